@@ -1,0 +1,51 @@
+#pragma once
+// What a run shows on the console: the opening screen, the progress indicators, the closing
+// messages and the final clear, kept in an 80x25 model and drawn on the controlling terminal.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+
+namespace velto {
+
+class ConsoleScreen {
+ public:
+  ConsoleScreen(Console& console, Clock& clock, Printer& printer);
+  ~ConsoleScreen();
+
+  // Clear, banner on rows 1, 3 and 4, the three argument lines from row 8.
+  void OpeningScreen(const std::string& scan_path, const std::string& listing_path,
+                     const std::string& report_path);
+  // Row 15, column 32: "Reading Data" or 12 blanks by turns of the shared flag.
+  void ReadingIndicator(float& progress_flag);
+  // Row 15, column 32: "Working" or 7 blanks by turns of the shared flag.
+  void WorkingIndicator(float& progress_flag);
+  // "Work Completed" at row 15, column 32, a line end, an empty line.
+  void CompletionMessage();
+  // An empty line, "Thank You For Using VELTO" and a line end.
+  void Farewell();
+  // Clear: the run ends on a blank screen.
+  void FinalClear();
+
+  // Brings the terminal fully up to date, cursor included: before every pause, before the
+  // stop writes, at the end.
+  void Sync();
+
+  // The stop's output (failure report, "*Break*", key prompt): through the model when
+  // standard output is the console and the screen is in use, else to standard output.
+  void WriteStopText(std::string_view text);
+
+  // Ctrl+P: every character written to the screen is also sent to the printer.
+  void TogglePrinterEcho();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velto

@@ -1,0 +1,50 @@
+#pragma once
+// The one way a run stops early: a run-time error, a break, or a termination signal. Thrown
+// where the failure arises and caught only at the top, which writes the report and picks the
+// exit code.
+
+#include <cstdint>
+
+namespace velto {
+
+// Why the run stops.
+enum class StopKind : std::uint8_t { RunError, Break, Signal };
+
+struct RunStop {
+  StopKind kind = StopKind::RunError;
+  std::uint8_t number = 0;  // the run-time error number, 1 to 255
+  int signal = 0;           // for StopKind::Signal
+};
+
+// Stops the run with run-time error `number`; never returns.
+[[noreturn]] inline void RaiseRunError(std::uint8_t number) {
+  throw RunStop{StopKind::RunError, number, 0};
+}
+
+// The run-time error numbers this program raises.
+namespace run_error {
+inline constexpr std::uint8_t kIllegalFunctionCall = 5;
+inline constexpr std::uint8_t kOverflow = 6;
+inline constexpr std::uint8_t kOutOfMemory = 7;
+inline constexpr std::uint8_t kSubscriptOutOfRange = 9;
+inline constexpr std::uint8_t kOutOfStringSpace = 14;
+inline constexpr std::uint8_t kDeviceTimeout = 24;
+inline constexpr std::uint8_t kDeviceFault = 25;
+inline constexpr std::uint8_t kOutOfPaper = 27;
+inline constexpr std::uint8_t kBadFileNameOrNumber = 52;
+inline constexpr std::uint8_t kFileNotFound = 53;
+inline constexpr std::uint8_t kDeviceIoError = 57;
+inline constexpr std::uint8_t kDiskFull = 61;
+inline constexpr std::uint8_t kInputPastEndOfFile = 62;
+inline constexpr std::uint8_t kBadRecordNumber = 63;
+inline constexpr std::uint8_t kBadFileName = 64;
+inline constexpr std::uint8_t kTooManyFiles = 67;
+inline constexpr std::uint8_t kDeviceUnavailable = 68;
+inline constexpr std::uint8_t kPermissionDenied = 70;
+inline constexpr std::uint8_t kDiskNotReady = 71;
+inline constexpr std::uint8_t kDiskMediaError = 72;
+inline constexpr std::uint8_t kPathFileAccessError = 75;
+inline constexpr std::uint8_t kPathNotFound = 76;
+}  // namespace run_error
+
+}  // namespace velto

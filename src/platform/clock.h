@@ -1,0 +1,35 @@
+#pragma once
+// The system clock, the monotonic clock and sleep; on the platform so a fake pause takes no time.
+
+#include <cstdint>
+
+namespace velto {
+
+// Get Date (2Ah), local time.
+struct DosDate {
+  std::uint16_t year = 1980;
+  std::uint8_t month = 1;
+  std::uint8_t day = 1;
+};
+
+// Get Time (2Ch), local time.
+struct DosTime {
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::uint8_t hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DosDate GetDate() = 0;
+  virtual DosTime GetTime() = 0;
+  // Nanoseconds on a clock that never goes back; the base of the tick count and of the
+  // screen's refresh rate.
+  virtual std::uint64_t MonotonicNanoseconds() = 0;
+  // Blocks for about this long; may return early (a signal), the caller measures again.
+  virtual void Sleep(std::uint64_t nanoseconds) = 0;
+};
+
+}  // namespace velto

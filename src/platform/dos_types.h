@@ -1,0 +1,78 @@
+#pragma once
+// Values that cross the platform seam: DOS error codes, device failures and their handler.
+
+#include <cstdint>
+#include <string>
+
+namespace velto {
+
+// The error code a refused DOS call returns (carry set, code in AX).
+enum class DosError : std::uint16_t {
+  None = 0,
+  InvalidFunction = 1,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+  NoMoreFiles = 18,
+  SharingViolation = 32,  // extended error 20h
+  LockViolation = 33,     // extended error 21h
+  CannotMake = 82,        // no room for another directory entry
+};
+
+// What a call answers: a value, or the code it was refused with.
+template <class T>
+struct DosResult {
+  T value{};
+  DosError error = DosError::None;
+  bool ok() const { return error == DosError::None; }
+};
+
+// An answer with no value.
+struct DosStatus {
+  DosError error = DosError::None;
+  bool ok() const { return error == DosError::None; }
+};
+
+// The kind of device failure the system reports through its critical-error call.
+enum class CriticalError : std::uint8_t {
+  SharingViolation,  // DOS 3.0 and later: extended error 20h or 21h
+  WriteProtect,
+  UnknownUnit,
+  PrinterOutOfPaper,
+  WriteFault,
+  NotReady,
+  UnknownMedia,
+  OtherFailure,
+};
+
+// Whether the failing device is a disk or a character device; the numbers differ.
+enum class DeviceKind : std::uint8_t { Disk, Character };
+
+// One device failure met inside a system call.
+struct CriticalFault {
+  CriticalError error = CriticalError::OtherFailure;
+  DeviceKind device = DeviceKind::Disk;
+};
+
+// Installed at start-up; the platform calls it when a device fails inside a call. It never
+// returns to the failing call (it throws the run-time stop).
+class CriticalErrorHandler {
+ public:
+  virtual ~CriticalErrorHandler() = default;
+  [[noreturn]] virtual void OnCriticalError(const CriticalFault& fault) = 0;
+};
+
+// Holds the installed handler; a platform service calls Raise and does not go on.
+class CriticalErrorSink {
+ public:
+  void SetCriticalErrorHandler(CriticalErrorHandler* handler) { handler_ = handler; }
+  [[noreturn]] void RaiseCritical(const CriticalFault& fault) const;
+
+ private:
+  CriticalErrorHandler* handler_ = nullptr;
+};
+
+}  // namespace velto

@@ -1,0 +1,93 @@
+#pragma once
+// File and directory services of the DOS kind: handles, drives, current directories, find.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_types.h"
+
+namespace velto {
+
+// A DOS file handle.
+using FileHandle = std::int32_t;
+
+// Access code of Open File (function 3Dh).
+enum class OpenAccess : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// Origin of Move File Pointer (function 42h).
+enum class SeekOrigin : std::uint8_t { Start = 0, Current = 1, End = 2 };
+
+// What Get Device Information (function 44h, subfunction 0) tells of an open handle.
+struct DeviceInfo {
+  bool character_device = false;  // a device (tty, fifo, /dev/null), not a disk file
+};
+
+// Attribute bits of a directory entry.
+enum : std::uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// One entry as Find First / Find Next deliver it. The size is the full 64-bit size, the name
+// the name as given to a DOS program (capitals, never cut).
+struct FindData {
+  std::uint8_t attribute = 0;
+  std::uint16_t time = 0;  // DOS time word: hour<<11 | minute<<5 | second/2
+  std::uint16_t date = 0;  // DOS date word: (year-1980)<<9 | month<<5 | day
+  std::uint64_t size = 0;
+  std::string name;
+};
+
+// The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
+// relative to the current directory; a refusal comes back as a DosError, a device failure goes
+// to the critical-error handler and the call does not return.
+class FileSystem : public CriticalErrorSink {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Open File (3Dh). Never creates.
+  virtual DosResult<FileHandle> Open(std::string_view path, OpenAccess access) = 0;
+  // Create File (3Ch) for a missing file, opened for reading and writing. An existing file is
+  // opened as it is and never shortened.
+  virtual DosResult<FileHandle> Create(std::string_view path) = 0;
+  // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
+  virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
+  // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.
+  virtual DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) = 0;
+  // Move File Pointer (42h): the new position.
+  virtual DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
+                                        SeekOrigin origin) = 0;
+  // Close File (3Eh).
+  virtual DosStatus Close(FileHandle handle) = 0;
+  // Commit File (68h): the file's data reach stable storage.
+  virtual DosStatus Commit(FileHandle handle) = 0;
+  // Lock the whole file for this process (5Ch); refused with LockViolation when another holds
+  // it. Advisory: it keeps out other runs of this program.
+  virtual DosStatus Lock(FileHandle handle) = 0;
+  // Get Device Information (44h, subfunction 0).
+  virtual DeviceInfo GetDeviceInformation(FileHandle handle) = 0;
+
+  // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
+  // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches.
+  virtual DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
+                              FindData& entry) = 0;
+  // Find Next (4Fh): continues the search of the last FindFirst.
+  virtual DosStatus FindNext(FindData& entry) = 0;
+
+  // Get Current Drive (19h): 0 for A, 2 for C.
+  virtual std::uint8_t GetCurrentDrive() = 0;
+  // Select Disk (0Eh): a number that names no drive keeps the current drive.
+  virtual void SelectDisk(std::uint8_t drive) = 0;
+  // Get Current Directory (47h): drive 0 is the current drive, 1 A, 3 C. The path without
+  // drive and leading backslash, components joined by backslashes; InvalidDrive for no drive.
+  virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
+  // Set Current Directory (3Bh), path read up to its first NUL.
+  virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
+};
+
+}  // namespace velto

@@ -1,0 +1,20 @@
+#pragma once
+// The platform the run is built on: one object per seam.
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+
+namespace velto {
+
+struct Platform {
+  FileSystem& file_system;
+  Clock& clock;
+  Console& console;
+  Printer& printer;
+  System& system;
+};
+
+}  // namespace velto

@@ -1,0 +1,16 @@
+#pragma once
+// Makes a listing or report name a full DOS path before it is opened.
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace velto {
+
+// Drive, current directory for a relative name, components in capitals with "." and ".."
+// resolved: a full path of at most 129 characters. Raises 64 "Bad file name" or 68 "Device
+// unavailable".
+std::string MakeFullPath(FileSystem& file_system, std::string_view path);
+
+}  // namespace velto
