@@ -27,7 +27,9 @@ int GroupIndex(Statement statement) {
 
 }  // namespace
 
-int StatementLabel(Statement statement) { return kGroups[GroupIndex(statement)].label; }
+int StatementLabel(Statement statement) {
+  return kGroups[GroupIndex(statement)].label;
+}
 
 StatementAddress AddressOf(Statement statement) {
   // One code segment per group, one call site per statement: the same failing statement
