@@ -20,7 +20,8 @@ class RunTest : public ::testing::Test {
     fs().AddDirectory("HOME\\SYSOP");
     fs().AddFile("UPLOADS\\FILES.BBS", kListing);
     fs().AddFile("UPLOADS\\FOO.ZIP", "12345678");
-    fs().AddFile("UPLOADS\\BAR.ZIP", "hello", {.date = 0x1465, .time = 0x70F0});
+    fs().AddFile("UPLOADS\\BAR.ZIP", "hello",
+                 {.date = 0x1465, .time = 0x70F0, .attribute = kAttrArchive, .size = {}});
     fs().SetCurrentDirectoryForTest("C:\\HOME\\SYSOP");
     // Redirected: the failure report lands in StandardOutput, no key prompt.
     console().facts.standard_output_is_console = false;
@@ -41,7 +42,9 @@ class RunTest : public ::testing::Test {
   std::unique_ptr<MemoryPlatform> memory_;
 };
 
-std::string Rule() { return std::string(80, '-') + "\r\n"; }
+std::string Rule() {
+  return std::string(80, '-') + "\r\n";
+}
 
 std::string Header() {
   return "05-15-1990    14:07:32\r\n"
@@ -51,7 +54,9 @@ std::string Header() {
          Rule();
 }
 
-std::string Footer() { return Rule() + "Report Completed - 05-15-1990    14:07:32\r\n \r\n"; }
+std::string Footer() {
+  return Rule() + "Report Completed - 05-15-1990    14:07:32\r\n \r\n";
+}
 
 TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
   EXPECT_EQ(Run(), 0);
@@ -106,8 +111,7 @@ TEST_F(RunTest, StopsReportTheFailureWhereItArose) {
     EXPECT_EQ(Run(c.tail), c.number);
     const std::regex line("\r\n[A-Za-z/ -]+ in line " + std::to_string(c.label) +
                           " of module VELTO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    EXPECT_TRUE(std::regex_match(console().StandardOutput(), line))
-        << console().StandardOutput();
+    EXPECT_TRUE(std::regex_match(console().StandardOutput(), line)) << console().StandardOutput();
     EXPECT_EQ(fs().CurrentDirectory(), c.directory_after);
     EXPECT_EQ(fs().Contents("C:\\UPLOADS\\NEW.TXT").has_value(), c.report_exists);
     EXPECT_TRUE(fs().OpenHandles().empty());
@@ -201,10 +205,17 @@ TEST_F(RunTest, StartUpRefusesOldDos) {
 // changes a byte of the report before its write position.
 TEST_F(RunTest, EveryInjectedFaultEndsCleanly) {
   const std::string old_report = "OLD BLOCK\r\n";
-  const FsCall kinds[] = {FsCall::Open,  FsCall::Create,    FsCall::Read,
-                          FsCall::Write, FsCall::Seek,      FsCall::Close,
-                          FsCall::Commit, FsCall::FindFirst, FsCall::FindNext,
-                          FsCall::SetCurrentDirectory, FsCall::GetCurrentDirectory};
+  const FsCall kinds[] = {FsCall::Open,
+                          FsCall::Create,
+                          FsCall::Read,
+                          FsCall::Write,
+                          FsCall::Seek,
+                          FsCall::Close,
+                          FsCall::Commit,
+                          FsCall::FindFirst,
+                          FsCall::FindNext,
+                          FsCall::SetCurrentDirectory,
+                          FsCall::GetCurrentDirectory};
   const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
   for (FsCall kind : kinds) {
     for (std::uint32_t nth = 1;; ++nth) {
