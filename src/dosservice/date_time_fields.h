@@ -16,7 +16,7 @@ void FormatDate(const std::int16_t& month, const std::int16_t& day, const std::i
                 std::string& text);
 
 // Hour, colon, minute, colon, second into characters 1-8 of the text.
-void FormatTime(const std::int16_t& hour, const std::int16_t& minute,
-                const std::int16_t& second, std::string& text);
+void FormatTime(const std::int16_t& hour, const std::int16_t& minute, const std::int16_t& second,
+                std::string& text);
 
 }  // namespace velto

@@ -10,11 +10,11 @@ namespace velto {
 // Requests noted asynchronously by the keyboard hook: one byte each, set only by the hook and
 // read and cleared only by the statement check, so no lock is taken.
 struct KeyRequests {
-  volatile std::sig_atomic_t pending = 0;       // any of the below is set
-  volatile std::sig_atomic_t break_key = 0;     // Ctrl+C
-  volatile std::sig_atomic_t pause_key = 0;     // Ctrl+S
-  volatile std::sig_atomic_t echo_key = 0;      // Ctrl+P
-  volatile std::sig_atomic_t terminate = 0;     // signal number of SIGTERM or SIGHUP, else 0
+  volatile std::sig_atomic_t pending = 0;    // any of the below is set
+  volatile std::sig_atomic_t break_key = 0;  // Ctrl+C
+  volatile std::sig_atomic_t pause_key = 0;  // Ctrl+S
+  volatile std::sig_atomic_t echo_key = 0;   // Ctrl+P
+  volatile std::sig_atomic_t terminate = 0;  // signal number of SIGTERM or SIGHUP, else 0
 };
 
 // What a wait for one key ended with.

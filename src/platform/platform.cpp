@@ -1,6 +1,6 @@
-#include "platform/dos_types.h"
-
 #include <cstdlib>
+
+#include "platform/dos_types.h"
 
 namespace velto {
 

@@ -2,9 +2,9 @@
 // The listing's keys in memory and the lookup of a directory entry's name among them.
 
 #include <array>
-#include <memory>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "driver/statement.h"

@@ -1,0 +1,53 @@
+#include "driver/command_tail.h"
+
+#include "driver/run_data.h"
+#include "driver/run_stop.h"
+
+namespace velto {
+namespace {
+
+// DOS's tail holds at most 127 bytes with its closing CR.
+constexpr std::size_t kMaxTail = 126;
+
+// Position counted from 1 of the first blank at or after `from` (counted from 1); 0 if none.
+std::int16_t BlankPosition(const std::string& text, std::size_t from) {
+  const std::size_t at = text.find(' ', from - 1);
+  return at == std::string::npos ? 0 : static_cast<std::int16_t>(at + 1);
+}
+
+}  // namespace
+
+std::string CommandTailFromArguments(const std::vector<std::string_view>& arguments) {
+  std::string tail;
+  for (std::string_view argument : arguments) {
+    tail += ' ';
+    tail += argument;
+  }
+  return tail;
+}
+
+std::string TakeCommandTail(std::string_view raw_tail) {
+  const std::size_t start = raw_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = raw_tail.substr(start);
+  rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
+  std::string tail(rest);
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return tail;
+}
+
+void SplitCommandLine(std::string_view raw_tail, RunData& data) {
+  if (raw_tail.size() > kMaxTail) RaiseRunError(run_error::kIllegalFunctionCall);
+  const std::string tail = TakeCommandTail(raw_tail);
+  data.FirstBlank = BlankPosition(tail, 1);
+  data.ListingPath = data.FirstBlank == 0 ? std::string() : tail.substr(0, data.FirstBlank - 1);
+  data.SecondBlank = data.FirstBlank == 0 ? 0 : BlankPosition(tail, data.FirstBlank + 1);
+  const int scan_length = data.SecondBlank - data.FirstBlank - 1;
+  if (scan_length < 0) RaiseRunError(run_error::kIllegalFunctionCall);
+  data.ScanPath = tail.substr(data.FirstBlank, scan_length);
+  data.ReportPath = tail.substr(data.SecondBlank);
+}
+
+}  // namespace velto

@@ -1,0 +1,19 @@
+#pragma once
+// The run from the command tail to the exit code: start-up, the run's steps in order, and the
+// one stop that every failure, break and termination ends in.
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace velto {
+
+// Exit codes besides a run-time error's own number.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitBreak = 130;
+inline constexpr int kExitStartupFailure = 255;
+
+// Runs VELTO on the platform with DOS's command tail; gives the process's exit code.
+int RunVelto(Platform& platform, std::string_view command_tail);
+
+}  // namespace velto

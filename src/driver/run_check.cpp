@@ -1,0 +1,35 @@
+#include "driver/run_check.h"
+
+#include "driver/run_stop.h"
+
+namespace velto {
+
+void RunCheck::ActOnRequests() {
+  KeyRequests& requests = console_.Requests();
+  // Cleared before the flags are read: a key noted meanwhile sets it again.
+  requests.pending = 0;
+  if (requests.echo_key != 0) {
+    requests.echo_key = 0;
+    screen_.TogglePrinterEcho();
+  }
+  if (requests.pause_key != 0) {
+    requests.pause_key = 0;
+    Pause();
+  }
+  if (requests.break_key != 0) {
+    requests.break_key = 0;
+    throw RunStop{StopKind::Break, 0, 0};
+  }
+  if (requests.terminate != 0) {
+    const int signal = requests.terminate;
+    requests.terminate = 0;
+    throw RunStop{StopKind::Signal, 0, signal};
+  }
+}
+
+void RunCheck::Pause() {
+  screen_.Sync();
+  if (console_.WaitForKey() == KeyWait::BreakKey) console_.Requests().break_key = 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,35 @@
+#pragma once
+// The statement check of a run: notes the statement at hand and acts on the console-control
+// keys the keyboard hook has noted.
+
+#include "driver/console_screen.h"
+#include "driver/statement.h"
+#include "platform/console.h"
+
+namespace velto {
+
+class RunCheck : public StatementCheck {
+ public:
+  RunCheck(Console& console, ConsoleScreen& screen) : console_(console), screen_(screen) {}
+
+  // Returns at once when nothing is pending: one flag read, no system call.
+  void Before(Statement statement) override {
+    current_ = statement;
+    if (console_.Requests().pending != 0) ActOnRequests();
+  }
+
+  // The statement being carried out: its label and address go into a failure report.
+  Statement Current() const { return current_; }
+
+ private:
+  // Printer echo first, then the pause, then the break (and a termination signal).
+  void ActOnRequests();
+  // Holds the run until a key; Ctrl+C ends the pause and the run goes on.
+  void Pause();
+
+  Console& console_;
+  ConsoleScreen& screen_;
+  Statement current_ = Statement::SplitCommandLine;
+};
+
+}  // namespace velto
