@@ -2,7 +2,6 @@
 // The report: one block appended per run, through a 512-byte buffer.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "driver/statement.h"
@@ -34,13 +33,36 @@ class ReportFile {
   bool IsOpen() const { return handle_ >= 0; }
 
  private:
+  // A disk file is locked, positioned and written in blocks of 512 bytes; a character device
+  // or fifo gets each line as soon as it is complete.
+  enum class Target : std::uint8_t { Disk, Device };
+
+  // Refuses an empty name, makes the full path, opens (creating when missing), locks a disk
+  // file and moves to the write position.
+  void Open(const std::string& report_path);
+  // Open for reading and writing, creating a missing file; raises by the open failure table.
+  FileHandle OpenOrCreate(const std::string& full_path);
+  // The first Ctrl-Z among the last 128 bytes, else the end of the file.
+  std::uint64_t FindWritePosition();
+  // The current date text, four blanks, the current time text; the date is read first.
+  std::string StampText();
+  // Adds the text and a line end to the buffer and writes out what is due.
+  void PutLine(const std::string& text);
+  // Writes one block of the buffer while the file is open.
+  void WriteOut(const std::string& block);
+  // 0 when the system took all the bytes; else the run-time error of the write.
+  std::uint8_t WriteBytes(FileHandle handle, const std::string& bytes);
+  // The run-time error of a refused read, write, lock or close.
+  std::uint8_t RefusalNumber(DosError error) const;
+  // Closes the file without writing out the buffer, then raises `number`.
+  [[noreturn]] void GiveUpAndRaise(std::uint8_t number);
+
   FileSystem& file_system_;
   Clock& clock_;
   StatementCheck& check_;
   FileHandle handle_ = -1;
-  // Further state as the implementation needs it.
-  struct State;
-  std::shared_ptr<State> state_;
+  Target target_ = Target::Disk;
+  std::string buffer_;  // text not yet written out
 };
 
 }  // namespace velto

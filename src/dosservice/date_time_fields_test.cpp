@@ -1,0 +1,79 @@
+#include "dosservice/date_time_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace velto {
+namespace {
+
+TEST(TwoDigitsTest, WritesLowByteAsTensAndUnits) {
+  struct Case {
+    std::int16_t value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "00"},   {7, "07"},   {99, "99"},  {100, ":0"}, {125, "<5"},
+      {175, "A5"}, {255, "I5"}, {256, "00"}, {-1, "I5"},  {63, "63"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string text = "xxxx";
+    std::size_t place = 1;
+    TwoDigits(c.value, text, place);
+    EXPECT_EQ(text, std::string("x") + c.expected + "x");
+    EXPECT_EQ(place, 3u);
+  }
+}
+
+TEST(FormatDateTest, WritesMonthDayAndLastTwoYearDigits) {
+  struct Case {
+    std::int16_t month, day, year;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {5, 15, 1990, "05/15/90"}, {12, 31, 1999, "12/31/99"}, {1, 1, 2000, "01/01/00"},
+      {2, 29, 2024, "02/29/24"}, {3, 5, 1980, "03/05/80"},   {7, 4, 2107, "07/04/07"},
+      {3, 5, 90, "03/05/90"},    {1, 1, 1900, "01/01/00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string text(8, ' ');
+    FormatDate(c.month, c.day, c.year, text);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(FormatDateTest, KeepsTheTextLength) {
+  std::string longer(10, ' ');
+  FormatDate(5, 15, 1990, longer);
+  EXPECT_EQ(longer, "05/15/90  ");
+
+  // A short text gets what fits and keeps its length.
+  std::string shorter(5, ' ');
+  FormatDate(5, 15, 1990, shorter);
+  EXPECT_EQ(shorter, "05/15");
+}
+
+TEST(FormatTimeTest, WritesHourMinuteSecondThroughTwoDigits) {
+  struct Case {
+    std::int16_t hour, minute, second;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {9, 5, 30, "09:05:30"},
+      {0, 0, 0, "00:00:00"},
+      {23, 63, 62, "23:63:62"},
+      {256, 0, -1, "00:00:I5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string text(10, '#');
+    FormatTime(c.hour, c.minute, c.second, text);
+    EXPECT_EQ(text, std::string(c.expected) + "##");
+  }
+}
+
+}  // namespace
+}  // namespace velto

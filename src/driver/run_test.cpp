@@ -1,0 +1,239 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/memory_platform.h"
+
+namespace velto {
+namespace {
+
+// A board on drive C: started from C:\HOME\SYSOP, checking C:\UPLOADS.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+
+  // A fresh board, for tests that run many times.
+  void Reset() {
+    memory_ = std::make_unique<MemoryPlatform>();
+    fs().AddDirectory("HOME\\SYSOP");
+    fs().AddFile("UPLOADS\\FILES.BBS", kListing);
+    fs().AddFile("UPLOADS\\FOO.ZIP", "12345678");
+    fs().AddFile("UPLOADS\\BAR.ZIP", "hello",
+                 {.date = 0x1465, .time = 0x70F0, .attribute = kAttrArchive, .size = {}});
+    fs().SetCurrentDirectoryForTest("C:\\HOME\\SYSOP");
+    // Redirected: the failure report lands in StandardOutput, no key prompt.
+    console().facts.standard_output_is_console = false;
+    console().facts.standard_input_is_console = false;
+    memory_->clock.SetDate({1990, 5, 15});
+    memory_->clock.SetTime({14, 7, 32, 0});
+  }
+
+  int Run(std::string_view tail = " files.bbs c:\\uploads new.txt") {
+    Platform platform = memory_->platform();
+    return RunVelto(platform, tail);
+  }
+  MemoryFileSystem& fs() { return memory_->file_system; }
+  MemoryConsole& console() { return memory_->console; }
+  std::string Report() { return fs().Contents("C:\\UPLOADS\\NEW.TXT").value_or("<none>"); }
+
+  static constexpr std::string_view kListing = "FOO.ZIP      8  05-15-90  Listed file\r\n";
+  std::unique_ptr<MemoryPlatform> memory_;
+};
+
+std::string Rule() {
+  return std::string(80, '-') + "\r\n";
+}
+
+std::string Header() {
+  return "05-15-1990    14:07:32\r\n"
+         "DOS Directory                  - C:\\UPLOADS\r\n"
+         "To RBBS File Directory Listing - FILES.BBS\r\n"
+         "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing\r\n" +
+         Rule();
+}
+
+std::string Footer() {
+  return Rule() + "Report Completed - 05-15-1990    14:07:32\r\n \r\n";
+}
+
+TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Report(), Header() +
+                          "BAR.ZIP                5  03/05/90  02:07p  \r\n"
+                          "FILES.BBS             39  01/01/80  00:00a  \r\n"
+                          "NEW.TXT                0  01/01/80  00:00a  \r\n" +
+                          Footer());
+  EXPECT_EQ(fs().CurrentDirectory(), "HOME\\SYSOP");
+  EXPECT_TRUE(fs().OpenHandles().empty());
+  EXPECT_EQ(console().StandardOutput(), "");
+  EXPECT_EQ(console().HookInstalls(), 1);
+  EXPECT_FALSE(console().HookInPlace());
+  // The two pauses, 36 and 54 ticks, are slept on the fake clock.
+  EXPECT_GE(memory_->clock.Now(), 90ull * 65536 * 1000000000 / 1193182);
+}
+
+TEST_F(RunTest, DirectoryWithoutFilesGetsNothingDone) {
+  fs().AddDirectory("EMPTY");
+  EXPECT_EQ(Run(" C:\\UPLOADS\\FILES.BBS C:\\EMPTY C:\\UPLOADS\\NEW.TXT"), 0);
+  const std::string report = Report();
+  EXPECT_NE(report.find(Rule() + "Nothing Done\r\n" + Rule()), std::string::npos) << report;
+}
+
+// A stop: its number, label, and where the run was left.
+struct StopCase {
+  const char* name;
+  std::string tail;
+  int number;
+  int label;
+  const char* directory_after;
+  bool report_exists;
+};
+
+const StopCase kStopCases[] = {
+    {"two arguments", " FILES.BBS C:\\UPLOADS", 5, 1, "HOME\\SYSOP", false},
+    {"missing directory", " FILES.BBS C:\\NOWHERE NEW.TXT", 76, 1, "HOME\\SYSOP", false},
+    {"empty directory argument", " FILES.BBS  NEW.TXT", 76, 1, "HOME\\SYSOP", false},
+    {"missing listing", " NONE.BBS C:\\UPLOADS NEW.TXT", 53, 1, "UPLOADS", false},
+    {"listing name refused", " FI+ES.BBS C:\\UPLOADS NEW.TXT", 64, 1, "UPLOADS", false},
+    {"relative listing on another drive", " D:FILES.BBS C:\\UPLOADS NEW.TXT", 68, 1, "UPLOADS",
+     false},
+    {"report in a missing directory", " FILES.BBS C:\\UPLOADS C:\\NONE\\NEW.TXT", 76, 210,
+     "UPLOADS", false},
+    {"empty report argument", " FILES.BBS C:\\UPLOADS ", 52, 210, "UPLOADS", false},
+};
+
+TEST_F(RunTest, StopsReportTheFailureWhereItArose) {
+  for (const StopCase& c : kStopCases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    EXPECT_EQ(Run(c.tail), c.number);
+    const std::regex line("\r\n[A-Za-z/ -]+ in line " + std::to_string(c.label) +
+                          " of module VELTO    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(console().StandardOutput(), line)) << console().StandardOutput();
+    EXPECT_EQ(fs().CurrentDirectory(), c.directory_after);
+    EXPECT_EQ(fs().Contents("C:\\UPLOADS\\NEW.TXT").has_value(), c.report_exists);
+    EXPECT_TRUE(fs().OpenHandles().empty());
+    EXPECT_FALSE(console().HookInPlace());
+    EXPECT_EQ(console().KeyWaits(), 0);
+  }
+}
+
+TEST_F(RunTest, ListingOf3001ItemsStopsInLine200WithoutReport) {
+  std::string listing;
+  for (int i = 0; i < 3001; ++i) listing += "X\r\n";
+  fs().AddFile("UPLOADS\\FILES.BBS", listing);
+  EXPECT_EQ(Run(), 9);
+  EXPECT_NE(console().StandardOutput().find("Subscript out of range in line 200 "),
+            std::string::npos);
+  EXPECT_FALSE(fs().Contents("C:\\UPLOADS\\NEW.TXT").has_value());
+  EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
+TEST_F(RunTest, DiskFullAmongEntryLinesKeepsWhatWasAccepted) {
+  fs().SetDiskCapacity(Header().size() + 10);
+  for (int i = 0; i < 20; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  EXPECT_EQ(Run(), 61);
+  EXPECT_NE(console().StandardOutput().find("Disk full in line 220 "), std::string::npos)
+      << console().StandardOutput();
+  EXPECT_EQ(Report().size(), Header().size() + 10);
+  EXPECT_EQ(Report().substr(0, Header().size()), Header());
+  EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
+TEST_F(RunTest, KeyPromptOnlyWhenBothHandlesAreTheConsole) {
+  console().facts.standard_output_is_console = true;
+  console().facts.standard_input_is_console = true;
+  console().QueueKey(KeyWait::Key);
+  EXPECT_EQ(Run(" NONE.BBS C:\\UPLOADS NEW.TXT"), 53);
+  EXPECT_EQ(console().KeyWaits(), 1);
+  EXPECT_EQ(console().StandardOutput(), "");  // drawn on the screen instead
+}
+
+TEST_F(RunTest, BreakStopsBeforeTheNextStatementAndKeepsTheEntryLines) {
+  for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  console().OnRequestsCall(60, [](KeyRequests& r) {
+    r.break_key = 1;
+    r.pending = 1;
+  });
+  EXPECT_EQ(Run(), 130);
+  EXPECT_EQ(console().StandardOutput(), "*Break*");
+  const std::string report = Report();
+  EXPECT_EQ(report.substr(0, Header().size()), Header());
+  EXPECT_EQ(report.find("Report Completed"), std::string::npos);
+  EXPECT_NE(report.find("F1.DAT"), std::string::npos);
+  EXPECT_EQ(fs().CurrentDirectory(), "UPLOADS");
+  EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
+TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
+  console().facts.standard_output_is_console = true;
+  console().facts.standard_input_is_console = true;
+  console().OnRequestsCall(20, [](KeyRequests& r) {
+    r.terminate = 15;
+    r.pending = 1;
+  });
+  EXPECT_EQ(Run(), 128 + 15);
+  EXPECT_EQ(console().KeyWaits(), 0);
+  EXPECT_FALSE(console().HookInPlace());
+}
+
+TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
+  console().OnRequestsCall(3, [](KeyRequests& r) {
+    r.pause_key = 1;
+    r.pending = 1;
+  });
+  console().QueueKey(KeyWait::BreakKey);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(console().KeyWaits(), 1);
+}
+
+TEST_F(RunTest, StartUpRefusesOldDos) {
+  memory_->system.version = {2, 0};
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(console().StandardOutput(), "\r\nRequires DOS 2.10 or later\r\n");
+  EXPECT_EQ(console().HookInstalls(), 0);
+  Reset();
+  memory_->system.version = {1, 10};
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(console().StandardOutput(), "");
+}
+
+// Fails the 1st, 2nd, 3rd ... call of each kind in turn, until the run makes no more such
+// calls: every run ends with its error's number or normally, closes every file, and never
+// changes a byte of the report before its write position.
+TEST_F(RunTest, EveryInjectedFaultEndsCleanly) {
+  const std::string old_report = "OLD BLOCK\r\n";
+  const FsCall kinds[] = {FsCall::Open,
+                          FsCall::Create,
+                          FsCall::Read,
+                          FsCall::Write,
+                          FsCall::Seek,
+                          FsCall::Close,
+                          FsCall::Commit,
+                          FsCall::FindFirst,
+                          FsCall::FindNext,
+                          FsCall::SetCurrentDirectory,
+                          FsCall::GetCurrentDirectory};
+  const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
+  for (FsCall kind : kinds) {
+    for (std::uint32_t nth = 1;; ++nth) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " call " << nth);
+      Reset();
+      fs().AddFile("UPLOADS\\NEW.TXT", old_report);
+      fs().FailCall(kind, nth, not_ready);
+      const int code = Run();
+      if (fs().FaultsFired() == 0) {
+        EXPECT_EQ(code, 0);
+        break;
+      }
+      EXPECT_EQ(code, 71);
+      EXPECT_TRUE(fs().OpenHandles().empty());
+      EXPECT_EQ(Report().substr(0, old_report.size()), old_report);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto

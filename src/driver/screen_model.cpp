@@ -1,0 +1,144 @@
+#include "driver/screen_model.h"
+
+#include <algorithm>
+
+#include "driver/run_stop.h"
+
+namespace velto {
+
+void ScreenModel::Clear() {
+  frame_ = ScreenFrame();
+  ++clear_count_;
+}
+
+void ScreenModel::PlaceCursor(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    RaiseRunError(run_error::kIllegalFunctionCall);
+  }
+  frame_.cursor_row = row;
+  frame_.cursor_column = column;
+}
+
+void ScreenModel::WriteText(std::string_view text) {
+  // Cells left on the row, from the cursor to column 80 (none when it stands beyond).
+  const int room = kScreenColumns + 1 - frame_.cursor_column;
+  if (frame_.cursor_column != 1 && text.size() > static_cast<std::size_t>(room)) LineEnd();
+  for (char character : text) {
+    PutCharacter(character);
+    Echo(std::string_view(&character, 1));
+  }
+}
+
+void ScreenModel::LineEnd() {
+  NextRow(1);
+  Echo("\r\n");
+}
+
+void ScreenModel::WriteTeletype(std::string_view bytes) {
+  for (char byte : bytes) {
+    if (byte == '\r') {
+      frame_.cursor_column = 1;
+    } else if (byte == '\n') {
+      NextRow(frame_.cursor_column);
+    } else {
+      PutCharacter(byte);
+    }
+  }
+}
+
+std::string_view ScreenModel::Row(int row) const {
+  return std::string_view(frame_.cells.data() + (row - 1) * kScreenColumns, kScreenColumns);
+}
+
+void ScreenModel::NextRow(int column) {
+  if (frame_.cursor_row >= kTextAreaRows) {
+    // Rows 2 to 24 move up one, row 24 becomes blank; row 25 stays as it is.
+    auto first = frame_.cells.begin();
+    std::copy(first + kScreenColumns, first + kTextAreaRows * kScreenColumns, first);
+    std::fill(first + (kTextAreaRows - 1) * kScreenColumns, first + kTextAreaRows * kScreenColumns,
+              ' ');
+    frame_.cursor_row = kTextAreaRows;
+    ++scroll_count_;
+  } else {
+    ++frame_.cursor_row;
+  }
+  frame_.cursor_column = column;
+}
+
+void ScreenModel::PutCharacter(char character) {
+  if (frame_.cursor_column > kScreenColumns) NextRow(1);
+  frame_.At(frame_.cursor_row, frame_.cursor_column) = character;
+  ++frame_.cursor_column;
+}
+
+void ScreenModel::Echo(std::string_view bytes) {
+  if (echo_) echo_(bytes);
+}
+
+namespace {
+
+// The progress field's place.
+constexpr int kFieldRow = 15;
+constexpr int kFieldColumn = 32;
+
+// A text followed by a line end; an empty text is an empty line.
+void WriteLine(ScreenModel& screen, std::string_view text) {
+  screen.WriteText(text);
+  screen.LineEnd();
+}
+
+// One argument line: label and path are two texts, each tested against the row on its own.
+void WriteArgumentLine(ScreenModel& screen, std::string_view label, std::string_view path) {
+  screen.WriteText(label);
+  screen.WriteText(path);
+  screen.LineEnd();
+}
+
+// Puts `shown` in the field when the flag is 0, `blank` otherwise, and turns the flag.
+void ShowIndicator(ScreenModel& screen, float& progress_flag, std::string_view shown,
+                   std::string_view blank) {
+  screen.PlaceCursor(kFieldRow, kFieldColumn);
+  if (progress_flag == 0) {
+    progress_flag = 1;
+    screen.WriteText(shown);
+  } else {
+    progress_flag = 0;
+    screen.WriteText(blank);
+  }
+}
+
+}  // namespace
+
+void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
+                       std::string_view listing_path, std::string_view report_path) {
+  screen.Clear();
+  WriteLine(screen, "                  Trovant To RBBS Files Directory");
+  WriteLine(screen, "");
+  WriteLine(screen, "                            Version 1.01 - 05/15/90");
+  WriteLine(screen, "                          (c) 2026 The VELTO developers");
+  for (int line = 0; line < 3; ++line) WriteLine(screen, "");
+  WriteArgumentLine(screen, "Checking DOS Directory          - ", scan_path);
+  WriteArgumentLine(screen, "To RBBS Files Directory Listing - ", listing_path);
+  WriteArgumentLine(screen, "Output File                     - ", report_path);
+}
+
+void ShowReadingIndicator(ScreenModel& screen, float& progress_flag) {
+  ShowIndicator(screen, progress_flag, "Reading Data", "            ");
+}
+
+void ShowWorkingIndicator(ScreenModel& screen, float& progress_flag) {
+  ShowIndicator(screen, progress_flag, "Working", "       ");
+}
+
+void ShowCompletionMessage(ScreenModel& screen) {
+  screen.PlaceCursor(kFieldRow, kFieldColumn);
+  WriteLine(screen, "Work Completed");
+  WriteLine(screen, "");
+}
+
+void ShowFarewell(ScreenModel& screen) {
+  WriteLine(screen, "");
+  WriteLine(screen, "Thank You For Using VELTO");
+}
+
+}  // namespace velto

@@ -1,0 +1,94 @@
+#pragma once
+// The PC text screen as the program sees it: 80x25 cells of one byte each and the cursor, with
+// the BASIC rules for writing a text, the line end and the scroll of rows 1 to 24.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace velto {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+// Rows 1 to 24 scroll; row 25 lies outside the text area and never moves.
+inline constexpr int kTextAreaRows = 24;
+
+// One picture of the screen: the cells row by row and the cursor, both counted from 1. The
+// cursor column may be 81 after the text of column 80, until the next character or line end.
+struct ScreenFrame {
+  std::array<char, kScreenColumns * kScreenRows> cells;
+  int cursor_row = 1;
+  int cursor_column = 1;
+
+  ScreenFrame() { cells.fill(' '); }
+  char At(int row, int column) const { return cells[(row - 1) * kScreenColumns + column - 1]; }
+  char& At(int row, int column) { return cells[(row - 1) * kScreenColumns + column - 1]; }
+  bool operator==(const ScreenFrame&) const = default;
+};
+
+// The screen model: pure logic, no device. A screen writer draws it wherever it likes.
+class ScreenModel {
+ public:
+  // Told of every character written by WriteText and of every line end (as CR LF), in order:
+  // what the printer echo sends on.
+  using EchoObserver = std::function<void(std::string_view bytes)>;
+
+  // All 25 rows blank, the cursor at row 1, column 1.
+  void Clear();
+  // Moves the cursor; rows 1 to 25, columns 1 to 80, else error 5 as LOCATE gives it.
+  void PlaceCursor(int row, int column);
+  // A BASIC text write: a text longer than the rest of the row starts on the next row unless
+  // the cursor is in column 1; a character beyond column 80 goes to column 1 of the next row.
+  void WriteText(std::string_view text);
+  // Column 1 of the next row; on row 24 (or 25) rows 1 to 24 scroll up and the cursor stays
+  // on row 24.
+  void LineEnd();
+  // Teletype output as the console device writes it (the stop's text): CR to column 1, LF a
+  // row down with the scroll of a line end, every other byte a character. Not echoed.
+  void WriteTeletype(std::string_view bytes);
+
+  const ScreenFrame& Frame() const { return frame_; }
+  char At(int row, int column) const { return frame_.At(row, column); }
+  // The 80 cells of a row.
+  std::string_view Row(int row) const;
+  int CursorRow() const { return frame_.cursor_row; }
+  int CursorColumn() const { return frame_.cursor_column; }
+  // How often rows 1 to 24 scrolled, and how often the screen was cleared: a writer clears
+  // its device rather than blanking cell by cell.
+  std::uint64_t ScrollCount() const { return scroll_count_; }
+  std::uint64_t ClearCount() const { return clear_count_; }
+
+  void SetEchoObserver(EchoObserver observer) { echo_ = std::move(observer); }
+
+ private:
+  // The cursor one row down in column `column`, scrolling rows 1 to 24 at the bottom.
+  void NextRow(int column);
+  // One character at the cursor, wrapping first when the cursor stands beyond column 80.
+  void PutCharacter(char character);
+  void Echo(std::string_view bytes);
+
+  ScreenFrame frame_;
+  std::uint64_t scroll_count_ = 0;
+  std::uint64_t clear_count_ = 0;
+  EchoObserver echo_;
+};
+
+// The run's screen phases, written on the model in the order the run calls them.
+
+// Clear, the banner on rows 1, 3 and 4, three empty lines, then each label and its path (two
+// texts, the path tested against the row on its own) and a line end.
+void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
+                       std::string_view listing_path, std::string_view report_path);
+// Row 15, column 32: "Reading Data" when the flag is 0 (and it becomes 1), else 12 blanks (and
+// it becomes 0). No line end.
+void ShowReadingIndicator(ScreenModel& screen, float& progress_flag);
+// Row 15, column 32: "Working" or 7 blanks by the same turns; the rest of the field stays.
+void ShowWorkingIndicator(ScreenModel& screen, float& progress_flag);
+// "Work Completed" at row 15, column 32, a line end and an empty line: the cursor on row 17.
+void ShowCompletionMessage(ScreenModel& screen);
+// An empty line, "Thank You For Using VELTO" (row 18 after the completion message), a line end.
+void ShowFarewell(ScreenModel& screen);
+
+}  // namespace velto

@@ -1,0 +1,135 @@
+#include "driver/screen_render.h"
+
+#include <algorithm>
+#include <array>
+
+namespace velto {
+namespace {
+
+// Code page 437's glyphs for the bytes below 32: the PC shows them as pictures, not controls.
+constexpr std::array<char16_t, 32> kLowGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+// Byte 127, the house.
+constexpr char16_t kDeleteGlyph = 0x2302;
+
+// Code page 437's bytes 128 to 255.
+constexpr std::array<char16_t, 128> kHighGlyphs = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  //
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  //
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  //
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  //
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  //
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  //
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  //
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  //
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr char kEscape = '\x1b';
+// A gap of unchanged cells up to this width is written over rather than jumped with a cursor
+// move, which costs more bytes.
+constexpr int kLongestRewrittenGap = 4;
+
+void AppendCursorMove(std::string& out, int row, int column) {
+  out += kEscape;
+  out += '[';
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+// Where the terminal's cursor stands while a frame is drawn; row 0 when not known.
+struct TerminalCursor {
+  int row = 0;
+  int column = 0;
+};
+
+// Where a frame's cursor is shown: one beyond column 80 at column 80, and never outside the
+// terminal.
+TerminalCursor ShownCursor(const ScreenFrame& frame, int rows, int columns) {
+  return {std::min(frame.cursor_row, rows),
+          std::min({frame.cursor_column, kScreenColumns, columns})};
+}
+
+// Draws the cells of one row that differ from what the terminal shows.
+void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, int row, int columns,
+               TerminalCursor& cursor, std::string& out) {
+  for (int column = 1; column <= columns; ++column) {
+    const char cell = next.At(row, column);
+    const bool changed = previous == nullptr ? cell != ' ' : previous->At(row, column) != cell;
+    if (!changed) continue;
+    const bool near = cursor.row == row && cursor.column <= column &&
+                      column - cursor.column <= kLongestRewrittenGap;
+    if (!near) {
+      AppendCursorMove(out, row, column);
+      cursor = {row, column};
+    }
+    // The gap's cells already show what the next frame holds: writing them again is harmless.
+    for (; cursor.column <= column; ++cursor.column) {
+      AppendGlyph(out, static_cast<unsigned char>(next.At(row, cursor.column)));
+    }
+    // With autowrap off the terminal's cursor sticks at its last column.
+    if (cursor.column > columns) cursor = {};
+  }
+}
+
+}  // namespace
+
+char32_t Cp437Glyph(unsigned char byte) {
+  if (byte < kLowGlyphs.size()) return kLowGlyphs[byte];
+  if (byte < 127) return byte;
+  if (byte == 127) return kDeleteGlyph;
+  return kHighGlyphs[byte - 128];
+}
+
+void AppendGlyph(std::string& out, unsigned char byte) {
+  const char32_t glyph = Cp437Glyph(byte);
+  if (glyph < 0x80) {
+    out += static_cast<char>(glyph);
+  } else if (glyph < 0x800) {
+    out += static_cast<char>(0xC0 | (glyph >> 6));
+    out += static_cast<char>(0x80 | (glyph & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (glyph >> 12));
+    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (glyph & 0x3F));
+  }
+}
+
+std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size) {
+  const int rows = std::min(size.rows, kScreenRows);
+  const int columns = std::min(size.columns, kScreenColumns);
+  if (rows < 1 || columns < 1) return {};
+  // The cursor stands at home after the clear, else where the previous frame's drawing left it.
+  TerminalCursor cursor{1, 1};
+  if (previous != nullptr) cursor = ShownCursor(*previous, rows, columns);
+  std::string cells;
+  for (int row = 1; row <= rows; ++row) RenderRow(previous, next, row, columns, cursor, cells);
+  std::string out;
+  if (previous == nullptr) {
+    // The normal attribute, then home and clear.
+    out = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J" + cells + "\x1b[?7h";
+  } else if (!cells.empty()) {
+    out = "\x1b[?7l" + cells + "\x1b[?7h";
+  }
+  const TerminalCursor target = ShownCursor(next, rows, columns);
+  if (cursor.row != target.row || cursor.column != target.column) {
+    AppendCursorMove(out, target.row, target.column);
+  }
+  return out;
+}
+
+}  // namespace velto

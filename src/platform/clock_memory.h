@@ -1,0 +1,48 @@
+#pragma once
+// A clock for the unit tests: the date and time stand where the test puts them, and the
+// monotonic clock moves only when the program sleeps or the test advances it.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace velto {
+
+class FakeClock : public Clock {
+ public:
+  // --- Set-up. ---
+  void SetDate(const DosDate& date) { date_ = date; }
+  void SetTime(const DosTime& time) { time_ = time; }
+  // Puts the monotonic clock at this many nanoseconds.
+  void SetMonotonic(std::uint64_t nanoseconds) { now_ = nanoseconds; }
+  // Moves the monotonic clock on, as time passing outside a sleep.
+  void Advance(std::uint64_t nanoseconds) { now_ += nanoseconds; }
+  // Called at every sleep, after the clock has moved (a test sets key requests here).
+  void OnSleep(std::function<void(std::uint64_t)> hook) { on_sleep_ = std::move(hook); }
+
+  // --- What was done. ---
+  std::uint64_t Now() const { return now_; }
+  // How often MonotonicNanoseconds was read.
+  std::uint64_t MonotonicReads() const { return monotonic_reads_; }
+  // The length of every sleep, in order.
+  const std::vector<std::uint64_t>& Sleeps() const { return sleeps_; }
+
+  // --- Clock. ---
+  DosDate GetDate() override { return date_; }
+  DosTime GetTime() override { return time_; }
+  std::uint64_t MonotonicNanoseconds() override;
+  // Takes no time: the monotonic clock jumps by the full length.
+  void Sleep(std::uint64_t nanoseconds) override;
+
+ private:
+  DosDate date_;
+  DosTime time_;
+  std::uint64_t now_ = 0;
+  std::uint64_t monotonic_reads_ = 0;
+  std::vector<std::uint64_t> sleeps_;
+  std::function<void(std::uint64_t)> on_sleep_;
+};
+
+}  // namespace velto

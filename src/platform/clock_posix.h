@@ -1,0 +1,19 @@
+#pragma once
+// The system clock in local time, the monotonic clock, and nanosleep.
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace velto {
+
+class PosixClock : public Clock {
+ public:
+  DosDate GetDate() override;
+  DosTime GetTime() override;
+  std::uint64_t MonotonicNanoseconds() override;
+  // One nanosleep: a signal (a console-control key) ends it early.
+  void Sleep(std::uint64_t nanoseconds) override;
+};
+
+}  // namespace velto

@@ -1,0 +1,70 @@
+#pragma once
+// A console for the unit tests: its facts are plain data, everything written is kept, the key
+// requests are set by the test, and the answers of the key wait come from a queue.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/console.h"
+
+namespace velto {
+
+// The facts the console answers; a test changes them before the run.
+struct ConsoleFacts {
+  bool standard_output_is_console = true;
+  bool standard_input_is_console = true;
+  bool has_terminal = true;
+  TerminalSize terminal_size{80, 25};
+};
+
+class MemoryConsole : public Console {
+ public:
+  ConsoleFacts facts;
+
+  // --- Set-up. ---
+  // Queues the answer of a later WaitForKey; with the queue empty the wait answers Gone.
+  void QueueKey(KeyWait answer) { keys_.push_back(answer); }
+  // Runs the action (which sets requests) when Requests() is called for the nth time.
+  void OnRequestsCall(std::uint64_t nth, std::function<void(KeyRequests&)> action);
+
+  // --- What was done. ---
+  const std::string& StandardOutput() const { return standard_output_; }
+  const std::string& Terminal() const { return terminal_; }
+  int HookInstalls() const { return hook_installs_; }
+  int HookRemovals() const { return hook_removals_; }
+  bool HookInPlace() const { return hook_in_place_; }
+  int Flushes() const { return flushes_; }
+  int KeyWaits() const { return key_waits_; }
+  std::uint64_t RequestsCalls() const { return requests_calls_; }
+
+  // --- Console. ---
+  bool StandardOutputIsConsole() override { return facts.standard_output_is_console; }
+  bool StandardInputIsConsole() override { return facts.standard_input_is_console; }
+  void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
+  bool HasTerminal() override { return facts.has_terminal; }
+  TerminalSize GetTerminalSize() override;
+  void WriteTerminal(std::string_view bytes) override { terminal_ += bytes; }
+  void InstallKeyboardHook() override;
+  void RemoveKeyboardHook() override;
+  KeyRequests& Requests() override;
+  void FlushKeyboard() override { ++flushes_; }
+  KeyWait WaitForKey() override;
+
+ private:
+  KeyRequests requests_;
+  std::deque<KeyWait> keys_;
+  std::string standard_output_;
+  std::string terminal_;
+  int hook_installs_ = 0;
+  int hook_removals_ = 0;
+  bool hook_in_place_ = false;
+  int flushes_ = 0;
+  int key_waits_ = 0;
+  std::uint64_t requests_calls_ = 0;
+  std::uint64_t action_at_ = 0;
+  std::function<void(KeyRequests&)> action_;
+};
+
+}  // namespace velto

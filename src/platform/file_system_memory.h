@@ -1,0 +1,178 @@
+#pragma once
+// An in-memory file system for the unit tests: one drive C: over a tree of directories, files
+// and character devices, built by the test; every call counted, faults planted as plain data.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace velto {
+
+// The kinds of call a fault can be planted on; each kind has its own call counter.
+enum class FsCall : std::uint8_t {
+  Open,
+  Create,
+  Read,
+  Write,
+  Seek,
+  Close,
+  Commit,
+  Lock,
+  FindFirst,
+  FindNext,
+  SetCurrentDirectory,
+  GetCurrentDirectory,
+};
+inline constexpr std::size_t kFsCallKinds = 12;
+
+// Whether a planted fault fires on its one call or on that call and every later one.
+enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
+
+// A fault planted on the nth call (counted from 1) of one kind: a refusal (the call returns
+// the DosError) or a device failure (the call goes to RaiseCritical and does not return).
+struct PlantedFault {
+  FsCall call = FsCall::Open;
+  std::uint32_t nth = 1;
+  FaultRepeat repeat = FaultRepeat::Once;
+  std::variant<DosError, CriticalFault> effect = DosError::AccessDenied;
+};
+
+// How a test describes a file it adds: its DOS stamp and attribute bits.
+struct FileStamp {
+  std::uint16_t date = 0x0021;  // 1 January 1980
+  std::uint16_t time = 0;       // 00:00:00
+  std::uint8_t attribute = kAttrArchive;
+  std::optional<std::uint64_t> size =
+      std::nullopt;  // the size Find reports, when not the bytes' count
+};
+
+// One handle open at the moment, as OpenHandles lists it.
+struct OpenFileInfo {
+  FileHandle handle = 0;
+  std::string path;  // full path in the tree's own case, e.g. C:\UPLOADS\NEW.TXT
+  OpenAccess access = OpenAccess::Read;
+};
+
+// A directory, file or device of the tree (file_tree_memory.h).
+struct MemoryNode;
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+
+  // --- Set-up. Paths are taken from the root (a leading C: and separators optional), with
+  // each component's name exactly as it shall be stored; missing parents are made. ---
+
+  // Adds a directory (and its parents); a test may give it attribute bits.
+  void AddDirectory(std::string_view path, std::uint8_t attribute = kAttrDirectory);
+  // Adds or replaces a file with these bytes.
+  void AddFile(std::string_view path, std::string_view bytes, const FileStamp& stamp = {});
+  // Adds a character device: opens succeed, device information says character device, the
+  // bytes written to it are kept (Contents), reads give end of file.
+  void AddDevice(std::string_view path);
+  // Marks a file as locked by another process: Lock on it is refused with LockViolation.
+  void MarkLockedByOther(std::string_view path);
+  // The bytes of a file or captured by a device, found as an open would (case-insensitively,
+  // from the root when the path is absolute); nullopt when there is no such file.
+  std::optional<std::string> Contents(std::string_view path) const;
+  // Makes a directory current without counting a call; the path as SetCurrentDirectory takes.
+  void SetCurrentDirectoryForTest(std::string_view path);
+  // The current directory as Get Current Directory answers it (no drive, no leading backslash).
+  std::string CurrentDirectory() const;
+  // The handles open now, in ascending handle order.
+  std::vector<OpenFileInfo> OpenHandles() const;
+  // The drive numbers handed to SelectDisk, in order.
+  const std::vector<std::uint8_t>& SelectedDisks() const { return selected_disks_; }
+
+  // --- Faults. ---
+
+  // Plants a fault; several may stand on one kind (the first that matches fires).
+  void Plant(const PlantedFault& fault) { faults_.push_back(fault); }
+  // Refuse the nth call of this kind with the error.
+  void FailCall(FsCall call, std::uint32_t nth, DosError error,
+                FaultRepeat repeat = FaultRepeat::Once);
+  // Fail the nth call of this kind with a device failure.
+  void FailCall(FsCall call, std::uint32_t nth, CriticalFault fault,
+                FaultRepeat repeat = FaultRepeat::Once);
+  void ClearFaults() { faults_.clear(); }
+  // The disk fills after this many bytes written in total (to files, not devices); a write
+  // that does not fit takes what fits.
+  void SetDiskCapacity(std::uint64_t bytes) { capacity_ = bytes; }
+  // How many calls of this kind were made so far.
+  std::uint32_t CallCount(FsCall call) const { return counts_[Index(call)]; }
+  // How many planted faults (device failures included) have fired so far.
+  std::uint32_t FaultsFired() const { return faults_fired_; }
+  // Bytes written to files in total.
+  std::uint64_t BytesWritten() const { return bytes_written_; }
+
+  // --- FileSystem. ---
+  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
+  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
+  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
+  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
+  DosStatus Close(FileHandle handle) override;
+  DosStatus Commit(FileHandle handle) override;
+  DosStatus Lock(FileHandle handle) override;
+  DeviceInfo GetDeviceInformation(FileHandle handle) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
+  DosStatus FindNext(FindData& entry) override;
+  std::uint8_t GetCurrentDrive() override { return kDriveC; }
+  void SelectDisk(std::uint8_t drive) override { selected_disks_.push_back(drive); }
+  DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;
+  DosStatus SetCurrentDirectory(std::string_view path) override;
+
+  // The one drive: C, number 2.
+  static constexpr std::uint8_t kDriveC = 2;
+
+ private:
+  using Node = MemoryNode;
+  struct Handle {
+    Node* node = nullptr;
+    OpenAccess access = OpenAccess::Read;
+    std::uint64_t position = 0;
+    bool locked = false;
+  };
+  // A path resolved as far as it goes: the directory it lies in and its last component.
+  struct Resolved {
+    DosError error = DosError::None;
+    Node* parent = nullptr;
+    std::string last;      // the last component as given; empty for the root
+    Node* node = nullptr;  // the entry named, when it exists
+  };
+
+  static std::size_t Index(FsCall call) { return static_cast<std::size_t>(call); }
+  // Counts the call and fires a planted fault: a refusal comes back, a device failure is
+  // raised here after `give_up` has released what the call held.
+  DosError CountAndCheck(FsCall call, FileHandle give_up = -1);
+  Resolved Resolve(std::string_view path) const;
+  Node* MakePath(std::string_view path);
+  std::string FullPath(const Node* node) const;
+  Handle* Find(FileHandle handle);
+  // Hands out the next entry of the search under way.
+  DosStatus FindNextEntry(FindData& entry);
+  DosResult<FileHandle> NewHandle(Node* node, OpenAccess access);
+
+  std::unique_ptr<Node> root_;
+  Node* current_ = nullptr;
+  std::map<FileHandle, Handle> handles_;
+  FileHandle next_handle_ = 5;  // 0 to 4 are the standard handles
+  std::vector<FindData> search_;
+  std::size_t search_next_ = 0;
+  std::vector<PlantedFault> faults_;
+  std::uint32_t counts_[kFsCallKinds] = {};
+  std::uint32_t faults_fired_ = 0;
+  std::optional<std::uint64_t> capacity_;
+  std::uint64_t bytes_written_ = 0;
+  std::vector<std::uint8_t> selected_disks_;
+};
+
+}  // namespace velto

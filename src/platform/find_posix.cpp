@@ -1,0 +1,208 @@
+#include "platform/find_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/errno_posix.h"
+
+namespace velto {
+namespace {
+
+// getdents64 buffer: a directory of a million entries is read in a few dozen calls.
+constexpr std::size_t kDirectoryBuffer = 1 << 20;
+
+char GivenChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (c < 32 || c == 127) return '?';
+  return static_cast<char>(c);
+}
+
+// "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::uint64_t PrefixOf(std::string_view given) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < given.size()) prefix |= static_cast<unsigned char>(given[i]);
+  }
+  return prefix;
+}
+
+bool Hidden(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
+
+// The attribute bits the d_type already shows; DT_REG, DT_LNK and DT_UNKNOWN need a status.
+std::uint8_t KnownAttributes(std::string_view name, unsigned char type) {
+  std::uint8_t attributes = Hidden(name) ? kAttrHidden : 0;
+  if (type == DT_DIR) attributes |= kAttrDirectory;
+  if (type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK) {
+    attributes |= kAttrSystem;
+  }
+  return attributes;
+}
+
+// DOS includes an entry only when its hidden, system and directory bits are all asked for.
+bool Wanted(std::uint8_t attributes, std::uint16_t search) {
+  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~search) == 0;
+}
+
+}  // namespace
+
+void NameAsGiven(std::string_view name, std::string& given) {
+  given.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    given[i] = GivenChar(static_cast<unsigned char>(name[i]));
+  }
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || Glob(pattern, name)) return true;
+  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+  return any_extension && name.find('.') == std::string_view::npos &&
+         Glob(pattern.substr(0, pattern.size() - 2), name);
+}
+
+DirectoryWalk::~DirectoryWalk() {
+  End();
+}
+
+void DirectoryWalk::End() {
+  if (directory_fd_ >= 0) close(directory_fd_);
+  directory_fd_ = -1;
+  std::vector<char>().swap(names_);
+  std::vector<Entry>().swap(entries_);
+  next_ = 0;
+}
+
+std::string_view DirectoryWalk::Name(const Entry& entry) const {
+  return {names_.data() + entry.offset, entry.length};
+}
+
+std::string_view DirectoryWalk::Given(const Entry& entry) const {
+  const std::size_t skip = entry.given_stored ? entry.length + 1 : 0;
+  return {names_.data() + entry.offset + skip, entry.length};
+}
+
+void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
+                         std::string& given) {
+  if (name == "." || name == "..") return;
+  if (!Wanted(KnownAttributes(name, type), attribute_)) return;
+  NameAsGiven(name, given);
+  if (!MatchesPattern(pattern, given)) return;
+  const bool differs = given != name;
+  Entry entry{};
+  entry.prefix = PrefixOf(given);
+  entry.offset = names_.size();
+  entry.length = name.size();
+  entry.type = type;
+  entry.given_stored = differs;
+  names_.insert(names_.end(), name.begin(), name.end());
+  names_.push_back('\0');
+  if (differs) names_.insert(names_.end(), given.begin(), given.end());
+  entries_.push_back(entry);
+}
+
+void DirectoryWalk::ReadDirectory(std::string_view pattern) {
+  const auto buffer = std::make_unique<char[]>(kDirectoryBuffer);
+  std::string given;
+  for (;;) {
+    const ssize_t got = getdents64(directory_fd_, buffer.get(), kDirectoryBuffer);
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+      if (verdict.action == ErrnoAction::Critical) {
+        End();
+        sink_.RaiseCritical(verdict.fault);
+      }
+      return;  // what was read is walked
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      Keep(record->d_name, record->d_type, pattern, given);
+      at += record->d_reclen;
+    }
+  }
+}
+
+DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
+                               FindData& entry) {
+  End();
+  directory_fd_ = directory_fd;
+  attribute_ = attribute;
+  std::string upper_pattern;
+  NameAsGiven(pattern, upper_pattern);
+  ReadDirectory(upper_pattern);
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int by_given = Given(a).compare(Given(b));
+    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
+  });
+  return Next(entry);
+}
+
+bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
+  struct statx status;
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  if (statx(directory_fd_, names_.data() + entry.offset, AT_STATX_SYNC_AS_STAT, mask, &status) !=
+      0) {
+    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+    if (verdict.action == ErrnoAction::Critical) {
+      End();
+      sink_.RaiseCritical(verdict.fault);
+    }
+    return false;  // gone since it was read, or a broken link: not an ordinary file
+  }
+  std::uint8_t attributes = Hidden(Name(entry)) ? kAttrHidden : 0;
+  if (S_ISDIR(status.stx_mode)) {
+    attributes |= kAttrDirectory;
+  } else if (!S_ISREG(status.stx_mode)) {
+    attributes |= kAttrSystem;
+  }
+  if ((status.stx_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (!Wanted(attributes, attribute_)) return false;
+  const DosStamp stamp = times_.Convert(status.stx_mtime.tv_sec);
+  found.attribute = attributes;
+  found.date = stamp.date;
+  found.time = stamp.time;
+  found.size = status.stx_size;
+  found.name.assign(Given(entry));
+  return true;
+}
+
+DosStatus DirectoryWalk::Next(FindData& entry) {
+  while (next_ < entries_.size()) {
+    if (Describe(entries_[next_++], entry)) return {};
+  }
+  End();
+  return {DosError::NoMoreFiles};
+}
+
+}  // namespace velto

@@ -1,0 +1,70 @@
+#pragma once
+// Find First / Find Next over a POSIX directory: read once, names kept compactly, sorted once
+// by the name as given, each entry's status read only when the walk reaches it.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_time_posix.h"
+#include "platform/dos_types.h"
+#include "platform/file_system.h"
+
+namespace velto {
+
+// The name a DOS program is given for a POSIX name: ASCII a-z in capitals, every byte below
+// 32 and 127 as "?", nothing cut.
+void NameAsGiven(std::string_view name, std::string& given);
+
+// Whether `name` (as given) matches the DOS pattern `pattern` (in capitals): "*" any run of
+// characters, "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name
+// without a dot.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// One search under way. Entry attributes: hidden for a name beginning with ".", directory,
+// system for whatever is not a regular file or directory after following links (devices,
+// fifos, sockets, broken links), read-only when the owner may not write.
+class DirectoryWalk {
+ public:
+  explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
+  ~DirectoryWalk();
+  DirectoryWalk(const DirectoryWalk&) = delete;
+  DirectoryWalk& operator=(const DirectoryWalk&) = delete;
+
+  // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
+  // matches `pattern` and `attribute`; NoMoreFiles when none does.
+  DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
+                  FindData& entry);
+  // The next matching entry; NoMoreFiles at the end and when no search is under way.
+  DosStatus Next(FindData& entry);
+
+ private:
+  // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
+  // a NUL, then the name as given when that differs); `prefix` holds the first eight bytes
+  // of the name as given, big-endian, so most comparisons of the sort stay inside the array.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint64_t offset : 40;
+    std::uint64_t length : 16;
+    std::uint64_t type : 7;  // d_type
+    std::uint64_t given_stored : 1;
+  };
+
+  void ReadDirectory(std::string_view pattern);
+  void Keep(std::string_view name, unsigned char type, std::string_view pattern,
+            std::string& given);
+  std::string_view Name(const Entry& entry) const;
+  std::string_view Given(const Entry& entry) const;
+  bool Describe(const Entry& entry, FindData& found);
+  void End();
+
+  const CriticalErrorSink& sink_;
+  int directory_fd_ = -1;
+  std::uint16_t attribute_ = 0;
+  std::vector<char> names_;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+  LocalTimeCache times_;
+};
+
+}  // namespace velto

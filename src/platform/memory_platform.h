@@ -1,0 +1,23 @@
+#pragma once
+// One in-memory object per seam, and the Platform over them, for the unit tests.
+
+#include "platform/clock_memory.h"
+#include "platform/console_memory.h"
+#include "platform/file_system_memory.h"
+#include "platform/platform.h"
+#include "platform/printer_memory.h"
+#include "platform/system_memory.h"
+
+namespace velto {
+
+struct MemoryPlatform {
+  MemoryFileSystem file_system;
+  FakeClock clock;
+  MemoryConsole console;
+  MemoryPrinter printer;
+  MemorySystem system;
+
+  Platform platform() { return Platform{file_system, clock, console, printer, system}; }
+};
+
+}  // namespace velto

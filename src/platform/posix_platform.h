@@ -1,0 +1,30 @@
+#pragma once
+// The platform of a run on a POSIX system: one object per seam, owned here.
+
+#include "platform/clock_posix.h"
+#include "platform/console_posix.h"
+#include "platform/file_system_posix.h"
+#include "platform/platform.h"
+#include "platform/printer_posix.h"
+#include "platform/system_posix.h"
+
+namespace velto {
+
+class PosixPlatform {
+ public:
+  PosixPlatform() = default;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  // The seams, valid while this object lives.
+  Platform platform() { return {file_system_, clock_, console_, printer_, system_}; }
+
+ private:
+  PosixFileSystem file_system_;
+  PosixClock clock_;
+  PosixConsole console_;
+  PosixPrinter printer_;
+  PosixSystem system_;
+};
+
+}  // namespace velto

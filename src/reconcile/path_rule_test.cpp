@@ -1,0 +1,177 @@
+#include "reconcile/path_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "driver/run_stop.h"
+
+namespace velto {
+namespace {
+
+// Only the drive services: the current drive and each drive's current directory.
+class DrivesOnly : public FileSystem {
+ public:
+  std::uint8_t current_drive = 2;                    // C
+  std::map<std::uint8_t, std::string> directories = {// Get Current Directory numbering
+                                                     {3, "SRV\\BBS"},
+                                                     {1, ""}};
+
+  std::uint8_t GetCurrentDrive() override { return current_drive; }
+  DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
+    const std::uint8_t number = drive == 0 ? static_cast<std::uint8_t>(current_drive + 1) : drive;
+    auto it = directories.find(number);
+    if (it == directories.end()) return {{}, DosError::InvalidDrive};
+    return {it->second};
+  }
+
+  DosResult<FileHandle> Open(std::string_view, OpenAccess) override {
+    return Refused<FileHandle>();
+  }
+  DosResult<FileHandle> Create(std::string_view) override { return Refused<FileHandle>(); }
+  DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
+    return Refused<std::size_t>();
+  }
+  DosResult<std::size_t> Write(FileHandle, std::span<const char>) override {
+    return Refused<std::size_t>();
+  }
+  DosResult<std::uint64_t> Seek(FileHandle, std::int64_t, SeekOrigin) override {
+    return Refused<std::uint64_t>();
+  }
+  DosStatus Close(FileHandle) override { return {DosError::InvalidHandle}; }
+  DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
+  DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
+  DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
+  DosStatus FindFirst(std::string_view, std::uint16_t, FindData&) override {
+    return {DosError::NoMoreFiles};
+  }
+  DosStatus FindNext(FindData&) override { return {DosError::NoMoreFiles}; }
+  void SelectDisk(std::uint8_t) override {}
+  DosStatus SetCurrentDirectory(std::string_view) override { return {DosError::PathNotFound}; }
+
+ private:
+  template <class T>
+  static DosResult<T> Refused() {
+    return {T{}, DosError::InvalidFunction};
+  }
+};
+
+// The run-time error a name gives, or nothing when it makes a full path.
+std::optional<int> ErrorOf(FileSystem& file_system, std::string_view path) {
+  try {
+    MakeFullPath(file_system, path);
+  } catch (const RunStop& stop) {
+    return stop.number;
+  }
+  return std::nullopt;
+}
+
+struct FullPathCase {
+  std::string path;
+  std::string full;
+};
+
+TEST(MakeFullPath, MakesFullPathsInCapitals) {
+  const FullPathCase cases[] = {
+      {"files.bbs", "C:\\SRV\\BBS\\FILES.BBS"},    // relative: current directory in front
+      {"C:files.bbs", "C:\\SRV\\BBS\\FILES.BBS"},  // drive without a root
+      {"c:\\Up\\New.Txt", "C:\\UP\\NEW.TXT"},      // small drive letter, absolute
+      {"/up/new.txt", "C:\\UP\\NEW.TXT"},          // slashes end components too
+      {"a:list", "A:\\LIST"},                      // a drive at its root: no doubled backslash
+      {"A:", "A:\\"},                              // an empty rest is relative
+      {"", "C:\\SRV\\BBS\\"},                      // likewise without a drive
+      {"\\", "C:\\"},                              // the root itself
+      {".\\x\\.\\y", "C:\\SRV\\BBS\\X\\Y"},        // single dots dropped
+      {"..\\x", "C:\\SRV\\X"},                     // two dots climb out of the directory
+      {"..\\..\\x", "C:\\X"},                      // up to the root
+      {"\\a\\b\\..\\..\\c", "C:\\C"},              // climbing inside the rest
+      {"\\a\\..", "C:\\"},                         // climbing back to the root
+      {"\\a\\", "C:\\A\\"},                        // a trailing separator stays
+      {"\\a\\\\b", "C:\\A\\\\B"},                  // so does an empty component
+      {"\\LONGFILENAME.TEXT", "C:\\LONGFILENAME.TEXT"},  // no eight-plus-three shortening
+      {"\\a.", "C:\\A."},                                // a name may end in its dot
+      {"\\\x7F\xE9~!@#$%^&()-_'{}`", "C:\\\x7F\xE9~!@#$%^&()-_'{}`"},  // what DOS allows
+  };
+  DrivesOnly drives;
+  for (const FullPathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(MakeFullPath(drives, c.path), c.full);
+  }
+}
+
+TEST(MakeFullPath, TakesTheCurrentDriveWhenNoneIsNamed) {
+  DrivesOnly drives;
+  drives.current_drive = 0;  // A, at its root
+  EXPECT_EQ(MakeFullPath(drives, "x.lst"), "A:\\X.LST");
+  EXPECT_EQ(MakeFullPath(drives, "\\d\\x.lst"), "A:\\D\\X.LST");
+}
+
+TEST(MakeFullPath, RefusesBadNamesWith64) {
+  struct BadName {
+    std::string path;
+    const char* why;
+  };
+  const BadName cases[] = {
+      {"a\x01b", "a control character"},
+      {std::string("a\0b", 3), "NUL is a control character too"},
+      {"a\tb", "so is a tab"},
+      {"a\"b", "double quote"},
+      {"a+b", "plus sign"},
+      {"a,b", "comma"},
+      {"a;b", "semicolon"},
+      {"a<b", "less-than sign"},
+      {"a=b", "equals sign"},
+      {"a>b", "greater-than sign"},
+      {"a[b", "left square bracket"},
+      {"a]b", "right square bracket"},
+      {"a|b", "vertical bar"},
+      {"ab:c", "a colon not in second place"},
+      {":ab", "a colon first"},
+      {"C:\\a:b", "a second colon after a drive"},
+      {"a*.lst", "asterisk"},
+      {"a?.lst", "question mark"},
+      {"\\.a", "a name beginning with a dot"},
+      {"\\...", "three dots"},
+      {"\\a\\...\\b", "three dots inside the path"},
+      {"\\a.b.c", "a second dot"},
+      {"\\a..b", "two dots in a name"},
+      {"\\..", "above the root"},
+      {"\\a\\..\\..", "above the root after climbing"},
+      {"..\\..\\..\\x", "the current directory climbed past the root"},
+      {"1:x", "no drive letter before the colon"},
+      {"\\" + std::string(127, 'A'), "130 characters"},
+      {"\\" + std::string(200, 'A') + "\\..", "too long before it is climbed out of"},
+      {std::string(119, 'A'), "the current directory counts: 11 + 119"},
+  };
+  DrivesOnly drives;
+  for (const BadName& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ErrorOf(drives, c.path), run_error::kBadFileName);
+  }
+}
+
+TEST(MakeFullPath, AllowsExactly129Characters) {
+  DrivesOnly drives;
+  EXPECT_EQ(MakeFullPath(drives, "\\" + std::string(126, 'A')).size(), 129u);
+  EXPECT_EQ(MakeFullPath(drives, std::string(118, 'A')).size(), 129u);
+  // Climbing keeps the path short: only the path as it stands counts.
+  std::string climbing;
+  for (int i = 0; i < 40; ++i) climbing += "\\ABCDEFGH\\..";
+  EXPECT_EQ(MakeFullPath(drives, climbing), "C:\\");
+}
+
+TEST(MakeFullPath, RelativeNameOnMissingDriveIs68) {
+  DrivesOnly drives;
+  EXPECT_EQ(ErrorOf(drives, "Q:x.lst"), run_error::kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(drives, "q:"), run_error::kDeviceUnavailable);
+  // The drive is asked before the rest is looked at.
+  EXPECT_EQ(ErrorOf(drives, "Q:a*b"), run_error::kDeviceUnavailable);
+  // An absolute name asks for no current directory: the open decides.
+  EXPECT_EQ(MakeFullPath(drives, "Q:\\x.lst"), "Q:\\X.LST");
+  drives.current_drive = 16;  // a current drive that has no directory to give
+  EXPECT_EQ(ErrorOf(drives, "x.lst"), run_error::kDeviceUnavailable);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,229 @@
+#include "reconcile/report_file.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+#include "driver/run_stop.h"
+#include "reconcile/path_rule.h"
+#include "reconcile/report_fields.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+// The write position is sought among the file's last 128 bytes.
+constexpr std::uint64_t kTailSize = 128;
+// Ctrl-Z, the end-of-file mark of a DOS text file.
+constexpr char kCtrlZ = 26;
+constexpr const char* kLineEnd = "\r\n";
+
+const std::string kDirectoryLabel = "DOS Directory                  - ";
+const std::string kListingLabel = "To RBBS File Directory Listing - ";
+const std::string kTitle =
+    "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing";
+const std::string kRule(80, '-');
+const std::string kCompletedLabel = "Report Completed - ";
+
+// Which call of the open failed; only Create File tells a full directory by running out.
+enum class OpenStep : std::uint8_t { Open, Create };
+
+// The run-time error of a refused open or create.
+std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
+  switch (error) {
+    case DosError::PathNotFound:
+      return run_error::kPathNotFound;
+    case DosError::SharingViolation:
+    case DosError::LockViolation:
+      return run_error::kPermissionDenied;
+    case DosError::CannotMake:
+      return run_error::kTooManyFiles;
+    case DosError::TooManyOpenFiles:
+      return step == OpenStep::Create ? run_error::kTooManyFiles : run_error::kPathFileAccessError;
+    default:
+      return run_error::kPathFileAccessError;
+  }
+}
+
+}  // namespace
+
+void ReportFile::WriteReportHeader(const std::string& report_path, const std::string& scan_path,
+                                   const std::string& listing_path) {
+  check_.Before(Statement::OpenReport);
+  Open(report_path);
+  check_.Before(Statement::WriteHeader);
+  PutLine(StampText());
+  check_.Before(Statement::WriteHeader);
+  PutLine(kDirectoryLabel + scan_path);
+  check_.Before(Statement::WriteHeader);
+  PutLine(kListingLabel + listing_path);
+  check_.Before(Statement::WriteHeader);
+  PutLine(kTitle);
+  check_.Before(Statement::WriteHeader);
+  PutLine(kRule);
+}
+
+void ReportFile::WriteNothingDone() {
+  check_.Before(Statement::NothingDone);
+  PutLine("Nothing Done");
+}
+
+void ReportFile::WriteEntryLine(const std::string& name, const std::string& size,
+                                const std::string& date, const std::string& time) {
+  check_.Before(Statement::EntryLine);
+  PutLine(name + "  " + size + "  " + date + "  " + time);
+}
+
+void ReportFile::WriteReportFooter() {
+  check_.Before(Statement::WriteFooter);
+  PutLine(kRule);
+  check_.Before(Statement::WriteFooter);
+  PutLine(kCompletedLabel + StampText());
+  check_.Before(Statement::WriteFooter);
+  PutLine(" ");
+  check_.Before(Statement::CloseReport);
+  Close();
+}
+
+void ReportFile::Close() {
+  if (!IsOpen()) return;
+  // Given up before anything can fail, so the stop never comes back to this file.
+  const FileHandle handle = std::exchange(handle_, -1);
+  const std::string rest = std::exchange(buffer_, {});
+  try {
+    if (const std::uint8_t failure = WriteBytes(handle, rest); failure != 0) {
+      RaiseRunError(failure);
+    }
+    // The block reaches stable storage before the run reports it complete.
+    if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
+      RaiseRunError(run_error::kPathFileAccessError);
+    }
+  } catch (const RunStop&) {
+    // A device failure or a refusal: the handle is released all the same.
+    file_system_.Close(handle);
+    throw;
+  }
+  if (const DosStatus closed = file_system_.Close(handle); !closed.ok()) {
+    RaiseRunError(RefusalNumber(closed.error));
+  }
+}
+
+void ReportFile::Open(const std::string& report_path) {
+  if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
+  const std::string full_path = MakeFullPath(file_system_, report_path);
+  handle_ = OpenOrCreate(full_path);
+  buffer_.clear();
+  target_ =
+      file_system_.GetDeviceInformation(handle_).character_device ? Target::Device : Target::Disk;
+  if (target_ == Target::Device) return;
+  // Held until the close, so a second run on the same report cannot write over this block.
+  if (const DosStatus locked = file_system_.Lock(handle_); !locked.ok()) {
+    GiveUpAndRaise(RefusalNumber(locked.error));
+  }
+  const std::uint64_t position = FindWritePosition();
+  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
+    GiveUpAndRaise(run_error::kBadRecordNumber);
+  }
+}
+
+FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
+  DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  if (opened.error == DosError::FileNotFound) {
+    const DosResult<FileHandle> created = file_system_.Create(full_path);
+    if (!created.ok()) RaiseRunError(OpenFailureNumber(created.error, OpenStep::Create));
+    if (!file_system_.Close(created.value).ok()) {
+      RaiseRunError(run_error::kPathFileAccessError);
+    }
+    opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  }
+  if (opened.error == DosError::AccessDenied) {
+    // A file that opens for writing only still cannot be appended to: its end is not readable.
+    const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
+    if (write_only.ok()) {
+      file_system_.Close(write_only.value);
+      RaiseRunError(run_error::kPathFileAccessError);
+    }
+    RaiseRunError(OpenFailureNumber(write_only.error, OpenStep::Open));
+  }
+  if (!opened.ok()) RaiseRunError(OpenFailureNumber(opened.error, OpenStep::Open));
+  return opened.value;
+}
+
+std::uint64_t ReportFile::FindWritePosition() {
+  const DosResult<std::uint64_t> end = file_system_.Seek(handle_, 0, SeekOrigin::End);
+  if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
+  const std::uint64_t size = end.value;
+  if (size == 0) return 0;
+  const std::uint64_t start = size < kTailSize ? 0 : size - kTailSize;
+  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
+    GiveUpAndRaise(run_error::kBadRecordNumber);
+  }
+  std::array<char, kTailSize> tail{};
+  const auto wanted = static_cast<std::size_t>(size - start);
+  std::size_t filled = 0;
+  while (filled < wanted) {
+    const DosResult<std::size_t> read =
+        file_system_.Read(handle_, std::span<char>(tail).subspan(filled, wanted - filled));
+    if (!read.ok()) GiveUpAndRaise(RefusalNumber(read.error));
+    if (read.value == 0) break;
+    filled += read.value;
+  }
+  const auto* first = tail.begin();
+  const auto* ctrl_z = std::find(first, first + filled, kCtrlZ);
+  return ctrl_z == first + filled ? size : start + static_cast<std::uint64_t>(ctrl_z - first);
+}
+
+std::string ReportFile::StampText() {
+  const std::string date = CurrentDateText(clock_.GetDate());
+  return date + "    " + CurrentTimeText(clock_.GetTime());
+}
+
+void ReportFile::PutLine(const std::string& text) {
+  buffer_ += text;
+  buffer_ += kLineEnd;
+  if (target_ == Target::Device) {
+    WriteOut(std::exchange(buffer_, {}));
+    return;
+  }
+  while (buffer_.size() >= kBufferSize) {
+    const std::string block = buffer_.substr(0, kBufferSize);
+    buffer_.erase(0, kBufferSize);
+    WriteOut(block);
+  }
+}
+
+void ReportFile::WriteOut(const std::string& block) {
+  const std::uint8_t failure = WriteBytes(handle_, block);
+  if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
+  if (failure != 0) {
+    // The refused text is given up; the file stays open for the stop to close.
+    buffer_.clear();
+    RaiseRunError(failure);
+  }
+}
+
+std::uint8_t ReportFile::WriteBytes(FileHandle handle, const std::string& bytes) {
+  if (bytes.empty()) return 0;
+  const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
+  if (!written.ok()) return RefusalNumber(written.error);
+  return written.value < bytes.size() ? run_error::kDiskFull : 0;
+}
+
+std::uint8_t ReportFile::RefusalNumber(DosError error) const {
+  if (target_ == Target::Device) return run_error::kDeviceIoError;
+  if (error == DosError::SharingViolation || error == DosError::LockViolation) {
+    return run_error::kPermissionDenied;
+  }
+  return run_error::kPathFileAccessError;
+}
+
+void ReportFile::GiveUpAndRaise(std::uint8_t number) {
+  const FileHandle handle = std::exchange(handle_, -1);
+  buffer_.clear();
+  file_system_.Close(handle);
+  RaiseRunError(number);
+}
+
+}  // namespace velto
