@@ -135,8 +135,15 @@ std::pair<int, int> TmuxSession::Cursor() const {
   const auto end = std::chrono::steady_clock::now() + deadline;
   Screen screen;
   for (;;) {
+    const bool ended = Ended();  // noted first: the screen captured after it is final
     screen = Capture();
     if (done(screen)) break;
+    if (ended) {
+      return ::testing::AssertionFailure()
+             << "velto ended with exit code " << ReadFile(Control("code")) << " and no screen with "
+             << what << "; last screen:\n"
+             << ShowScreen(screen);
+    }
     if (std::chrono::steady_clock::now() > end) {
       return ::testing::AssertionFailure()
              << "no screen with " << what << " after " << deadline.count() << " s; last screen:\n"
