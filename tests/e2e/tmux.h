@@ -52,6 +52,9 @@ class TmuxSession {
   bool Ended() const;
   // Waits for velto's end and gives its exit code; nothing when it has not ended in time.
   std::optional<int> WaitForExit(std::chrono::seconds deadline = kScreenDeadline) const;
+  // The keys typed during the run that velto left in the terminal for the shell, read once
+  // it has ended.
+  std::string TypedForTheShell() const;
   // `stty -g` of the pane's terminal just before velto started and just after it ended.
   std::string SttyBefore() const;
   std::string SttyAfter() const;

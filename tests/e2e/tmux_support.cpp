@@ -82,6 +82,10 @@ std::string TmuxSession::WriteScript() const {
       "echo $? > code.tmp\n"
       "stty -g > stty.after\n"
       "mv code.tmp code\n"
+      // What was typed during the run and left for the shell.
+      "stty -icanon -echo min 0 time 10\n"
+      "dd bs=4096 count=1 of=typed 2>/dev/null\n"
+      ": > typed.done\n"
       "exec sleep 100000\n";
   const std::string path = Control("pane.sh");
   WriteFile(path, script);
@@ -186,6 +190,15 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::seconds deadline) const
     std::this_thread::sleep_for(kPollInterval);
   }
   return std::stoi(ReadFile(Control("code")));
+}
+
+std::string TmuxSession::TypedForTheShell() const {
+  const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
+  while (!PathExists(Control("typed.done"))) {
+    if (std::chrono::steady_clock::now() > end) return "(nothing noted)";
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return ReadFile(Control("typed"));
 }
 
 std::string TmuxSession::SttyBefore() const {
