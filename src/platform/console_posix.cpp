@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,9 +55,10 @@ void SetTerminal(int fd, const termios& settings) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-bool SameTerminal(int fd, const struct stat& tty) {
-  struct stat status;
-  return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == tty.st_rdev;
+// The controlling terminal itself: the terminal's session can be asked only through it (a
+// descriptor of /dev/tty tells only that it is /dev/tty).
+bool IsControllingTerminal(int fd) {
+  return tcgetsid(fd) != -1;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -82,10 +82,9 @@ struct PosixConsole::Saved {
 
 PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  struct stat tty;
-  if (tty_fd_ < 0 || fstat(tty_fd_, &tty) != 0) return;
-  output_is_console_ = SameTerminal(STDOUT_FILENO, tty);
-  input_is_console_ = SameTerminal(STDIN_FILENO, tty);
+  if (tty_fd_ < 0) return;
+  output_is_console_ = IsControllingTerminal(STDOUT_FILENO);
+  input_is_console_ = IsControllingTerminal(STDIN_FILENO);
 }
 
 PosixConsole::~PosixConsole() {

@@ -159,6 +159,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   attribute_ = attribute;
   std::string upper_pattern;
   NameAsGiven(pattern, upper_pattern);
+  times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
   std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -168,18 +169,25 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   return Next(entry);
 }
 
+bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
+  // Only the fields the entry needs: the file system may skip the rest.
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  const char* name = names_.data() + entry.offset;
+  if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
+  const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+  if (verdict.action == ErrnoAction::Critical) {
+    End();
+    sink_.RaiseCritical(verdict.fault);
+  }
+  // Gone since it was read, or a link leading nowhere: the link itself is a system entry.
+  if ((attribute_ & kAttrSystem) == 0) return false;
+  return statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) ==
+         0;
+}
+
 bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   struct statx status;
-  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
-  if (statx(directory_fd_, names_.data() + entry.offset, AT_STATX_SYNC_AS_STAT, mask, &status) !=
-      0) {
-    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
-    if (verdict.action == ErrnoAction::Critical) {
-      End();
-      sink_.RaiseCritical(verdict.fault);
-    }
-    return false;  // gone since it was read, or a broken link: not an ordinary file
-  }
+  if (!Status(entry, status)) return false;
   std::uint8_t attributes = Hidden(Name(entry)) ? kAttrHidden : 0;
   if (S_ISDIR(status.stx_mode)) {
     attributes |= kAttrDirectory;

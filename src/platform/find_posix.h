@@ -10,6 +10,8 @@
 #include "platform/dos_types.h"
 #include "platform/file_system.h"
 
+struct statx;
+
 namespace velto {
 
 // The name a DOS program is given for a POSIX name: ASCII a-z in capitals, every byte below
@@ -55,6 +57,9 @@ class DirectoryWalk {
             std::string& given);
   std::string_view Name(const Entry& entry) const;
   std::string_view Given(const Entry& entry) const;
+  // The entry's status, links followed; false when it is to be left out.
+  bool Status(const Entry& entry, struct statx& status);
+  // Fills `found` from the entry's status; false when the search does not want it.
   bool Describe(const Entry& entry, FindData& found);
   void End();
 
