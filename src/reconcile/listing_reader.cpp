@@ -95,7 +95,7 @@ void ListingFileSource::Close() {
 ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size)
     : source_(source), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
 
-int ListingReader::Peek() {
+int ListingReader::PeekSlow() {
   if (ended_) return kEnd;
   if (position_ == filled_) {
     position_ = 0;
@@ -110,12 +110,6 @@ int ListingReader::Peek() {
     ended_ = true;  // nothing at or after the first Ctrl-Z is read
     return kEnd;
   }
-  return c;
-}
-
-int ListingReader::Next() {
-  const int c = Peek();
-  if (c != kEnd) ++position_;
   return c;
 }
 

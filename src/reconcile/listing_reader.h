@@ -73,9 +73,22 @@ class ListingReader {
  private:
   static constexpr int kEnd = -1;
 
-  // The next byte (0 to 255) or kEnd, not consumed; Next consumes it.
-  int Peek();
-  int Next();
+  // The next byte (0 to 255) or kEnd, not consumed; Next consumes it. The buffered case is
+  // here to be inlined; refills, the end and Ctrl-Z (26) go to PeekSlow. Once the end is met,
+  // the position rests on the Ctrl-Z or the buffer is empty, so the fast case never applies.
+  int Peek() {
+    if (position_ < filled_) {
+      const int c = static_cast<unsigned char>(buffer_[position_]);
+      if (c != 26) return c;
+    }
+    return PeekSlow();
+  }
+  int Next() {
+    const int c = Peek();
+    if (c != kEnd) ++position_;
+    return c;
+  }
+  int PeekSlow();
   std::string ReadQuotedKey();
   std::string ReadUnquotedKey();
 

@@ -92,14 +92,18 @@ void ReportFile::Close() {
   // Given up before anything can fail, so the stop never comes back to this file.
   const FileHandle handle = std::exchange(handle_, -1);
   const std::string rest = std::exchange(buffer_, {});
-  if (const std::uint8_t failure = WriteBytes(handle, rest); failure != 0) {
+  try {
+    if (const std::uint8_t failure = WriteBytes(handle, rest); failure != 0) {
+      RaiseRunError(failure);
+    }
+    // The block reaches stable storage before the run reports it complete.
+    if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
+      RaiseRunError(run_error::kPathFileAccessError);
+    }
+  } catch (const RunStop&) {
+    // A device failure or a refusal: the handle is released all the same.
     file_system_.Close(handle);
-    RaiseRunError(failure);
-  }
-  // The block reaches stable storage before the run reports it complete.
-  if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
-    file_system_.Close(handle);
-    RaiseRunError(run_error::kPathFileAccessError);
+    throw;
   }
   if (const DosStatus closed = file_system_.Close(handle); !closed.ok()) {
     RaiseRunError(RefusalNumber(closed.error));

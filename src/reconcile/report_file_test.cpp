@@ -19,7 +19,7 @@ namespace {
 
 // A clock that gives the same date and, in turn, the times it was handed (the last one
 // repeats); it notes the order in which date and time were asked for.
-class FakeClock : public Clock {
+class SequenceClock : public Clock {
  public:
   DosDate GetDate() override {
     reads.push_back('D');
@@ -113,7 +113,7 @@ class ReportFileTest : public ::testing::Test {
   int Label() const { return check.current ? StatementLabel(*check.current) : -1; }
 
   MemoryFileSystem fs;
-  FakeClock clock;
+  SequenceClock clock;
   RecordingCheck check;
   ReportFile report{fs, clock, check};
 };
