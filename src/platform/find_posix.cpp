@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 
 namespace velto {
@@ -17,33 +18,6 @@ namespace {
 
 // getdents64 buffer: a directory of a million entries is read in a few dozen calls.
 constexpr std::size_t kDirectoryBuffer = 1 << 20;
-
-char GivenChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (c < 32 || c == 127) return '?';
-  return static_cast<char>(c);
-}
-
-// "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
-bool Glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 std::uint64_t PrefixOf(std::string_view given) {
   std::uint64_t prefix = 0;
@@ -74,20 +48,6 @@ bool Wanted(std::uint8_t attributes, std::uint16_t search) {
 }
 
 }  // namespace
-
-void NameAsGiven(std::string_view name, std::string& given) {
-  given.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    given[i] = GivenChar(static_cast<unsigned char>(name[i]));
-  }
-}
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || Glob(pattern, name)) return true;
-  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
-  return any_extension && name.find('.') == std::string_view::npos &&
-         Glob(pattern.substr(0, pattern.size() - 2), name);
-}
 
 DirectoryWalk::~DirectoryWalk() {
   End();

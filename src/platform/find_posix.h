@@ -14,15 +14,6 @@ struct statx;
 
 namespace velto {
 
-// The name a DOS program is given for a POSIX name: ASCII a-z in capitals, every byte below
-// 32 and 127 as "?", nothing cut.
-void NameAsGiven(std::string_view name, std::string& given);
-
-// Whether `name` (as given) matches the DOS pattern `pattern` (in capitals): "*" any run of
-// characters, "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name
-// without a dot.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
-
 // One search under way. Entry attributes: hidden for a name beginning with ".", directory,
 // system for whatever is not a regular file or directory after following links (devices,
 // fifos, sockets, broken links), read-only when the owner may not write.
