@@ -61,9 +61,9 @@ std::string Footer() {
 TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Report(), Header() +
-                          "BAR.ZIP              5  03/05/90  02:07p  \r\n"
-                          "FILES.BBS           40  01/01/80  00:00a  \r\n"
-                          "NEW.TXT              0  01/01/80  00:00a  \r\n" +
+                          "BAR.ZIP                5  03/05/90  02:07p  \r\n"
+                          "FILES.BBS             39  01/01/80  00:00a  \r\n"
+                          "NEW.TXT                0  01/01/80  00:00a  \r\n" +
                           Footer());
   EXPECT_EQ(fs().CurrentDirectory(), "HOME\\SYSOP");
   EXPECT_TRUE(fs().OpenHandles().empty());

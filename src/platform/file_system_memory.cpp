@@ -136,8 +136,12 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) cons
     }
     path.remove_prefix(2);
   }
+  if (path.empty()) {
+    out.error = DosError::PathNotFound;
+    return out;
+  }
   std::vector<std::string> names;
-  if (path.empty() || !IsSeparator(path.front())) {
+  if (!IsSeparator(path.front())) {
     for (const Node* node = current_; node != root_.get(); node = node->parent) {
       names.insert(names.begin(), node->name);
     }
@@ -204,7 +208,9 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
   const std::string_view name_part =
       cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   const Node* dir = current_;
-  if (!dir_part.empty()) {
+  if (dir_part.size() == 2 && dir_part[1] == ':') {
+    if (AsciiUpper(dir_part[0]) != 'C') return {DosError::PathNotFound};
+  } else if (!dir_part.empty()) {
     Resolved found = Resolve(dir_part);
     if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
       return {DosError::PathNotFound};

@@ -49,7 +49,8 @@ struct FileStamp {
   std::uint16_t date = 0x0021;  // 1 January 1980
   std::uint16_t time = 0;       // 00:00:00
   std::uint8_t attribute = kAttrArchive;
-  std::optional<std::uint64_t> size;  // the size Find reports, when not the bytes' count
+  std::optional<std::uint64_t> size =
+      std::nullopt;  // the size Find reports, when not the bytes' count
 };
 
 // One handle open at the moment, as OpenHandles lists it.

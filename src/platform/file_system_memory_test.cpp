@@ -124,5 +124,51 @@ TEST_F(MemoryFileSystemTest, DeviceFailureOnCloseGivesTheFileUpFirst) {
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
+TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
+  fs.AddFile("C:\\RO.TXT", "", {.attribute = kAttrReadOnly});
+  fs.AddFile("C:\\HELD.TXT", "");
+  fs.MarkLockedByOther("held.txt");
+  EXPECT_EQ(fs.Open("", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs.Open("C:", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs.Open("RO.TXT", OpenAccess::Write).error, DosError::AccessDenied);
+  EXPECT_EQ(fs.Create("RO.TXT").error, DosError::AccessDenied);
+  EXPECT_EQ(fs.SetCurrentDirectory("RO.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.GetCurrentDirectory(1).error, DosError::InvalidDrive);
+  EXPECT_TRUE(fs.GetCurrentDirectory(3).ok());
+  FileHandle held = OpenOk("HELD.TXT");
+  EXPECT_EQ(fs.Lock(held).error, DosError::LockViolation);
+  FileHandle free = OpenOk("RO.TXT");
+  EXPECT_TRUE(fs.Lock(free).ok());
+  EXPECT_EQ(fs.Read(99, {}).error, DosError::InvalidHandle);
+}
+
+TEST_F(MemoryFileSystemTest, DeviceWritesAreCapturedAndTakeNoDiskRoom) {
+  fs.AddDevice("C:\\DEV\\LP");
+  fs.SetDiskCapacity(0);
+  FileHandle handle = OpenOk("\\dev\\lp", OpenAccess::Write);
+  EXPECT_TRUE(fs.GetDeviceInformation(handle).character_device);
+  EXPECT_EQ(fs.Write(handle, std::string_view("echo")).value, 4u);
+  EXPECT_EQ(fs.Contents("C:\\DEV\\LP"), "echo");
+  FileHandle file = fs.Create("F").value;
+  EXPECT_FALSE(fs.GetDeviceInformation(file).character_device);
+  EXPECT_EQ(fs.Write(file, std::string_view("x")).value, 0u);
+}
+
+TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
+  // The loop a test of a whole operation uses: fail call 1, 2, 3, ... of a kind until the
+  // operation makes no call that far.
+  int failed_runs = 0;
+  for (std::uint32_t nth = 1;; ++nth) {
+    MemoryFileSystem run;
+    run.FailCall(FsCall::Write, nth, DosError::AccessDenied);
+    FileHandle handle = run.Create("R").value;
+    for (int i = 0; i < 3; ++i) run.Write(handle, std::string_view("ab"));
+    if (run.FaultsFired() == 0) break;
+    ++failed_runs;
+    EXPECT_EQ(run.Contents("R")->size(), 4u);
+  }
+  EXPECT_EQ(failed_runs, 3);
+}
+
 }  // namespace
 }  // namespace velto

@@ -28,7 +28,12 @@ struct NameTable {
 void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,
                    NameTable& table, const std::function<void()>& item_stored);
 
+// Builds the table's index over slots 1..LineCount; LoadNameTable does it after the load. A
+// table filled by other means is indexed by this call and must not change afterwards.
+void IndexNameTable(NameTable& table);
+
 // found := 1 when some slot 1..LineCount equals the name exactly (length and bytes), else 0.
+// Answers from the index; a table without one is scanned slot by slot.
 void IsNameListed(const NameTable& table, const std::string& name, std::int16_t& found);
 
 }  // namespace velto

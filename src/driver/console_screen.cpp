@@ -1,0 +1,143 @@
+#include "driver/console_screen.h"
+
+#include <optional>
+
+#include "driver/run_stop.h"
+#include "driver/screen_model.h"
+#include "driver/screen_render.h"
+
+namespace velto {
+namespace {
+
+// While the run goes on the terminal is redrawn at most this often, so a walk of a million
+// entries writes a few frames a second rather than a million; Sync draws at once.
+constexpr std::uint64_t kRefreshNanoseconds = 40'000'000;
+
+}  // namespace
+
+struct ConsoleScreen::Impl {
+  Impl(Console& console_in, Clock& clock_in, Printer& printer_in)
+      : console(console_in), clock(clock_in), printer(printer_in) {
+    model.SetEchoObserver([this](std::string_view bytes) {
+      if (echo) echo_pending += bytes;
+    });
+  }
+
+  // After a change of the model: the echo to the printer, the terminal when it is due.
+  void AfterChange() {
+    SendEcho();
+    const std::uint64_t now = clock.MonotonicNanoseconds();
+    if (!drawn || now - last_draw >= kRefreshNanoseconds) Draw(now);
+  }
+
+  // Brings the terminal up to the model, cursor included.
+  void Draw(std::uint64_t now) {
+    drawn = true;
+    last_draw = now;
+    if (!console.HasTerminal()) {
+      shown.reset();
+      return;
+    }
+    const TerminalSize size = console.GetTerminalSize();
+    // After a clear or a change of size the terminal is cleared and drawn anew.
+    const bool known = shown.has_value() && size.columns == shown_size.columns &&
+                       size.rows == shown_size.rows && shown_clears == model.ClearCount();
+    const std::string bytes = RenderFrame(known ? &*shown : nullptr, model.Frame(), size);
+    if (!bytes.empty()) console.WriteTerminal(bytes);
+    shown = model.Frame();
+    shown_size = size;
+    shown_clears = model.ClearCount();
+  }
+
+  // Sends what the screen received while the echo is on; a printer failure stops the run.
+  void SendEcho() {
+    if (echo_pending.empty()) return;
+    std::string bytes;
+    bytes.swap(echo_pending);
+    switch (printer.Write(bytes)) {
+      case PrinterStatus::Ok:
+        return;
+      case PrinterStatus::NotReady:
+        RaiseRunError(run_error::kDeviceTimeout);
+      case PrinterStatus::OutOfPaper:
+        RaiseRunError(run_error::kOutOfPaper);
+      case PrinterStatus::Fault:
+        RaiseRunError(run_error::kDeviceFault);
+    }
+  }
+
+  Console& console;
+  Clock& clock;
+  Printer& printer;
+  ScreenModel model;
+  // From the opening screen on, the model is what the console shows.
+  bool in_use = false;
+  bool echo = false;
+  std::string echo_pending;
+  // What the terminal shows as the last drawing left it; none when not known.
+  std::optional<ScreenFrame> shown;
+  TerminalSize shown_size;
+  std::uint64_t shown_clears = 0;
+  bool drawn = false;
+  std::uint64_t last_draw = 0;
+};
+
+ConsoleScreen::ConsoleScreen(Console& console, Clock& clock, Printer& printer)
+    : impl_(std::make_unique<Impl>(console, clock, printer)) {}
+
+ConsoleScreen::~ConsoleScreen() = default;
+
+void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::string& listing_path,
+                                  const std::string& report_path) {
+  impl_->in_use = true;
+  ShowOpeningScreen(impl_->model, scan_path, listing_path, report_path);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::ReadingIndicator(float& progress_flag) {
+  ShowReadingIndicator(impl_->model, progress_flag);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::WorkingIndicator(float& progress_flag) {
+  ShowWorkingIndicator(impl_->model, progress_flag);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::CompletionMessage() {
+  ShowCompletionMessage(impl_->model);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::Farewell() {
+  ShowFarewell(impl_->model);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::FinalClear() {
+  impl_->model.Clear();
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::Sync() {
+  if (impl_->in_use) impl_->Draw(impl_->clock.MonotonicNanoseconds());
+}
+
+void ConsoleScreen::WriteStopText(std::string_view text) {
+  Impl& screen = *impl_;
+  // Like DOS's direct console output the stop's text follows standard output, and it is not
+  // echoed to the printer.
+  if (screen.in_use && screen.console.StandardOutputIsConsole() && screen.console.HasTerminal()) {
+    screen.model.WriteTeletype(text);
+    screen.Draw(screen.clock.MonotonicNanoseconds());
+  } else {
+    screen.console.WriteStandardOutput(text);
+  }
+}
+
+void ConsoleScreen::TogglePrinterEcho() {
+  impl_->echo = !impl_->echo;
+  impl_->echo_pending.clear();
+}
+
+}  // namespace velto

@@ -1,0 +1,220 @@
+#include "driver/console_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/run_stop.h"
+#include "driver/screen_model.h"
+#include "driver/screen_render.h"
+#include "driver/vt100_test_terminal.h"
+#include "platform/clock_memory.h"
+#include "platform/console_memory.h"
+#include "platform/printer_memory.h"
+
+namespace velto {
+namespace {
+
+constexpr std::uint64_t kMillisecond = 1'000'000;
+
+// How many frames with cells in them were sent: each turns autowrap off once.
+std::size_t FramesIn(const std::string& bytes) {
+  std::size_t frames = 0;
+  for (std::size_t at = bytes.find("\x1b[?7l"); at != std::string::npos;
+       at = bytes.find("\x1b[?7l", at + 1)) {
+    ++frames;
+  }
+  return frames;
+}
+
+// A screen on the in-memory console, and a model the test drives alongside it as the truth.
+struct Rig {
+  explicit Rig(TerminalSize size = {80, 25}) { console.facts.terminal_size = size; }
+
+  void Open() {
+    screen.OpeningScreen("C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
+    ShowOpeningScreen(model, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
+  }
+  void Working() {
+    screen.WorkingIndicator(flag);
+    ShowWorkingIndicator(model, model_flag);
+  }
+
+  // The terminal shows the model's cells that fit and its cursor, and took no liberties.
+  void ExpectTerminalShowsModel() const {
+    const TerminalSize size = console.facts.terminal_size;
+    Vt100TestTerminal terminal(size.columns, size.rows);
+    terminal.Feed(console.Terminal());
+    const int rows = std::min(size.rows, kScreenRows);
+    const int columns = std::min(size.columns, kScreenColumns);
+    for (int row = 1; row <= rows; ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        ASSERT_EQ(terminal.At(row, column), Cp437Glyph(model.At(row, column)))
+            << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(terminal.CursorRow(), std::min(model.CursorRow(), rows));
+    EXPECT_EQ(terminal.CursorColumn(), std::min({model.CursorColumn(), 80, columns}));
+    EXPECT_EQ(terminal.Faults(), std::vector<std::string>());
+  }
+
+  MemoryConsole console;
+  FakeClock clock;
+  MemoryPrinter printer;
+  ConsoleScreen screen{console, clock, printer};
+  ScreenModel model;
+  float flag = 0;
+  float model_flag = 0;
+};
+
+TEST(ConsoleScreenTest, TheTerminalFollowsANormalRunAtEverySync) {
+  const TerminalSize sizes[] = {{80, 25}, {120, 40}, {40, 10}};
+  for (const TerminalSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    Rig rig(size);
+    rig.Open();
+    rig.screen.ReadingIndicator(rig.flag);
+    ShowReadingIndicator(rig.model, rig.model_flag);
+    for (int entry = 0; entry < 3; ++entry) rig.Working();
+    rig.screen.CompletionMessage();
+    ShowCompletionMessage(rig.model);
+    rig.screen.Sync();
+    rig.ExpectTerminalShowsModel();
+    rig.screen.Farewell();
+    ShowFarewell(rig.model);
+    rig.screen.Sync();
+    rig.ExpectTerminalShowsModel();
+    rig.screen.FinalClear();
+    rig.model.Clear();
+    rig.screen.Sync();
+    rig.ExpectTerminalShowsModel();
+  }
+}
+
+TEST(ConsoleScreenTest, AMillionIndicatorUpdatesSendAFewFrames) {
+  Rig rig;
+  rig.Open();
+  // A microsecond an entry: the walk takes a second, which is 25 refreshes.
+  for (int entry = 0; entry < 1'000'000; ++entry) {
+    rig.clock.Advance(1000);
+    rig.Working();
+  }
+  EXPECT_LE(FramesIn(rig.console.Terminal()), 1u + 25u + 1u);
+  EXPECT_LT(rig.console.Terminal().size(), 4000u);
+  rig.screen.Sync();
+  rig.ExpectTerminalShowsModel();
+}
+
+TEST(ConsoleScreenTest, UpdatesAreDrawnOnceTheRefreshIsDue) {
+  Rig rig;
+  rig.Open();
+  rig.Working();
+  rig.Working();
+  EXPECT_EQ(FramesIn(rig.console.Terminal()), 1u);  // the opening screen only
+  rig.clock.Advance(40 * kMillisecond);
+  rig.Working();
+  EXPECT_EQ(FramesIn(rig.console.Terminal()), 2u);
+  rig.ExpectTerminalShowsModel();
+}
+
+TEST(ConsoleScreenTest, BeforeTheOpeningScreenTheTerminalIsUntouched) {
+  Rig rig;
+  rig.screen.Sync();
+  rig.screen.WriteStopText("\r\nIllegal function call in line 1\r\n");
+  rig.screen.Sync();
+  EXPECT_EQ(rig.console.Terminal(), "");
+  EXPECT_EQ(rig.console.StandardOutput(), "\r\nIllegal function call in line 1\r\n");
+}
+
+TEST(ConsoleScreenTest, TheStopWritesThroughTheScreenWhenStandardOutputIsTheConsole) {
+  Rig rig;
+  rig.Open();
+  rig.Working();
+  rig.screen.WriteStopText("*Break*");
+  rig.model.WriteTeletype("*Break*");
+  EXPECT_EQ(rig.console.StandardOutput(), "");
+  rig.ExpectTerminalShowsModel();  // drawn at once, no Sync needed
+  EXPECT_EQ(rig.model.Row(15).substr(31, 14), "Working*Break*");
+}
+
+TEST(ConsoleScreenTest, TheStopFollowsARedirectedStandardOutput) {
+  Rig rig;
+  rig.console.facts.standard_output_is_console = false;
+  rig.Open();
+  rig.screen.WriteStopText("\r\nFile not found");
+  rig.screen.Sync();
+  EXPECT_EQ(rig.console.StandardOutput(), "\r\nFile not found");
+  rig.ExpectTerminalShowsModel();  // the model without the stop's text
+}
+
+TEST(ConsoleScreenTest, WithoutATerminalNothingIsDrawn) {
+  Rig rig;
+  rig.console.facts.has_terminal = false;
+  rig.console.facts.standard_output_is_console = false;
+  rig.Open();
+  for (int entry = 0; entry < 10; ++entry) {
+    rig.clock.Advance(100 * kMillisecond);
+    rig.Working();
+  }
+  rig.screen.WriteStopText("*Break*");
+  rig.screen.Sync();
+  EXPECT_EQ(rig.console.Terminal(), "");
+  EXPECT_EQ(rig.console.StandardOutput(), "*Break*");
+}
+
+TEST(ConsoleScreenTest, ANewTerminalSizeRedrawsFromAClearedTerminal) {
+  Rig rig;
+  rig.Open();
+  rig.screen.Sync();
+  rig.console.facts.terminal_size = {40, 10};
+  const std::size_t before = rig.console.Terminal().size();
+  rig.screen.Sync();
+  Vt100TestTerminal terminal(40, 10);
+  terminal.Feed("\x1b[?7ljunk\x1b[?7h");
+  terminal.Feed(rig.console.Terminal().substr(before));
+  for (int column = 1; column <= 40; ++column) {
+    EXPECT_EQ(terminal.At(1, column), Cp437Glyph(rig.model.At(1, column)));
+  }
+}
+
+TEST(ConsoleScreenTest, ThePrinterEchoGetsWhatTheScreenIsWritten) {
+  Rig rig;
+  rig.Open();
+  rig.Working();
+  rig.screen.TogglePrinterEcho();
+  rig.Working();
+  rig.screen.CompletionMessage();
+  rig.screen.WriteStopText("*Break*");  // the stop's text is not echoed
+  rig.screen.TogglePrinterEcho();
+  rig.screen.Farewell();
+  EXPECT_EQ(rig.printer.bytes, "       Work Completed\r\n\r\n");
+}
+
+TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
+  const struct {
+    PrinterStatus status;
+    std::uint8_t number;
+  } cases[] = {
+      {PrinterStatus::NotReady, run_error::kDeviceTimeout},
+      {PrinterStatus::OutOfPaper, run_error::kOutOfPaper},
+      {PrinterStatus::Fault, run_error::kDeviceFault},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.number);
+    Rig rig;
+    rig.Open();
+    rig.screen.TogglePrinterEcho();
+    rig.printer.status = test_case.status;
+    try {
+      rig.Working();
+      ADD_FAILURE() << "no stop";
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.kind, StopKind::RunError);
+      EXPECT_EQ(stop.number, test_case.number);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto

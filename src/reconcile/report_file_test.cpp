@@ -1,0 +1,433 @@
+#include "reconcile/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dosservice/date_time_fields.h"
+#include "driver/run_stop.h"
+#include "platform/file_system_memory.h"
+#include "reconcile/report_fields.h"
+
+namespace velto {
+namespace {
+
+// A clock that gives the same date and, in turn, the times it was handed (the last one
+// repeats); it notes the order in which date and time were asked for.
+class SequenceClock : public Clock {
+ public:
+  DosDate GetDate() override {
+    reads.push_back('D');
+    return date;
+  }
+  DosTime GetTime() override {
+    reads.push_back('T');
+    const DosTime time = times.front();
+    if (times.size() > 1) times.pop_front();
+    return time;
+  }
+  std::uint64_t MonotonicNanoseconds() override { return 0; }
+  void Sleep(std::uint64_t) override {}
+
+  DosDate date{1990, 3, 5};
+  std::deque<DosTime> times{{14, 7, 32, 60}};
+  std::string reads;
+};
+
+// Notes the statement the run stands at.
+class RecordingCheck : public StatementCheck {
+ public:
+  void Before(Statement statement) override { current = statement; }
+  std::optional<Statement> current;
+};
+
+const std::string kLineEnd = "\r\n";
+const std::string kRule(80, '-');
+const std::string kH1 = "03-05-1990    14:07:33";
+const std::string kH2 = "DOS Directory                  - C:\\UPLOADS";
+const std::string kH3 = "To RBBS File Directory Listing - FILES.BBS";
+const std::string kH4 =
+    "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing";
+const std::string kF2 = "Report Completed - 03-05-1990    14:07:33";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + kLineEnd;
+  return bytes;
+}
+
+// The block of a run with the fixed clock, around the given body lines.
+std::string Block(const std::vector<std::string>& body) {
+  std::vector<std::string> lines = {kH1, kH2, kH3, kH4, kRule};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.insert(lines.end(), {kRule, kF2, " "});
+  return Lines(lines);
+}
+
+// The run-time error the action stops with; 0 when it returns.
+int StopNumber(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.kind, StopKind::RunError);
+    return stop.number;
+  }
+  return 0;
+}
+
+class ReportFileTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kReportPath = "C:\\UPLOADS\\NEW.TXT";
+
+  ReportFileTest() {
+    fs.AddDirectory("C:\\UPLOADS");
+    fs.SetCurrentDirectoryForTest("\\UPLOADS");
+  }
+
+  void Header(const std::string& report_path = "NEW.TXT") {
+    report.WriteReportHeader(report_path, "C:\\UPLOADS", "FILES.BBS");
+  }
+  // Writes entry line i, 44 characters, numbered in its name and size.
+  void Entry(int i) { report.WriteEntryLine(EntryName(i), SizeText(i), "03/05/90", "02:07p  "); }
+  void Entries(int count) {
+    for (int i = 0; i < count; ++i) Entry(i);
+  }
+  static std::string EntryName(int i) {
+    std::string name = "FILE" + std::to_string(i) + ".ZIP";
+    return name + std::string(12 - name.size(), ' ');
+  }
+  static std::string SizeText(int i) {
+    std::string size_text;
+    SizeField(static_cast<std::uint64_t>(i) * 1000, size_text);
+    return size_text;
+  }
+  static std::string EntryLineText(int i) {
+    return EntryName(i) + "  " + SizeText(i) + "  03/05/90  02:07p  ";
+  }
+  std::string Report() const { return fs.Contents(kReportPath).value_or("<missing>"); }
+  int Label() const { return check.current ? StatementLabel(*check.current) : -1; }
+
+  MemoryFileSystem fs;
+  SequenceClock clock;
+  RecordingCheck check;
+  ReportFile report{fs, clock, check};
+};
+
+// Entry values as the walk delivers them, through the field rules, to the line's bytes.
+TEST_F(ReportFileTest, EntryValuesGiveTheirLine) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    std::int16_t year, month, day, hour, minute, second;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"FOO.ZIP", 1234, 1990, 3, 5, 14, 7, 32, "FOO.ZIP             1234  03/05/90  02:07p  "},
+      {"A", 0, 1990, 3, 5, 0, 15, 0, "A                      0  03/05/90  00:15a  "},
+      {"A", 5, 1990, 3, 5, 12, 30, 0, "A                      5  03/05/90  12:30a  "},
+      {"A", 65535, 1990, 3, 5, 13, 0, 0, "A                  65535  03/05/90  01:00p  "},
+      {"A", 65536, 1990, 3, 5, 23, 59, 58, "A                  65536  03/05/90  11:59p  "},
+      {"A", 123456, 1999, 12, 31, 9, 5, 30, "A                 123456  12/31/99  09:05a  "},
+      {"A", 99999999, 2000, 1, 1, 0, 0, 0, "A               99999999  01/01/00  00:00a  "},
+      {"A", 999999999, 2024, 2, 29, 0, 0, 0, "A              999999999  02/29/24  00:00a  "},
+      {"A", 1000000000, 2107, 12, 31, 0, 0, 0, "A             1000000000  12/31/07  00:00a  "},
+      {"A", 4294967295, 1980, 1, 1, 0, 63, 62, "A             4294967295  01/01/80  00:63a  "},
+      {"A", 10000000000, 1980, 1, 1, 0, 0, 0, "A             10000000000  01/01/80  00:00a  "},
+      {"ABCDEFGH.XYZ", 7, 1980, 1, 1, 0, 0, 0, "ABCDEFGH.XYZ           7  01/01/80  00:00a  "},
+  };
+  Header();
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    std::string name(12, ' ');
+    name.replace(0, std::string(c.name).size(), c.name);
+    std::string date_text(8, ' ');
+    FormatDate(c.month, c.day, c.year, date_text);
+    std::int16_t hour = c.hour;
+    std::string suffix;
+    AmPmRule(hour, suffix);
+    std::string time_text(8, ' ');
+    FormatTime(hour, c.minute, c.second, time_text);
+    TimeField(time_text, suffix);
+    std::string size_text(10, ' ');
+    SizeField(c.size, size_text);
+    report.WriteEntryLine(name, size_text, date_text, time_text);
+    expected.push_back(c.line);
+  }
+  report.WriteReportFooter();
+  EXPECT_EQ(Report(), Block(expected));
+}
+
+// What the file held before the run, and what it holds after a block with "Nothing Done".
+TEST_F(ReportFileTest, AppendsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
+  const std::string block = Block({"Nothing Done"});
+  const std::string x200(200, 'x');
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing file", std::nullopt, block},
+      {"empty file", "", block},
+      {"ends in a line end", "old\r\n", "old\r\n" + block},
+      {"last byte Ctrl-Z", "old\r\n\x1a", "old\r\n" + block},
+      {"Ctrl-Z more than 128 bytes before the end", "\x1a" + x200, "\x1a" + x200 + block},
+      {"300 bytes, Ctrl-Z at 200", x200 + "\x1a" + std::string(99, 'y'), x200 + block},
+      {"Ctrl-Z exactly 128 bytes before the end", "ab\x1a" + std::string(127, 'c'), "ab" + block},
+      {"Ctrl-Z 129 bytes before the end", "ab\x1a" + std::string(128, 'c'),
+       "ab\x1a" + std::string(128, 'c') + block},
+      {"the first of two Ctrl-Z",
+       "ab\x1a"
+       "cd\x1a",
+       "ab" + block},
+      {"short file without Ctrl-Z", "abc", "abc" + block},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem file_system;
+    file_system.AddDirectory("C:\\UPLOADS");
+    file_system.SetCurrentDirectoryForTest("\\UPLOADS");
+    if (c.before) file_system.AddFile(kReportPath, *c.before);
+    ReportFile file{file_system, clock, check};
+    file.WriteReportHeader("NEW.TXT", "C:\\UPLOADS", "FILES.BBS");
+    file.WriteNothingDone();
+    file.WriteReportFooter();
+    EXPECT_EQ(file_system.Contents(kReportPath), c.after);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file_system.OpenHandles().empty());
+  }
+}
+
+TEST_F(ReportFileTest, TwoRunsGiveTwoBlocks) {
+  for (int run = 0; run < 2; ++run) {
+    Header();
+    report.WriteNothingDone();
+    report.WriteReportFooter();
+  }
+  EXPECT_EQ(Report(), Block({"Nothing Done"}) + Block({"Nothing Done"}));
+}
+
+TEST_F(ReportFileTest, AllListedGivesHeaderStraightFollowedByFooter) {
+  Header();
+  report.WriteReportFooter();
+  EXPECT_EQ(Report(), Block({}));
+}
+
+TEST_F(ReportFileTest, CompleteBlockByteForByte) {
+  clock.times = {{23, 59, 59, 10}, {0, 0, 1, 49}};
+  const std::string scan_path = "C:\\" + std::string(47, 'D');  // 50 characters
+  report.WriteReportHeader("NEW.TXT", scan_path, "FILES.BBS");
+  report.WriteEntryLine("FOO.ZIP     ", "      1234", "03/05/90", "02:07p  ");
+  report.WriteReportFooter();
+  const std::string expected =
+      "03-05-1990    23:59:59\r\n"
+      "DOS Directory                  - C:\\" +
+      std::string(47, 'D') +
+      "\r\n"
+      "To RBBS File Directory Listing - FILES.BBS\r\n"
+      "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing\r\n" +
+      kRule +
+      "\r\n"
+      "FOO.ZIP             1234  03/05/90  02:07p  \r\n" +
+      kRule +
+      "\r\n"
+      "Report Completed - 03-05-1990    00:00:01\r\n"
+      " \r\n";
+  EXPECT_EQ(Report(), expected);
+  // Each stamp reads the date first, then the time, when its line is written.
+  EXPECT_EQ(clock.reads, "DTDT");
+}
+
+TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInBlocksOf512) {
+  fs.AddFile(kReportPath, "old\r\n");
+  Header();
+  EXPECT_EQ(fs.CallCount(FsCall::Lock), 1u);
+  EXPECT_EQ(Report(), "old\r\n");  // the header waits in the buffer
+  const std::string header = Lines({kH1, kH2, kH3, kH4, kRule});
+  int count = 0;
+  while (header.size() + 46 * (count + 1) < 512) Entry(count++);
+  EXPECT_EQ(Report(), "old\r\n");
+  Entry(count);
+  std::string lines;
+  for (int i = 0; i <= count; ++i) lines += EntryLineText(i) + kLineEnd;
+  EXPECT_EQ(Report(), "old\r\n" + (header + lines).substr(0, 512));
+  report.WriteReportFooter();
+  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
+}
+
+TEST_F(ReportFileTest, DeviceGetsEveryLineAtOnceWithoutLockOrSearch) {
+  fs.AddDevice("C:\\UPLOADS\\TTY");
+  Header("TTY");
+  EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Lines({kH1, kH2, kH3, kH4, kRule}));
+  report.WriteEntryLine(EntryName(1), SizeText(1), "03/05/90", "02:07p  ");
+  EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Lines({kH1, kH2, kH3, kH4, kRule, EntryLineText(1)}));
+  report.WriteReportFooter();
+  EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Block({EntryLineText(1)}));
+  EXPECT_EQ(fs.CallCount(FsCall::Lock), 0u);
+  EXPECT_EQ(fs.CallCount(FsCall::Read), 0u);
+  EXPECT_EQ(fs.CallCount(FsCall::Seek), 0u);
+  EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+// Failures of the open: the number, nothing written, nothing left open, label 210.
+TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> setup;
+    std::string report_path;
+    int number;
+    std::optional<std::string> after;
+  };
+  const Case cases[] = {
+      {"empty name", [](MemoryFileSystem&) {}, "", 52, std::nullopt},
+      {"missing directory", [](MemoryFileSystem&) {}, "NOWHERE\\NEW.TXT", 76, std::nullopt},
+      {"read-only file",
+       [](MemoryFileSystem& f) {
+         FileStamp read_only;
+         read_only.attribute = kAttrReadOnly;
+         f.AddFile(kReportPath, "old\r\n", read_only);
+       },
+       "NEW.TXT", 75, "old\r\n"},
+      {"opens for writing only",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old\r\n");
+         f.FailCall(FsCall::Open, 1, DosError::AccessDenied);
+       },
+       "NEW.TXT", 75, "old\r\n"},
+      {"sharing violation",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old\r\n");
+         f.FailCall(FsCall::Open, 1, DosError::SharingViolation);
+       },
+       "NEW.TXT", 70, "old\r\n"},
+      {"locked by another run",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old\r\n\x1a");
+         f.MarkLockedByOther(kReportPath);
+       },
+       "NEW.TXT", 70, "old\r\n\x1a"},
+      {"directory full",
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::CannotMake); }, "NEW.TXT",
+       67, std::nullopt},
+      {"no handle left to create",
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::TooManyOpenFiles); },
+       "NEW.TXT", 67, std::nullopt},
+      {"create refused",
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::AccessDenied); },
+       "NEW.TXT", 75, std::nullopt},
+      {"other open failure",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old");
+         f.FailCall(FsCall::Open, 1, DosError::TooManyOpenFiles);
+       },
+       "NEW.TXT", 75, "old"},
+      {"size not found",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old");
+         f.FailCall(FsCall::Seek, 1, DosError::InvalidFunction);
+       },
+       "NEW.TXT", 63, "old"},
+      {"write position not reached",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old");
+         f.FailCall(FsCall::Seek, 3, DosError::InvalidFunction);
+       },
+       "NEW.TXT", 63, "old"},
+      {"read fails",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old");
+         f.FailCall(FsCall::Read, 1, DosError::AccessDenied);
+       },
+       "NEW.TXT", 75, "old"},
+      {"read meets a lock",
+       [](MemoryFileSystem& f) {
+         f.AddFile(kReportPath, "old");
+         f.FailCall(FsCall::Read, 1, DosError::LockViolation);
+       },
+       "NEW.TXT", 70, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem file_system;
+    file_system.AddDirectory("C:\\UPLOADS");
+    file_system.SetCurrentDirectoryForTest("\\UPLOADS");
+    c.setup(file_system);
+    RecordingCheck at;
+    ReportFile file{file_system, clock, at};
+    EXPECT_EQ(
+        StopNumber([&] { file.WriteReportHeader(c.report_path, "C:\\UPLOADS", "FILES.BBS"); }),
+        c.number);
+    EXPECT_EQ(at.current, Statement::OpenReport);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file_system.OpenHandles().empty());
+    EXPECT_EQ(file_system.Contents(kReportPath), c.after);
+    if (c.number == 52) {
+      EXPECT_EQ(file_system.CallCount(FsCall::Open), 0u);
+    }
+  }
+}
+
+TEST_F(ReportFileTest, DiskFullAmongEntryLinesKeepsWhatWasTakenAndCloses) {
+  fs.SetDiskCapacity(600);
+  Header();
+  EXPECT_EQ(StopNumber([&] { Entries(30); }), 61);
+  EXPECT_EQ(Label(), 220);
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += EntryLineText(i) + kLineEnd;
+  EXPECT_EQ(Report(), (Lines({kH1, kH2, kH3, kH4, kRule}) + lines).substr(0, 600));
+  EXPECT_FALSE(report.IsOpen());
+  EXPECT_TRUE(fs.OpenHandles().empty());
+  report.Close();  // the stop finds nothing left to close
+  EXPECT_EQ(fs.CallCount(FsCall::Close), 2u);
+}
+
+TEST_F(ReportFileTest, DiskFullAtTheFooterIsLine300) {
+  fs.SetDiskCapacity(300);
+  Header();
+  Entries(2);
+  EXPECT_EQ(StopNumber([&] { report.WriteReportFooter(); }), 61);
+  EXPECT_EQ(Label(), 300);
+  EXPECT_EQ(Report(), Block({EntryLineText(0), EntryLineText(1)}).substr(0, 300));
+  EXPECT_FALSE(report.IsOpen());
+  EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+TEST_F(ReportFileTest, RefusedWriteLeavesTheFileOpenForTheStop) {
+  fs.FailCall(FsCall::Write, 1, DosError::AccessDenied);
+  Header();
+  EXPECT_EQ(StopNumber([&] { Entries(30); }), 75);
+  EXPECT_EQ(Label(), 220);
+  EXPECT_TRUE(report.IsOpen());
+  report.Close();
+  EXPECT_FALSE(report.IsOpen());
+  EXPECT_TRUE(fs.OpenHandles().empty());
+  EXPECT_EQ(Report(), "");  // the refused text is not offered again at the close
+}
+
+TEST_F(ReportFileTest, StopCloseKeepsHeaderAndEntriesWithoutFooter) {
+  Header();
+  Entries(2);
+  report.Close();
+  EXPECT_EQ(Report(), Lines({kH1, kH2, kH3, kH4, kRule, EntryLineText(0), EntryLineText(1)}));
+  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
+  report.Close();
+  EXPECT_EQ(fs.CallCount(FsCall::Close), 2u);  // the create's close and this one
+}
+
+TEST_F(ReportFileTest, FailedCommitIsGivenUpAnd75) {
+  fs.FailCall(FsCall::Commit, 1, DosError::AccessDenied);
+  Header();
+  EXPECT_EQ(StopNumber([&] { report.WriteReportFooter(); }), 75);
+  EXPECT_EQ(Label(), 300);
+  EXPECT_FALSE(report.IsOpen());
+  EXPECT_TRUE(fs.OpenHandles().empty());
+  EXPECT_EQ(StopNumber([&] { report.Close(); }), 0);
+}
+
+}  // namespace
+}  // namespace velto
