@@ -243,6 +243,7 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::filesystem::permissions(tree_.Path("closed"), std::filesystem::perms::owner_all);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
 }

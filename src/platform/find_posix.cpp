@@ -78,7 +78,6 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
   if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
   Entry entry{};
-  entry.prefix = PrefixOf(given);
   entry.offset = names_.size();
   entry.length = name.size();
   entry.type = type;
@@ -112,6 +111,33 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
   }
 }
 
+std::size_t DirectoryWalk::CommonPrefixLength() const {
+  if (entries_.empty()) return 0;
+  const std::string_view first = Given(entries_.front());
+  std::size_t common = first.size();
+  for (const Entry& entry : entries_) {
+    const std::string_view given = Given(entry);
+    const std::size_t most = std::min(common, given.size());
+    std::size_t same = 0;
+    while (same < most && given[same] == first[same]) ++same;
+    common = same;
+    if (common == 0) break;
+  }
+  return common;
+}
+
+void DirectoryWalk::Sort() {
+  // The sort key starts behind what all names share (upload_0000001.zip, upload_0000002.zip),
+  // so that most comparisons are settled inside the array.
+  const std::size_t common = CommonPrefixLength();
+  for (Entry& entry : entries_) entry.prefix = PrefixOf(Given(entry).substr(common));
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int by_given = Given(a).compare(Given(b));
+    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
+  });
+}
+
 DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
                                FindData& entry) {
   End();
@@ -121,11 +147,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   NameAsGiven(pattern, upper_pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
-  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int by_given = Given(a).compare(Given(b));
-    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
-  });
+  Sort();
   return Next(entry);
 }
 

@@ -33,8 +33,8 @@ class DirectoryWalk {
 
  private:
   // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
-  // a NUL, then the name as given when that differs); `prefix` holds the first eight bytes
-  // of the name as given, big-endian, so most comparisons of the sort stay inside the array.
+  // a NUL, then the name as given when that differs); `prefix` is the sort key: eight bytes
+  // of the name as given, big-endian, from behind the part that all names share.
   struct Entry {
     std::uint64_t prefix;
     std::uint64_t offset : 40;
@@ -44,6 +44,10 @@ class DirectoryWalk {
   };
 
   void ReadDirectory(std::string_view pattern);
+  // The length of the start that the names as given all share.
+  std::size_t CommonPrefixLength() const;
+  // Sorts the entries by the name as given, then by the name itself.
+  void Sort();
   void Keep(std::string_view name, unsigned char type, std::string_view pattern,
             std::string& given);
   std::string_view Name(const Entry& entry) const;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,20 @@ class DirectoryWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_ = WorkingDirectory();
+    const char* zone = getenv("TZ");
+    if (zone != nullptr) start_zone_ = zone;
     ASSERT_EQ(chdir(tree_.root().c_str()), 0);
     SetZone("UTC0");
   }
-  void TearDown() override { ASSERT_EQ(chdir(start_.c_str()), 0); }
+  void TearDown() override {
+    if (start_zone_.has_value()) {
+      SetZone(start_zone_->c_str());
+    } else {
+      unsetenv("TZ");
+      tzset();
+    }
+    ASSERT_EQ(chdir(start_.c_str()), 0);
+  }
 
   static void SetZone(const char* zone) {
     setenv("TZ", zone, 1);
@@ -69,6 +80,7 @@ class DirectoryWalkTest : public ::testing::Test {
   }
 
   std::string start_;
+  std::optional<std::string> start_zone_;
   TestTree tree_;
   PosixFileSystem fs_;
 };
