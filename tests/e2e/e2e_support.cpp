@@ -101,7 +101,8 @@ void MakeRemovable(const std::string& directory) {
   chmod(directory.c_str(), 0755);
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
-    if (entry.is_directory(error) && !entry.is_symlink(error)) MakeRemovable(entry.path());
+    // The link's own status: following the tests' long chains of links costs seconds.
+    if (fs::is_directory(entry.symlink_status(error))) MakeRemovable(entry.path());
   }
 }
 
@@ -198,26 +199,31 @@ void MakeSymlink(const std::string& target, const std::string& link) {
 }
 
 void MakeSparseFile(const std::string& path, off_t size) {
+  MakeDirs(fs::path(path).parent_path());
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ftruncate(fd, size) != 0) Die("truncate " + path);
   close(fd);
 }
 
-void MakeManyFiles(const std::string& directory, std::string_view prefix, int count) {
+void MakeSlowLinks(const std::string& directory, const std::string& chain_directory,
+                   std::string_view prefix, int count) {
+  // Each link of the chain names the next through 2000 "./" components: following one entry
+  // walks some 60,000 components, milliseconds of kernel time.
+  constexpr int kChainLength = 30;  // below the kernel's limit of 40 links per lookup
+  MakeDirs(chain_directory);
+  WriteFile(chain_directory + "/L0", "");
+  std::string padding;
+  for (int i = 0; i < 2000; ++i) padding += "./";
+  for (int i = 1; i <= kChainLength; ++i) {
+    MakeSymlink(padding + "L" + std::to_string(i - 1), chain_directory + "/L" + std::to_string(i));
+  }
   MakeDirs(directory);
-  const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) Die("open " + directory);
-  std::string name(prefix);
+  const std::string target = chain_directory + "/L" + std::to_string(kChainLength);
   for (int i = 0; i < count; ++i) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", i);
-    name.resize(prefix.size());
-    name += digits;
-    const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) Die("create " + name);
-    close(fd);
+    MakeSymlink(target, directory + "/" + std::string(prefix) + digits);
   }
-  close(dir_fd);
 }
 
 void SetMode(const std::string& path, mode_t mode) {

@@ -67,8 +67,12 @@ void MakeFifo(const std::string& path);
 void MakeSymlink(const std::string& target, const std::string& link);
 // A file of `size` bytes that holds no data blocks.
 void MakeSparseFile(const std::string& path, off_t size);
-// `count` empty files in `directory`, named prefix000000, prefix000001 and so on.
-void MakeManyFiles(const std::string& directory, std::string_view prefix, int count);
+// `count` links in `directory`, named prefix000000, prefix000001 and so on, each to an empty
+// file at the end of a chain of links in `chain_directory` so long that following one takes
+// the kernel milliseconds: a walk over them lasts long enough for a key or a signal to come
+// while it goes on, however fast the machine.
+void MakeSlowLinks(const std::string& directory, const std::string& chain_directory,
+                   std::string_view prefix, int count);
 // Changes a file's permission bits.
 void SetMode(const std::string& path, mode_t mode);
 

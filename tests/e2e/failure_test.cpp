@@ -115,6 +115,11 @@ const FailureCase kFailureCases[] = {
      RunAs::Unprivileged},
 };
 
+// Names the case in test output.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FailureTest : public ::testing::TestWithParam<FailureCase> {
  protected:
   TempDir temp_;

@@ -22,7 +22,7 @@ std::string ExpectedBlock(std::string_view scan_path, std::string_view listing_p
 // The five header lines alone, H1 masked: what a stopped run leaves before its entry lines.
 std::string ExpectedHeader(std::string_view scan_path, std::string_view listing_path);
 
-// Replaces the date and time of every H1 and F2 line of `report` by kMaskedStamp, after
+// Replaces the date and time of every H1 and F2 of `report` by kMaskedStamp, after
 // checking each is a real local date and time between `not_before` and `not_after`.
 ::testing::AssertionResult MaskStamps(const std::string& report, std::time_t not_before,
                                       std::time_t not_after, std::string& masked);

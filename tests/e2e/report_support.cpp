@@ -6,9 +6,8 @@
 namespace velto::e2e {
 namespace {
 
-// H1: MM-DD-YYYY, four blanks, HH:MM:SS; F2 is the same behind "Report Completed - ".
-const std::regex kStampLine(
-    R"((Report Completed - )?(\d\d)-(\d\d)-(\d{4})    (\d\d):(\d\d):(\d\d))");
+// The date and time of H1 and F2: MM-DD-YYYY, four blanks, HH:MM:SS.
+const std::regex kStamp(R"((\d\d)-(\d\d)-(\d{4})    (\d\d):(\d\d):(\d\d))");
 
 // The fixed texts of a block.
 constexpr std::string_view kLineEnd = "\r\n";
@@ -20,8 +19,8 @@ const std::string kRule(80, '-');
 ::testing::AssertionResult StampInRange(const std::smatch& match, std::time_t not_before,
                                         std::time_t not_after) {
   const auto field = [&](int i) { return std::stoi(match[i].str()); };
-  const int month = field(2), day = field(3), year = field(4);
-  const int hour = field(5), minute = field(6), second = field(7);
+  const int month = field(1), day = field(2), year = field(3);
+  const int hour = field(4), minute = field(5), second = field(6);
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
     return ::testing::AssertionFailure() << "not a date and time: " << match[0];
   }
@@ -58,18 +57,16 @@ std::string ExpectedBlock(std::string_view scan_path, std::string_view listing_p
 ::testing::AssertionResult MaskStamps(const std::string& report, std::time_t not_before,
                                       std::time_t not_after, std::string& masked) {
   masked.clear();
-  const std::vector<std::string> lines = SplitLines(report);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::smatch match;
-    if (std::regex_match(lines[i], match, kStampLine)) {
-      const auto in_range = StampInRange(match, not_before, not_after);
-      if (!in_range) return in_range;
-      masked.append(match[1].str()).append(kMaskedStamp);
-    } else {
-      masked.append(lines[i]);
-    }
-    if (i + 1 < lines.size()) masked.append(kLineEnd);
+  // A block begins wherever the old report left off, so H1 need not begin a line.
+  auto from = report.cbegin();
+  std::smatch match;
+  while (std::regex_search(from, report.cend(), match, kStamp)) {
+    const auto in_range = StampInRange(match, not_before, not_after);
+    if (!in_range) return in_range;
+    masked.append(from, match[0].first).append(kMaskedStamp);
+    from = match[0].second;
   }
+  masked.append(from, report.cend());
   return ::testing::AssertionSuccess();
 }
 

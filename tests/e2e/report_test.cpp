@@ -50,6 +50,11 @@ const AppendCase kAppendCases[] = {
     {"CtrlZInAShortFile", "AB\r\x1aZZ", 3},
 };
 
+// Names the case in test output.
+void PrintTo(const AppendCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class AppendTest : public ::testing::TestWithParam<AppendCase> {
  protected:
   TempDir temp_;

@@ -16,8 +16,8 @@ namespace {
 
 const std::string kFarewell = "Thank You For Using VELTO";
 const std::string kKeyPrompt = "Hit any key to return to system";
-// Files in the directory whose walk a key or a signal interrupts.
-constexpr int kBigDirectoryFiles = 200'000;
+// Entries of the directory whose walk a key or a signal interrupts: some seconds of walk.
+constexpr int kSlowDirectoryEntries = 5'000;
 
 // The opening screen of a run with these three arguments: banner, argument lines.
 Screen OpeningScreen(std::string_view scan, std::string_view listing, std::string_view report) {
@@ -48,9 +48,9 @@ class TerminalTest : public E2eTest {
     WriteFile(At("BOARD/FILES.BBS"), "FILES.BBS      1\r\nTWO.ZIP        1\r\n");
   }
 
-  // A board of kBigDirectoryFiles empty files, whose walk lasts long enough to be stopped.
+  // A board whose walk lasts long enough to be stopped in the middle.
   void MakeBigBoard() {
-    MakeManyFiles(At("BIG"), "F", kBigDirectoryFiles);
+    MakeSlowLinks(At("BIG"), At("CHAIN"), "F", kSlowDirectoryEntries);
     WriteFile(At("FILES.BBS"), "NONE.ZIP       1\r\nNEITHER.ZIP    1\r\n");
   }
 
@@ -89,7 +89,7 @@ class TerminalTest : public E2eTest {
     EXPECT_EQ(lines[2], "To RBBS File Directory Listing - ..\\FILES.BBS");
     EXPECT_EQ(lines[4], std::string(80, '-'));
     EXPECT_EQ(lines.back(), "") << "the last line is complete";
-    const std::regex entry(R"(F(\d{6}) {5}  {9}0  \d\d/\d\d/\d\d  \d\d:\d\d[ap]  )");
+    const std::regex entry(R"(F(\d{6}) {16}0  \d\d/\d\d/\d\d  \d\d:\d\d[ap]  )");
     for (size_t i = 5; i + 1 < lines.size(); ++i) {
       std::smatch match;
       ASSERT_TRUE(std::regex_match(lines[i], match, entry)) << "line " << i + 1 << ": " << lines[i];

@@ -121,8 +121,8 @@ TEST_F(WalkTest, ReportInScannedDirectoryGetsItsOwnLineAndEachRunAddsABlock) {
   ASSERT_TRUE(MaskStamps(first_block, first.started, first.ended, masked));
   const std::vector<std::string> lines = SplitLines(masked);
   ASSERT_GE(lines.size(), 7u) << Visible(first_block);
-  EXPECT_TRUE(std::regex_match(
-      lines[5], std::regex(R"(NEW\.TXT {5}  {9}0  \d\d/\d\d/\d\d  \d\d:\d\d[ap]  )")))
+  EXPECT_TRUE(
+      std::regex_match(lines[5], std::regex(R"(NEW\.TXT {16}0  \d\d/\d\d/\d\d  \d\d:\d\d[ap]  )")))
       << lines[5];
   std::vector<std::string> first_body{lines[5], zed};
   EXPECT_TRUE(ReportIs(first, report, ExpectedBlock("BOARD", "FILES.BBS", first_body)));
