@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system_memory.h"
+#include "platform/throwing_handler_testing.h"
 
 namespace velto {
 namespace {
@@ -158,14 +159,7 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   }
 }
 
-struct CriticalSeen {
-  CriticalError error;
-};
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    throw CriticalSeen{fault.error};
-  }
+}
 };
 
 TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {

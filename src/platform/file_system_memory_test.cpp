@@ -4,18 +4,10 @@
 
 #include <string>
 
-namespace velto {
-namespace {
+#include "platform/throwing_handler_testing.h"
 
-// Turns a device failure into an exception the test can catch, as the run's handler does.
-struct CriticalSeen {
-  CriticalFault fault;
-};
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    throw CriticalSeen{fault};
-  }
+namespace velto {
+namespace {}
 };
 
 class MemoryFileSystemTest : public ::testing::Test {

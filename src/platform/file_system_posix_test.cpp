@@ -11,19 +11,10 @@
 
 #include "platform/path_posix.h"
 #include "platform/test_tree_posix.h"
+#include "platform/throwing_handler_testing.h"
 
 namespace velto {
-namespace {
-
-// A device failure in a test: thrown so the test sees it rather than the process aborting.
-struct CriticalSeen {
-  CriticalFault fault;
-};
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    throw CriticalSeen{fault};
-  }
+namespace {}
 };
 
 std::string DosSpelling(std::string posix_path) {
