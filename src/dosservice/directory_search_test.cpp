@@ -159,9 +159,6 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   }
 }
 
-}
-};
-
 TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
   ThrowingHandler handler;
   fs.SetCriticalErrorHandler(&handler);

@@ -7,8 +7,7 @@
 #include "platform/throwing_handler_testing.h"
 
 namespace velto {
-namespace {}
-};
+namespace {
 
 class MemoryFileSystemTest : public ::testing::Test {
  protected:

@@ -14,8 +14,7 @@
 #include "platform/throwing_handler_testing.h"
 
 namespace velto {
-namespace {}
-};
+namespace {
 
 std::string DosSpelling(std::string posix_path) {
   std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
