@@ -15,6 +15,8 @@
 namespace velto {
 namespace {
 
+using posix::WorkingDirectory;
+
 // A device failure in a test: thrown so the test sees it rather than the process aborting.
 struct CriticalSeen {
   CriticalFault fault;

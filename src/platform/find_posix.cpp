@@ -12,7 +12,7 @@
 
 #include "platform/errno_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 // getdents64 buffer: a directory of a million entries is read in a few dozen calls.
@@ -235,4 +235,4 @@ DosStatus DirectoryWalk::Next(FindData& entry) {
   return {DosError::NoMoreFiles};
 }
 
-}  // namespace velto
+}  // namespace velto::posix

@@ -3,6 +3,7 @@
 // by the name as given, each entry's status read only when the walk reaches it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 struct statx;
 
-namespace velto {
+namespace velto::posix {
 
 // The name a DOS program is given for a POSIX name: ASCII a-z in capitals, every byte below
 // 32 and 127 as "?", nothing cut.
@@ -76,4 +77,4 @@ class DirectoryWalk {
   LocalTimeCache times_;
 };
 
-}  // namespace velto
+}  // namespace velto::posix

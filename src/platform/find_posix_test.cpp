@@ -15,7 +15,7 @@
 #include "platform/path_posix.h"
 #include "platform/test_tree_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 struct Found {
@@ -228,4 +228,4 @@ TEST(MatchesPatternTest, DosWildcardsOnTheNameAsGiven) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::posix
