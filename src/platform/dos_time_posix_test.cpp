@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 // The stamp straight from localtime_r, one call per time: what the cache must agree with.
@@ -71,4 +71,4 @@ TEST(LocalTimeCacheTest, AgreesWithTheCLibraryAcrossOffsetChanges) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::posix

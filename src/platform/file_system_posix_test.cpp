@@ -16,6 +16,8 @@
 namespace velto {
 namespace {
 
+using posix::WorkingDirectory;
+
 std::string DosSpelling(std::string posix_path) {
   std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
   return "C:" + posix_path;

@@ -13,7 +13,7 @@
 #include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 // getdents64 buffer: a directory of a million entries is read in a few dozen calls.
@@ -195,4 +195,4 @@ DosStatus DirectoryWalk::Next(FindData& entry) {
   return {DosError::NoMoreFiles};
 }
 
-}  // namespace velto
+}  // namespace velto::posix

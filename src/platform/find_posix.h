@@ -3,6 +3,7 @@
 // by the name as given, each entry's status read only when the walk reaches it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 struct statx;
 
-namespace velto {
+namespace velto::posix {
 
 // One search under way. Entry attributes: hidden for a name beginning with ".", directory,
 // system for whatever is not a regular file or directory after following links (devices,
@@ -67,4 +68,4 @@ class DirectoryWalk {
   LocalTimeCache times_;
 };
 
-}  // namespace velto
+}  // namespace velto::posix

@@ -15,7 +15,7 @@
 #include "platform/path_posix.h"
 #include "platform/test_tree_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 struct Found {
@@ -201,4 +201,4 @@ TEST_F(DirectoryWalkTest, PatternMayBeLedByAPath) {
 }
 
 }  // namespace
-}  // namespace velto
+}  // namespace velto::posix
