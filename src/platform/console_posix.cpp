@@ -78,6 +78,7 @@ struct PosixConsole::Saved {
   bool have_terminal_settings = false;
   termios terminal{};
   std::array<struct sigaction, kHookedSignals.size()> actions{};
+  struct sigaction broken_pipe {};
 };
 
 PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
@@ -119,6 +120,12 @@ void PosixConsole::InstallKeyboardHook() {
     if (saved_->actions[i].sa_handler == SIG_IGN) continue;
     sigaction(kHookedSignals[i], &action, nullptr);
   }
+  // A failure report into a closed pipe must not kill the run before the report file is
+  // closed: the write fails instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_->broken_pipe);
   if (saved_->have_terminal_settings) {
     termios run = saved_->terminal;
     run.c_lflag |= ISIG | NOFLSH;
@@ -138,6 +145,7 @@ void PosixConsole::RemoveKeyboardHook() {
   for (std::size_t i = 0; i < kHookedSignals.size(); ++i) {
     sigaction(kHookedSignals[i], &saved_->actions[i], nullptr);
   }
+  sigaction(SIGPIPE, &saved_->broken_pipe, nullptr);
   g_requests = nullptr;
   hooked_ = false;
 }

@@ -54,10 +54,12 @@ TEST(PosixConsoleTest, WithoutATerminalTheHookStillTakesSignals) {
     if (requests.pause_key != 1 || requests.echo_key != 1) return 5;
     raise(SIGTERM);
     if (requests.terminate != SIGTERM) return 6;
-    if (!Handler(SIGHUP, SIG_IGN)) return 7;  // left ignored
+    if (!Handler(SIGHUP, SIG_IGN)) return 7;   // left ignored
+    if (!Handler(SIGPIPE, SIG_IGN)) return 9;  // a closed pipe is a failed write
     console.RemoveKeyboardHook();
     console.RemoveKeyboardHook();
-    if (!Handler(SIGINT, SIG_DFL) || !Handler(SIGTERM, SIG_DFL) || !Handler(SIGHUP, SIG_IGN)) {
+    if (!Handler(SIGINT, SIG_DFL) || !Handler(SIGTERM, SIG_DFL) || !Handler(SIGHUP, SIG_IGN) ||
+        !Handler(SIGPIPE, SIG_DFL)) {
       return 8;
     }
     return 0;
