@@ -1,6 +1,5 @@
 #include "reconcile/report_file.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -8,16 +7,13 @@
 #include "driver/run_stop.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
+#include "reconcile/write_position.h"
 
 namespace velto {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 512;
-// The write position is sought among the file's last 128 bytes.
-constexpr std::uint64_t kTailSize = 128;
-// Ctrl-Z, the end-of-file mark of a DOS text file.
-constexpr char kCtrlZ = 26;
 constexpr const char* kLineEnd = "\r\n";
 
 const std::string kDirectoryLabel = "DOS Directory                  - ";
@@ -156,23 +152,21 @@ std::uint64_t ReportFile::FindWritePosition() {
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
   if (size == 0) return 0;
-  const std::uint64_t start = size < kTailSize ? 0 : size - kTailSize;
+  const std::uint64_t start = WindowStart(size);
   if (!file_system_.Seek(handle_, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
-  std::array<char, kTailSize> tail{};
+  std::array<char, kWritePositionWindow> window{};
   const auto wanted = static_cast<std::size_t>(size - start);
   std::size_t filled = 0;
   while (filled < wanted) {
     const DosResult<std::size_t> read =
-        file_system_.Read(handle_, std::span<char>(tail).subspan(filled, wanted - filled));
+        file_system_.Read(handle_, std::span<char>(window).subspan(filled, wanted - filled));
     if (!read.ok()) GiveUpAndRaise(RefusalNumber(read.error));
     if (read.value == 0) break;
     filled += read.value;
   }
-  const auto* first = tail.begin();
-  const auto* ctrl_z = std::find(first, first + filled, kCtrlZ);
-  return ctrl_z == first + filled ? size : start + static_cast<std::uint64_t>(ctrl_z - first);
+  return WritePosition(size, std::string_view(window.data(), filled));
 }
 
 std::string ReportFile::StampText() {

@@ -1,0 +1,39 @@
+#pragma once
+// One check per fuzzed parser of outside bytes: each runs the program's code on the input and
+// throws PropertyFailure (property.h) when a property does not hold. The libFuzzer harnesses
+// and the corpus replay test call the same functions.
+
+#include <array>
+#include <string_view>
+
+namespace velto::fuzz {
+
+// Listing bytes -> keys: agrees with the whole-item model, at most 3000 slots filled, the same
+// for every buffer and chunk size, a comma or CR LF put inside an item leaves the keys before
+// it, memory does not grow with the length of an item.
+void CheckListingReader(std::string_view bytes);
+
+// Any name -> a full path of at most 129 allowed characters, or 64 / 68; the rule applied to
+// its own result gives it back.
+void CheckPathRule(std::string_view bytes);
+
+// Any command tail -> three paths that join, with the two blanks, to the tail as taken; or 5.
+void CheckCommandTail(std::string_view bytes);
+
+// Any existing report -> its write position lies among its last 128 bytes or at its end, on
+// its first Ctrl-Z there; the block goes there and no byte before it changes.
+void CheckWritePosition(std::string_view bytes);
+
+// The harnesses by name, as their corpus folders under fuzz/corpus/ are named.
+struct Harness {
+  const char* name;
+  void (*check)(std::string_view);
+};
+inline constexpr std::array<Harness, 4> kHarnesses = {{
+    {"listing_reader", CheckListingReader},
+    {"path_rule", CheckPathRule},
+    {"command_tail", CheckCommandTail},
+    {"write_position", CheckWritePosition},
+}};
+
+}  // namespace velto::fuzz

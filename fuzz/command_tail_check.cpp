@@ -1,0 +1,107 @@
+// The command-tail split under any tail: three paths that join to the tail as taken, or 5.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "driver/command_tail.h"
+#include "driver/run_data.h"
+#include "driver/run_stop.h"
+#include "property.h"
+
+namespace velto::fuzz {
+namespace {
+
+// DOS hands over at most 126 characters before the closing CR.
+constexpr std::size_t kMaxTail = 126;
+
+bool HasSmallLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// The split, or the run-time error it stopped with.
+std::optional<int> Split(std::string_view tail, RunData& data) {
+  try {
+    SplitCommandLine(tail, data);
+    return std::nullopt;
+  } catch (const RunStop& stop) {
+    return stop.number;
+  }
+}
+
+void CheckSplit(std::string_view raw) {
+  const auto about = [&](const char* what) {
+    return [&, what] { return std::string(what) + " for " + Printable(raw); };
+  };
+  const std::string taken = TakeCommandTail(raw);
+  RequireThat(taken.empty() || taken.front() != ' ', about("a leading blank is kept"));
+  RequireThat(taken.find_first_of(std::string_view("\r\0", 2)) == std::string::npos,
+              about("a CR or NUL is kept"));
+  RequireThat(!HasSmallLetter(taken), about("a small letter is kept"));
+  RequireThat(TakeCommandTail(taken) == taken, about("taking the tail twice changes it"));
+
+  RunData data;
+  const std::optional<int> error = Split(raw, data);
+  const bool too_long = raw.size() > kMaxTail;
+  const bool two_blanks = std::count(taken.begin(), taken.end(), ' ') >= 2;
+  if (too_long || !two_blanks) {
+    RequireThat(error == run_error::kIllegalFunctionCall, about("not 5 for a tail it cannot cut"));
+    return;
+  }
+  RequireThat(!error.has_value(), about("a stop for a tail with two blanks"));
+  RequireThat(data.ListingPath + ' ' + data.ScanPath + ' ' + data.ReportPath == taken,
+              about("the paths do not join to the tail"));
+  RequireThat(data.ListingPath.find(' ') == std::string::npos &&
+                  data.ScanPath.find(' ') == std::string::npos,
+              about("a blank inside the first two paths"));
+  RequireThat(data.FirstBlank == static_cast<int>(data.ListingPath.size()) + 1 &&
+                  data.SecondBlank == data.FirstBlank + static_cast<int>(data.ScanPath.size()) + 1,
+              about("the blank positions do not fit the paths"));
+}
+
+// Three arguments as DOS joins them come back from the split, in capitals, when the first is
+// not empty and the first two hold no blank; only the third may hold blanks.
+void CheckArguments(std::string_view bytes) {
+  std::vector<std::string_view> arguments;
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = bytes.find('\n', start);
+    arguments.push_back(bytes.substr(start, cut == std::string_view::npos ? cut : cut - start));
+    if (cut == std::string_view::npos) break;
+    start = cut + 1;
+  }
+  if (arguments.size() != 3 || arguments[0].empty()) return;
+  if (arguments[0].find(' ') != std::string_view::npos ||
+      arguments[1].find(' ') != std::string_view::npos) {
+    return;
+  }
+  for (std::string_view argument : arguments) {
+    if (argument.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) return;
+  }
+  const std::string tail = CommandTailFromArguments(arguments);
+  if (tail.size() > kMaxTail) return;
+  RunData data;
+  RequireThat(!Split(tail, data).has_value(), [&] { return "5 for " + Printable(tail); });
+  RequireThat(data.ListingPath == Capitals(arguments[0]) &&
+                  data.ScanPath == Capitals(arguments[1]) &&
+                  data.ReportPath == Capitals(arguments[2]),
+              [&] { return "the arguments do not come back from " + Printable(tail); });
+}
+
+}  // namespace
+
+void CheckCommandTail(std::string_view bytes) {
+  CheckSplit(bytes);
+  CheckArguments(bytes);
+}
+
+}  // namespace velto::fuzz

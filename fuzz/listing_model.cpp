@@ -1,0 +1,101 @@
+#include "listing_model.h"
+
+#include <algorithm>
+
+namespace velto::fuzz {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+class Model {
+ public:
+  // Nothing at or after the first Ctrl-Z exists for the reader.
+  explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+
+  bool AtEnd() const { return at_ >= bytes_.size(); }
+  std::size_t At() const { return at_; }
+
+  // Reads one item; false when the file ends while the item is only blanks.
+  bool ReadItem(std::string& key) {
+    SkipBlanks();
+    if (AtEnd()) return false;
+    std::string text;
+    if (Peek() == '"') {
+      ++at_;
+      while (!AtEnd() && Peek() != '"') {
+        if (Peek() != '\0') text += Peek();
+        ++at_;
+      }
+      if (!AtEnd()) ++at_;  // the closing quote
+      SkipBlanks();
+      if (!AtEnd() && Peek() == ',') {
+        ++at_;
+      } else if (!AtEnd() && Peek() == '\r') {
+        ++at_;
+        if (!AtEnd() && Peek() == '\n') ++at_;
+      }
+      key = text.substr(0, 12);
+      return true;
+    }
+    while (!AtEnd()) {
+      const char c = bytes_[at_++];
+      if (c == ',') break;
+      if (c == '\r') {
+        if (!AtEnd() && Peek() == '\n') ++at_;
+        break;
+      }
+      if (c == '\n') {
+        while (!AtEnd() && Peek() == '\n') ++at_;
+        if (!AtEnd() && Peek() == '\r') ++at_;
+        continue;
+      }
+      if (c != '\0') text += c;
+    }
+    key = Trimmed(text).substr(0, 12);
+    return true;
+  }
+
+ private:
+  char Peek() const { return bytes_[at_]; }
+  void SkipBlanks() {
+    while (!AtEnd() && Peek() == ' ') ++at_;
+  }
+
+  // Leading blanks and tabs and trailing blanks go; a quote then left in front quotes the rest
+  // up to the next quote.
+  static std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::string kept = text.substr(first);
+    kept.erase(kept.find_last_not_of(' ') + 1);
+    if (!kept.empty() && kept.front() == '"') {
+      const std::size_t close = kept.find('"', 1);
+      kept = kept.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return kept;
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items) {
+  ModelOutcome outcome;
+  Model model(bytes);
+  while (!model.AtEnd() && outcome.items.size() < max_items) {
+    ModelItem item;
+    item.begin = model.At();
+    if (!model.ReadItem(item.key)) {
+      outcome.error = 62;
+      outcome.error_begin = item.begin;
+      break;
+    }
+    item.end = model.At();
+    outcome.items.push_back(std::move(item));
+  }
+  return outcome;
+}
+
+}  // namespace velto::fuzz

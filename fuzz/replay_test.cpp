@@ -1,0 +1,51 @@
+// Every seed and every input a fuzzer once found, replayed through its harness's check in the
+// ordinary test build: fuzz/corpus/<harness>/ and fuzz/regressions/<harness>/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "checks.h"
+#include "property.h"
+
+namespace velto::fuzz {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class ReplayTest : public ::testing::TestWithParam<Harness> {};
+
+TEST_P(ReplayTest, EveryKeptInputHoldsTheProperties) {
+  const Harness& harness = GetParam();
+  const std::filesystem::path root(VELTO_FUZZ_DIR);
+  std::size_t replayed = 0;
+  for (const char* folder : {"corpus", "regressions"}) {
+    const std::filesystem::path directory = root / folder / harness.name;
+    if (!std::filesystem::is_directory(directory)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      if (!entry.is_regular_file()) continue;
+      SCOPED_TRACE(entry.path().string());
+      const std::string bytes = ReadFile(entry.path());
+      try {
+        harness.check(bytes);
+      } catch (const PropertyFailure& failure) {
+        ADD_FAILURE() << failure.what();
+      }
+      ++replayed;
+    }
+  }
+  EXPECT_GT(replayed, 0u) << "no seed for " << harness.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Harnesses, ReplayTest, ::testing::ValuesIn(kHarnesses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velto::fuzz
