@@ -4,10 +4,14 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -190,8 +194,33 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&fields);
 }
 
+void WriteFilledFile(const std::string& path, char byte, size_t size, std::string_view tail) {
+  MakeDirs(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string chunk(1 << 20, byte);
+  for (size_t left = size; left > 0;) {
+    const size_t part = std::min(left, chunk.size());
+    out.write(chunk.data(), static_cast<std::streamsize>(part));
+    left -= part;
+  }
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  if (!out) Die("write " + path);
+}
+
 void MakeFifo(const std::string& path) {
   if (mkfifo(path.c_str(), 0644) != 0) Die("mkfifo " + path);
+}
+
+void MakeSocketFile(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) Die("socket " + path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    Die("bind " + path);
+  }
+  close(fd);  // the socket's file stays
 }
 
 void MakeSymlink(const std::string& target, const std::string& link) {
@@ -255,9 +284,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     close(err_pipe[0]);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) Die("waitpid");
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) Die("wait4");
   }
+  result.peak_kib = usage.ru_maxrss;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

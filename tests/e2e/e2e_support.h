@@ -47,6 +47,9 @@ class E2eTest : public ::testing::Test {
 
 // Writes `bytes` to a new or truncated file, making missing parent directories.
 void WriteFile(const std::string& path, std::string_view bytes);
+// Writes `size` bytes of `byte` followed by `tail` to a new or truncated file, a chunk at a
+// time.
+void WriteFilledFile(const std::string& path, char byte, size_t size, std::string_view tail);
 // The whole content of a file; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
 // Whether anything (a dangling link included) has this path.
@@ -63,6 +66,8 @@ off_t FileSize(const std::string& path);
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 // A named pipe.
 void MakeFifo(const std::string& path);
+// A Unix domain socket's file.
+void MakeSocketFile(const std::string& path);
 // A symbolic link at `link` pointing at `target`, which need not exist.
 void MakeSymlink(const std::string& target, const std::string& link);
 // A file of `size` bytes that holds no data blocks.
@@ -88,6 +93,7 @@ struct RunResult {
   int exit_code = -1;  // its exit status, or 128 plus the signal that ended it
   std::string out;     // all it wrote to standard output
   std::string err;     // all it wrote to standard error
+  long peak_kib = 0;   // its peak resident memory
 };
 
 // How a child process is started.

@@ -3,8 +3,14 @@
 
 #include "report.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "e2e_support.h"
 #include "normal_run.h"
@@ -131,6 +137,61 @@ TEST_F(FieldTest, EntryLinesShowTrueSizesAndTwoDigitYears) {
   for (const auto& line : lines) body.push_back(line.second);
   EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"),
                        ExpectedBlock("BOARD", "..\\FILES.BBS", body)));
+}
+
+// The far end of a fifo, read on a thread of its own while velto writes the near end.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), thread_([this] { Read(); }) {}
+  ~FifoReader() { Finish(); }
+
+  // Stops reading once the fifo is drained; gives all it received.
+  std::string Finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return received_;
+  }
+
+ private:
+  void Read() {
+    for (;;) {
+      pollfd wait{fd_, POLLIN, 0};
+      poll(&wait, 1, 50);
+      char buffer[4096];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got > 0) {
+        received_.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      if (stop_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // no writer yet, or gone
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::string received_;
+  std::thread thread_;
+};
+
+class DeviceReportTest : public E2eTest {};
+
+TEST_F(DeviceReportTest, ReportOnAFifoReceivesTheWholeBlock) {
+  WriteFile(At("board/ONE.ZIP"), "one");
+  SetMtime(At("board/ONE.ZIP"), LocalTime(1990, 5, 15, 14, 7, 32));
+  WriteFile(At("files.bbs"), "");
+  MakeFifo(At("PIPE"));
+  FifoReader reader(At("PIPE"));
+
+  const NormalRun run = RunNormally({"..\\files.bbs", "board", "..\\pipe"}, temp_.path());
+
+  WriteFile(At("received.txt"), reader.Finish());
+  EXPECT_TRUE(ReportIs(run, At("received.txt"),
+                       ExpectedBlock("BOARD", "..\\FILES.BBS",
+                                     {Line("ONE.ZIP     ", "         3", "05/15/90", "02:07p")})));
 }
 
 }  // namespace

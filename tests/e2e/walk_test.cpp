@@ -257,6 +257,24 @@ TEST_F(WalkTest, ListingOfThreeThousandItemsLoads) {
                                      {Line("F3001.ZIP   ", "         1", "05/15/90", "02:07p")})));
 }
 
+TEST_F(WalkTest, ListingOfOneHugeLineLoadsInLittleMemory) {
+  // A key is 12 characters at most: the reader keeps no more of a line than can still
+  // become part of one, however long the line.
+  constexpr size_t kLineBytes = size_t{256} << 20;
+  constexpr long kPeakLimitKib = 64 << 10;
+  WriteFilledFile(At("files.bbs"), 'x', kLineBytes, "\r\nONE.ZIP        1\r\n");
+  MakeOldFile(At("board/ONE.ZIP"));
+  MakeOldFile(At("board/TWO.ZIP"));
+
+  const NormalRun run = RunNormally({"..\\files.bbs", "board", "..\\new.txt"}, temp_.path());
+
+  EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"),
+                       ExpectedBlock("BOARD", "..\\FILES.BBS",
+                                     {Line("TWO.ZIP     ", "         1", "05/15/90", "02:07p")})));
+  EXPECT_LT(run.result.peak_kib, kPeakLimitKib)
+      << "peak memory in KiB for a line of " << (kLineBytes >> 20) << " MiB";
+}
+
 TEST_F(WalkTest, StartDirectoryDeeperThanDosAllowsIsRestored) {
   // 63 characters is all DOS keeps of a current directory: the run must come back here all
   // the same, or the restore at its end fails with "Path not found".
