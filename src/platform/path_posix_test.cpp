@@ -11,6 +11,8 @@
 namespace velto {
 namespace {
 
+using posix::FindNameIgnoringCase;
+
 // A fresh directory under the temporary directory, removed with all it holds at the end.
 class Scratch {
  public:
