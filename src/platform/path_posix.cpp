@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/errno_posix.h"
@@ -15,12 +16,26 @@
 namespace velto::posix {
 namespace {
 
+// One lookup of a name costs about as much as reading this many bytes of a directory (a few
+// entries): a missing name is looked for spelling by spelling when that reads less.
+constexpr std::uint64_t kProbeCost = 128;
+// The most letters whose spellings are ever probed (2^20 lookups at most).
+constexpr std::size_t kMaxProbedLetters = 20;
+
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
 char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool IsAsciiLetter(char c) {
+  return AsciiUpper(c) != AsciiLower(c);
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -64,6 +79,55 @@ std::string Join(const std::vector<std::string>& components, std::size_t count) 
   return path;
 }
 
+// Whether looking up each spelling of a name with `letters` letters reads less than reading
+// a directory of `directory_size` bytes.
+bool ProbingIsCheaper(std::size_t letters, off_t directory_size) {
+  if (letters > kMaxProbedLetters || directory_size <= 0) return false;
+  return (std::uint64_t{1} << letters) * kProbeCost <= static_cast<std::uint64_t>(directory_size);
+}
+
+// Looks up the spellings of `name` in directory `fd` one by one, in byte order: capitals sort
+// before small letters, so the first that exists is the one a read of the whole directory
+// picks. Empty when none exists; nullopt when a lookup fails otherwise, for the read to judge.
+std::optional<std::string> ProbeSpellings(int fd, std::string_view name,
+                                          const std::vector<std::size_t>& letters) {
+  std::string spelling(name);
+  const std::uint64_t count = std::uint64_t{1} << letters.size();
+  for (std::uint64_t smalls = 0; smalls < count; ++smalls) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      const bool small = ((smalls >> (letters.size() - 1 - i)) & 1) != 0;
+      char& c = spelling[letters[i]];
+      c = small ? AsciiLower(c) : AsciiUpper(c);
+    }
+    struct stat status;
+    if (fstatat(fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return spelling;
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return std::string();
+}
+
+// Reads directory `fd` (taken over and closed) for the first name in byte order that equals
+// `name` ignoring ASCII case.
+std::string ReadForName(int fd, std::string_view name, const CriticalErrorSink& sink) {
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return {};
+  }
+  std::string best;
+  errno = 0;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view candidate(entry->d_name);
+    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  const int read_error = errno;
+  closedir(stream);
+  if (read_error != 0) Classified(read_error, sink);
+  return best;
+}
+
 // Finds component `index` of `components` on disk, replacing it by the name found. Returns
 // false with `error` set when it is missing or cannot be looked at.
 bool FindComponent(std::vector<std::string>& components, std::size_t index,
@@ -99,23 +163,23 @@ std::string WorkingDirectory() {
 
 std::string FindNameIgnoringCase(const std::string& directory, std::string_view name,
                                  const CriticalErrorSink& sink) {
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == EIO || errno == ENOMEDIUM) Classified(errno, sink);
     return {};  // an unreadable directory offers no other spelling
   }
-  std::string best;
-  errno = 0;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string_view candidate(entry->d_name);
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (IsAsciiLetter(name[i])) letters.push_back(i);
+  }
+  struct stat status;
+  if (fstat(fd, &status) == 0 && ProbingIsCheaper(letters.size(), status.st_size)) {
+    if (std::optional<std::string> found = ProbeSpellings(fd, name, letters)) {
+      close(fd);
+      return *found;
     }
   }
-  const int read_error = errno;
-  closedir(stream);
-  if (read_error != 0) Classified(read_error, sink);
-  return best;
+  return ReadForName(fd, name, sink);
 }
 
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
