@@ -2,6 +2,7 @@
 // Shared by the tests of normal runs: the entry line of a report, and a run whose block is
 // checked byte for byte.
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -46,8 +47,7 @@ inline std::string LineAsMet(std::string_view name, off_t size, std::time_t when
   return Line(NameField(name), Padded(std::to_string(size), 10), date, time);
 }
 
-// A normal run: velto ends with 0, writes nothing to standard output, and the report at
-// `report_path` afterwards (its stamps masked) is `expected`.
+// A run of velto with the clock read before and after it, the bounds of the report's stamps.
 struct NormalRun {
   std::time_t started = 0;
   std::time_t ended = 0;
@@ -63,7 +63,8 @@ inline NormalRun RunNormally(const std::vector<std::string>& args, const std::st
   return run;
 }
 
-// Checks the run's end and the whole report file against `expected` (masked stamps).
+// Whether the run ended normally (exit code 0, nothing on standard output) and the whole
+// report file, its stamps masked, is `expected`.
 inline ::testing::AssertionResult ReportIs(const NormalRun& run, const std::string& report_path,
                                            const std::string& expected) {
   if (run.result.exit_code != 0 || !run.result.out.empty()) {
