@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system_memory.h"
+#include "platform/throwing_handler_testing.h"
 
 namespace velto {
 namespace {
@@ -157,16 +158,6 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
     EXPECT_EQ(size, c.size);
   }
 }
-
-struct CriticalSeen {
-  CriticalError error;
-};
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    throw CriticalSeen{fault.error};
-  }
-};
 
 TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
   ThrowingHandler handler;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,9 +55,10 @@ void SetTerminal(int fd, const termios& settings) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-bool SameTerminal(int fd, const struct stat& tty) {
-  struct stat status;
-  return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == tty.st_rdev;
+// The controlling terminal itself: the terminal's session can be asked only through it (a
+// descriptor of /dev/tty tells only that it is /dev/tty).
+bool IsControllingTerminal(int fd) {
+  return tcgetsid(fd) != -1;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -78,14 +78,14 @@ struct PosixConsole::Saved {
   bool have_terminal_settings = false;
   termios terminal{};
   std::array<struct sigaction, kHookedSignals.size()> actions{};
+  struct sigaction broken_pipe {};
 };
 
 PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  struct stat tty;
-  if (tty_fd_ < 0 || fstat(tty_fd_, &tty) != 0) return;
-  output_is_console_ = SameTerminal(STDOUT_FILENO, tty);
-  input_is_console_ = SameTerminal(STDIN_FILENO, tty);
+  if (tty_fd_ < 0) return;
+  output_is_console_ = IsControllingTerminal(STDOUT_FILENO);
+  input_is_console_ = IsControllingTerminal(STDIN_FILENO);
 }
 
 PosixConsole::~PosixConsole() {
@@ -120,6 +120,12 @@ void PosixConsole::InstallKeyboardHook() {
     if (saved_->actions[i].sa_handler == SIG_IGN) continue;
     sigaction(kHookedSignals[i], &action, nullptr);
   }
+  // A failure report into a closed pipe must not kill the run before the report file is
+  // closed: the write fails instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_->broken_pipe);
   if (saved_->have_terminal_settings) {
     termios run = saved_->terminal;
     run.c_lflag |= ISIG | NOFLSH;
@@ -139,6 +145,7 @@ void PosixConsole::RemoveKeyboardHook() {
   for (std::size_t i = 0; i < kHookedSignals.size(); ++i) {
     sigaction(kHookedSignals[i], &saved_->actions[i], nullptr);
   }
+  sigaction(SIGPIPE, &saved_->broken_pipe, nullptr);
   g_requests = nullptr;
   hooked_ = false;
 }

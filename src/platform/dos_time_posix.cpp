@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -96,4 +96,4 @@ DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
   return StampOfLocal(seconds + slot.offset);
 }
 
-}  // namespace velto
+}  // namespace velto::posix

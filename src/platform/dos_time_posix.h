@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace velto {
+namespace velto::posix {
 
 // A DOS date word and time word.
 struct DosStamp {
@@ -34,4 +34,4 @@ class LocalTimeCache {
 // Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
 
-}  // namespace velto
+}  // namespace velto::posix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/dos_names.h"
 #include "platform/file_tree_memory.h"
 
 namespace velto {
@@ -217,12 +218,15 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
     }
     dir = found.node;
   }
+  std::string given_pattern;
+  NameAsGiven(name_part, given_pattern);
   for (const auto& [name, child] : dir->children) {
     const std::uint8_t attr = EntryAttribute(*child);
     const std::uint8_t special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
     if ((special & ~attribute) != 0) continue;
-    std::string given = NameAsGiven(name);
-    if (!MatchesPattern(name_part, given)) continue;
+    std::string given;
+    NameAsGiven(name, given);
+    if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({attr, child->stamp.time, child->stamp.date,
                        child->stamp.size.value_or(child->bytes.size()), std::move(given)});
   }

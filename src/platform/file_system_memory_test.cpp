@@ -4,19 +4,10 @@
 
 #include <string>
 
+#include "platform/throwing_handler_testing.h"
+
 namespace velto {
 namespace {
-
-// Turns a device failure into an exception the test can catch, as the run's handler does.
-struct CriticalSeen {
-  CriticalFault fault;
-};
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    throw CriticalSeen{fault};
-  }
-};
 
 class MemoryFileSystemTest : public ::testing::Test {
  protected:

@@ -11,6 +11,11 @@
 #include "platform/path_posix.h"
 
 namespace velto {
+
+using posix::PathTarget;
+using posix::ResolveDosPath;
+using posix::WorkingDirectory;
+
 namespace {
 
 // Every file the program opens stays out of child processes and never becomes the
@@ -176,7 +181,11 @@ DosStatus PosixFileSystem::FindNext(FindData& entry) {
 DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) {
   if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
   std::string path = WorkingDirectory();
-  if (path.empty()) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  if (path.empty()) {
+    // The working directory was removed, say.
+    const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
+    return {{}, error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
   path.erase(0, 1);  // the leading "/"
   std::replace(path.begin(), path.end(), '/', '\\');
   return {std::move(path), DosError::None};

@@ -51,7 +51,7 @@ class PosixFileSystem : public FileSystem {
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle);
 
-  DirectoryWalk walk_;
+  posix::DirectoryWalk walk_;
 };
 
 }  // namespace velto

@@ -32,20 +32,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Glob match, both sides already in capitals.
-bool Glob(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (Glob(pattern.substr(1), name.substr(skip))) return true;
-    }
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && pattern.front() != name.front()) return false;
-  return Glob(pattern.substr(1), name.substr(1));
-}
-
 }  // namespace
 
 MemoryNode* LookUp(const MemoryNode& dir, const std::string& name) {
@@ -64,24 +50,6 @@ std::uint8_t EntryAttribute(const MemoryNode& node) {
   if (node.kind == NodeKind::Device) attribute |= kAttrSystem;
   if (!node.name.empty() && node.name.front() == '.') attribute |= kAttrHidden;
   return attribute;
-}
-
-std::string NameAsGiven(std::string_view name) {
-  std::string given;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    given += (byte < 32 || byte == 127) ? '?' : AsciiUpper(c);
-  }
-  return given;
-}
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  const std::string upper_pattern = NameAsGiven(pattern);
-  const std::string upper_name = NameAsGiven(name);
-  if (Glob(upper_pattern, upper_name)) return true;
-  const std::string_view p = upper_pattern;
-  return p.size() >= 2 && p.substr(p.size() - 2) == ".*" &&
-         upper_name.find('.') == std::string::npos && Glob(p.substr(0, p.size() - 2), upper_name);
 }
 
 }  // namespace velto

@@ -39,10 +39,4 @@ std::vector<std::string> SplitComponents(std::string_view path);
 MemoryNode* LookUp(const MemoryNode& dir, const std::string& name);
 // The attribute Find reports: a name beginning with "." is hidden, a device is system.
 std::uint8_t EntryAttribute(const MemoryNode& node);
-// The name as given to a DOS program: a-z in capitals, bytes below 32 and 127 as "?".
-std::string NameAsGiven(std::string_view name);
-// DOS wildcard match of a name against a pattern ("*" any run, "?" one character), ignoring
-// ASCII case; a pattern ending in ".*" also matches the name without extension.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
-
 }  // namespace velto

@@ -10,40 +10,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos_names.h"
 #include "platform/errno_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 // getdents64 buffer: a directory of a million entries is read in a few dozen calls.
 constexpr std::size_t kDirectoryBuffer = 1 << 20;
-
-char GivenChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (c < 32 || c == 127) return '?';
-  return static_cast<char>(c);
-}
-
-// "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
-bool Glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 std::uint64_t PrefixOf(std::string_view given) {
   std::uint64_t prefix = 0;
@@ -75,20 +49,6 @@ bool Wanted(std::uint8_t attributes, std::uint16_t search) {
 
 }  // namespace
 
-void NameAsGiven(std::string_view name, std::string& given) {
-  given.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    given[i] = GivenChar(static_cast<unsigned char>(name[i]));
-  }
-}
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || Glob(pattern, name)) return true;
-  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
-  return any_extension && name.find('.') == std::string_view::npos &&
-         Glob(pattern.substr(0, pattern.size() - 2), name);
-}
-
 DirectoryWalk::~DirectoryWalk() {
   End();
 }
@@ -118,7 +78,6 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
   if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
   Entry entry{};
-  entry.prefix = PrefixOf(given);
   entry.offset = names_.size();
   entry.length = name.size();
   entry.type = type;
@@ -152,6 +111,33 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
   }
 }
 
+std::size_t DirectoryWalk::CommonPrefixLength() const {
+  if (entries_.empty()) return 0;
+  const std::string_view first = Given(entries_.front());
+  std::size_t common = first.size();
+  for (const Entry& entry : entries_) {
+    const std::string_view given = Given(entry);
+    const std::size_t most = std::min(common, given.size());
+    std::size_t same = 0;
+    while (same < most && given[same] == first[same]) ++same;
+    common = same;
+    if (common == 0) break;
+  }
+  return common;
+}
+
+void DirectoryWalk::Sort() {
+  // The sort key starts behind what all names share (upload_0000001.zip, upload_0000002.zip),
+  // so that most comparisons are settled inside the array.
+  const std::size_t common = CommonPrefixLength();
+  for (Entry& entry : entries_) entry.prefix = PrefixOf(Given(entry).substr(common));
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int by_given = Given(a).compare(Given(b));
+    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
+  });
+}
+
 DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
                                FindData& entry) {
   End();
@@ -159,27 +145,31 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   attribute_ = attribute;
   std::string upper_pattern;
   NameAsGiven(pattern, upper_pattern);
+  times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
-  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int by_given = Given(a).compare(Given(b));
-    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
-  });
+  Sort();
   return Next(entry);
+}
+
+bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
+  // Only the fields the entry needs: the file system may skip the rest.
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  const char* name = names_.data() + entry.offset;
+  if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
+  const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+  if (verdict.action == ErrnoAction::Critical) {
+    End();
+    sink_.RaiseCritical(verdict.fault);
+  }
+  // Gone since it was read, or a link leading nowhere: the link itself is a system entry.
+  if ((attribute_ & kAttrSystem) == 0) return false;
+  return statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) ==
+         0;
 }
 
 bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   struct statx status;
-  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
-  if (statx(directory_fd_, names_.data() + entry.offset, AT_STATX_SYNC_AS_STAT, mask, &status) !=
-      0) {
-    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
-    if (verdict.action == ErrnoAction::Critical) {
-      End();
-      sink_.RaiseCritical(verdict.fault);
-    }
-    return false;  // gone since it was read, or a broken link: not an ordinary file
-  }
+  if (!Status(entry, status)) return false;
   std::uint8_t attributes = Hidden(Name(entry)) ? kAttrHidden : 0;
   if (S_ISDIR(status.stx_mode)) {
     attributes |= kAttrDirectory;
@@ -205,4 +195,4 @@ DosStatus DirectoryWalk::Next(FindData& entry) {
   return {DosError::NoMoreFiles};
 }
 
-}  // namespace velto
+}  // namespace velto::posix

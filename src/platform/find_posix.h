@@ -3,6 +3,7 @@
 // by the name as given, each entry's status read only when the walk reaches it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,16 +11,9 @@
 #include "platform/dos_types.h"
 #include "platform/file_system.h"
 
-namespace velto {
+struct statx;
 
-// The name a DOS program is given for a POSIX name: ASCII a-z in capitals, every byte below
-// 32 and 127 as "?", nothing cut.
-void NameAsGiven(std::string_view name, std::string& given);
-
-// Whether `name` (as given) matches the DOS pattern `pattern` (in capitals): "*" any run of
-// characters, "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name
-// without a dot.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
+namespace velto::posix {
 
 // One search under way. Entry attributes: hidden for a name beginning with ".", directory,
 // system for whatever is not a regular file or directory after following links (devices,
@@ -40,8 +34,8 @@ class DirectoryWalk {
 
  private:
   // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
-  // a NUL, then the name as given when that differs); `prefix` holds the first eight bytes
-  // of the name as given, big-endian, so most comparisons of the sort stay inside the array.
+  // a NUL, then the name as given when that differs); `prefix` is the sort key: eight bytes
+  // of the name as given, big-endian, from behind the part that all names share.
   struct Entry {
     std::uint64_t prefix;
     std::uint64_t offset : 40;
@@ -51,10 +45,17 @@ class DirectoryWalk {
   };
 
   void ReadDirectory(std::string_view pattern);
+  // The length of the start that the names as given all share.
+  std::size_t CommonPrefixLength() const;
+  // Sorts the entries by the name as given, then by the name itself.
+  void Sort();
   void Keep(std::string_view name, unsigned char type, std::string_view pattern,
             std::string& given);
   std::string_view Name(const Entry& entry) const;
   std::string_view Given(const Entry& entry) const;
+  // The entry's status, links followed; false when it is to be left out.
+  bool Status(const Entry& entry, struct statx& status);
+  // Fills `found` from the entry's status; false when the search does not want it.
   bool Describe(const Entry& entry, FindData& found);
   void End();
 
@@ -67,4 +68,4 @@ class DirectoryWalk {
   LocalTimeCache times_;
 };
 
-}  // namespace velto
+}  // namespace velto::posix

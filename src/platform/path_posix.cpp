@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/errno_posix.h"
 
-namespace velto {
+namespace velto::posix {
 namespace {
 
 bool IsSeparator(char c) {
@@ -155,4 +156,4 @@ DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget targ
   return {Join(components, components.size()), DosError::None};
 }
 
-}  // namespace velto
+}  // namespace velto::posix

@@ -9,7 +9,7 @@
 
 #include "platform/dos_types.h"
 
-namespace velto {
+namespace velto::posix {
 
 // What the path's last component must be.
 enum class PathTarget : std::uint8_t {
@@ -33,4 +33,4 @@ std::string FindNameIgnoringCase(const std::string& directory, std::string_view 
 // known (it was removed, say), errno then set.
 std::string WorkingDirectory();
 
-}  // namespace velto
+}  // namespace velto::posix

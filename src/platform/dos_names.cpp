@@ -1,0 +1,49 @@
+#include "platform/dos_names.h"
+
+namespace velto {
+namespace {
+
+char GivenChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (c < 32 || c == 127) return '?';
+  return static_cast<char>(c);
+}
+
+// "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+void NameAsGiven(std::string_view name, std::string& given) {
+  given.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    given[i] = GivenChar(static_cast<unsigned char>(name[i]));
+  }
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || Glob(pattern, name)) return true;
+  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
+  return any_extension && name.find('.') == std::string_view::npos &&
+         Glob(pattern.substr(0, pattern.size() - 2), name);
+}
+
+}  // namespace velto

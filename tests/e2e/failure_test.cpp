@@ -1,0 +1,191 @@
+// Runs that stop on a failure: the exact failure report on standard output, the error's
+// number as exit code, and nothing in the tree made or changed.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+#include "normal_run.h"
+#include "report.h"
+
+namespace velto::e2e {
+namespace {
+
+// The tree every case starts from: a scanned directory with one file, a listing in it that
+// names the file, a subdirectory, and a report of an earlier run beside the listing.
+void MakeBoard(const TempDir& temp) {
+  WriteFile(temp / "board/ONE.ZIP", "one");
+  WriteFile(temp / "board/files.bbs", "ONE.ZIP        3  05-15-90\r\n");
+  MakeDirs(temp / "board/subdir");
+  WriteFile(temp / "board/old.txt", "AN EARLIER REPORT\r\n");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // run in the temporary directory
+  std::string_view message;
+  int label;
+  int exit_code;
+  void (*prepare)(const TempDir&) = nullptr;  // after MakeBoard
+  RunAs user = RunAs::Self;
+};
+
+// A listing of `items` one-line items.
+std::string ListingOf(int items) {
+  std::string listing;
+  for (int i = 0; i < items; ++i) listing += "ITEM.ZIP       1\r\n";
+  return listing;
+}
+
+const FailureCase kFailureCases[] = {
+    // The command line: fewer than two blanks, or more than DOS hands over.
+    {"NoArguments", {}, "Illegal function call", 1, 5},
+    {"OneArgument", {"files.bbs"}, "Illegal function call", 1, 5},
+    {"TwoArguments", {"files.bbs", "board"}, "Illegal function call", 1, 5},
+    {"TailOver126", {"files.bbs", "board", std::string(110, 'R')}, "Illegal function call", 1, 5},
+    // The directory to check.
+    {"MissingScanPath", {"files.bbs", "nowhere", "new.txt"}, "Path not found", 1, 76},
+    {"EmptyScanPath", {"files.bbs", "", "new.txt"}, "Path not found", 1, 76},
+    {"ScanPathIsAFile", {"files.bbs", "board/files.bbs", "new.txt"}, "Path not found", 1, 76},
+    {"ScanPathRefused",
+     {"files.bbs", "board/subdir", "new.txt"},
+     "Path/File access error",
+     1,
+     75,
+     [](const TempDir& temp) { SetMode(temp / "board/subdir", 0); },
+     RunAs::Unprivileged},
+    // The listing.
+    {"MissingListing", {"nolist.bbs", "board", "new.txt"}, "File not found", 1, 53},
+    {"ListingIsADirectory", {"subdir", "board", "new.txt"}, "Path/File access error", 1, 75},
+    {"ListingInMissingDirectory",
+     {"nodir\\files.bbs", "board", "new.txt"},
+     "Path not found",
+     1,
+     76},
+    {"ListingOnMissingDrive", {"d:files.bbs", "board", "new.txt"}, "Device unavailable", 1, 68},
+    {"ListingNameWithPlus", {"a+b.bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameWithSemicolon", {"a;b.bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameWithBar", {"a|b.bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameWithWildcard", {"files?.bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameWithTwoDots", {"a.b.c", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameBeginningWithDot", {".bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingNameOfThreeDots", {"...\\files.bbs", "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingAboveTheRoot",
+     {"..\\..\\..\\..\\..\\files.bbs", "board", "new.txt"},
+     "Bad file name",
+     1,
+     64},
+    {"ListingPathOver129", {std::string(110, 'L'), "board", "new.txt"}, "Bad file name", 1, 64},
+    {"ListingOf3001Items",
+     {"files.bbs", "board", "new.txt"},
+     "Subscript out of range",
+     200,
+     9,
+     [](const TempDir& temp) { WriteFile(temp / "board/files.bbs", ListingOf(3001)); }},
+    {"ListingEndingInBlanks",
+     {"files.bbs", "board", "new.txt"},
+     "Input past end of file",
+     200,
+     62,
+     [](const TempDir& temp) { WriteFile(temp / "board/files.bbs", "ONE.ZIP\r\n   "); }},
+    {"ListingWithBlanksBeforeCtrlZ",
+     {"files.bbs", "board", "new.txt"},
+     "Input past end of file",
+     200,
+     62,
+     [](const TempDir& temp) { WriteFile(temp / "board/files.bbs", "ONE.ZIP\r\n  \x1a\r\n"); }},
+    // The report.
+    {"EmptyReportPath", {"files.bbs", "board", ""}, "Bad file name or number", 210, 52},
+    {"ReportNameWithPlus", {"files.bbs", "board", "new+.txt"}, "Bad file name", 210, 64},
+    {"ReportOnMissingDrive", {"files.bbs", "board", "d:new.txt"}, "Device unavailable", 210, 68},
+    {"ReportInMissingDirectory",
+     {"files.bbs", "board", "nodir\\new.txt"},
+     "Path not found",
+     210,
+     76},
+    {"ReportIsADirectory", {"files.bbs", "board", "subdir"}, "Path/File access error", 210, 75},
+    {"ReportOnFullDevice", {"files.bbs", "board", "/dev/full"}, "Disk full", 210, 61},
+    {"ReadOnlyReport",
+     {"files.bbs", "board", "old.txt"},
+     "Path/File access error",
+     210,
+     75,
+     [](const TempDir& temp) { SetMode(temp / "board/old.txt", 0444); },
+     RunAs::Unprivileged},
+};
+
+// Names the case in test output.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FailureTest : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  TempDir temp_;
+};
+
+TEST_P(FailureTest, StopsWithTheExactReportAndChangesNothing) {
+  const FailureCase& c = GetParam();
+  MakeBoard(temp_);
+  if (c.prepare != nullptr) c.prepare(temp_);
+  const auto before = SnapshotTree(temp_.path());
+
+  const RunResult result = RunVelto(c.args, temp_.path(), c.user);
+
+  EXPECT_TRUE(IsFailureReport(result.out, c.message, c.label));
+  EXPECT_EQ(result.exit_code, c.exit_code) << "standard error: " << result.err;
+  EXPECT_EQ(SnapshotTree(temp_.path()), before) << "the failed run changed the tree";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StopTest : public E2eTest {};
+
+TEST_F(StopTest, AddressIsTheSameOnEveryRunOfTheSameFailure) {
+  MakeBoard(temp_);
+  const RunResult first = RunVelto({"files.bbs", "nowhere", "new.txt"}, temp_.path());
+  const RunResult second = RunVelto({"files.bbs", "nowhere", "new.txt"}, temp_.path());
+  ASSERT_TRUE(IsFailureReport(first.out, "Path not found", 1));
+  EXPECT_EQ(first.out, second.out);
+}
+
+// Takes every kind of advisory lock there is on the file, so that velto meets the lock
+// whichever kind it takes itself.
+int LockWholly(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  EXPECT_EQ(fcntl(fd, F_SETLK, &whole), 0);
+  return fd;
+}
+
+TEST_F(StopTest, ReportLockedByAnotherProcessGives70AndStaysUnchanged) {
+  MakeBoard(temp_);
+  const std::string report = At("board/old.txt");
+  const std::time_t report_mtime = Mtime(report);
+  const int lock_fd = LockWholly(report);
+
+  const RunResult locked = RunVelto({"files.bbs", "board", "old.txt"}, temp_.path());
+
+  EXPECT_TRUE(IsFailureReport(locked.out, "Permission denied", 210));
+  EXPECT_EQ(locked.exit_code, 70);
+  EXPECT_EQ(ReadFile(report), "AN EARLIER REPORT\r\n");
+
+  // Once the lock is given up, the same run goes through.
+  close(lock_fd);
+  const NormalRun run = RunNormally({"files.bbs", "board", "old.txt"}, temp_.path());
+  EXPECT_TRUE(ReportIs(run, report,
+                       "AN EARLIER REPORT\r\n" +
+                           ExpectedBlock("BOARD", "FILES.BBS",
+                                         {LineAsMet("FILES.BBS", FileSize(At("board/files.bbs")),
+                                                    Mtime(At("board/files.bbs"))),
+                                          LineAsMet("OLD.TXT", 19, report_mtime)})));
+}
+
+}  // namespace
+}  // namespace velto::e2e

@@ -1,0 +1,214 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "e2e_support.h"
+#include "tmux.h"
+
+namespace velto::e2e {
+namespace {
+
+constexpr std::string_view kSessionName = "velto-e2e";
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+// A tmux server name that no other test, running at the same time, picks.
+std::string UniqueSocket() {
+  static std::atomic<unsigned> counter{0};
+  return "velto-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// The text in single quotes for sh.
+std::string ShellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string TrimRight(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(std::string control_dir, std::vector<std::string> args, std::string cwd)
+    : control_dir_(std::move(control_dir)),
+      args_(std::move(args)),
+      cwd_(std::move(cwd)),
+      socket_(UniqueSocket()) {
+  MakeDirs(control_dir_);
+}
+
+TmuxSession::~TmuxSession() {
+  if (started_) Tmux({"kill-server"});
+}
+
+std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> args) const {
+  std::vector<std::string> argv{"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string TmuxSession::TmuxOutput(std::vector<std::string> args) const {
+  const RunResult result = RunProgram(Tmux(std::move(args)), RunOptions{control_dir_});
+  return result.out;
+}
+
+// The pane's script. The signal characters that velto binds reach the whole foreground
+// process group, this shell too: it takes them with a trap (reset to the default for velto)
+// and waits. The inner sh notes its pid and becomes velto; the exit code is noted last.
+std::string TmuxSession::WriteScript() const {
+  std::string velto =
+      "sh -c 'echo $$ > velto.pid.tmp && mv velto.pid.tmp velto.pid; "
+      "cd \"$1\" && shift && exec \"$@\"' velto " +
+      ShellQuote(cwd_) + " " + ShellQuote(VeltoBinary());
+  for (const std::string& arg : args_) velto += " " + ShellQuote(arg);
+  const std::string script =
+      "trap : INT QUIT TSTP\n"
+      "cd " +
+      ShellQuote(control_dir_) +
+      " || exit 1\n"
+      "while [ ! -e go ]; do sleep 0.02; done\n"
+      "stty -g > stty.before\n" +
+      velto +
+      "\n"
+      "echo $? > code.tmp\n"
+      "stty -g > stty.after\n"
+      "mv code.tmp code\n"
+      "exec sleep 100000\n";
+  const std::string path = Control("pane.sh");
+  WriteFile(path, script);
+  return path;
+}
+
+::testing::AssertionResult TmuxSession::Start() {
+  const std::string script = WriteScript();
+  const RunResult created = RunProgram(Tmux({"new-session", "-d", "-s", std::string(kSessionName),
+                                             "-x", "80", "-y", "25", "/bin/sh", script}),
+                                       RunOptions{control_dir_});
+  if (created.exit_code != 0) {
+    return ::testing::AssertionFailure() << "tmux new-session failed: " << created.err;
+  }
+  started_ = true;
+  RunProgram(Tmux({"set-option", "-g", "remain-on-exit", "on"}), RunOptions{control_dir_});
+  std::string size = TmuxOutput({"display-message", "-p", "#{pane_width}x#{pane_height}"});
+  if (size != "80x25\n") {
+    RunProgram(Tmux({"resize-window", "-x", "80", "-y", "25"}), RunOptions{control_dir_});
+    size = TmuxOutput({"display-message", "-p", "#{pane_width}x#{pane_height}"});
+  }
+  if (size != "80x25\n") return ::testing::AssertionFailure() << "pane is " << size;
+  WriteFile(Control("go"), "");
+  return ::testing::AssertionSuccess();
+}
+
+Screen TmuxSession::Capture() const {
+  const std::string text = TmuxOutput({"capture-pane", "-p", "-t", std::string(kSessionName)});
+  Screen screen;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    screen.push_back(TrimRight(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return screen;
+}
+
+std::pair<int, int> TmuxSession::Cursor() const {
+  const std::string xy = TmuxOutput({"display-message", "-p", "#{cursor_y} #{cursor_x}"});
+  int row = -1;
+  int column = -1;
+  std::sscanf(xy.c_str(), "%d %d", &row, &column);
+  return {row + 1, column + 1};
+}
+
+::testing::AssertionResult TmuxSession::WaitForScreen(
+    const std::function<bool(const Screen&)>& done, std::string_view what, Screen* seen,
+    std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  Screen screen;
+  for (;;) {
+    screen = Capture();
+    if (done(screen)) break;
+    if (std::chrono::steady_clock::now() > end) {
+      return ::testing::AssertionFailure()
+             << "no screen with " << what << " after " << deadline.count() << " s; last screen:\n"
+             << ShowScreen(screen);
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  if (seen != nullptr) *seen = screen;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::WaitForText(std::string_view text, Screen* seen) {
+  return WaitForScreen([&](const Screen& screen) { return ScreenHas(screen, text); },
+                       "\"" + std::string(text) + "\"", seen);
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
+  std::vector<std::string> args{"send-keys", "-t", std::string(kSessionName)};
+  args.insert(args.end(), keys.begin(), keys.end());
+  RunProgram(Tmux(args), RunOptions{control_dir_});
+}
+
+std::optional<int> TmuxSession::VeltoPid() const {
+  const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
+  while (!PathExists(Control("velto.pid"))) {
+    if (std::chrono::steady_clock::now() > end) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::stoi(ReadFile(Control("velto.pid")));
+}
+
+bool TmuxSession::Ended() const {
+  return PathExists(Control("code"));
+}
+
+std::optional<int> TmuxSession::WaitForExit(std::chrono::seconds deadline) const {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!Ended()) {
+    if (std::chrono::steady_clock::now() > end) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return std::stoi(ReadFile(Control("code")));
+}
+
+std::string TmuxSession::SttyBefore() const {
+  return ReadFile(Control("stty.before"));
+}
+
+std::string TmuxSession::SttyAfter() const {
+  return ReadFile(Control("stty.after"));
+}
+
+std::string ShowScreen(const Screen& screen) {
+  std::string shown;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%2zu|", i + 1);
+    shown += number + screen[i] + "\n";
+  }
+  return shown;
+}
+
+std::string Row(const Screen& screen, int row) {
+  if (row < 1 || static_cast<size_t>(row) > screen.size()) return {};
+  return screen[static_cast<size_t>(row) - 1];
+}
+
+bool ScreenHas(const Screen& screen, std::string_view text) {
+  for (const std::string& row : screen) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace velto::e2e
