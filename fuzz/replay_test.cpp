@@ -30,7 +30,7 @@ TEST_P(ReplayTest, EveryKeptInputHoldsTheProperties) {
     const std::filesystem::path directory = root / folder / harness.name;
     if (!std::filesystem::is_directory(directory)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-      if (!entry.is_regular_file()) continue;
+      if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
       SCOPED_TRACE(entry.path().string());
       const std::string bytes = ReadFile(entry.path());
       try {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
 # Fault runs on files: a full device, files and folders the user may not use, a report folder
 # that goes away. Each run must stop with its error and leave every file as it was.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
 # Peak memory of the real binary: a listing of one 1 GiB line does not raise it, a directory of
 # 1,000,000 files raises it by at most about 100 bytes an entry. The figures are printed.
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
 # Runs started at the same moment on the same report: each lands exactly one whole block or
 # stops with 70 having written nothing; no block is ever torn or written over.
 

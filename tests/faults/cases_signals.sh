@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
 # Termination signals in the middle of a walk, detached and in a terminal, and the terminal
 # going away while the stop waits for a key.
 
@@ -123,10 +124,10 @@ hangup_in_key_wait() {
   start_in_tmux "inner.sh $WORK"
   wait_until 30 "the key prompt" bash -c "tmux -L $TMUX_SOCKET capture-pane -p -t faults |
     grep -q 'Hit any key to return to system'"
-  local pid sample ticks
+  local pid ticks
   pid=$(cat "$WORK/pid")
   ticks=$(cpu_ticks "$pid")
-  for sample in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     [[ $(ps -o stat= -p "$pid") == S* ]] || fail "the key wait is not asleep: $(ps -o stat= -p "$pid")"
     sleep 0.1
   done

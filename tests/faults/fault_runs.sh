@@ -4,6 +4,7 @@
 # 77 skipped, anything else failed.
 set -euo pipefail
 here=$(dirname "$0")
+# shellcheck source-path=SCRIPTDIR
 source "$here/lib.sh"
 source "$here/cases_files.sh"
 source "$here/cases_lock.sh"
