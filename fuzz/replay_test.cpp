@@ -11,6 +11,12 @@
 #include "property.h"
 
 namespace velto::fuzz {
+
+// A harness shows as its name in the test's output.
+void PrintTo(const Harness& harness, std::ostream* out) {
+  *out << harness.name;
+}
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
