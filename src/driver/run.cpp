@@ -47,6 +47,24 @@ std::optional<std::string_view> StartupMessage(System& system) {
   return std::nullopt;
 }
 
+// The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
+// files), and -1 means no search was made. Any other code is a directory the system refuses to
+// read (on POSIX one that may be entered but not listed): it must not pass for an empty one.
+void RaiseIfRefused(std::int16_t search_result) {
+  if (search_result <= 0) return;
+  switch (static_cast<DosError>(search_result)) {
+    case DosError::FileNotFound:
+    case DosError::PathNotFound:
+    case DosError::NoMoreFiles:
+      return;
+    case DosError::SharingViolation:
+    case DosError::LockViolation:
+      RaiseRunError(run_error::kPermissionDenied);
+    default:
+      RaiseRunError(run_error::kPathFileAccessError);
+  }
+}
+
 class Run {
  public:
   explicit Run(Platform& platform)
@@ -142,6 +160,7 @@ void Run::Walk() {
   Step(Statement::FindFirst);
   data_.SearchPattern = std::string("*.*\0", 4);
   search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult);
+  RaiseIfRefused(data_.SearchResult);
   if (data_.SearchResult != 0) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
@@ -151,6 +170,7 @@ void Run::Walk() {
     ProcessEntry();
     Step(Statement::FindNext);
     search_.FindNextEntry(data_.SearchResult);
+    RaiseIfRefused(data_.SearchResult);
   } while (data_.SearchResult == 0);
 }
 
