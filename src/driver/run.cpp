@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <new>
 #include <optional>
 
 #include "dosservice/date_time_fields.h"
@@ -105,6 +106,10 @@ int Run::Execute(std::string_view command_tail) {
     Sequence(command_tail);
   } catch (const RunStop& stop) {
     return Stop(stop);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a directory of many millions of entries): a run-time error like any
+    // other, so the report is closed and the terminal put back.
+    return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0});
   }
   screen_.Sync();
   platform_.console.RemoveKeyboardHook();
