@@ -144,3 +144,26 @@ case_hangup_in_key_wait_signal_ignored() {
   wait_until 5 "the exit code" test -e "$WORK/rc"
   [[ $(cat "$WORK/rc") -eq 53 ]] || fail "exit code $(cat "$WORK/rc"), expected 53"
 }
+
+# Started in the background of an interactive shell (job control on), the run is not the
+# terminal's foreground job: the terminal's settings stay the shell's all through the run.
+case_background_run_keeps_terminal() {
+  need_tmux
+  make_work
+  mkdir "$WORK/board"
+  : >"$WORK/board/EMPTY.LST"
+  {
+    echo 'cd "$1"; set -m'
+    echo 'stty -g >stty.before'
+    echo './velto EMPTY.LST "$1/board" R.TXT & sleep 1'
+    echo 'stty -g >stty.during'
+    echo 'wait $!; echo $? >rc.tmp; stty -g >stty.after; mv rc.tmp rc'
+  } >"$WORK/inner.sh"
+  start_in_tmux "inner.sh $WORK"
+  wait_until 30 "the run to end" test -e "$WORK/rc"
+  [[ $(cat "$WORK/rc") -eq 0 ]] || fail "exit code $(cat "$WORK/rc"), expected 0"
+  cmp -s "$WORK/stty.before" "$WORK/stty.during" ||
+    fail "a background run changed the terminal: $(cat "$WORK/stty.during")"
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal settings changed after the run"
+  grep -q "Report Completed" "$WORK/board/R.TXT" || fail "no complete report block"
+}
