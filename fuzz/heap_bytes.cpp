@@ -10,7 +10,8 @@
 #endif
 
 #ifdef VELTO_FUZZ_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (its header ships with clang only, not with GCC).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

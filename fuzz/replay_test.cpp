@@ -11,6 +11,12 @@
 #include "property.h"
 
 namespace velto::fuzz {
+
+// A harness shows as its name in the test's output.
+void PrintTo(const Harness& harness, std::ostream* out) {
+  *out << harness.name;
+}
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -30,7 +36,7 @@ TEST_P(ReplayTest, EveryKeptInputHoldsTheProperties) {
     const std::filesystem::path directory = root / folder / harness.name;
     if (!std::filesystem::is_directory(directory)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-      if (!entry.is_regular_file()) continue;
+      if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
       SCOPED_TRACE(entry.path().string());
       const std::string bytes = ReadFile(entry.path());
       try {

@@ -13,14 +13,14 @@ std::int16_t StatusCode(DosStatus status) {
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const std::int16_t& attribute,
                                      std::int16_t& result) {
-  const std::string_view spec = std::string_view(pattern).substr(0, pattern.find('\0'));
-  if (spec.empty()) {
+  const std::string_view file_spec = std::string_view(pattern).substr(0, pattern.find('\0'));
+  if (file_spec.empty()) {
     result = -1;  // nothing to search for
     return;
   }
   FindData entry;
   const DosStatus status =
-      file_system_.FindFirst(spec, static_cast<std::uint16_t>(attribute), entry);
+      file_system_.FindFirst(file_spec, static_cast<std::uint16_t>(attribute), entry);
   if (status.ok()) record_ = {entry.attribute, entry.time, entry.date, entry.size, entry.name};
   result = StatusCode(status);
 }

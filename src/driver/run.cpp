@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <new>
 #include <optional>
 
 #include "dosservice/date_time_fields.h"
@@ -47,6 +48,24 @@ std::optional<std::string_view> StartupMessage(System& system) {
   return std::nullopt;
 }
 
+// The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
+// files), and -1 means no search was made. Any other code is a directory the system refuses to
+// read (on POSIX one that may be entered but not listed): it must not pass for an empty one.
+void RaiseIfRefused(std::int16_t search_result) {
+  if (search_result <= 0) return;
+  switch (static_cast<DosError>(search_result)) {
+    case DosError::FileNotFound:
+    case DosError::PathNotFound:
+    case DosError::NoMoreFiles:
+      return;
+    case DosError::SharingViolation:
+    case DosError::LockViolation:
+      RaiseRunError(run_error::kPermissionDenied);
+    default:
+      RaiseRunError(run_error::kPathFileAccessError);
+  }
+}
+
 class Run {
  public:
   explicit Run(Platform& platform)
@@ -87,6 +106,10 @@ int Run::Execute(std::string_view command_tail) {
     Sequence(command_tail);
   } catch (const RunStop& stop) {
     return Stop(stop);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a directory of many millions of entries): a run-time error like any
+    // other, so the report is closed and the terminal put back.
+    return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0});
   }
   screen_.Sync();
   platform_.console.RemoveKeyboardHook();
@@ -142,6 +165,7 @@ void Run::Walk() {
   Step(Statement::FindFirst);
   data_.SearchPattern = std::string("*.*\0", 4);
   search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult);
+  RaiseIfRefused(data_.SearchResult);
   if (data_.SearchResult != 0) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
@@ -151,6 +175,7 @@ void Run::Walk() {
     ProcessEntry();
     Step(Statement::FindNext);
     search_.FindNextEntry(data_.SearchResult);
+    RaiseIfRefused(data_.SearchResult);
   } while (data_.SearchResult == 0);
 }
 

@@ -179,6 +179,16 @@ TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
   EXPECT_FALSE(console().HookInPlace());
 }
 
+TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {
+  for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  console().OnRequestsCall(60, [](KeyRequests&) { throw std::bad_alloc(); });
+  EXPECT_EQ(Run(), 7);
+  EXPECT_NE(console().StandardOutput().find("Out of memory in line "), std::string::npos);
+  EXPECT_EQ(Report().substr(0, Header().size()), Header());
+  EXPECT_TRUE(fs().OpenHandles().empty());
+  EXPECT_FALSE(console().HookInPlace());
+}
+
 TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
   console().OnRequestsCall(3, [](KeyRequests& r) {
     r.pause_key = 1;

@@ -109,7 +109,10 @@ TerminalSize PosixConsole::GetTerminalSize() {
 
 void PosixConsole::InstallKeyboardHook() {
   if (hooked_) return;
-  saved_->have_terminal_settings = tty_fd_ >= 0 && tcgetattr(tty_fd_, &saved_->terminal) == 0;
+  // A run started in the background leaves the terminal's settings to the foreground job;
+  // the keys are not its own then anyway.
+  const bool foreground = tty_fd_ >= 0 && tcgetpgrp(tty_fd_) == getpgrp();
+  saved_->have_terminal_settings = foreground && tcgetattr(tty_fd_, &saved_->terminal) == 0;
   g_requests = &requests_;
   struct sigaction action {};
   action.sa_handler = NoteConsoleSignal;

@@ -105,6 +105,7 @@ DosResult<std::uint64_t> MemoryFileSystem::Seek(FileHandle handle, std::int64_t 
 
 DosStatus MemoryFileSystem::Close(FileHandle handle) {
   if (DosError error = CountAndCheck(FsCall::Close, handle); error != DosError::None) {
+    handles_.erase(handle);  // a refused close releases the handle all the same, as POSIX's does
     return {error};
   }
   if (handles_.erase(handle) == 0) return {DosError::InvalidHandle};

@@ -77,19 +77,28 @@ ListingFileSource::~ListingFileSource() {
   }
 }
 
+namespace {
+
+// The run-time error of a refused read or close.
+std::uint8_t RefusalNumber(DosError error) {
+  const bool shared = error == DosError::SharingViolation || error == DosError::LockViolation;
+  return shared ? run_error::kPermissionDenied : run_error::kPathFileAccessError;
+}
+
+}  // namespace
+
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
   const DosResult<std::size_t> read = file_system_.Read(handle_, buffer);
   if (read.ok()) return read.value;
   Close();
-  const bool shared =
-      read.error == DosError::SharingViolation || read.error == DosError::LockViolation;
-  RaiseRunError(shared ? run_error::kPermissionDenied : run_error::kPathFileAccessError);
+  RaiseRunError(RefusalNumber(read.error));
 }
 
 void ListingFileSource::Close() {
   if (!open_) return;
   open_ = false;
-  file_system_.Close(handle_);
+  const DosStatus closed = file_system_.Close(handle_);
+  if (!closed.ok()) RaiseRunError(RefusalNumber(closed.error));
 }
 
 ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size)

@@ -45,7 +45,7 @@ class ListingFileSource : public ByteSource {
   ListingFileSource& operator=(const ListingFileSource&) = delete;
 
   std::size_t ReadSome(std::span<char> buffer) override;
-  // Close File. Nothing is written to a file read, so a refusal changes nothing.
+  // Close File. A refusal stops the run as a refused read does; the file counts as closed.
   void Close();
 
  private:

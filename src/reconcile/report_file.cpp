@@ -189,7 +189,14 @@ void ReportFile::PutLine(const std::string& text) {
 }
 
 void ReportFile::WriteOut(const std::string& block) {
-  const std::uint8_t failure = WriteBytes(handle_, block);
+  std::uint8_t failure = 0;
+  try {
+    failure = WriteBytes(handle_, block);
+  } catch (const RunStop&) {
+    // A device failure lost this block: the text behind it must not reach the disk in its place.
+    buffer_.clear();
+    throw;
+  }
   if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
   if (failure != 0) {
     // The refused text is given up; the file stays open for the stop to close.

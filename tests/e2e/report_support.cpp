@@ -15,7 +15,8 @@ constexpr std::string_view kTitle =
     "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing";
 const std::string kRule(80, '-');
 
-// Whether the stamp's fields make a local time in [not_before, not_after].
+// Whether the stamp's fields make a local time in [not_before, not_after + 1]: the report rounds
+// to the nearest second, so its stamp may lie up to half a second after the run's end.
 ::testing::AssertionResult StampInRange(const std::smatch& match, std::time_t not_before,
                                         std::time_t not_after) {
   const auto field = [&](int i) { return std::stoi(match[i].str()); };
@@ -25,7 +26,7 @@ const std::string kRule(80, '-');
     return ::testing::AssertionFailure() << "not a date and time: " << match[0];
   }
   const std::time_t stamp = LocalTime(year, month, day, hour, minute, second);
-  if (stamp < not_before || stamp > not_after) {
+  if (stamp < not_before || stamp > not_after + 1) {
     return ::testing::AssertionFailure() << "stamp " << match[0] << " lies outside the run ("
                                          << not_after - not_before << " s long)";
   }

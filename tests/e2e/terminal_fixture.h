@@ -98,7 +98,7 @@ class TerminalTest : public E2eTest {
     ASSERT_GE(lines.size(), 6u) << Visible(report.substr(0, 1000));
     std::string header;
     const std::time_t now = std::time(nullptr);
-    ASSERT_TRUE(MaskStamps(report.substr(0, report.find("\r\n") + 2), now - 3600, now + 1, header));
+    ASSERT_TRUE(MaskStamps(report.substr(0, report.find("\r\n") + 2), now - 3600, now, header));
     EXPECT_EQ(header, std::string(kMaskedStamp) + "\r\n");
     EXPECT_EQ(lines[1], "DOS Directory                  - BIG");
     EXPECT_EQ(lines[2], "To RBBS File Directory Listing - ..\\FILES.BBS");

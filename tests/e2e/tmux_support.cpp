@@ -47,7 +47,8 @@ TmuxSession::TmuxSession(std::string control_dir, std::vector<std::string> args,
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) Tmux({"kill-server"});
+  // The pane's shell sleeps after the run: only the server's end stops it.
+  if (started_) RunProgram(Tmux({"kill-server"}), RunOptions{"/"});
 }
 
 std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> args) const {
