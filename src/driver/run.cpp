@@ -58,11 +58,8 @@ void RaiseIfRefused(std::int16_t search_result) {
     case DosError::PathNotFound:
     case DosError::NoMoreFiles:
       return;
-    case DosError::SharingViolation:
-    case DosError::LockViolation:
-      RaiseRunError(run_error::kPermissionDenied);
     default:
-      RaiseRunError(run_error::kPathFileAccessError);
+      RaiseRunError(DiskRefusalNumber(static_cast<DosError>(search_result)));
   }
 }
 
@@ -88,7 +85,6 @@ class Run {
   void Step(Statement statement) { check_.Before(statement); }
 
   int Stop(const RunStop& stop);
-  void WriteStopText(std::string_view text);
   void CloseOpenFiles();
   void KeyPrompt();
 
@@ -226,12 +222,12 @@ int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
   switch (stop.kind) {
     case StopKind::RunError:
-      WriteStopText(FailureReport(stop.number, at));
+      screen_.WriteStopText(FailureReport(stop.number, at));
       break;
     case StopKind::Break:
     case StopKind::Signal:
       platform_.console.FlushKeyboard();
-      WriteStopText("*Break*");
+      screen_.WriteStopText("*Break*");
       break;
   }
   CloseOpenFiles();
@@ -249,14 +245,6 @@ int Run::Stop(const RunStop& stop) {
   return stop.number;
 }
 
-void Run::WriteStopText(std::string_view text) {
-  // A printer failure of the echo while the stop writes is not reported again.
-  try {
-    screen_.WriteStopText(text);
-  } catch (const RunStop&) {
-  }
-}
-
 // A failure while a file is closed is reported like any other; the file is given up.
 void Run::CloseOpenFiles() {
   if (!report_.IsOpen()) return;
@@ -264,7 +252,7 @@ void Run::CloseOpenFiles() {
     report_.Close();
   } catch (const RunStop& failure) {
     if (failure.kind == StopKind::RunError) {
-      WriteStopText(FailureReport(failure.number, check_.Current()));
+      screen_.WriteStopText(FailureReport(failure.number, check_.Current()));
     }
   }
 }
@@ -272,13 +260,13 @@ void Run::CloseOpenFiles() {
 void Run::KeyPrompt() {
   Console& console = platform_.console;
   if (!console.StandardInputIsConsole() || !console.StandardOutputIsConsole()) return;
-  WriteStopText("\r\nHit any key to return to system");
+  screen_.WriteStopText("\r\nHit any key to return to system");
   screen_.Sync();
   console.FlushKeyboard();
   // A break has no effect here: only a key, or the terminal going away, ends the wait.
   while (console.WaitForKey() == KeyWait::BreakKey) {
   }
-  WriteStopText("\r\n");
+  screen_.WriteStopText("\r\n");
 }
 
 }  // namespace

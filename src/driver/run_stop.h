@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_types.h"
+
 namespace velto {
 
 // Why the run stops.
@@ -46,5 +48,12 @@ inline constexpr std::uint8_t kDiskMediaError = 72;
 inline constexpr std::uint8_t kPathFileAccessError = 75;
 inline constexpr std::uint8_t kPathNotFound = 76;
 }  // namespace run_error
+
+// A read, write or close of a disk file that the system refuses with an error code: 70 for a
+// sharing or lock violation, else 75.
+inline std::uint8_t DiskRefusalNumber(DosError error) {
+  const bool shared = error == DosError::SharingViolation || error == DosError::LockViolation;
+  return shared ? run_error::kPermissionDenied : run_error::kPathFileAccessError;
+}
 
 }  // namespace velto

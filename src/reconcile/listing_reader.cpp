@@ -77,28 +77,18 @@ ListingFileSource::~ListingFileSource() {
   }
 }
 
-namespace {
-
-// The run-time error of a refused read or close.
-std::uint8_t RefusalNumber(DosError error) {
-  const bool shared = error == DosError::SharingViolation || error == DosError::LockViolation;
-  return shared ? run_error::kPermissionDenied : run_error::kPathFileAccessError;
-}
-
-}  // namespace
-
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
   const DosResult<std::size_t> read = file_system_.Read(handle_, buffer);
   if (read.ok()) return read.value;
   Close();
-  RaiseRunError(RefusalNumber(read.error));
+  RaiseRunError(DiskRefusalNumber(read.error));
 }
 
 void ListingFileSource::Close() {
   if (!open_) return;
   open_ = false;
   const DosStatus closed = file_system_.Close(handle_);
-  if (!closed.ok()) RaiseRunError(RefusalNumber(closed.error));
+  if (!closed.ok()) RaiseRunError(DiskRefusalNumber(closed.error));
 }
 
 ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size)

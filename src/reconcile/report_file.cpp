@@ -214,10 +214,7 @@ std::uint8_t ReportFile::WriteBytes(FileHandle handle, const std::string& bytes)
 
 std::uint8_t ReportFile::RefusalNumber(DosError error) const {
   if (target_ == Target::Device) return run_error::kDeviceIoError;
-  if (error == DosError::SharingViolation || error == DosError::LockViolation) {
-    return run_error::kPermissionDenied;
-  }
-  return run_error::kPathFileAccessError;
+  return DiskRefusalNumber(error);
 }
 
 void ReportFile::GiveUpAndRaise(std::uint8_t number) {
