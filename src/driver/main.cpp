@@ -6,8 +6,10 @@
 #include "driver/command_tail.h"
 #include "driver/run.h"
 #include "platform/posix_platform.h"
+#include "platform/standard_descriptors_posix.h"
 
 int main(int argc, char** argv) {
+  velto::posix::OpenClosedStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   velto::PosixPlatform posix;
   velto::Platform platform = posix.platform();

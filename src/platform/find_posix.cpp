@@ -66,8 +66,10 @@ std::string_view DirectoryWalk::Name(const Entry& entry) const {
 }
 
 std::string_view DirectoryWalk::Given(const Entry& entry) const {
-  const std::size_t skip = entry.given_stored ? entry.length + 1 : 0;
-  return {names_.data() + entry.offset + skip, entry.length};
+  if (!entry.given_stored) return Name(entry);
+  // Behind the name and its NUL: the length of the name as given in one byte, then that name.
+  const char* given = names_.data() + entry.offset + entry.length + 1;
+  return {given + 1, static_cast<unsigned char>(given[0])};
 }
 
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
@@ -84,7 +86,11 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
   entry.given_stored = differs;
   names_.insert(names_.end(), name.begin(), name.end());
   names_.push_back('\0');
-  if (differs) names_.insert(names_.end(), given.begin(), given.end());
+  if (differs) {
+    // No longer than the name, which a directory entry keeps below 256 bytes.
+    names_.push_back(static_cast<char>(given.size()));
+    names_.insert(names_.end(), given.begin(), given.end());
+  }
   entries_.push_back(entry);
 }
 

@@ -34,7 +34,8 @@ class DirectoryWalk {
 
  private:
   // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
-  // a NUL, then the name as given when that differs); `prefix` is the sort key: eight bytes
+  // a NUL, then, when it differs, the length of the name as given in one byte and that name,
+  // which may be shorter than the name); `prefix` is the sort key: eight bytes
   // of the name as given, big-endian, from behind the part that all names share.
   struct Entry {
     std::uint64_t prefix;
