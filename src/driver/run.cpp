@@ -63,6 +63,38 @@ void RaiseIfRefused(std::int16_t search_result) {
   }
 }
 
+// Ends a wait on outside input (a fifo, a terminal) for a break or a termination signal. Once
+// the stop is under way, a wait of more than about a second ends as a device timeout, so that
+// closing the files never holds the process.
+class RunWaitCheck : public WaitCheck {
+ public:
+  RunWaitCheck(Console& console, Clock& clock) : console_(console), clock_(clock) {}
+
+  void WhileWaiting() override {
+    KeyRequests& requests = console_.Requests();
+    if (requests.break_key != 0) {
+      requests.break_key = 0;
+      throw RunStop{StopKind::Break, 0, 0};
+    }
+    if (requests.terminate != 0) {
+      const int signal = requests.terminate;
+      requests.terminate = 0;
+      throw RunStop{StopKind::Signal, 0, signal};
+    }
+    if (stop_began_ != 0 && clock_.MonotonicNanoseconds() - stop_began_ > kStopWait) {
+      RaiseRunError(run_error::kDeviceTimeout);
+    }
+  }
+
+  void BeginStop() { stop_began_ = clock_.MonotonicNanoseconds(); }
+
+ private:
+  static constexpr std::uint64_t kStopWait = 1'000'000'000;
+  Console& console_;
+  Clock& clock_;
+  std::uint64_t stop_began_ = 0;
+};
+
 class Run {
  public:
   explicit Run(Platform& platform)
@@ -71,7 +103,13 @@ class Run {
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
         search_(platform.file_system),
-        report_(platform.file_system, platform.clock, check_) {}
+        report_(platform.file_system, platform.clock, check_),
+        wait_check_(platform.console, platform.clock) {
+    fs_.SetWaitCheck(&wait_check_);
+  }
+  ~Run() { fs_.SetWaitCheck(nullptr); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   int Execute(std::string_view command_tail);
 
@@ -85,7 +123,7 @@ class Run {
   void Step(Statement statement) { check_.Before(statement); }
 
   int Stop(const RunStop& stop);
-  void CloseOpenFiles();
+  std::string CloseOpenFiles();
   void KeyPrompt();
 
   Platform& platform_;
@@ -95,6 +133,7 @@ class Run {
   RunCheck check_;
   DirectorySearch search_;
   ReportFile report_;
+  RunWaitCheck wait_check_;
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -216,21 +255,18 @@ void Run::ClosingMessages() {
   PauseSeconds(platform_.clock, 3);
 }
 
-// Report or "*Break*", the files closed, the key prompt on the console, the settings put
-// back; the exit code tells what ended the run.
+// The files closed and synced first, so that the report is safe whatever standard output does;
+// then the failure report or "*Break*", each write bounded in time, the key prompt on the
+// console, the settings put back. The exit code tells what ended the run.
 int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
-  switch (stop.kind) {
-    case StopKind::RunError:
-      screen_.WriteStopText(FailureReport(stop.number, at));
-      break;
-    case StopKind::Break:
-    case StopKind::Signal:
-      platform_.console.FlushKeyboard();
-      screen_.WriteStopText("*Break*");
-      break;
-  }
-  CloseOpenFiles();
+  wait_check_.BeginStop();
+  platform_.console.BeginStop();
+  if (stop.kind != StopKind::RunError) platform_.console.FlushKeyboard();
+  const std::string close_failure = CloseOpenFiles();
+  screen_.WriteStopText(stop.kind == StopKind::RunError ? FailureReport(stop.number, at)
+                                                        : std::string("*Break*"));
+  if (!close_failure.empty()) screen_.WriteStopText(close_failure);
   if (stop.kind != StopKind::Signal) KeyPrompt();
   screen_.Sync();
   platform_.console.RemoveKeyboardHook();
@@ -245,16 +281,16 @@ int Run::Stop(const RunStop& stop) {
   return stop.number;
 }
 
-// A failure while a file is closed is reported like any other; the file is given up.
-void Run::CloseOpenFiles() {
-  if (!report_.IsOpen()) return;
+// A failure while a file is closed is reported like any other, after the stop's own text: its
+// report is given back. The file is given up.
+std::string Run::CloseOpenFiles() {
+  if (!report_.IsOpen()) return {};
   try {
     report_.Close();
   } catch (const RunStop& failure) {
-    if (failure.kind == StopKind::RunError) {
-      screen_.WriteStopText(FailureReport(failure.number, check_.Current()));
-    }
+    if (failure.kind == StopKind::RunError) return FailureReport(failure.number, check_.Current());
   }
+  return {};
 }
 
 void Run::KeyPrompt() {

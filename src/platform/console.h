@@ -52,6 +52,10 @@ class Console {
   // One key from the terminal, no echo (function 07h); BreakKey when Ctrl+C ends the wait,
   // Gone when the terminal has gone away.
   virtual KeyWait WaitForKey() = 0;
+  // The run is stopping: from here on a write to standard output or to the terminal gives up
+  // after about a second without progress (a pipe nobody reads, a terminal that is not
+  // drained), so the stop's text never holds the process.
+  virtual void BeginStop() {}
 };
 
 }  // namespace velto

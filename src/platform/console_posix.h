@@ -30,7 +30,9 @@ class PosixConsole : public Console {
   // Saves the terminal's settings, then: Ctrl+C interrupts (break), Ctrl+S quits (pause),
   // Ctrl+P suspends (printer echo), no flow control, no echo, no flush of typed-ahead keys;
   // SIGINT, SIGQUIT, SIGTSTP, SIGTERM and SIGHUP only set the request flags. A signal the
-  // process was started with ignored (nohup, a background job) stays ignored.
+  // process was started with ignored (nohup, a background job) stays ignored. A second
+  // SIGTERM or SIGHUP, or a SIGINT after one, ends the process at once, the terminal's
+  // settings put back.
   void InstallKeyboardHook() override;
   // Puts back the terminal's settings, then the signal dispositions. Safe to call twice, and
   // from the end of a run that SIGTERM or SIGHUP stopped.
@@ -40,6 +42,7 @@ class PosixConsole : public Console {
   // Reads one byte, not echoed, not waiting for a line end. Ctrl+C ends the wait with BreakKey
   // (the flag cleared); SIGTERM, SIGHUP, end of file or an error on the terminal with Gone.
   KeyWait WaitForKey() override;
+  void BeginStop() override { bounded_ = true; }
 
  private:
   struct Saved;  // the settings the hook changed
@@ -48,6 +51,7 @@ class PosixConsole : public Console {
   bool output_is_console_ = false;
   bool input_is_console_ = false;
   bool hooked_ = false;
+  bool bounded_ = false;  // BeginStop
   KeyRequests requests_;
   std::unique_ptr<Saved> saved_;
 };

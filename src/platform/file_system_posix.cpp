@@ -1,6 +1,7 @@
 #include "platform/file_system_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,14 @@
 #include <cerrno>
 
 #include "platform/path_posix.h"
+#include "platform/wait_posix.h"
 
 namespace velto {
 
 using posix::PathTarget;
 using posix::ResolveDosPath;
+using posix::AwaitReady;
+using posix::PauseWhileWaiting;
 using posix::WorkingDirectory;
 
 namespace {
@@ -62,16 +66,47 @@ DosResult<FileHandle> PosixFileSystem::OpenResolved(const std::string& path, int
   if (stat(path.c_str(), &status) == 0 && Refused(status.st_mode)) {
     return {-1, DosError::AccessDenied};
   }
+  // Opened without waiting, so that a fifo without its other end cannot hold the run where no
+  // signal ends it; the wait for that end follows.
   int fd;
-  do {
-    fd = open(path.c_str(), flags | kOpenFlags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {-1, Refusal(errno, context, DeviceKind::Disk)};
+  for (;;) {
+    fd = open(path.c_str(), flags | kOpenFlags | O_NONBLOCK, 0666);
+    if (fd >= 0) break;
+    if (errno == EINTR) {
+      WhileWaiting();
+    } else if (errno == ENXIO && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      PauseWhileWaiting(*this);  // a fifo opened for writing only waits for a reader
+    } else {
+      return {-1, Refusal(errno, context, DeviceKind::Disk)};
+    }
+  }
   if (fstat(fd, &status) != 0 || Refused(status.st_mode)) {
     close(fd);
     return {-1, DosError::AccessDenied};
   }
+  NoteOpened(fd, status.st_mode);
+  try {
+    // A fifo opened for reading waits for a writer, as a plain open does.
+    if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
+  } catch (...) {
+    NoteOpened(fd, 0);
+    close(fd);
+    throw;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return {fd, DosError::None};
+}
+
+void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
+  if (handle < 0) return;
+  const auto index = static_cast<std::size_t>(handle);
+  if (waits_.size() <= index) waits_.resize(index + 1);
+  waits_[index] = S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+bool PosixFileSystem::MayWait(FileHandle handle) const {
+  const auto index = static_cast<std::size_t>(handle);
+  return handle >= 0 && index < waits_.size() && waits_[index];
 }
 
 DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
@@ -91,22 +126,28 @@ DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
 
 DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
   for (;;) {
+    if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
     const ssize_t got = read(handle, buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
     if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
+    WhileWaiting();
   }
 }
 
 DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
   std::size_t taken = 0;
   while (taken < bytes.size()) {
+    if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
     const ssize_t put = write(handle, bytes.data() + taken, bytes.size() - taken);
     if (put > 0) {
       taken += static_cast<std::size_t>(put);
       continue;
     }
     if (put == 0) break;  // nothing more taken: the disk is full
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      WhileWaiting();
+      continue;
+    }
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
     if (verdict.action == ErrnoAction::ShortWrite) break;
     if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
@@ -127,6 +168,7 @@ DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t o
 
 DosStatus PosixFileSystem::Close(FileHandle handle) {
   const DeviceKind device = KindOf(handle);
+  NoteOpened(handle, 0);
   // The descriptor is released even when close reports a failure (EINTR included), so the
   // file is given up before any device failure is raised.
   if (close(handle) == 0 || errno == EINTR) return {};

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errno_posix.h"
 #include "platform/file_system.h"
@@ -46,12 +47,17 @@ class PosixFileSystem : public FileSystem {
  private:
   // Opens the resolved `path` with `flags`, refusing directories, block devices and sockets.
   DosResult<FileHandle> OpenResolved(const std::string& path, int flags, ErrnoContext context);
+  // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
+  // write of it may wait on outside input and is watched by the wait check.
+  void NoteOpened(FileHandle handle, unsigned mode);
+  bool MayWait(FileHandle handle) const;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle);
 
   posix::DirectoryWalk walk_;
+  std::vector<bool> waits_;  // by handle: MayWait
 };
 
 }  // namespace velto
