@@ -191,7 +191,8 @@ const Step kSteps[] = {
      0,
      {{DosError::AccessDenied, 75}, {DosError::LockViolation, 75}, {DosError::InvalidHandle, 75}}},
     {"report close", FsCall::Close, 2, true, 300, ReportAfter::WholeBlock, 0, kHandleRefusals},
-    // Find First's answers for "nothing there" end the walk before it begins.
+    // Find First's answers for "nothing there" end the walk before it begins; a directory gone
+    // since it was entered is no empty one.
     {"find first",
      FsCall::FindFirst,
      1,
@@ -201,7 +202,7 @@ const Step kSteps[] = {
      kHeaderBytes,
      {{DosError::NoMoreFiles, 0},
       {DosError::FileNotFound, 0},
-      {DosError::PathNotFound, 0},
+      {DosError::PathNotFound, 76},
       {DosError::AccessDenied, 75}}},
     // After five entries, all unlisted.
     {"find next",
@@ -211,7 +212,7 @@ const Step kSteps[] = {
      250,
      ReportAfter::Prefix,
      kHeaderBytes + 5 * kEntryLine,
-     {{DosError::NoMoreFiles, 0}, {DosError::AccessDenied, 75}}},
+     {{DosError::NoMoreFiles, 0}, {DosError::PathNotFound, 76}, {DosError::AccessDenied, 75}}},
 };
 
 class FaultTableTest : public ::testing::Test {

@@ -48,16 +48,18 @@ std::optional<std::string_view> StartupMessage(System& system) {
   return std::nullopt;
 }
 
-// The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
-// files), and -1 means no search was made. Any other code is a directory the system refuses to
-// read (on POSIX one that may be entered but not listed): it must not pass for an empty one.
+// The find services end a walk with 2 (file not found) or 18 (no more files), and -1 means no
+// search was made. 3 (path not found) is the directory being walked gone (removed mid-run),
+// and any other code a directory the system refuses to read (on POSIX one that may be entered
+// but not listed): neither may pass for an empty one.
 void RaiseIfRefused(std::int16_t search_result) {
   if (search_result <= 0) return;
   switch (static_cast<DosError>(search_result)) {
     case DosError::FileNotFound:
-    case DosError::PathNotFound:
     case DosError::NoMoreFiles:
       return;
+    case DosError::PathNotFound:
+      RaiseRunError(run_error::kPathNotFound);
     default:
       RaiseRunError(DiskRefusalNumber(static_cast<DosError>(search_result)));
   }

@@ -26,10 +26,12 @@ class DirectoryWalk {
   DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
   // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
-  // matches `pattern` and `attribute`; NoMoreFiles when none does.
+  // matches `pattern` and `attribute`; NoMoreFiles when none does. A directory that cannot be
+  // read (removed since it was opened: PathNotFound) is refused, not walked as far as it went.
   DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
                   FindData& entry);
-  // The next matching entry; NoMoreFiles at the end and when no search is under way.
+  // The next matching entry; NoMoreFiles at the end and when no search is under way,
+  // PathNotFound when the directory has been removed meanwhile.
   DosStatus Next(FindData& entry);
 
  private:
@@ -66,6 +68,7 @@ class DirectoryWalk {
   std::vector<char> names_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;
+  DosError failure_ = DosError::None;  // why the walk cannot go on
   LocalTimeCache times_;
 };
 

@@ -157,6 +157,15 @@ TEST_F(DirectoryWalkTest, C1ControlsShowAsOneQuestionMarkEach) {
   EXPECT_EQ(Names("*.*", 0), expected);
 }
 
+// The directory walked removed under the run (its working directory) is gone, not empty.
+TEST_F(DirectoryWalkTest, RemovedDirectoryIsPathNotFound) {
+  tree_.Directory("gone");
+  ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
+  ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
+  FindData entry;
+  EXPECT_EQ(fs_.FindFirst("*.*", 0, entry).error, DosError::PathNotFound);
+}
+
 TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
   const struct {
     const char* zone;
