@@ -39,6 +39,7 @@ cleanup() {
     kill -9 $CLEANUP_PIDS 2>/dev/null
   fi
   [[ -z ${TMUX_SOCKET:-} ]] || tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  [[ -z ${MOUNTS:-} ]] || umount "$MOUNTS"
   if [[ -n ${WORK:-} && -d $WORK && -z ${KEEP_WORK:-} ]]; then
     chmod -R u+rwx "$WORK" 2>/dev/null
     rm -rf "$WORK"
