@@ -177,10 +177,11 @@ const Step kSteps[] = {
      {{DosError::InvalidFunction, 63}}},
     {"first block, among the entry lines", FsCall::Write, 1, true, 220, ReportAfter::Prefix, 0,
      kHandleRefusals},
-    {"second block, among the entry lines", FsCall::Write, 2, true, 220, ReportAfter::Prefix, 512,
-     kHandleRefusals},
-    {"last block, at the close", FsCall::Write, 3, true, 300, ReportAfter::Prefix, 1024,
-     kHandleRefusals},
+    // Each write holds whole lines, 512 bytes or more: the header and 6 entry lines, then 12.
+    {"second block, among the entry lines", FsCall::Write, 2, true, 220, ReportAfter::Prefix,
+     kHeaderBytes + 6 * kEntryLine, kHandleRefusals},
+    {"last block, at the close", FsCall::Write, 3, true, 300, ReportAfter::Prefix,
+     kHeaderBytes + 18 * kEntryLine, kHandleRefusals},
     // Every refused commit is 75: the data did not reach the disk for certain.
     {"commit at the close",
      FsCall::Commit,

@@ -76,12 +76,12 @@ class RunWaitCheck : public WaitCheck {
     KeyRequests& requests = console_.Requests();
     if (requests.break_key != 0) {
       requests.break_key = 0;
-      throw RunStop{StopKind::Break, 0, 0};
+      throw RunStop{StopKind::Break, 0, 0, {}};
     }
     if (requests.terminate != 0) {
       const int signal = requests.terminate;
       requests.terminate = 0;
-      throw RunStop{StopKind::Signal, 0, signal};
+      throw RunStop{StopKind::Signal, 0, signal, {}};
     }
     if (stop_began_ != 0 && clock_.MonotonicNanoseconds() - stop_began_ > kStopWait) {
       RaiseRunError(run_error::kDeviceTimeout);
@@ -125,7 +125,8 @@ class Run {
   void Step(Statement statement) { check_.Before(statement); }
 
   int Stop(const RunStop& stop);
-  std::string CloseOpenFiles();
+  std::optional<RunStop> CloseOpenFiles();
+  void WriteDetail(const RunStop& stop);
   void KeyPrompt();
 
   Platform& platform_;
@@ -146,7 +147,7 @@ int Run::Execute(std::string_view command_tail) {
   } catch (const std::bad_alloc&) {
     // Memory ran out (a directory of many millions of entries): a run-time error like any
     // other, so the report is closed and the terminal put back.
-    return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0});
+    return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0, {}});
   }
   screen_.Sync();
   platform_.console.RemoveKeyboardHook();
@@ -265,10 +266,14 @@ int Run::Stop(const RunStop& stop) {
   wait_check_.BeginStop();
   platform_.console.BeginStop();
   if (stop.kind != StopKind::RunError) platform_.console.FlushKeyboard();
-  const std::string close_failure = CloseOpenFiles();
+  const std::optional<RunStop> close_failure = CloseOpenFiles();
+  WriteDetail(stop);
   screen_.WriteStopText(stop.kind == StopKind::RunError ? FailureReport(stop.number, at)
                                                         : std::string("*Break*"));
-  if (!close_failure.empty()) screen_.WriteStopText(close_failure);
+  if (close_failure) {
+    WriteDetail(*close_failure);
+    screen_.WriteStopText(FailureReport(close_failure->number, check_.Current()));
+  }
   if (stop.kind != StopKind::Signal) KeyPrompt();
   screen_.Sync();
   platform_.console.RemoveKeyboardHook();
@@ -283,16 +288,22 @@ int Run::Stop(const RunStop& stop) {
   return stop.number;
 }
 
-// A failure while a file is closed is reported like any other, after the stop's own text: its
-// report is given back. The file is given up.
-std::string Run::CloseOpenFiles() {
-  if (!report_.IsOpen()) return {};
+// A failure while a file is closed is reported like any other, after the stop's own text: it
+// is given back. The file is given up.
+std::optional<RunStop> Run::CloseOpenFiles() {
+  if (!report_.IsOpen()) return std::nullopt;
   try {
     report_.Close();
   } catch (const RunStop& failure) {
-    if (failure.kind == StopKind::RunError) return FailureReport(failure.number, check_.Current());
+    if (failure.kind == StopKind::RunError) return failure;
   }
-  return {};
+  return std::nullopt;
+}
+
+// The line on standard error that says which rule refused which name, when one did.
+void Run::WriteDetail(const RunStop& stop) {
+  std::string detail = stop.detail.empty() ? fs_.TakeRefusalReason() : stop.detail;
+  if (!detail.empty()) platform_.console.WriteStandardError("velto: " + detail + "\n");
 }
 
 void Run::KeyPrompt() {

@@ -4,6 +4,8 @@
 // exit code.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "platform/dos_types.h"
 
@@ -16,11 +18,13 @@ struct RunStop {
   StopKind kind = StopKind::RunError;
   std::uint8_t number = 0;  // the run-time error number, 1 to 255
   int signal = 0;           // for StopKind::Signal
+  std::string detail;       // a line for standard error that says why, or empty
 };
 
-// Stops the run with run-time error `number`; never returns.
-[[noreturn]] inline void RaiseRunError(std::uint8_t number) {
-  throw RunStop{StopKind::RunError, number, 0};
+// Stops the run with run-time error `number`; never returns. `detail` says on standard error
+// why, where the failure report alone would not (a refused name and the rule that refused it).
+[[noreturn]] inline void RaiseRunError(std::uint8_t number, std::string detail = {}) {
+  throw RunStop{StopKind::RunError, number, 0, std::move(detail)};
 }
 
 // The run-time error numbers this program raises.

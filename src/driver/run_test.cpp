@@ -131,14 +131,14 @@ TEST_F(RunTest, ListingOf3001ItemsStopsInLine200WithoutReport) {
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 
-TEST_F(RunTest, DiskFullAmongEntryLinesKeepsWhatWasAccepted) {
+// The write that did not fit is cut back to the report's size at the open: no torn line.
+TEST_F(RunTest, DiskFullAmongEntryLinesKeepsTheWholeLinesAccepted) {
   fs().SetDiskCapacity(Header().size() + 10);
   for (int i = 0; i < 20; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
   EXPECT_EQ(Run(), 61);
   EXPECT_NE(console().StandardOutput().find("Disk full in line 220 "), std::string::npos)
       << console().StandardOutput();
-  EXPECT_EQ(Report().size(), Header().size() + 10);
-  EXPECT_EQ(Report().substr(0, Header().size()), Header());
+  EXPECT_EQ(Report(), "");
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 

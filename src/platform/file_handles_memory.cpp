@@ -127,6 +127,33 @@ DosStatus MemoryFileSystem::Lock(FileHandle handle) {
   return {};
 }
 
+DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  Handle* open = Find(handle);
+  if (open == nullptr) return {DosError::InvalidHandle};
+  if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
+    open->node->bytes.resize(static_cast<std::size_t>(size));
+  }
+  return {};
+}
+
+// A node's identity is its address; every node of the tree keeps its one name.
+DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
+  Handle* open = Find(handle);
+  if (open == nullptr) return {{}, DosError::InvalidHandle};
+  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1}, DosError::None};
+}
+
+DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
+  Resolved found = Resolve(path);
+  if (found.node == nullptr) return {{}, found.error};
+  return {{0, reinterpret_cast<std::uintptr_t>(found.node), 1}, DosError::None};
+}
+
+std::string MemoryFileSystem::DescribeOpenFile(FileHandle handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? std::string() : it->second.node->name;
+}
+
 DeviceInfo MemoryFileSystem::GetDeviceInformation(FileHandle handle) {
   if (handle >= 0 && handle <= 2) return {true};  // the standard handles are the console
   Handle* open = Find(handle);

@@ -123,6 +123,10 @@ class MemoryFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  DosResult<FileIdentity> Identify(FileHandle handle) override;
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
+  std::string DescribeOpenFile(FileHandle handle) override;
   DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }

@@ -192,6 +192,45 @@ DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
   return {KindOf(handle) == DeviceKind::Character};
 }
 
+DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
+  return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_nlink)};
+}
+
+}  // namespace
+
+DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  return {IdentityOf(status), DosError::None};
+}
+
+DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
+  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
+  if (!resolved.ok()) return {{}, resolved.error};
+  struct stat status;
+  if (stat(resolved.value.c_str(), &status) != 0) {
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return {IdentityOf(status), DosError::None};
+}
+
+std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
+  const std::string link = "/proc/self/fd/" + std::to_string(handle);
+  std::string name(4096, '\0');
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
+  name.resize(static_cast<std::size_t>(length));
+  return name;
+}
+
 DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
                                      FindData& entry) {
   pattern = pattern.substr(0, pattern.find('\0'));

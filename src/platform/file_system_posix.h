@@ -34,6 +34,12 @@ class PosixFileSystem : public FileSystem {
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
+  // ftruncate.
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  DosResult<FileIdentity> Identify(FileHandle handle) override;
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
+  // The name /proc gives the open descriptor.
+  std::string DescribeOpenFile(FileHandle handle) override;
 
   DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;

@@ -42,6 +42,12 @@ class DrivesOnly : public FileSystem {
   DosStatus Close(FileHandle) override { return {DosError::InvalidHandle}; }
   DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
   DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
+  DosStatus Truncate(FileHandle, std::uint64_t) override { return {DosError::InvalidHandle}; }
+  DosResult<FileIdentity> Identify(FileHandle) override { return Refused<FileIdentity>(); }
+  DosResult<FileIdentity> IdentifyPath(std::string_view) override {
+    return Refused<FileIdentity>();
+  }
+  std::string DescribeOpenFile(FileHandle) override { return {}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
   DosStatus FindFirst(std::string_view, std::uint16_t, FindData&) override {
     return {DosError::NoMoreFiles};

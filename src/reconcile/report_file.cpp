@@ -1,5 +1,6 @@
 #include "reconcile/report_file.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -48,7 +49,7 @@ std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
 void ReportFile::WriteReportHeader(const std::string& report_path, const std::string& scan_path,
                                    const std::string& listing_path) {
   check_.Before(Statement::OpenReport);
-  Open(report_path);
+  Open(report_path, listing_path);
   check_.Before(Statement::WriteHeader);
   PutLine(StampText());
   check_.Before(Statement::WriteHeader);
@@ -88,40 +89,75 @@ void ReportFile::Close() {
   // Given up before anything can fail, so the stop never comes back to this file.
   const FileHandle handle = std::exchange(handle_, -1);
   const std::string rest = std::exchange(buffer_, {});
+  std::string replaced;
   try {
-    if (const std::uint8_t failure = WriteBytes(handle, rest); failure != 0) {
+    if (const std::uint8_t failure = WriteLines(handle, rest); failure != 0) {
       RaiseRunError(failure);
     }
     // The block reaches stable storage before the run reports it complete.
     if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
       RaiseRunError(run_error::kPathFileAccessError);
     }
+    replaced = ReplacedReport(handle);
   } catch (const RunStop&) {
     // A device failure or a refusal: the handle is released all the same.
+    SyncQuietly(handle);
     file_system_.Close(handle);
     throw;
   }
   if (const DosStatus closed = file_system_.Close(handle); !closed.ok()) {
     RaiseRunError(RefusalNumber(closed.error));
   }
+  if (!replaced.empty()) RaiseRunError(run_error::kPathFileAccessError, replaced);
 }
 
-void ReportFile::Open(const std::string& report_path) {
+std::string ReportFile::ReplacedReport(FileHandle handle) {
+  if (target_ != Target::Disk) return {};
+  const DosResult<FileIdentity> open = file_system_.Identify(handle);
+  if (!open.ok()) return {};
+  if (open.value.links == 0) {
+    return typed_path_ +
+           ": removed while the run wrote it; the block went to a file with no name left";
+  }
+  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  if (named.ok() && named.value.SameFile(open.value)) return {};
+  file_system_.TakeRefusalReason();  // the look of the name again is no refusal of its own
+  const std::string where = file_system_.DescribeOpenFile(handle);
+  return typed_path_ + ": replaced while the run wrote it; the block went to " +
+         (where.empty() ? std::string("a file of another name") : where);
+}
+
+void ReportFile::Open(const std::string& report_path, const std::string& listing_path) {
   if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
-  const std::string full_path = MakeFullPath(file_system_, report_path);
-  handle_ = OpenOrCreate(full_path);
+  typed_path_ = report_path;
+  full_path_ = MakeFullPath(file_system_, report_path);
+  handle_ = OpenOrCreate(full_path_);
   buffer_.clear();
   target_ =
       file_system_.GetDeviceInformation(handle_).character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
+  const DosResult<FileIdentity> identity = file_system_.Identify(handle_);
+  identity_ = identity.value;
+  // The listing the run has just read, under whatever name: nothing may be written into it.
+  const DosResult<FileIdentity> listing =
+      file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
+  file_system_.TakeRefusalReason();
+  if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
+    GiveUpAndRaise(run_error::kPathFileAccessError,
+                   report_path + ": refused: the report is the listing");
+  }
   // Held until the close, so a second run on the same report cannot write over this block.
   if (const DosStatus locked = file_system_.Lock(handle_); !locked.ok()) {
     GiveUpAndRaise(RefusalNumber(locked.error));
   }
-  const std::uint64_t position = FindWritePosition();
+  bool needs_line_end = false;
+  const std::uint64_t position = FindWritePosition(needs_line_end);
   if (!file_system_.Seek(handle_, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
+  written_end_ = position;
+  // A torn last line (a crash, a file of LF lines) must not run into the header.
+  if (needs_line_end) buffer_ = kLineEnd;
 }
 
 FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
@@ -147,10 +183,11 @@ FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
   return opened.value;
 }
 
-std::uint64_t ReportFile::FindWritePosition() {
+std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
   const DosResult<std::uint64_t> end = file_system_.Seek(handle_, 0, SeekOrigin::End);
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
+  size_at_open_ = size;
   if (size == 0) return 0;
   const std::uint64_t start = WindowStart(size);
   if (!file_system_.Seek(handle_, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
@@ -166,7 +203,9 @@ std::uint64_t ReportFile::FindWritePosition() {
     if (read.value == 0) break;
     filled += read.value;
   }
-  return WritePosition(size, std::string_view(window.data(), filled));
+  const std::string_view read(window.data(), filled);
+  needs_line_end = NeedsLineEnd(size, read);
+  return WritePosition(size, read);
 }
 
 std::string ReportFile::StampText() {
@@ -177,31 +216,52 @@ std::string ReportFile::StampText() {
 void ReportFile::PutLine(const std::string& text) {
   buffer_ += text;
   buffer_ += kLineEnd;
-  if (target_ == Target::Device) {
-    WriteOut(std::exchange(buffer_, {}));
-    return;
+  // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes or
+  // more at a time, so that a kill never leaves a torn line.
+  if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
+}
+
+void ReportFile::WriteOut() {
+  // Whatever happens, the text is given up: after a failure nothing of it may reach the disk
+  // behind the lines that did.
+  const std::string lines = std::exchange(buffer_, {});
+  const std::uint8_t failure = WriteLines(handle_, lines);
+  if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
+  // A refused write: the file stays open for the stop to close.
+  if (failure != 0) RaiseRunError(failure);
+}
+
+std::uint8_t ReportFile::WriteLines(FileHandle handle, const std::string& lines) {
+  std::uint8_t failure = 0;
+  try {
+    failure = WriteBytes(handle, lines);
+  } catch (const RunStop&) {
+    CutBack(handle);
+    throw;
   }
-  while (buffer_.size() >= kBufferSize) {
-    const std::string block = buffer_.substr(0, kBufferSize);
-    buffer_.erase(0, kBufferSize);
-    WriteOut(block);
+  if (failure == 0) {
+    written_end_ += lines.size();
+  } else {
+    CutBack(handle);
+  }
+  return failure;
+}
+
+void ReportFile::CutBack(FileHandle handle) {
+  if (target_ != Target::Disk) return;  // a device or fifo cannot be cut
+  const std::uint64_t end = std::max(written_end_, size_at_open_);
+  try {
+    file_system_.Truncate(handle, end);
+    file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
 
-void ReportFile::WriteOut(const std::string& block) {
-  std::uint8_t failure = 0;
+void ReportFile::SyncQuietly(FileHandle handle) {
+  if (target_ != Target::Disk) return;
   try {
-    failure = WriteBytes(handle_, block);
-  } catch (const RunStop&) {
-    // A device failure lost this block: the text behind it must not reach the disk in its place.
-    buffer_.clear();
-    throw;
-  }
-  if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
-  if (failure != 0) {
-    // The refused text is given up; the file stays open for the stop to close.
-    buffer_.clear();
-    RaiseRunError(failure);
+    file_system_.Commit(handle);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
 
@@ -217,11 +277,12 @@ std::uint8_t ReportFile::RefusalNumber(DosError error) const {
   return DiskRefusalNumber(error);
 }
 
-void ReportFile::GiveUpAndRaise(std::uint8_t number) {
+void ReportFile::GiveUpAndRaise(std::uint8_t number, std::string detail) {
   const FileHandle handle = std::exchange(handle_, -1);
   buffer_.clear();
+  SyncQuietly(handle);
   file_system_.Close(handle);
-  RaiseRunError(number);
+  RaiseRunError(number, std::move(detail));
 }
 
 }  // namespace velto

@@ -329,10 +329,11 @@ case_hostile_second_signal_ends() {
 expect_whole_lines() {
   local bad
   bad=$(LC_ALL=C grep -Evn -e '^[0-9]{2}-[0-9]{2}-[0-9]{4}    [0-9:]{8}'$'\r''$' \
-    -e '^(DOS Directory                  |To RBBS File Directory Listing) - .*'$'\r''$' \
+    -e '^(DOS Directory                 |To RBBS File Directory Listing) - .*'$'\r''$' \
     -e '^The Following Files Found In The Dos Directory But Not In RBBS Directory Listing'$'\r''$' \
     -e '^-{80}'$'\r''$' -e '^.{12}  [ 0-9]{10}  [0-9/:]{8}  [0-9:]{5}[ap]  '$'\r''$' \
-    -e '^Nothing Done'$'\r''$' -e '^(OLD BLOCK|Report Completed - .*| )'$'\r''$' "$1" | head -3)
+    -e '^Nothing Done'$'\r''$' -e '^(OLD BLOCK|Report Completed - .*| )'$'\r''$' "$1" |
+    head -3) || true
   [[ -z $bad ]] || fail "torn or glued lines in $1: $(cat -v <<<"$bad")"
 }
 
@@ -343,7 +344,7 @@ case_hostile_kill_9_whole_lines() {
   printf 'OLD BLOCK\r\n' >"$REPORT"
   local trial delay
   for trial in 1 2 3 4 5; do
-    delay=0.$((RANDOM % 40 + 5))
+    delay=0.0$((RANDOM % 90 + 10))
     start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
     sleep "$delay"
     kill -9 "$PID" 2>/dev/null || true

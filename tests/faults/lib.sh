@@ -79,6 +79,17 @@ expect_stop() {
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
 }
 
+# As expect_stop, but standard error holds one line, "velto: " and a text that ends in `ending`.
+expect_stop_with_error() {
+  local number=$1 message=$2 label=$3 ending=$4
+  mv "$WORK/err" "$WORK/err.line"
+  : >"$WORK/err"
+  expect_stop "$number" "$message" "$label"
+  [[ $(wc -l <"$WORK/err.line") -eq 1 && $(head -c 7 "$WORK/err.line") == "velto: " ]] ||
+    fail "standard error: $(cat -v "$WORK/err.line")"
+  [[ $(cat "$WORK/err.line") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err.line")"
+}
+
 # A file holds exactly these bytes (printf format and arguments).
 expect_bytes() {
   local file=$1
