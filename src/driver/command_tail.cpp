@@ -1,7 +1,7 @@
 #include "driver/command_tail.h"
 
+#include "dosservice/run_stop.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
 
 namespace velto {
 namespace {

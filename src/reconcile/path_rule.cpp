@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 // How a name becomes a full path, in this order:
 //   1. the drive: "X:" names drive X (a small letter as the capital), anything else than a

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {
