@@ -60,8 +60,8 @@ std::string CommandLineComplaint(std::string_view raw_tail) {
     case TailFault::None:
       return {};
     case TailFault::TooLong:
-      return "velto: command line longer than " + std::to_string(kMaxCommandTail) +
-             " characters" + std::string(kSeeHelp);
+      return "velto: command line longer than " + std::to_string(kMaxCommandTail) + " characters" +
+             std::string(kSeeHelp);
     case TailFault::TooFewBlanks:
       break;
   }
