@@ -42,6 +42,16 @@ void RaiseIfRefused(std::int16_t search_result) {
   }
 }
 
+// Whether the listing holds an entry of this name as given, asked as step 14 asks it: of the
+// name in a text of 12 blanks.
+bool ListedName(const NameTable& names, std::string_view given) {
+  std::string text(given);
+  if (text.size() < 12) text.resize(12, ' ');
+  std::int16_t found = 0;
+  IsNameListed(names, text, found);
+  return found != 0;
+}
+
 class Run {
  public:
   explicit Run(Platform& platform)
@@ -139,7 +149,9 @@ void Run::ChangeDirectory(const std::string& path) {
 void Run::Walk() {
   Step(Statement::FindFirst);
   data_.SearchPattern = std::string("*.*\0", 4);
-  search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult);
+  // The walk needs no status of a listed file: its line is never written.
+  search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult,
+                         [this](std::string_view given) { return ListedName(data_.Names, given); });
   RaiseIfRefused(data_.SearchResult);
   if (data_.SearchResult != 0) {
     Step(Statement::NothingDone);
