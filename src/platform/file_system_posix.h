@@ -41,7 +41,8 @@ class PosixFileSystem : public FileSystem {
   // The name /proc gives the open descriptor.
   std::string DescribeOpenFile(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
+                      const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override { return kDriveC; }

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {
@@ -49,7 +49,8 @@ class DrivesOnly : public FileSystem {
   }
   std::string DescribeOpenFile(FileHandle) override { return {}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
-  DosStatus FindFirst(std::string_view, std::uint16_t, FindData&) override {
+  DosStatus FindFirst(std::string_view, std::uint16_t, const DetailsNotNeeded&,
+                      FindData&) override {
     return {DosError::NoMoreFiles};
   }
   DosStatus FindNext(FindData&) override { return {DosError::NoMoreFiles}; }

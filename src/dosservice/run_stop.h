@@ -4,6 +4,7 @@
 // exit code.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -14,7 +15,15 @@ namespace velto {
 // Why the run stops.
 enum class StopKind : std::uint8_t { RunError, Break, Signal };
 
-struct RunStop {
+struct RunStop : std::exception {
+  RunStop(StopKind stop_kind, std::uint8_t error_number, int signal_number,
+          std::string detail_line = {})
+      : kind(stop_kind),
+        number(error_number),
+        signal(signal_number),
+        detail(std::move(detail_line)) {}
+  const char* what() const noexcept override { return "run stopped"; }
+
   StopKind kind = StopKind::RunError;
   std::uint8_t number = 0;  // the run-time error number, 1 to 255
   int signal = 0;           // for StopKind::Signal
