@@ -29,12 +29,15 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
   return tail;
 }
 
-std::string TakeCommandTail(std::string_view raw_tail) {
+std::string TypedCommandTail(std::string_view raw_tail) {
   const std::size_t start = raw_tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
   std::string_view rest = raw_tail.substr(start);
-  rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
-  std::string tail(rest);
+  return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2))));
+}
+
+std::string TakeCommandTail(std::string_view raw_tail) {
+  std::string tail = TypedCommandTail(raw_tail);
   for (char& c : tail) c = AsciiUpper(c);
   return tail;
 }
@@ -54,6 +57,11 @@ void SplitCommandLine(std::string_view raw_tail, RunData& data) {
   data.SecondBlank = BlankPosition(tail, data.FirstBlank + 1);
   data.ScanPath = tail.substr(data.FirstBlank, data.SecondBlank - data.FirstBlank - 1);
   data.ReportPath = tail.substr(data.SecondBlank);
+  // The capitals change no length: the typed paths stand where the capital ones do.
+  const std::string typed = TypedCommandTail(raw_tail);
+  data.ListingTyped = typed.substr(0, data.ListingPath.size());
+  data.ScanTyped = typed.substr(data.FirstBlank, data.ScanPath.size());
+  data.ReportTyped = typed.substr(data.SecondBlank);
 }
 
 }  // namespace velto

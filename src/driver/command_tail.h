@@ -20,6 +20,8 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // The tail as the program takes it: leading blanks dropped, cut before the first CR or NUL,
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
+// The same without the capitals: the names as typed, which a lookup tries first.
+std::string TypedCommandTail(std::string_view raw_tail);
 
 // Why a tail cannot be cut into the three paths: longer than DOS's 126 characters (cutting it
 // would change the paths), or fewer than two blanks once taken.

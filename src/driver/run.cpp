@@ -155,12 +155,13 @@ void Run::Sequence(std::string_view command_tail) {
   data_.ScanDrive = data_.ScanPath.substr(0, 2);
   SelectDrive(fs_, data_.ScanDrive);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(data_.ScanPath);
+  ChangeDirectory(data_.ScanTyped);
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(data_.ScanPath, data_.ListingPath, data_.ReportPath);
-  LoadNameTable(fs_, check_, data_.ListingPath, data_.Names,
+  LoadNameTable(fs_, check_, data_.ListingTyped, data_.Names,
                 [this] { screen_.ReadingIndicator(data_.ProgressFlag); });
-  report_.WriteReportHeader(data_.ReportPath, data_.ScanPath, data_.ListingPath);
+  report_.WriteReportHeader(data_.ReportTyped, data_.ScanPath, data_.ListingPath,
+                            data_.ListingTyped);
   Walk();
   report_.WriteReportFooter();
   ClosingMessages();

@@ -28,6 +28,10 @@ struct RunData {
   std::string ListingPath;
   std::string ScanPath;
   std::string ReportPath;
+  // The three as typed, before the capitals: the names looked up first.
+  std::string ListingTyped;
+  std::string ScanTyped;
+  std::string ReportTyped;
   std::string StartDir;    // 64 blanks filled by GetCurrentDir
   std::string StartDrive;  // "x:\" with the starting drive's letter
   std::string StartPath;

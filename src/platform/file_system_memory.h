@@ -154,6 +154,7 @@ class MemoryFileSystem : public FileSystem {
     Node* parent = nullptr;
     std::string last;      // the last component as given; empty for the root
     Node* node = nullptr;  // the entry named, when it exists
+    std::string reason;    // with AccessDenied: several spellings of a component
   };
 
   static std::size_t Index(FsCall call) { return static_cast<std::size_t>(call); }

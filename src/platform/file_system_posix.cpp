@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/guarded_open_posix.h"
 #include "platform/path_posix.h"
 #include "platform/wait_posix.h"
 
@@ -38,11 +39,6 @@ int AccessFlags(OpenAccess access) {
   return O_RDONLY;
 }
 
-// A disk is never opened as a file, nor a directory or a socket.
-bool Refused(mode_t mode) {
-  return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
-}
-
 }  // namespace
 
 DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
@@ -59,30 +55,20 @@ DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, Device
   return verdict.error;
 }
 
-DosResult<FileHandle> PosixFileSystem::OpenResolved(const std::string& path, int flags,
-                                                    ErrnoContext context) {
-  // Looked at before the open: opening a socket fails, opening a disk may wake it.
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && Refused(status.st_mode)) {
-    return {-1, DosError::AccessDenied};
-  }
+DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
+                                                       ErrnoContext context) {
   // Opened without waiting, so that a fifo without its other end cannot hold the run where no
   // signal ends it; the wait for that end follows.
-  int fd;
-  for (;;) {
-    fd = open(path.c_str(), flags | kOpenFlags | O_NONBLOCK, 0666);
-    if (fd >= 0) break;
-    if (errno == EINTR) {
-      WhileWaiting();
-    } else if (errno == ENXIO && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
-      PauseWhileWaiting(*this);  // a fifo opened for writing only waits for a reader
-    } else {
-      return {-1, Refusal(errno, context, DeviceKind::Disk)};
-    }
-  }
-  if (fstat(fd, &status) != 0 || Refused(status.st_mode)) {
+  const posix::OpenedAs opened_as =
+      (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
+  posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
+  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
+  if (opened.fd < 0) return {-1, opened.error};
+  const int fd = opened.fd;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
     close(fd);
-    return {-1, DosError::AccessDenied};
+    return {-1, Refusal(errno, context, DeviceKind::Disk)};
   }
   NoteOpened(fd, status.st_mode);
   try {
@@ -110,18 +96,14 @@ bool PosixFileSystem::MayWait(FileHandle handle) const {
 }
 
 DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
-  if (!resolved.ok()) return {-1, resolved.error};
   const ErrnoContext context =
       access == OpenAccess::Read ? ErrnoContext::Open : ErrnoContext::OpenForWrite;
-  return OpenResolved(resolved.value, AccessFlags(access), context);
+  return OpenGuardedPath(path, AccessFlags(access), context);
 }
 
 DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::NewFile, *this);
-  if (!resolved.ok()) return {-1, resolved.error};
   // No O_TRUNC: an existing file keeps its contents.
-  return OpenResolved(resolved.value, O_RDWR | O_CREAT, ErrnoContext::Create);
+  return OpenGuardedPath(path, O_RDWR | O_CREAT, ErrnoContext::Create);
 }
 
 DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
@@ -238,7 +220,7 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   std::string directory = ".";
   const DosPathParts& named = parts.directory;
   if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    const DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
+    const DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
     if (!resolved.ok()) return {resolved.error};
     directory = resolved.value;
   }
@@ -268,7 +250,7 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::Directory, *this);
+  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
   if (!resolved.ok()) return {resolved.error};
   if (chdir(resolved.value.c_str()) == 0) return {};
   const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);

@@ -52,8 +52,9 @@ class PosixFileSystem : public FileSystem {
   DosStatus SetCurrentDirectory(std::string_view path) override;
 
  private:
-  // Opens the resolved `path` with `flags`, refusing directories, block devices and sockets.
-  DosResult<FileHandle> OpenResolved(const std::string& path, int flags, ErrnoContext context);
+  // Opens the DOS path with `flags` by the rules of an upload directory (OpenGuarded),
+  // refusing directories, block devices and sockets; waits for a fifo's writer.
+  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, ErrnoContext context);
   // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
   // write of it may wait on outside input and is watched by the wait check.
   void NoteOpened(FileHandle handle, unsigned mode);

@@ -58,7 +58,8 @@ std::string Error(DosError error) {
   return "error " + std::to_string(static_cast<int>(error));
 }
 
-TEST_F(PosixFileSystemTest, FindsEachComponentIgnoringCaseExactNameFirst) {
+// As typed first, else the one name equal ignoring case; of several, none is guessed.
+TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
   tree_.File("readme.txt", "r");
   tree_.File("ABC", "upper");
   tree_.File("abc", "lower");
@@ -72,13 +73,14 @@ TEST_F(PosixFileSystemTest, FindsEachComponentIgnoringCaseExactNameFirst) {
       {"README.TXT", "r"},
       {"abc", "lower"},  // exact
       {"ABC", "upper"},  // exact
-      {"Abc", "upper"},  // no exact name: "ABC" comes before "abc" in byte order
-      {"MIXED\\DEEPER\\FILE.BBS", "second spelling"},
+      {"Abc", Error(DosError::AccessDenied)},  // no exact name, and two others
+      {"MIXED\\DEEPER\\FILE.BBS", Error(DosError::AccessDenied)},
+      {"MIXED\\DEEPER\\FILE.bbs", "second spelling"},
       {"mixed/deeper/file.Bbs", "deep"},
       {DosSpelling(tree_.Path("README.TXT")), "r"},
       {"c:README.TXT", "r"},
       {".\\MIXED\\..\\.\\README.TXT", "r"},
-      {"MIXED\\\\DEEPER\\FILE.BBS\\", "second spelling"},
+      {"MIXED\\\\DEEPER\\FILE.bbs\\", "second spelling"},
       {"MISSING.TXT", Error(DosError::FileNotFound)},
       {"NODIR\\README.TXT", Error(DosError::PathNotFound)},
       {"README.TXT\\X", Error(DosError::PathNotFound)},

@@ -47,9 +47,10 @@ std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
 }  // namespace
 
 void ReportFile::WriteReportHeader(const std::string& report_path, const std::string& scan_path,
-                                   const std::string& listing_path) {
+                                   const std::string& listing_path,
+                                   const std::string& listing_typed) {
   check_.Before(Statement::OpenReport);
-  Open(report_path, listing_path);
+  Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
   check_.Before(Statement::WriteHeader);
   PutLine(StampText());
   check_.Before(Statement::WriteHeader);

@@ -17,9 +17,10 @@ class ReportFile {
       : file_system_(file_system), clock_(clock), check_(check) {}
 
   // Opens the report (path rule) as file 3 for appending, locked, at its write position, and
-  // writes H1 to H5.
+  // writes H1 to H5. The report's path is the one typed; the listing's is shown, and looked
+  // up by `listing_typed` (the same when empty) to refuse a report that is the listing.
   void WriteReportHeader(const std::string& report_path, const std::string& scan_path,
-                         const std::string& listing_path);
+                         const std::string& listing_path, const std::string& listing_typed = {});
   // The body line "Nothing Done".
   void WriteNothingDone();
   // Name, two blanks, size, two blanks, date, two blanks, time, line end.

@@ -79,7 +79,7 @@ case_hostile_planted_link() {
   as_stranger ln -s "$SECRET/notes" "$UP/NEW.TXT"
   before
   run_velto files.bbs "$UP" NEW.TXT
-  expect_refused 75 "$UP/NEW.TXT: refused: a link owned by user $NOBODY in a folder others can write"
+  expect_refused 75 "$UP/NEW.TXT: refused: a link owned by user $NOBODY in a directory others can write"
   expect_nothing_else_changed
 }
 
@@ -90,7 +90,7 @@ case_hostile_planted_link_small_letters() {
   as_stranger ln -s "$SECRET/notes" "$UP/new.txt"
   before
   run_velto files.bbs "$UP" NEW.TXT
-  expect_refused 75 "$UP/new.txt: refused: a link owned by user $NOBODY in a folder others can write"
+  expect_refused 75 "$UP/new.txt: refused: a link owned by user $NOBODY in a directory others can write"
   expect_nothing_else_changed
 }
 
@@ -112,7 +112,7 @@ case_hostile_planted_report() {
   as_stranger sh -c "printf 'THEIRS\r\n' >'$UP/NEW.TXT'; chmod 666 '$UP/NEW.TXT'"
   before
   run_velto files.bbs "$UP" NEW.TXT
-  expect_refused 75 "$UP/NEW.TXT: refused: owned by user $NOBODY in a folder others can write"
+  expect_refused 75 "$UP/NEW.TXT: refused: owned by user $NOBODY in a directory others can write"
   expect_nothing_else_changed
 }
 
@@ -123,7 +123,7 @@ case_hostile_report_with_two_links() {
   ln "$REPORT" "$UP/NEW.TXT"
   before
   run_velto files.bbs "$UP" NEW.TXT
-  expect_refused 75 "$UP/NEW.TXT: refused: a report with 2 hard links in a folder others can write"
+  expect_refused 75 "$UP/NEW.TXT: refused: a report with 2 hard links in a directory others can write"
   expect_nothing_else_changed
 }
 
@@ -153,7 +153,7 @@ case_hostile_lookalike_typed_capitals() {
   plant_lookalike_listing
   before
   run_velto FILES.BBS "$UP" "$REPORT"
-  expect_refused 75 "$UP/FILES.BBS: refused: owned by user $NOBODY in a folder others can write"
+  expect_refused 75 "$UP/FILES.BBS: refused: owned by user $NOBODY in a directory others can write"
   expect_nothing_else_changed
 }
 
@@ -426,7 +426,7 @@ case_hostile_report_replaced_mid_run() {
   stop_mid_walk "$PID"
   mv "$REPORT" "$REPORTS/R.OLD"
   printf 'NEW\r\n' >"$REPORT"
-  before
+  before "$REPORTS/R.OLD"
   kill -CONT "$PID"
   RC=0
   wait "$PID" || RC=$?
