@@ -30,7 +30,8 @@ enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
 // The first fault of the tail, longer first; None for a tail that SplitCommandLine cuts.
 TailFault FindTailFault(std::string_view raw_tail);
 
-// Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath. Raises 5
+// Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath (in
+// capitals, control characters shown as "?") and the same three as typed. Raises 5
 // "Illegal function call" for a tail with a fault (FindTailFault).
 void SplitCommandLine(std::string_view raw_tail, RunData& data);
 
