@@ -94,6 +94,30 @@ TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
   }
 }
 
+// In a directory others may write, a report with a second hard link is refused, as is a name
+// of several spellings anywhere; each refusal says why. The user's own link is followed.
+TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
+  tree_.Directory("up");
+  ASSERT_EQ(chmod(tree_.Path("up").c_str(), 01777), 0);
+  tree_.File("mine.txt", "mine");
+  ASSERT_EQ(link(tree_.Path("mine.txt").c_str(), tree_.Path("up/TWO.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
+  tree_.File("up/files.bbs", "a");
+  tree_.File("up/FILES.BBS", "b");
+  const DosResult<FileHandle> two = fs_.Open("UP\\TWO.TXT", OpenAccess::ReadWrite);
+  EXPECT_EQ(two.error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.TakeRefusalReason(),
+            tree_.Path("up/TWO.TXT") +
+                ": refused: a report with 2 hard links in a directory others can write");
+  EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
+  EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
+  EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
+  EXPECT_EQ(fs_.TakeRefusalReason(), tree_.Path("up/Files.Bbs") +
+                                         ": refused: several names match ignoring case: "
+                                         "FILES.BBS files.bbs");
+  EXPECT_EQ(fs_.TakeRefusalReason(), "");
+}
+
 TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
   tree_.Directory("sub");
   tree_.File("plain", "x");
