@@ -62,11 +62,6 @@ void SplitCommandLine(std::string_view raw_tail, RunData& data) {
   data.ListingTyped = typed.substr(0, data.ListingPath.size());
   data.ScanTyped = typed.substr(data.FirstBlank, data.ScanPath.size());
   data.ReportTyped = typed.substr(data.SecondBlank);
-  // What the screen and the report show: control characters, C1 ones included, as "?".
-  for (std::string* shown : {&data.ListingPath, &data.ScanPath, &data.ReportPath}) {
-    const std::string capitals = *shown;
-    NameAsGiven(capitals, *shown);
-  }
 }
 
 }  // namespace velto

@@ -31,7 +31,7 @@ enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
 TailFault FindTailFault(std::string_view raw_tail);
 
 // Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath (in
-// capitals, control characters shown as "?") and the same three as typed. Raises 5
+// capitals) and the same three as typed. Raises 5
 // "Illegal function call" for a tail with a fault (FindTailFault).
 void SplitCommandLine(std::string_view raw_tail, RunData& data);
 

@@ -23,8 +23,7 @@ const SplitCase kSplitCases[] = {
     {"blank at the very end gives an empty report", " A B ", "A", "B", "", 0},
     {"two blanks give an empty scan path", " A  C D", "A", "", "C D", 0},
     {"CR ends the tail", " A B C\rD E", "A", "B", "C", 0},
-    {"tab at the start stays, shown as ?", " \tA B C", "?A", "B", "C", 0},
-    {"a C1 control shown as one ?", " a\xc2\x9b" "b c\x85 d", "A?B", "C?", "D", 0},
+    {"tab at the start stays", " \tA B C", "\tA", "B", "C", 0},
     {"only letters a-z change", std::string(" \xe4x.lst b c"), "\xe4X.LST", "B", "C", 0},
     {"two arguments", " DIR.LST C:\\FILES", "", "", "", run_error::kIllegalFunctionCall},
     {"one argument", " DIR.LST", "", "", "", run_error::kIllegalFunctionCall},
@@ -61,7 +60,7 @@ TEST(SplitCommandLine, KeepsThePathsAsTyped) {
   EXPECT_EQ(data.ListingTyped, "files.bbs");
   EXPECT_EQ(data.ScanTyped, "/srv/Up\xc2\x9b");
   EXPECT_EQ(data.ReportTyped, "new.txt");
-  EXPECT_EQ(data.ScanPath, "/SRV/UP?");
+  EXPECT_EQ(data.ScanPath, "/SRV/UP\xc2\x9b");
 }
 
 TEST(CommandTailFromArguments, IsWhatDosHandsOver) {

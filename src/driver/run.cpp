@@ -13,6 +13,7 @@
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
 #include "driver/run_data.h"
+#include "platform/dos_names.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -87,6 +88,13 @@ bool ListedName(const NameTable& names, std::string_view given) {
   return found != 0;
 }
 
+// A path as the screen and the report show it: control characters, C1 ones included, as "?".
+std::string Shown(const std::string& path) {
+  std::string shown;
+  NameAsGiven(path, shown);
+  return shown;
+}
+
 class Run {
  public:
   explicit Run(Platform& platform)
@@ -157,10 +165,10 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::ChangeToScanPath);
   ChangeDirectory(data_.ScanTyped);
   Step(Statement::OpeningScreen);
-  screen_.OpeningScreen(data_.ScanPath, data_.ListingPath, data_.ReportPath);
+  screen_.OpeningScreen(Shown(data_.ScanPath), Shown(data_.ListingPath), Shown(data_.ReportPath));
   LoadNameTable(fs_, check_, data_.ListingTyped, data_.Names,
                 [this] { screen_.ReadingIndicator(data_.ProgressFlag); });
-  report_.WriteReportHeader(data_.ReportTyped, data_.ScanPath, data_.ListingPath,
+  report_.WriteReportHeader(data_.ReportTyped, Shown(data_.ScanPath), Shown(data_.ListingPath),
                             data_.ListingTyped);
   Walk();
   report_.WriteReportFooter();

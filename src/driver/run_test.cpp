@@ -74,6 +74,31 @@ TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
   EXPECT_GE(memory_->clock.Now(), 90ull * 65536 * 1000000000 / 1193182);
 }
 
+// A name of several spellings is no guess: 75, no report, and standard error names them.
+TEST_F(RunTest, LookAlikeListingStopsWith75AndNamesTheCandidates) {
+  fs().AddFile("UPLOADS\\Files.Bbs", "BAR.ZIP\r\n");
+  EXPECT_EQ(Run(" fILES.BBS c:\\uploads new.txt"), 75);
+  EXPECT_NE(console().StandardOutput().find("Path/File access error in line 1 "),
+            std::string::npos);
+  EXPECT_EQ(console().StandardError(),
+            "velto: fILES.BBS: refused: several names match ignoring case: FILES.BBS Files.Bbs\n");
+  EXPECT_EQ(Report(), "<none>");
+  // Typed as one of them, that one is read.
+  Reset();
+  fs().AddFile("UPLOADS\\Files.Bbs", "BAR.ZIP      5\r\n");
+  EXPECT_EQ(Run(" Files.Bbs c:\\uploads new.txt"), 0);
+  EXPECT_EQ(Report().find("BAR.ZIP"), std::string::npos);
+  EXPECT_EQ(console().StandardError(), "");
+}
+
+// The screen and the report show a control character of a path, a C1 one included, as "?".
+TEST_F(RunTest, ControlCharactersOfThePathsShowAsQuestionMarks) {
+  fs().AddDirectory("UP\xc2\x9b" "X");
+  EXPECT_EQ(Run(" c:\\uploads\\files.bbs c:\\up\xc2\x9b" "x c:\\uploads\\new.txt"), 0);
+  EXPECT_NE(Report().find("DOS Directory                  - C:\\UP?X\r\n"), std::string::npos)
+      << Report();
+}
+
 TEST_F(RunTest, DirectoryWithoutFilesGetsNothingDone) {
   fs().AddDirectory("EMPTY");
   EXPECT_EQ(Run(" C:\\UPLOADS\\FILES.BBS C:\\EMPTY C:\\UPLOADS\\NEW.TXT"), 0);
