@@ -1,12 +1,12 @@
 #include "platform/console_posix.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>

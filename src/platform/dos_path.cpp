@@ -77,8 +77,8 @@ SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string
 
 std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
                                    const SpellingChoice& choice) {
-  std::string reason = std::string(where) + std::string(name) +
-                       ": refused: several names match ignoring case:";
+  std::string reason =
+      std::string(where) + std::string(name) + ": refused: several names match ignoring case:";
   for (std::string_view candidate : choice.several) {
     reason += ' ';
     reason += candidate;

@@ -104,7 +104,6 @@ class FileSystem : public CriticalErrorSink {
   // a link, several names that match ignoring case); empty otherwise. Taking it clears it.
   std::string TakeRefusalReason() { return std::exchange(refusal_reason_, {}); }
 
-
   // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
   // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
   // kept for the whole search.

@@ -15,10 +15,10 @@
 
 namespace velto {
 
-using posix::PathTarget;
-using posix::ResolveDosPath;
 using posix::AwaitReady;
+using posix::PathTarget;
 using posix::PauseWhileWaiting;
+using posix::ResolveDosPath;
 using posix::WorkingDirectory;
 
 namespace {
@@ -190,7 +190,8 @@ FileIdentity IdentityOf(const struct stat& status) {
 
 DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
   struct stat status;
-  if (fstat(handle, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  if (fstat(handle, &status) != 0)
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
   return {IdentityOf(status), DosError::None};
 }
 
@@ -220,7 +221,8 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   std::string directory = ".";
   const DosPathParts& named = parts.directory;
   if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    const DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
+    const DosResult<std::string> resolved =
+        ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
     if (!resolved.ok()) return {resolved.error};
     directory = resolved.value;
   }
@@ -250,7 +252,8 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
+  const DosResult<std::string> resolved =
+      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
   if (!resolved.ok()) return {resolved.error};
   if (chdir(resolved.value.c_str()) == 0) return {};
   const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);

@@ -71,8 +71,8 @@ TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
     std::string expected;
   } cases[] = {
       {"README.TXT", "r"},
-      {"abc", "lower"},  // exact
-      {"ABC", "upper"},  // exact
+      {"abc", "lower"},                        // exact
+      {"ABC", "upper"},                        // exact
       {"Abc", Error(DosError::AccessDenied)},  // no exact name, and two others
       {"MIXED\\DEEPER\\FILE.BBS", Error(DosError::AccessDenied)},
       {"MIXED\\DEEPER\\FILE.bbs", "second spelling"},

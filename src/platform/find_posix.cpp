@@ -103,7 +103,8 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
       if (errno == EINTR) continue;
       // A directory removed since it was opened reads as gone: never as an empty one.
       const int error_number = errno;
-      const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
+      const ErrnoVerdict verdict =
+          ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
       if (verdict.action == ErrnoAction::Critical) {
         End();
         sink_.RaiseCritical(verdict.fault);

@@ -150,7 +150,10 @@ TEST_F(DirectoryWalkTest, NameAsGivenShowsOddBytesAndCutsNothing) {
 // A C1 control, in UTF-8 or as a stray byte, shows as one "?" and sorts by that form: "A?C"
 // before "AB".
 TEST_F(DirectoryWalkTest, C1ControlsShowAsOneQuestionMarkEach) {
-  tree_.File("a\xc2\x9b" "c", "");
+  tree_.File(
+      "a\xc2\x9b"
+      "c",
+      "");
   tree_.File("ab", "");
   tree_.File("z\x85\x9f", "");
   const std::vector<Found> expected = {{"A?C", 0}, {"AB", 0}, {"Z??", 0}};

@@ -133,8 +133,8 @@ bool Walk::Step() {
   const Component component = pending_.front();
   pending_.pop_front();
   if (component.name == ".") return true;
-  if (component.name == "..") return EnterDirectory("..", directory_path_.substr(
-                                                              0, directory_path_.rfind('/')));
+  if (component.name == "..")
+    return EnterDirectory("..", directory_path_.substr(0, directory_path_.rfind('/')));
   struct stat status;
   const std::string name = Choose(component, status);
   if (result_.error != DosError::None) return false;

@@ -115,8 +115,8 @@ bool FindComponent(std::vector<std::string>& components, std::size_t index,
   const SpellingChoice choice = ChooseSpelling(components[index], names);
   if (!choice.several.empty()) {
     if (reason != nullptr) {
-      *reason = SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index],
-                                       choice);
+      *reason =
+          SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index], choice);
     }
     error = DosError::AccessDenied;
     return false;

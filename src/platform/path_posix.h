@@ -24,12 +24,10 @@ enum class PathTarget : std::uint8_t {
 // drive than C: and for an empty path; AccessDenied, with `reason` set, for a component of
 // several spellings. A device failure while looking goes to `sink`.
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink,
-                                      std::string* reason = nullptr);
+                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
 // The same for a path already taken apart.
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink,
-                                      std::string* reason = nullptr);
+                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
 
 // The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
 // included when it is there; none when the directory cannot be read.
