@@ -93,12 +93,9 @@ TEST_F(RunTest, LookAlikeListingStopsWith75AndNamesTheCandidates) {
 
 // The screen and the report show a control character of a path, a C1 one included, as "?".
 TEST_F(RunTest, ControlCharactersOfThePathsShowAsQuestionMarks) {
-  fs().AddDirectory(
-      "UP\xc2\x9b"
-      "X");
-  EXPECT_EQ(Run(" c:\\uploads\\files.bbs c:\\up\xc2\x9b"
-                "x c:\\uploads\\new.txt"),
-            0);
+  const std::string c1 = "\xc2\x9b";  // U+009B in UTF-8
+  fs().AddDirectory("UP" + c1 + "X");
+  EXPECT_EQ(Run(" c:\\uploads\\files.bbs c:\\up" + c1 + "x c:\\uploads\\new.txt"), 0);
   EXPECT_NE(Report().find("DOS Directory                  - C:\\UP?X\r\n"), std::string::npos)
       << Report();
 }
