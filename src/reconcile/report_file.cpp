@@ -138,7 +138,6 @@ void ReportFile::Open(const std::string& report_path, const std::string& listing
       file_system_.GetDeviceInformation(handle_).character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
   const DosResult<FileIdentity> identity = file_system_.Identify(handle_);
-  identity_ = identity.value;
   // The listing the run has just read, under whatever name: nothing may be written into it.
   const DosResult<FileIdentity> listing =
       file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));

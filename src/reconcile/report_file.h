@@ -78,7 +78,6 @@ class ReportFile {
   std::string buffer_;      // whole lines not yet written out
   std::string typed_path_;  // the report's name as given, for messages
   std::string full_path_;   // the report's full path, looked at again at the close
-  FileIdentity identity_;   // the file opened
   std::uint64_t size_at_open_ = 0;
   std::uint64_t written_end_ = 0;  // the end of the last whole line written
 };
