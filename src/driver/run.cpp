@@ -54,16 +54,7 @@ class RunWaitCheck : public WaitCheck {
   RunWaitCheck(Console& console, Clock& clock) : console_(console), clock_(clock) {}
 
   void WhileWaiting() override {
-    KeyRequests& requests = console_.Requests();
-    if (requests.break_key != 0) {
-      requests.break_key = 0;
-      throw RunStop{StopKind::Break, 0, 0, {}};
-    }
-    if (requests.terminate != 0) {
-      const int signal = requests.terminate;
-      requests.terminate = 0;
-      throw RunStop{StopKind::Signal, 0, signal, {}};
-    }
+    StopOnBreakOrSignal(console_.Requests());
     if (stop_began_ != 0 && clock_.MonotonicNanoseconds() - stop_began_ > kStopWait) {
       RaiseRunError(run_error::kDeviceTimeout);
     }
