@@ -1,7 +1,6 @@
 #include "driver/command_tail.h"
 
 #include "dosservice/run_stop.h"
-#include "driver/run_data.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -9,12 +8,6 @@ namespace {
 
 // DOS's tail holds at most 127 bytes with its closing CR.
 constexpr std::size_t kMaxTail = 126;
-
-// Position counted from 1 of the first blank at or after `from` (counted from 1); 0 if none.
-std::int16_t BlankPosition(const std::string& text, std::size_t from) {
-  const std::size_t at = text.find(' ', from - 1);
-  return at == std::string::npos ? 0 : static_cast<std::int16_t>(at + 1);
-}
 
 }  // namespace
 
@@ -37,16 +30,15 @@ std::string TakeCommandTail(std::string_view raw_tail) {
   return tail;
 }
 
-void SplitCommandLine(std::string_view raw_tail, RunData& data) {
+CommandPaths SplitCommandLine(std::string_view raw_tail) {
   if (raw_tail.size() > kMaxTail) RaiseRunError(run_error::kIllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
-  data.FirstBlank = BlankPosition(tail, 1);
-  data.ListingPath = data.FirstBlank == 0 ? std::string() : tail.substr(0, data.FirstBlank - 1);
-  data.SecondBlank = data.FirstBlank == 0 ? 0 : BlankPosition(tail, data.FirstBlank + 1);
-  const int scan_length = data.SecondBlank - data.FirstBlank - 1;
-  if (scan_length < 0) RaiseRunError(run_error::kIllegalFunctionCall);
-  data.ScanPath = tail.substr(data.FirstBlank, scan_length);
-  data.ReportPath = tail.substr(data.SecondBlank);
+  const std::size_t first_blank = tail.find(' ');
+  const std::size_t second_blank =
+      first_blank == std::string::npos ? first_blank : tail.find(' ', first_blank + 1);
+  if (second_blank == std::string::npos) RaiseRunError(run_error::kIllegalFunctionCall);
+  return {tail.substr(0, first_blank), tail.substr(first_blank + 1, second_blank - first_blank - 1),
+          tail.substr(second_blank + 1)};
 }
 
 }  // namespace velto

@@ -7,7 +7,12 @@
 
 namespace velto {
 
-struct RunData;
+// The three arguments, in capitals, as the run uses, shows and writes them.
+struct CommandPaths {
+  std::string listing;  // the files-directory listing
+  std::string scan;     // the directory to check
+  std::string report;   // the report file
+};
 
 // DOS's command tail for these arguments: a blank, then the arguments joined by single blanks
 // (nothing at all without arguments).
@@ -17,9 +22,9 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
 
-// Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath. Raises 5
-// "Illegal function call" for fewer than two blanks and for a tail longer than DOS's 126
-// characters (cutting it would change the paths).
-void SplitCommandLine(std::string_view raw_tail, RunData& data);
+// Cuts the tail as taken at its first two blanks: the listing before the first, the directory
+// between them, the report all the rest. Raises 5 "Illegal function call" for fewer than two
+// blanks and for a tail longer than DOS's 126 characters (cutting it would change the paths).
+CommandPaths SplitCommandLine(std::string_view raw_tail);
 
 }  // namespace velto

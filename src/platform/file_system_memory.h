@@ -122,6 +122,8 @@ class MemoryFileSystem : public FileSystem {
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
   DosStatus Close(FileHandle handle) override;
+  // Counted as no call and never fails.
+  void Release(FileHandle handle) noexcept override { handles_.erase(handle); }
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
