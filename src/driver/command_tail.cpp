@@ -1,13 +1,15 @@
 #include "driver/command_tail.h"
 
+#include <algorithm>
+
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
 
 namespace velto {
 namespace {
 
-// DOS's tail holds at most 127 bytes with its closing CR.
-constexpr std::size_t kMaxTail = 126;
+// Three arguments are cut at two blanks.
+constexpr std::size_t kBlanksNeeded = 2;
 
 }  // namespace
 
@@ -30,13 +32,18 @@ std::string TakeCommandTail(std::string_view raw_tail) {
   return tail;
 }
 
+TailFault FindTailFault(std::string_view raw_tail) {
+  if (raw_tail.size() > kMaxCommandTail) return TailFault::TooLong;
+  const std::string tail = TakeCommandTail(raw_tail);
+  const auto blanks = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), ' '));
+  return blanks < kBlanksNeeded ? TailFault::TooFewBlanks : TailFault::None;
+}
+
 CommandPaths SplitCommandLine(std::string_view raw_tail) {
-  if (raw_tail.size() > kMaxTail) RaiseRunError(run_error::kIllegalFunctionCall);
+  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
   const std::size_t first_blank = tail.find(' ');
-  const std::size_t second_blank =
-      first_blank == std::string::npos ? first_blank : tail.find(' ', first_blank + 1);
-  if (second_blank == std::string::npos) RaiseRunError(run_error::kIllegalFunctionCall);
+  const std::size_t second_blank = tail.find(' ', first_blank + 1);
   return {tail.substr(0, first_blank), tail.substr(first_blank + 1, second_blank - first_blank - 1),
           tail.substr(second_blank + 1)};
 }

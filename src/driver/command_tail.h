@@ -1,6 +1,7 @@
 #pragma once
 // The command line as DOS hands it over, and its cut into the three paths.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ struct CommandPaths {
   std::string report;   // the report file
 };
 
+// DOS's tail holds at most 127 bytes with its closing CR.
+inline constexpr std::size_t kMaxCommandTail = 126;
+
 // DOS's command tail for these arguments: a blank, then the arguments joined by single blanks
 // (nothing at all without arguments).
 std::string CommandTailFromArguments(const std::vector<std::string_view>& arguments);
@@ -22,9 +26,16 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
 
+// Why a tail cannot be cut into the three paths: longer than DOS's 126 characters (cutting it
+// would change the paths), or fewer than two blanks once taken.
+enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
+
+// The first fault of the tail, longer first; None for a tail that SplitCommandLine cuts.
+TailFault FindTailFault(std::string_view raw_tail);
+
 // Cuts the tail as taken at its first two blanks: the listing before the first, the directory
-// between them, the report all the rest. Raises 5 "Illegal function call" for fewer than two
-// blanks and for a tail longer than DOS's 126 characters (cutting it would change the paths).
+// between them, the report all the rest. Raises 5 "Illegal function call" for a tail with a
+// fault (FindTailFault).
 CommandPaths SplitCommandLine(std::string_view raw_tail);
 
 }  // namespace velto
