@@ -26,8 +26,10 @@ expect_old_block_and_header() {
   ! grep -q '^Report Completed' "$REPORT" || fail "a footer after a failed walk"
 }
 
-# Three standard descriptors and the report leave none for the directory's read.
+# Three standard descriptors and the report leave none for the directory's read. A
+# sanitizer's run-time needs descriptors of its own and fails first.
 case_descriptor_limit() {
+  grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_board
   run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
   expect_stop 75 "Path/File access error" 210
