@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "dosservice/run_stop.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
+#include "platform/dos_names.h"
 
 namespace velto {
 namespace {
@@ -34,9 +35,7 @@ std::string TakeCommandTail(std::string_view raw_tail) {
   std::string_view rest = raw_tail.substr(start);
   rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
   std::string tail(rest);
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : tail) c = AsciiUpper(c);
   return tail;
 }
 
