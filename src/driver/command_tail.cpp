@@ -1,9 +1,10 @@
 #include "driver/command_tail.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "dosservice/run_stop.h"
-#include "driver/run_data.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -11,12 +12,6 @@ namespace {
 
 // Three arguments are cut at two blanks.
 constexpr std::size_t kBlanksNeeded = 2;
-
-// Position counted from 1 of the first blank at or after `from` (counted from 1); 0 if none.
-std::int16_t BlankPosition(const std::string& text, std::size_t from) {
-  const std::size_t at = text.find(' ', from - 1);
-  return at == std::string::npos ? 0 : static_cast<std::int16_t>(at + 1);
-}
 
 }  // namespace
 
@@ -49,19 +44,22 @@ TailFault FindTailFault(std::string_view raw_tail) {
   return blanks < kBlanksNeeded ? TailFault::TooFewBlanks : TailFault::None;
 }
 
-void SplitCommandLine(std::string_view raw_tail, RunData& data) {
+CommandPaths SplitCommandLine(std::string_view raw_tail) {
   if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
-  data.FirstBlank = BlankPosition(tail, 1);
-  data.ListingPath = tail.substr(0, data.FirstBlank - 1);
-  data.SecondBlank = BlankPosition(tail, data.FirstBlank + 1);
-  data.ScanPath = tail.substr(data.FirstBlank, data.SecondBlank - data.FirstBlank - 1);
-  data.ReportPath = tail.substr(data.SecondBlank);
   // The capitals change no length: the typed paths stand where the capital ones do.
   const std::string typed = TypedCommandTail(raw_tail);
-  data.ListingTyped = typed.substr(0, data.ListingPath.size());
-  data.ScanTyped = typed.substr(data.FirstBlank, data.ScanPath.size());
-  data.ReportTyped = typed.substr(data.SecondBlank);
+  const std::size_t first_blank = tail.find(' ');
+  const std::size_t second_blank = tail.find(' ', first_blank + 1);
+  const auto cut = [&](const std::string& text) {
+    return std::array<std::string, 3>{
+        text.substr(0, first_blank), text.substr(first_blank + 1, second_blank - first_blank - 1),
+        text.substr(second_blank + 1)};
+  };
+  auto [listing, scan, report] = cut(tail);
+  auto [listing_typed, scan_typed, report_typed] = cut(typed);
+  return {std::move(listing),       std::move(scan),       std::move(report),
+          std::move(listing_typed), std::move(scan_typed), std::move(report_typed)};
 }
 
 }  // namespace velto

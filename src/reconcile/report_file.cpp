@@ -46,17 +46,16 @@ std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
 
 }  // namespace
 
-void ReportFile::WriteReportHeader(const std::string& report_path, const std::string& scan_path,
-                                   const std::string& listing_path,
-                                   const std::string& listing_typed) {
+void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
+                                   std::string_view listing_path, std::string_view listing_typed) {
   check_.Before(Statement::OpenReport);
   Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
   check_.Before(Statement::WriteHeader);
   PutLine(StampText());
   check_.Before(Statement::WriteHeader);
-  PutLine(kDirectoryLabel + scan_path);
+  PutLine(kDirectoryLabel + std::string(scan_path));
   check_.Before(Statement::WriteHeader);
-  PutLine(kListingLabel + listing_path);
+  PutLine(kListingLabel + std::string(listing_path));
   check_.Before(Statement::WriteHeader);
   PutLine(kTitle);
   check_.Before(Statement::WriteHeader);
@@ -68,10 +67,9 @@ void ReportFile::WriteNothingDone() {
   PutLine("Nothing Done");
 }
 
-void ReportFile::WriteEntryLine(const std::string& name, const std::string& size,
-                                const std::string& date, const std::string& time) {
+void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   check_.Before(Statement::EntryLine);
-  PutLine(name + "  " + size + "  " + date + "  " + time);
+  PutLine(EntryLine(entry));
 }
 
 void ReportFile::WriteReportFooter() {
@@ -87,26 +85,24 @@ void ReportFile::WriteReportFooter() {
 
 void ReportFile::Close() {
   if (!IsOpen()) return;
-  // Given up before anything can fail, so the stop never comes back to this file.
-  const FileHandle handle = std::exchange(handle_, -1);
+  // Taken out before anything can fail: the stop never comes back to this file, and a failure
+  // below releases the handle on its way.
+  OpenFile file = std::move(file_);
   const std::string rest = std::exchange(buffer_, {});
-  std::string replaced;
   try {
-    if (const std::uint8_t failure = WriteLines(handle, rest); failure != 0) {
+    if (const std::uint8_t failure = WriteLines(file.handle(), rest); failure != 0) {
       RaiseRunError(failure);
     }
     // The block reaches stable storage before the run reports it complete.
-    if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
+    if (target_ == Target::Disk && !file_system_.Commit(file.handle()).ok()) {
       RaiseRunError(run_error::kPathFileAccessError);
     }
-    replaced = ReplacedReport(handle);
   } catch (const RunStop&) {
-    // A device failure or a refusal: the handle is released all the same.
-    SyncQuietly(handle);
-    file_system_.Close(handle);
+    SyncQuietly(file.handle());  // a failing close syncs too; the handle goes on the way out
     throw;
   }
-  if (const DosStatus closed = file_system_.Close(handle); !closed.ok()) {
+  const std::string replaced = ReplacedReport(file.handle());
+  if (const DosStatus closed = file.Close(); !closed.ok()) {
     RaiseRunError(RefusalNumber(closed.error));
   }
   if (!replaced.empty()) RaiseRunError(run_error::kPathFileAccessError, replaced);
@@ -128,31 +124,32 @@ std::string ReportFile::ReplacedReport(FileHandle handle) {
          (where.empty() ? std::string("a file of another name") : where);
 }
 
-void ReportFile::Open(const std::string& report_path, const std::string& listing_path) {
+void ReportFile::Open(std::string_view report_path, std::string_view listing_path) {
   if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
   typed_path_ = report_path;
   full_path_ = MakeFullPath(file_system_, report_path);
-  handle_ = OpenOrCreate(full_path_);
+  file_ = OpenOrCreate(full_path_);
   buffer_.clear();
+  const FileHandle handle = file_.handle();
   target_ =
-      file_system_.GetDeviceInformation(handle_).character_device ? Target::Device : Target::Disk;
+      file_system_.GetDeviceInformation(handle).character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
-  const DosResult<FileIdentity> identity = file_system_.Identify(handle_);
   // The listing the run has just read, under whatever name: nothing may be written into it.
+  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
   const DosResult<FileIdentity> listing =
       file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
   file_system_.TakeRefusalReason();
   if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
     GiveUpAndRaise(run_error::kPathFileAccessError,
-                   report_path + ": refused: the report is the listing");
+                   std::string(report_path) + ": refused: the report is the listing");
   }
   // Held until the close, so a second run on the same report cannot write over this block.
-  if (const DosStatus locked = file_system_.Lock(handle_); !locked.ok()) {
+  if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
     GiveUpAndRaise(RefusalNumber(locked.error));
   }
   bool needs_line_end = false;
   const std::uint64_t position = FindWritePosition(needs_line_end);
-  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
   written_end_ = position;
@@ -160,12 +157,12 @@ void ReportFile::Open(const std::string& report_path, const std::string& listing
   if (needs_line_end) buffer_ = kLineEnd;
 }
 
-FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
+OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
   DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
   if (opened.error == DosError::FileNotFound) {
     const DosResult<FileHandle> created = file_system_.Create(full_path);
     if (!created.ok()) RaiseRunError(OpenFailureNumber(created.error, OpenStep::Create));
-    if (!file_system_.Close(created.value).ok()) {
+    if (!OpenFile(file_system_, created.value).Close().ok()) {
       RaiseRunError(run_error::kPathFileAccessError);
     }
     opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
@@ -174,23 +171,24 @@ FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
     const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
     if (write_only.ok()) {
-      file_system_.Close(write_only.value);
+      OpenFile(file_system_, write_only.value).Close();
       RaiseRunError(run_error::kPathFileAccessError);
     }
     RaiseRunError(OpenFailureNumber(write_only.error, OpenStep::Open));
   }
   if (!opened.ok()) RaiseRunError(OpenFailureNumber(opened.error, OpenStep::Open));
-  return opened.value;
+  return OpenFile(file_system_, opened.value);
 }
 
 std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
-  const DosResult<std::uint64_t> end = file_system_.Seek(handle_, 0, SeekOrigin::End);
+  const FileHandle handle = file_.handle();
+  const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
   size_at_open_ = size;
   if (size == 0) return 0;
   const std::uint64_t start = WindowStart(size);
-  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
   std::array<char, kWritePositionWindow> window{};
@@ -198,7 +196,7 @@ std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
   std::size_t filled = 0;
   while (filled < wanted) {
     const DosResult<std::size_t> read =
-        file_system_.Read(handle_, std::span<char>(window).subspan(filled, wanted - filled));
+        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled));
     if (!read.ok()) GiveUpAndRaise(RefusalNumber(read.error));
     if (read.value == 0) break;
     filled += read.value;
@@ -213,7 +211,7 @@ std::string ReportFile::StampText() {
   return date + "    " + CurrentTimeText(clock_.GetTime());
 }
 
-void ReportFile::PutLine(const std::string& text) {
+void ReportFile::PutLine(std::string_view text) {
   buffer_ += text;
   buffer_ += kLineEnd;
   // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes or
@@ -222,16 +220,16 @@ void ReportFile::PutLine(const std::string& text) {
 }
 
 void ReportFile::WriteOut() {
-  // Whatever happens, the text is given up: after a failure nothing of it may reach the disk
-  // behind the lines that did.
+  // The lines leave the buffer before they are written: a failure loses them, so nothing
+  // written later can stand where they should be.
   const std::string lines = std::exchange(buffer_, {});
-  const std::uint8_t failure = WriteLines(handle_, lines);
+  const std::uint8_t failure = WriteLines(file_.handle(), lines);
   if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
-  // A refused write: the file stays open for the stop to close.
+  // A refused write gives its text up; the file stays open for the stop to close.
   if (failure != 0) RaiseRunError(failure);
 }
 
-std::uint8_t ReportFile::WriteLines(FileHandle handle, const std::string& lines) {
+std::uint8_t ReportFile::WriteLines(FileHandle handle, std::string_view lines) {
   std::uint8_t failure = 0;
   try {
     failure = WriteBytes(handle, lines);
@@ -265,7 +263,7 @@ void ReportFile::SyncQuietly(FileHandle handle) {
   }
 }
 
-std::uint8_t ReportFile::WriteBytes(FileHandle handle, const std::string& bytes) {
+std::uint8_t ReportFile::WriteBytes(FileHandle handle, std::string_view bytes) {
   if (bytes.empty()) return 0;
   const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
   if (!written.ok()) return RefusalNumber(written.error);
@@ -278,10 +276,10 @@ std::uint8_t ReportFile::RefusalNumber(DosError error) const {
 }
 
 void ReportFile::GiveUpAndRaise(std::uint8_t number, std::string detail) {
-  const FileHandle handle = std::exchange(handle_, -1);
   buffer_.clear();
-  SyncQuietly(handle);
-  file_system_.Close(handle);
+  OpenFile file = std::exchange(file_, {});
+  SyncQuietly(file.handle());
+  file.Close();  // its own failure, if any, is the one reported
   RaiseRunError(number, std::move(detail));
 }
 
