@@ -32,16 +32,16 @@ as_stranger() {
   setpriv --reuid="$NOBODY" --regid="$NOBODY" --clear-groups "$@"
 }
 
-# Every file, folder and link under the scratch folder but the run's own outputs and the one
-# path given: type, owner, mode, links, size, link target, and a digest of each file.
+# Every file, folder and link under the scratch folder but the run's and the test's own files
+# and the one path given: type, owner, mode, links, size, link target, and a digest of each.
 snapshot() {
   local except=${1:-/nothing}
   (
     cd "$WORK" || exit 1
-    find . -mindepth 1 \( -name velto -o -name 'out*' -o -name 'err*' -o -name 'snap.*' \) \
-      -prune -o -printf '%p %y %U %m %n %s %l\n'
-    find . -mindepth 1 \( -name velto -o -name 'out*' -o -name 'err*' -o -name 'snap.*' \) \
-      -prune -o -type f -exec sha256sum {} +
+    local own=(\( -name velto -o -name 'out*' -o -name 'err*' -o -name 'snap.*' -o
+      -name before-signal \) -prune -o)
+    find . -mindepth 1 "${own[@]}" -printf '%p %y %U %m %n %s %l\n'
+    find . -mindepth 1 "${own[@]}" -type f -exec sha256sum {} +
   ) | awk -v except="./${except#"$WORK"/}" '$1 != except && $2 != except' | sort >"$WORK/snap.$2"
 }
 
@@ -62,6 +62,10 @@ expect_refused() {
   [[ $(wc -l <"$WORK/err") -eq 1 ]] || fail "standard error is not one line: $(cat -v "$WORK/err")"
   grep -Eq "^velto: $pattern\$" "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
   note "$(cat "$WORK/err")"
+}
+
+expect_no_error_line() {
+  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
 }
 
 expect_done() {
@@ -236,6 +240,7 @@ case_hostile_fifo_report_sighup() {
   [[ $RC -eq 129 ]] || fail "exit code $RC, expected 129"
   [[ $(head -c 7 "$WORK/out") == "*Break*" ]] || fail "standard output: $(cat -v "$WORK/out")"
   note "standard output: $(tr -d '\r' <"$WORK/out" | tr '\n' ' ')"
+  expect_no_error_line
   expect_nothing_else_changed
 }
 
@@ -248,6 +253,7 @@ case_hostile_dev_zero_listing_sigterm() {
   process_gone "$PID" && fail "the run ended on its own"
   signal_and_reap TERM 3
   [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
+  expect_no_error_line
   expect_nothing_else_changed
 }
 
@@ -264,6 +270,7 @@ make_hostile_walk() {
 # then land in the middle of an entry line.
 case_hostile_closed_stdout_sigterm() {
   make_hostile_walk
+  before "$REPORT"
   setsid bash -c 'exec "$@" >&-' velto "$WORK/velto" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT" \
     </dev/null 2>"$WORK/err" &
   PID=$!
@@ -275,7 +282,9 @@ case_hostile_closed_stdout_sigterm() {
   wait "$PID" || RC=$?
   [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
   if grep -q 'Break' "$REPORT"; then fail "the stop's text is in the report"; fi
+  expect_no_error_line
   expect_cut_report
+  expect_nothing_else_changed "$REPORT"
 }
 
 # Standard output a pipe that is full and never read: the report is closed first, the stop's
@@ -289,6 +298,7 @@ fill_pipe() {
 case_hostile_full_stdout_pipe_sigterm() {
   make_hostile_walk
   fill_pipe
+  before "$REPORT"
   start_velto "$WORK/out.pipe" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
   stop_mid_walk "$PID"
   kill -TERM "$PID"
@@ -297,19 +307,23 @@ case_hostile_full_stdout_pipe_sigterm() {
   RC=0
   wait "$PID" || RC=$?
   [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
+  expect_no_error_line
   expect_cut_report
+  expect_nothing_else_changed "$REPORT"
   # A failure report into the full pipe ends the same way.
   start_velto "$WORK/out.pipe" MISSING.LST "$UP" "$REPORTS/OTHER.TXT"
   wait_until 4 "the failure report to give up" process_gone "$PID"
   RC=0
   wait "$PID" || RC=$?
   [[ $RC -eq 53 ]] || fail "exit code $RC, expected 53"
+  expect_nothing_else_changed "$REPORT"
   exec 3>&-
 }
 
 # Two termination signals: the second ends the process at once, without the stop's text.
 case_hostile_second_signal_ends() {
   make_hostile_walk
+  before "$REPORT"
   start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
   stop_mid_walk "$PID"
   kill -HUP "$PID"
@@ -320,6 +334,8 @@ case_hostile_second_signal_ends() {
   [[ $RC -eq 143 || $RC -eq 129 ]] || fail "exit code $RC, expected 129 or 143"
   [[ ! -s $WORK/out ]] || fail "the stop went on after the second signal: $(cat -v "$WORK/out")"
   [[ $(tail -c 2 "$REPORT" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "the last line is cut"
+  expect_no_error_line
+  expect_nothing_else_changed "$REPORT"
 }
 
 # --- Torn lines: kills and a full disk. ---
@@ -342,6 +358,7 @@ expect_whole_lines() {
 case_hostile_kill_9_whole_lines() {
   make_hostile_walk
   printf 'OLD BLOCK\r\n' >"$REPORT"
+  before "$REPORT"
   local trial delay
   for trial in 1 2 3 4 5; do
     delay=0.0$((RANDOM % 90 + 10))
@@ -355,6 +372,7 @@ case_hostile_kill_9_whole_lines() {
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
   expect_done "$REPORT"
   expect_whole_lines "$REPORT"
+  expect_nothing_else_changed "$REPORT"
 }
 
 # On a tmpfs of 16 KiB the first run fills the disk: 61, and the report ends on its last whole
@@ -369,17 +387,22 @@ case_hostile_full_disk_then_next_run() {
   make_files "$WORK/board" 400
   : >"$WORK/EMPTY.LST"
   printf 'OLD BLOCK\r\n' >"$WORK/small/R.TXT"
+  before "$WORK/small/R.TXT"
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
   [[ $RC -eq 61 ]] || fail "exit code $RC, expected 61: $(cat -v "$WORK/out")"
+  expect_no_error_line
+  expect_nothing_else_changed "$WORK/small/R.TXT"
   [[ $(tail -c 2 "$WORK/small/R.TXT" | od -An -c | tr -d ' ') == '\r\n' ]] ||
     fail "the full disk left a torn line: $(tail -c 20 "$WORK/small/R.TXT" | cat -v)"
   note "the first run stopped at $(stat -c %s "$WORK/small/R.TXT") bytes"
   rm "$WORK/small/FILLER"
   rm -rf "$WORK/board"
   make_files "$WORK/board" 2
+  before "$WORK/small/R.TXT"
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
   expect_done "$WORK/small/R.TXT"
   expect_whole_lines "$WORK/small/R.TXT"
+  expect_nothing_else_changed "$WORK/small/R.TXT"
 }
 
 # --- Files that change under the run. ---
@@ -397,12 +420,14 @@ case_hostile_folder_removed_before_walk() {
   wait_until 30 "the run to open its listing" holds_open "$PID" "$WORK/SLOW.LST"
   printf 'FOO.ZIP      0\r\n' >&3
   rm -rf "$WORK/board"
+  before "$REPORT"
   exec 3>&-
   RC=0
   wait "$PID" || RC=$?
   expect_stop 76 "Path not found" 210
   if grep -q "Nothing Done" "$REPORT"; then fail "a removed folder reported as empty"; fi
   [[ $(wc -l <"$REPORT") -eq 6 ]] || fail "not the old block and a header: $(cat -v "$REPORT")"
+  expect_nothing_else_changed "$REPORT"
 }
 
 # The scan folder removed in the middle of the walk: 76, the lines written so far kept.
@@ -411,11 +436,13 @@ case_hostile_folder_removed_mid_walk() {
   start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
   stop_mid_walk "$PID"
   rm -rf "$WORK/board"
+  before "$REPORT"
   kill -CONT "$PID"
   RC=0
   wait "$PID" || RC=$?
   expect_stop 76 "Path not found" 250
   if grep -q "Report Completed" "$REPORT"; then fail "the walk of a removed folder completed"; fi
+  expect_nothing_else_changed "$REPORT"
 }
 
 # The report renamed, then removed, in the middle of the walk: 75 at the close, and standard
