@@ -207,7 +207,6 @@ signal_and_reap() {
 
 # Waits until the run has slept in a wait for a moment.
 wait_asleep() {
-  local _
   wait_until 30 "the run to wait" bash -c "[[ \$(ps -o stat= -p $PID) == S* ]]"
   sleep 0.3
   [[ $(ps -o stat= -p "$PID") == S* ]] || fail "the run does not wait: $(ps -o stat= -p "$PID")"
