@@ -75,8 +75,7 @@ DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, in
     // A fifo opened for reading waits for a writer, as a plain open does.
     if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
   } catch (...) {
-    NoteOpened(fd, 0);
-    close(fd);
+    Release(fd);
     throw;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -88,6 +87,10 @@ void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
   const auto index = static_cast<std::size_t>(handle);
   if (waits_.size() <= index) waits_.resize(index + 1);
   waits_[index] = S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+void PosixFileSystem::Forget(FileHandle handle) noexcept {
+  if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
 }
 
 bool PosixFileSystem::MayWait(FileHandle handle) const {
@@ -150,7 +153,7 @@ DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t o
 
 DosStatus PosixFileSystem::Close(FileHandle handle) {
   const DeviceKind device = KindOf(handle);
-  NoteOpened(handle, 0);
+  Forget(handle);
   // The descriptor is released even when close reports a failure (EINTR included), so the
   // file is given up before any device failure is raised.
   if (close(handle) == 0 || errno == EINTR) return {};
@@ -158,6 +161,7 @@ DosStatus PosixFileSystem::Close(FileHandle handle) {
 }
 
 void PosixFileSystem::Release(FileHandle handle) noexcept {
+  Forget(handle);
   close(handle);  // released even when close reports a failure, EINTR included
 }
 

@@ -60,6 +60,7 @@ class PosixFileSystem : public FileSystem {
   // write of it may wait on outside input and is watched by the wait check.
   void NoteOpened(FileHandle handle, unsigned mode);
   bool MayWait(FileHandle handle) const;
+  void Forget(FileHandle handle) noexcept;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
   // Disk for files, Character for terminals, fifos and other character devices.
