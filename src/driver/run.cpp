@@ -198,7 +198,7 @@ void Run::ProcessEntry() {
   search_.GetEntrySize(e.size);
   SizeField(e.size, e.size_text);
   Step(Statement::Lookup);
-  IsNameListed(data_.Names, e.name, e.found);
+  e.found = IsNameListed(data_.Names, e.name);
   Step(Statement::EntryLine);
   if (e.found == 0) report_.WriteEntryLine(e.name, e.size_text, e.date_text, e.time_text);
 }

@@ -16,12 +16,10 @@ std::string Digits(unsigned value, std::size_t width) {
 }  // namespace
 
 void AmPmRule(std::int16_t& hour, std::string& suffix) {
-  suffix = "a";
-  // Greater, not 12 or more: noon stays 12 with "a", midnight stays 0 with "a".
-  if (hour > 12) {
-    hour = static_cast<std::int16_t>(hour - 12);
-    suffix = "p";
-  }
+  // Noon's hour is the afternoon's and stays 12; midnight's stays 0. An hour above 23, which a
+  // DOS time word can hold, loses 12 as 13 to 23 do.
+  suffix = hour >= 12 ? "p" : "a";
+  if (hour > 12) hour = static_cast<std::int16_t>(hour - 12);
 }
 
 void TimeField(std::string& time_text, const std::string& suffix) {

@@ -8,7 +8,7 @@
 
 namespace velto {
 
-// suffix := "a"; an hour greater than 12 loses 12 and takes "p".
+// suffix := "p" from hour 12 on, else "a"; an hour greater than 12 loses 12.
 void AmPmRule(std::int16_t& hour, std::string& suffix);
 
 // time text := its first 5 characters (HH:MM), the suffix, two blanks.

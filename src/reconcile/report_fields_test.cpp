@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "dosservice/date_time_fields.h"
+
 namespace velto {
 namespace {
 
-TEST(AmPmRuleTest, OnlyHoursAboveTwelveTurnToAfternoon) {
+TEST(AmPmRuleTest, NoonsHourIsTheAfternoons) {
   struct Case {
     std::int16_t hour;
     std::int16_t expected_hour;
     const char* expected_suffix;
   };
   const Case cases[] = {
-      {0, 0, "a"}, {11, 11, "a"}, {12, 12, "a"}, {13, 1, "p"}, {23, 11, "p"}, {31, 19, "p"},
+      {0, 0, "a"}, {11, 11, "a"}, {12, 12, "p"}, {13, 1, "p"}, {23, 11, "p"}, {31, 19, "p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hour);
@@ -24,6 +26,30 @@ TEST(AmPmRuleTest, OnlyHoursAboveTwelveTurnToAfternoon) {
     AmPmRule(hour, suffix);
     EXPECT_EQ(hour, c.expected_hour);
     EXPECT_EQ(suffix, c.expected_suffix);
+  }
+}
+
+// The hour and minute of an entry as its line shows them, through the rule and the field.
+TEST(AmPmRuleTest, TimesAroundNoonAndMidnight) {
+  struct Case {
+    std::int16_t hour;
+    std::int16_t minute;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, 0, "00:00a  "},   {0, 59, "00:59a  "}, {11, 59, "11:59a  "}, {12, 0, "12:00p  "},
+      {12, 59, "12:59p  "}, {13, 0, "01:00p  "}, {23, 59, "11:59p  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::int16_t hour = c.hour;
+    std::string suffix;
+    AmPmRule(hour, suffix);
+    std::string time_text(8, ' ');
+    const std::int16_t second = 0;
+    FormatTime(hour, c.minute, second, time_text);
+    TimeField(time_text, suffix);
+    EXPECT_EQ(time_text, c.shown);
   }
 }
 
