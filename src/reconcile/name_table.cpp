@@ -18,7 +18,9 @@ constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
 constexpr std::uint8_t kFreeKey = 0xFF;
 
-static_assert(NameTable::kCapacity * ListingReader::kHeadLength <= UINT32_MAX,
+constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+
+static_assert(NameTable::kCapacity * ListingReader::kHeadLength + kTextBlock <= UINT32_MAX,
               "head offsets fit 32 bits");
 
 char AsciiUpper(char c) {
@@ -113,10 +115,15 @@ void NameTable::AddHead(std::string_view head) {
     return;  // the same head as the last one with its word
   }
   if (chain == 0) ++word_count_;
-  heads_.push_back({static_cast<std::uint32_t>(heads_text_.size()),
-                    static_cast<std::uint16_t>(folded.size()), static_cast<std::uint16_t>(word),
-                    chain});
-  heads_text_ += folded;
+  // The text goes into blocks of fixed size, so that the table never holds a copy of all of
+  // it while it grows.
+  if (heads_text_.empty() || heads_text_.back().size() + folded.size() > kTextBlock) {
+    heads_text_.emplace_back().reserve(kTextBlock);
+  }
+  const std::size_t offset = (heads_text_.size() - 1) * kTextBlock + heads_text_.back().size();
+  heads_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(folded.size()),
+                    static_cast<std::uint16_t>(word), chain});
+  heads_text_.back() += folded;
   chain = static_cast<std::uint32_t>(heads_.size());
 }
 
@@ -158,13 +165,14 @@ std::size_t NameTable::FindWord(std::string_view word) const {
 }
 
 std::string_view NameTable::Text(const Head& head, std::size_t length) const {
-  return std::string_view(heads_text_).substr(head.offset, length);
+  return std::string_view(heads_text_[head.offset / kTextBlock])
+      .substr(head.offset % kTextBlock, length);
 }
 
 bool NameTable::HeadLists(const Head& head, std::string_view name) const {
   if (name.size() > head.length || Text(head, name.size()) != name) return false;
   if (name.size() == head.length) return true;  // the item ends with the name
-  const char after = heads_text_[head.offset + name.size()];
+  const char after = Text(head, name.size() + 1).back();
   return after == kBlank || after == kTab;
 }
 

@@ -42,7 +42,7 @@ class NameTable {
  private:
   // A key in capitals in 12 bytes, its length in the 13th; 0xFF marks a free slot.
   using FoldedKey = std::array<char, ListingReader::kKeyLength + 1>;
-  // A head in capitals in `heads_`. Its first word runs to the first blank or tab after the
+  // A head in capitals in `heads_text_`. Its first word runs to the first blank or tab after the
   // 13th character, or to its end: a long name can only be listed by the heads whose first
   // word is its own. Heads with the same first word are chained through `next`.
   struct Head {
@@ -66,8 +66,8 @@ class NameTable {
   std::size_t item_count_ = 0;
   std::vector<std::string> keys_;
   std::vector<FoldedKey> key_slots_;
-  std::size_t key_count_ = 0;  // the distinct keys in key_slots_
-  std::string heads_text_;
+  std::size_t key_count_ = 0;            // the distinct keys in key_slots_
+  std::vector<std::string> heads_text_;  // blocks of the heads' text
   std::vector<Head> heads_;
   std::vector<std::uint32_t> words_;  // a head's index plus 1, 0 for a free slot
   std::size_t word_count_ = 0;
