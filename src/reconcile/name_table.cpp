@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr char kTab = '\t';
-constexpr std::uint8_t kFreeKey = 0xFF;
+constexpr std::uint64_t kFreeKey = 0xFF;
 
 constexpr std::size_t kTextBlock = std::size_t{1} << 20;
 
@@ -25,6 +25,16 @@ static_assert(NameTable::kCapacity * ListingReader::kHeadLength + kTextBlock <= 
 
 char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Each of the eight bytes of a word upper-cased as AsciiUpper does, all at once.
+std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kEach = 0x0101010101010101ull;
+  const std::uint64_t low7 = bytes & (0x7F * kEach);
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * kEach;        // high bit: at least 'a'
+  const std::uint64_t beyond_z = low7 + (0x80 - 'z' - 1) * kEach;  // high bit: above 'z'
+  const std::uint64_t small = from_a & ~beyond_z & ~bytes & (0x80 * kEach);
+  return bytes - (small >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
 }
 
 std::uint64_t Mix(std::uint64_t h) {
@@ -81,12 +91,12 @@ bool NameTable::Store(const ListingItem& item) {
 }
 
 void NameTable::AddKey(std::string_view key) {
-  FoldedKey folded = Fold(key);
+  const FoldedKey folded = Fold(key);
   if (2 * (key_count_ + 1) > key_slots_.size()) {
     std::vector<FoldedKey> old = std::move(key_slots_);
     key_slots_.assign(TableSize(key_count_ + 1), FreeKey());
     for (const FoldedKey& kept : old) {
-      if (static_cast<std::uint8_t>(kept.back()) != kFreeKey) key_slots_[FindKey(kept)] = kept;
+      if (kept != FreeKey()) key_slots_[FindKey(kept)] = kept;
     }
   }
   FoldedKey& slot = key_slots_[FindKey(folded)];
@@ -128,28 +138,28 @@ void NameTable::AddHead(std::string_view head) {
 }
 
 NameTable::FoldedKey NameTable::Fold(std::string_view key) {
-  FoldedKey folded{};
-  for (std::size_t at = 0; at < key.size(); ++at) folded[at] = AsciiUpper(key[at]);
-  folded.back() = static_cast<char>(key.size());
-  return folded;
+  std::uint64_t head = 0;
+  std::uint32_t tail = 0;
+  if (key.size() == ListingReader::kKeyLength) {  // every name the walk asks for
+    std::memcpy(&head, key.data(), sizeof head);
+    std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
+  } else {
+    std::array<char, sizeof head + sizeof tail> bytes{};
+    std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
+    std::memcpy(&head, bytes.data(), sizeof head);
+    std::memcpy(&tail, bytes.data() + sizeof head, sizeof tail);
+  }
+  return {AsciiUpperBytes(head), AsciiUpperBytes(tail) | std::uint64_t{key.size()} << 32};
 }
 
 NameTable::FoldedKey NameTable::FreeKey() {
-  FoldedKey free{};
-  free.back() = static_cast<char>(kFreeKey);
-  return free;
+  return {0, std::uint64_t{kFreeKey} << 32};
 }
 
 std::size_t NameTable::FindKey(const FoldedKey& key) const {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  std::memcpy(&head, key.data(), sizeof head);
-  std::memcpy(&tail, key.data() + sizeof head, key.size() - sizeof head);
   const std::size_t mask = key_slots_.size() - 1;
-  std::size_t at = Mix((head ^ (tail << 27)) * 0x9E3779B97F4A7C15ull) & mask;
-  while (key_slots_[at] != key && static_cast<std::uint8_t>(key_slots_[at].back()) != kFreeKey) {
-    at = (at + 1) & mask;
-  }
+  std::size_t at = Mix(key.head * 0x9E3779B97F4A7C15ull ^ key.tail * 0xC2B2AE3D27D4EB4Full) & mask;
+  while (key_slots_[at] != key && key_slots_[at] != FreeKey()) at = (at + 1) & mask;
   return at;
 }
 

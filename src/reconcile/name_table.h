@@ -40,8 +40,13 @@ class NameTable {
   bool Lists(std::string_view name) const;
 
  private:
-  // A key in capitals in 12 bytes, its length in the 13th; 0xFF marks a free slot.
-  using FoldedKey = std::array<char, ListingReader::kKeyLength + 1>;
+  // A key in capitals: its first 8 bytes, then its last 4 and its length above them; a length
+  // of 0xFF marks a free slot. Two words, so that a lookup compares two numbers.
+  struct FoldedKey {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    bool operator==(const FoldedKey&) const = default;
+  };
   // A head in capitals in `heads_text_`. Its first word runs to the first blank or tab after the
   // 13th character, or to its end: a long name can only be listed by the heads whose first
   // word is its own. Heads with the same first word are chained through `next`.
