@@ -44,6 +44,10 @@ class ItemText {
     if (!head_.empty())
       head_.append(std::min(count, ListingReader::kHeadLength - head_.size()), ' ');
   }
+  // Whether no further character can change the key or the head.
+  bool Full() const {
+    return key_.size() == ListingReader::kKeyLength && head_.size() == ListingReader::kHeadLength;
+  }
   // The item without the blanks still held back.
   ListingItem Take() { return {std::move(key_), std::move(head_)}; }
 
@@ -82,6 +86,10 @@ class UnquotedItem {
       case State::Closed:  // the rest of the item is not part of it
         return;
     }
+  }
+  // Whether no further character can change the item.
+  bool Full() const {
+    return state_ == State::Closed || (state_ != State::Leading && text_.Full());
   }
   ListingItem Take() { return text_.Take(); }
 
@@ -198,6 +206,7 @@ ListingItem ListingReader::ReadQuotedItem() {
   ItemText text;
   for (int c = Next(); c != kEnd && c != kQuote; c = Next()) {
     if (c != 0) text.Add(static_cast<char>(c));  // line ends and commas belong to it
+    if (text.Full()) SkipUntil([](char b) { return b == kQuote; });
   }
   text.KeepHeldBlanks();  // a quoted item keeps its blanks
   EndQuotedItem();
@@ -228,8 +237,23 @@ ListingItem ListingReader::ReadUnquotedItem() {
       break;
     }
     if (c != 0) item.Add(static_cast<char>(c));
+    if (item.Full()) {
+      SkipUntil([](char b) { return b == kComma || b == kLineFeed || b == kCarriageReturn; });
+    }
   }
   return item.Take();
+}
+
+template <class IsStop>
+void ListingReader::SkipUntil(IsStop is_stop) {
+  for (;;) {
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
+    const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(filled_);
+    const auto stop =
+        std::find_if(begin, end, [&](char b) { return is_stop(b) || b == kEndOfFileMark; });
+    position_ += static_cast<std::size_t>(stop - begin);
+    if (stop != end || Peek() == kEnd) return;  // Peek reads the next buffer
+  }
 }
 
 }  // namespace velto

@@ -112,6 +112,10 @@ class ListingReader {
   void SkipByteOrderMark();
   // The line end after a closing quote: a comma, CR with one LF after it, or LF.
   void EndQuotedItem();
+  // Passes over the bytes that can no longer change the item being read, up to the first for
+  // which `is_stop` holds, a Ctrl-Z or the end; none of them is consumed.
+  template <class IsStop>
+  void SkipUntil(IsStop is_stop);
   ListingItem ReadQuotedItem();
   ListingItem ReadUnquotedItem();
 

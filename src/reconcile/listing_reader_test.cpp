@@ -439,7 +439,7 @@ class WholeItemReader {
 };
 
 // Listings made mostly of the bytes the rules are about, with items long and short, some
-// beginning with a byte order mark.
+// beginning with a byte order mark, some with an item longer than its head.
 std::string RandomListing(std::mt19937& random) {
   static constexpr char kBytes[] = {' ', ' ',  ' ', '\t', '\r', '\r', '\n', '\n', ',',   '"',
                                     '"', '\0', 'A', 'b',  'C',  'D',  'E',  '.',  '\x1A'};
@@ -451,6 +451,10 @@ std::string RandomListing(std::mt19937& random) {
     char c = kBytes[pick(random)];
     if (c == '\x1A' && !rare(random)) c = 'Z';  // a Ctrl-Z in only some listings
     bytes += c;
+  }
+  if (rare(random)) {  // an item longer than any head
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
+    bytes.insert(at, std::string(300, rare(random) ? ' ' : 'x'));
   }
   return bytes;
 }
