@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {

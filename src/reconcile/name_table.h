@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/statement.h"
+#include "dosservice/statement.h"
 #include "platform/file_system.h"
 #include "reconcile/listing_reader.h"
 
