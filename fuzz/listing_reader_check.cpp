@@ -12,6 +12,7 @@
 #include "heap_bytes.h"
 #include "input_hash.h"
 #include "listing_model.h"
+#include "platform/dos_names.h"
 #include "platform/file_system_memory.h"
 #include "property.h"
 #include "reconcile/listing_reader.h"
@@ -67,9 +68,6 @@ class NoRequests : public StatementCheck {
   void Before(Statement) override {}
 };
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -78,10 +76,7 @@ char Lower(char c) {
 // longer one begins a head and is followed there by a blank, a tab or the head's end; case
 // ignored.
 bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name) {
-  const auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Upper(x) == Upper(y); });
-  };
+  const auto same = EqualIgnoringAsciiCase;
   for (const ListingItem& item : items) {
     if (name.size() <= ListingReader::kKeyLength) {
       if (same(item.key, name)) return true;
@@ -117,7 +112,7 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
   }
   const std::size_t tried = names.size();
   for (std::size_t at = 0; at < tried; ++at) {
-    for (char& c : names[at]) c = Upper(c);
+    for (char& c : names[at]) c = AsciiUpper(c);
     std::string changed = names[at];
     if (!changed.empty()) changed.back() = static_cast<char>(changed.back() ^ 1);
     names.push_back(std::move(changed));

@@ -47,9 +47,7 @@ void RaiseIfRefused(std::int16_t search_result) {
 bool ListedName(const NameTable& names, std::string_view given) {
   std::string text(given);
   if (text.size() < 12) text.resize(12, ' ');
-  std::int16_t found = 0;
-  IsNameListed(names, text, found);
-  return found != 0;
+  return IsNameListed(names, text);
 }
 
 class Run {

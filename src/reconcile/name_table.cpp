@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/path_rule.h"
 
@@ -22,10 +23,6 @@ constexpr std::size_t kTextBlock = std::size_t{1} << 20;
 
 static_assert(NameTable::kCapacity * ListingReader::kHeadLength + kTextBlock <= UINT32_MAX,
               "head offsets fit 32 bits");
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Each of the eight bytes of a word upper-cased as AsciiUpper does, all at once.
 std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {

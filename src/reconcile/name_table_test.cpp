@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <random>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "platform/file_system_memory.h"
 
 namespace velto {
@@ -315,12 +315,7 @@ TEST(IsNameListed, EmptyTableListsNothing) {
 
 // The rules applied item by item, as the plain reading of them.
 bool ListedByScan(const std::vector<ListingItem>& items, const std::string& name) {
-  const auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::toupper(static_cast<unsigned char>(x)) ==
-                    std::toupper(static_cast<unsigned char>(y));
-           });
-  };
+  const auto same = EqualIgnoringAsciiCase;
   for (const ListingItem& item : items) {
     if (name.size() <= 12) {
       if (same(item.key, name)) return true;
@@ -367,7 +362,7 @@ TEST(IsNameListed, AgreesWithTheRulesItemByItem) {
         const std::string& from = probe % 4 == 0 ? item.key : item.head;
         name = from.substr(0, std::uniform_int_distribution<std::size_t>(0, from.size())(random));
       }
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : name) c = AsciiUpper(c);
       name = EntryName(name);
       ASSERT_EQ(IsNameListed(table, name), ListedByScan(items, name))
           << "name " << ::testing::PrintToString(name) << " among " << count;
