@@ -41,21 +41,52 @@ void PrintTo(const Outcome& outcome, std::ostream* os) {
   *os << " }";
 }
 
-Outcome ReadAll(ByteSource& source, std::size_t buffer_size) {
-  Outcome outcome;
+// Every item to the end, key and head, or the run-time error that stopped the reading.
+struct ItemOutcome {
+  std::vector<ListingItem> items;
+  std::optional<int> error;
+  bool operator==(const ItemOutcome&) const = default;
+};
+
+ItemOutcome ReadAllItems(ByteSource& source, std::size_t buffer_size) {
+  ItemOutcome outcome;
   ListingReader reader(source, buffer_size);
   try {
-    while (!reader.AtEnd()) outcome.keys.push_back(reader.ReadItem().key);
+    while (!reader.AtEnd()) outcome.items.push_back(reader.ReadItem());
   } catch (const RunStop& stop) {
     outcome.error = stop.number;
   }
   return outcome;
 }
 
-Outcome ReadAll(const std::string& bytes, std::size_t buffer_size = 4096,
-                std::size_t chunk = 4096) {
+ItemOutcome ReadAllItems(const std::string& bytes, std::size_t buffer_size = 4096,
+                         std::size_t chunk = 4096) {
   MemoryByteSource source(bytes, chunk);
-  return ReadAll(source, buffer_size);
+  return ReadAllItems(source, buffer_size);
+}
+
+}  // namespace
+
+void PrintTo(const ListingItem& item, std::ostream* os) {
+  *os << "[" << ::testing::PrintToString(item.key) << " " << ::testing::PrintToString(item.head)
+      << "]";
+}
+
+namespace {
+
+void PrintTo(const ItemOutcome& outcome, std::ostream* os) {
+  *os << "{";
+  for (const ListingItem& item : outcome.items) PrintTo(item, os);
+  if (outcome.error) *os << " error " << *outcome.error;
+  *os << " }";
+}
+
+// The keys alone.
+Outcome ReadAll(const std::string& bytes) {
+  const ItemOutcome read = ReadAllItems(bytes);
+  Outcome outcome{{}, read.error};
+  for (const ListingItem& item : read.items) outcome.keys.push_back(item.key);
+  return outcome;
 }
 
 struct ReadingCase {
@@ -207,49 +238,9 @@ TEST(ListingReader, ReadsThroughItsBuffer) {
   std::string listing;
   for (int i = 0; i < 1000; ++i) listing += "FILE" + std::to_string(i) + ".ZIP     1024\r\n";
   CountingSource source(listing, listing.size());
-  const Outcome outcome = ReadAll(source, 4096);
-  EXPECT_EQ(outcome.keys.size(), 1000u);
+  const ItemOutcome outcome = ReadAllItems(source, 4096);
+  EXPECT_EQ(outcome.items.size(), 1000u);
   EXPECT_LE(source.calls, static_cast<int>(listing.size() / 4096 + 2));
-}
-
-// Every item to the end, key and head, or the run-time error that stopped the reading.
-struct ItemOutcome {
-  std::vector<ListingItem> items;
-  std::optional<int> error;
-  bool operator==(const ItemOutcome&) const = default;
-};
-
-ItemOutcome ReadAllItems(ByteSource& source, std::size_t buffer_size) {
-  ItemOutcome outcome;
-  ListingReader reader(source, buffer_size);
-  try {
-    while (!reader.AtEnd()) outcome.items.push_back(reader.ReadItem());
-  } catch (const RunStop& stop) {
-    outcome.error = stop.number;
-  }
-  return outcome;
-}
-
-ItemOutcome ReadAllItems(const std::string& bytes, std::size_t buffer_size = 4096,
-                         std::size_t chunk = 4096) {
-  MemoryByteSource source(bytes, chunk);
-  return ReadAllItems(source, buffer_size);
-}
-
-}  // namespace
-
-void PrintTo(const ListingItem& item, std::ostream* os) {
-  *os << "[" << ::testing::PrintToString(item.key) << " " << ::testing::PrintToString(item.head)
-      << "]";
-}
-
-namespace {
-
-void PrintTo(const ItemOutcome& outcome, std::ostream* os) {
-  *os << "{";
-  for (const ListingItem& item : outcome.items) PrintTo(item, os);
-  if (outcome.error) *os << " error " << *outcome.error;
-  *os << " }";
 }
 
 TEST(ListingReader, HeadIsTheItemAfterItsLeadingBlanksAndTabs) {

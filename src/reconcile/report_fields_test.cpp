@@ -10,41 +10,27 @@
 namespace velto {
 namespace {
 
+// The hour through the rule, and the time as the entry line then shows it.
 TEST(AmPmRuleTest, NoonsHourIsTheAfternoons) {
   struct Case {
     std::int16_t hour;
+    std::int16_t minute;
     std::int16_t expected_hour;
     const char* expected_suffix;
+    const char* shown;
   };
   const Case cases[] = {
-      {0, 0, "a"}, {11, 11, "a"}, {12, 12, "p"}, {13, 1, "p"}, {23, 11, "p"}, {31, 19, "p"},
+      {0, 0, 0, "a", "00:00a  "},    {0, 59, 0, "a", "00:59a  "},   {11, 59, 11, "a", "11:59a  "},
+      {12, 0, 12, "p", "12:00p  "},  {12, 59, 12, "p", "12:59p  "}, {13, 0, 1, "p", "01:00p  "},
+      {23, 59, 11, "p", "11:59p  "}, {31, 0, 19, "p", "19:00p  "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hour);
+    SCOPED_TRACE(c.shown);
     std::int16_t hour = c.hour;
     std::string suffix = "x";
     AmPmRule(hour, suffix);
     EXPECT_EQ(hour, c.expected_hour);
     EXPECT_EQ(suffix, c.expected_suffix);
-  }
-}
-
-// The hour and minute of an entry as its line shows them, through the rule and the field.
-TEST(AmPmRuleTest, TimesAroundNoonAndMidnight) {
-  struct Case {
-    std::int16_t hour;
-    std::int16_t minute;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {0, 0, "00:00a  "},   {0, 59, "00:59a  "}, {11, 59, "11:59a  "}, {12, 0, "12:00p  "},
-      {12, 59, "12:59p  "}, {13, 0, "01:00p  "}, {23, 59, "11:59p  "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    std::int16_t hour = c.hour;
-    std::string suffix;
-    AmPmRule(hour, suffix);
     std::string time_text(8, ' ');
     const std::int16_t second = 0;
     FormatTime(hour, c.minute, second, time_text);
