@@ -1,6 +1,7 @@
 #include "reconcile/name_table.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>

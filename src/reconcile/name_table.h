@@ -1,7 +1,6 @@
 #pragma once
 // The listing's keys in memory and the lookup of a directory entry's name among them.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
