@@ -182,7 +182,7 @@ void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Ou
     RequireThat(
         std::equal(outcome.items.begin(), outcome.items.begin() + item, after.items.begin()), [&] {
           return "an insertion at " + std::to_string(at) +
-                 " changed a key before it: " + Describe(after);
+                 " changed an item before it: " + Describe(after);
         });
     RequireThat(after == FromModel(ReadListingModel(changed, kMaxItems)), [&] {
       return "the reader and the model differ after an insertion: " + Describe(after);
