@@ -2,6 +2,7 @@
 // block that every run appends.
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "e2e_support.h"
@@ -160,6 +161,27 @@ TEST_F(WalkTest, AllFilesListedGivesTheHeaderStraightFollowedByTheFooter) {
 
   EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"),
                        ExpectedBlock("BOARD", "..\\FILES.BBS", {})));
+}
+
+// The repository's sample board: its listing names files by a long name, in small letters and
+// on a line ended by LF alone, and only the files it does not name are reported.
+TEST_F(WalkTest, SampleBoardReportsOnlyItsUnlistedFiles) {
+  std::filesystem::copy(std::string(VELTO_SOURCE_DIR) + "/examples/board", At("board"));
+  const NormalRun run = RunNormally({"FILES.BBS", "board", "NEW.TXT"}, temp_.path());
+  ASSERT_EQ(run.result.exit_code, 0) << run.result.out;
+
+  // The names of the body's lines, between the two rules.
+  std::vector<std::string> reported;
+  int rules = 0;
+  for (const std::string& line : SplitLines(ReadFile(At("board/NEW.TXT")))) {
+    if (line == std::string(80, '-')) {
+      ++rules;
+    } else if (rules == 1) {
+      reported.push_back(line.substr(0, line.find("  ")));
+    }
+  }
+  EXPECT_EQ(reported,
+            (std::vector<std::string>{"FILES.BBS", "NEW.TXT", "NEWGAME.ZIP", "README.TXT"}));
 }
 
 TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {
