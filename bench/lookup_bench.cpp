@@ -76,6 +76,26 @@ void BM_ScanKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanKeys)->Arg(3000);
 
+// Reading a listing of `range(0)` lines of the usual form into a table: the load's work per
+// item, the file's reads aside.
+void BM_LoadListing(benchmark::State& state) {
+  std::string listing;
+  for (int n = 1; n <= state.range(0); ++n) {
+    listing += EntryName(n) + "  102400  01-01-90  A file of the board, number " +
+               std::to_string(n) + "\r\n";
+  }
+  for (auto _ : state) {
+    MemoryByteSource source(listing, ListingReader::kDefaultBufferSize);
+    ListingReader reader(source);
+    NameTable table;
+    while (!reader.AtEnd()) table.Store(reader.ReadItem());
+    benchmark::DoNotOptimize(table.ItemCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(listing.size()));
+}
+BENCHMARK(BM_LoadListing)->Arg(3000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 // A listing of one line: a name, then blanks and text up to `size` bytes, no line end.
 class OneLongLine : public ByteSource {
  public:

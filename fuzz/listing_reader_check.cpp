@@ -250,7 +250,7 @@ void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
     ListingReader reader(source, kBuffer);
     try {
       while (items < kMaxItems && !reader.AtEnd()) {
-        const ListingItem item = reader.ReadItem();
+        const ListingItem& item = reader.ReadItem();
         Require(item.key.size() <= ListingReader::kKeyLength, "a key longer than 12");
         Require(item.head.size() <= ListingReader::kHeadLength, "a head longer than 256");
         ++items;

@@ -21,17 +21,22 @@ constexpr int kComma = 44;
 // UTF-8's byte order mark, which some editors put at the start of a text file.
 constexpr std::array<char, 3> kByteOrderMark = {'\xEF', '\xBB', '\xBF'};
 
-// The text of one item as it is read, of which only the key and the head are kept. Blanks are
-// held back until something else follows them, so that the blanks at the end of an unquoted
-// item can be dropped without keeping the item.
+// The text of one item as it is read, of which only the key and the head are kept, in `item`.
+// Blanks are held back until something else follows them, so that the blanks at the end of an
+// unquoted item can be dropped without keeping the item.
 class ItemText {
  public:
+  explicit ItemText(ListingItem& item) : key_(item.key), head_(item.head) {
+    key_.clear();
+    head_.clear();
+  }
+
   void Add(char c) {
     if (c == kBlank) {
       ++held_blanks_;
       return;
     }
-    KeepHeldBlanks();
+    if (held_blanks_ != 0) KeepHeldBlanks();
     if (key_.size() < ListingReader::kKeyLength) key_ += c;
     if (head_.empty() && c == kTab) return;  // the head begins after leading blanks and tabs
     if (head_.size() < ListingReader::kHeadLength) head_ += c;
@@ -48,12 +53,10 @@ class ItemText {
   bool Full() const {
     return key_.size() == ListingReader::kKeyLength && head_.size() == ListingReader::kHeadLength;
   }
-  // The item without the blanks still held back.
-  ListingItem Take() { return {std::move(key_), std::move(head_)}; }
 
  private:
-  std::string key_;
-  std::string head_;
+  std::string& key_;
+  std::string& head_;
   std::size_t held_blanks_ = 0;
 };
 
@@ -61,6 +64,8 @@ class ItemText {
 // front quotes the rest up to the next quote.
 class UnquotedItem {
  public:
+  explicit UnquotedItem(ListingItem& item) : text_(item) {}
+
   void Add(char c) {
     switch (state_) {
       case State::Leading:
@@ -91,7 +96,6 @@ class UnquotedItem {
   bool Full() const {
     return state_ == State::Closed || (state_ != State::Leading && text_.Full());
   }
-  ListingItem Take() { return text_.Take(); }
 
  private:
   enum class State : std::uint8_t { Leading, Text, Quoted, Closed };
@@ -191,26 +195,27 @@ bool ListingReader::AtEnd() {
   return Peek() == kEnd;
 }
 
-ListingItem ListingReader::ReadItem() {
+const ListingItem& ListingReader::ReadItem() {
   while (Peek() == kBlank) Next();
   const int first = Peek();
   if (first == kEnd) RaiseRunError(run_error::kInputPastEndOfFile);
   if (first == kQuote) {
     Next();
-    return ReadQuotedItem();
+    ReadQuotedItem();
+  } else {
+    ReadUnquotedItem();
   }
-  return ReadUnquotedItem();
+  return item_;
 }
 
-ListingItem ListingReader::ReadQuotedItem() {
-  ItemText text;
+void ListingReader::ReadQuotedItem() {
+  ItemText text(item_);
   for (int c = Next(); c != kEnd && c != kQuote; c = Next()) {
     if (c != 0) text.Add(static_cast<char>(c));  // line ends and commas belong to it
     if (text.Full()) SkipUntil([](char b) { return b == kQuote; });
   }
   text.KeepHeldBlanks();  // a quoted item keeps its blanks
   EndQuotedItem();
-  return text.Take();
 }
 
 void ListingReader::EndQuotedItem() {
@@ -229,8 +234,8 @@ void ListingReader::EndQuotedItem() {
   }
 }
 
-ListingItem ListingReader::ReadUnquotedItem() {
-  UnquotedItem item;
+void ListingReader::ReadUnquotedItem() {
+  UnquotedItem item(item_);
   for (int c = Next(); c != kEnd && c != kComma && c != kLineFeed; c = Next()) {
     if (c == kCarriageReturn) {
       if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
@@ -241,7 +246,6 @@ ListingItem ListingReader::ReadUnquotedItem() {
       SkipUntil([](char b) { return b == kComma || b == kLineFeed || b == kCarriageReturn; });
     }
   }
-  return item.Take();
 }
 
 template <class IsStop>

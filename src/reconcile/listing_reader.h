@@ -83,9 +83,9 @@ class ListingReader {
   // The end-of-file test: no byte left, or the next byte is Ctrl-Z (for good once seen). The
   // byte looked at is not consumed. A UTF-8 byte order mark at the very start is no byte.
   bool AtEnd();
-  // Reads one item. Raises 62 "Input past end of file" when the file ends while the item is
-  // only blanks.
-  ListingItem ReadItem();
+  // Reads one item, which stays valid until the next read. Raises 62 "Input past end of file"
+  // when the file ends while the item is only blanks.
+  const ListingItem& ReadItem();
 
  private:
   static constexpr int kEnd = -1;
@@ -116,8 +116,8 @@ class ListingReader {
   // which `is_stop` holds, a Ctrl-Z or the end; none of them is consumed.
   template <class IsStop>
   void SkipUntil(IsStop is_stop);
-  ListingItem ReadQuotedItem();
-  ListingItem ReadUnquotedItem();
+  void ReadQuotedItem();
+  void ReadUnquotedItem();
 
   ByteSource& source_;
   std::function<void()> before_read_;
@@ -126,6 +126,7 @@ class ListingReader {
   std::size_t filled_ = 0;
   bool started_ = false;
   bool ended_ = false;
+  ListingItem item_;  // the item last read; its texts keep their room from item to item
 };
 
 }  // namespace velto

@@ -222,7 +222,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     step(Statement::ListingEndTest);
     if (reader.AtEnd()) break;
     step(Statement::ReadItem);
-    const ListingItem item = reader.ReadItem();
+    const ListingItem& item = reader.ReadItem();
     step(Statement::CountItem);
     table.CountItem();
     step(Statement::StoreKey);
