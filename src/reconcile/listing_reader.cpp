@@ -49,6 +49,13 @@ class ItemText {
     if (!head_.empty())
       head_.append(std::min(count, ListingReader::kHeadLength - head_.size()), ' ');
   }
+  // Characters none of which is a blank, after a character that began the head: added at once.
+  void AddRun(std::string_view run) {
+    key_.append(run.substr(0, ListingReader::kKeyLength - key_.size()));
+    head_.append(run.substr(0, ListingReader::kHeadLength - head_.size()));
+  }
+  // Whether AddRun may take the next characters: the head has begun, no blank is held back.
+  bool TakesRuns() const { return held_blanks_ == 0 && !head_.empty(); }
   // Whether no further character can change the key or the head.
   bool Full() const {
     return key_.size() == ListingReader::kKeyLength && head_.size() == ListingReader::kHeadLength;
@@ -92,6 +99,10 @@ class UnquotedItem {
         return;
     }
   }
+  // Characters that are neither blanks nor NULs, added at once where nothing is to be decided
+  // about them: inside the item's text, after a character of it that was no blank.
+  bool TakesRuns() const { return state_ == State::Text && text_.TakesRuns(); }
+  void AddRun(std::string_view run) { text_.AddRun(run); }
   // Whether no further character can change the item.
   bool Full() const {
     return state_ == State::Closed || (state_ != State::Leading && text_.Full());
@@ -244,6 +255,16 @@ void ListingReader::ReadUnquotedItem() {
     if (c != 0) item.Add(static_cast<char>(c));
     if (item.Full()) {
       SkipUntil([](char b) { return b == kComma || b == kLineFeed || b == kCarriageReturn; });
+    } else if (item.TakesRuns()) {
+      // The ordinary characters that follow, straight from the buffer.
+      const char* const begin = buffer_.data() + position_;
+      const char* const end = buffer_.data() + filled_;
+      const char* const stop = std::find_if(begin, end, [](char b) {
+        return b == kBlank || b == 0 || b == kComma || b == kLineFeed || b == kCarriageReturn ||
+               b == kEndOfFileMark;
+      });
+      item.AddRun(std::string_view(begin, static_cast<std::size_t>(stop - begin)));
+      position_ += static_cast<std::size_t>(stop - begin);
     }
   }
 }
