@@ -5,44 +5,47 @@
 #include <cstdint>
 #include <string>
 
-#include "dosservice/date_time_fields.h"
-
 namespace velto {
 namespace {
 
 // The hour through the rule, and the time as the entry line then shows it.
 TEST(AmPmRuleTest, NoonsHourIsTheAfternoons) {
   struct Case {
-    std::int16_t hour;
-    std::int16_t minute;
-    std::int16_t expected_hour;
-    const char* expected_suffix;
+    EntryTime time;
+    int expected_hour;
+    char expected_suffix;
     const char* shown;
   };
   const Case cases[] = {
-      {0, 0, 0, "a", "00:00a  "},    {0, 59, 0, "a", "00:59a  "},   {11, 59, 11, "a", "11:59a  "},
-      {12, 0, 12, "p", "12:00p  "},  {12, 59, 12, "p", "12:59p  "}, {13, 0, 1, "p", "01:00p  "},
-      {23, 59, 11, "p", "11:59p  "}, {31, 0, 19, "p", "19:00p  "},
+      {{0, 0, 0}, 0, 'a', "00:00a  "},     {{0, 59, 58}, 0, 'a', "00:59a  "},
+      {{11, 59, 0}, 11, 'a', "11:59a  "},  {{12, 0, 0}, 12, 'p', "12:00p  "},
+      {{12, 59, 58}, 12, 'p', "12:59p  "}, {{13, 0, 0}, 1, 'p', "01:00p  "},
+      {{14, 7, 32}, 2, 'p', "02:07p  "},   {{23, 59, 58}, 11, 'p', "11:59p  "},
+      {{31, 0, 0}, 19, 'p', "19:00p  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    std::int16_t hour = c.hour;
-    std::string suffix = "x";
-    AmPmRule(hour, suffix);
-    EXPECT_EQ(hour, c.expected_hour);
-    EXPECT_EQ(suffix, c.expected_suffix);
-    std::string time_text(8, ' ');
-    const std::int16_t second = 0;
-    FormatTime(hour, c.minute, second, time_text);
-    TimeField(time_text, suffix);
-    EXPECT_EQ(time_text, c.shown);
+    const ReportHour hour = AmPmRule(c.time.hour);
+    EXPECT_EQ(hour.hour, c.expected_hour);
+    EXPECT_EQ(hour.suffix, c.expected_suffix);
+    EXPECT_EQ(TimeField(c.time), c.shown);
   }
 }
 
-TEST(TimeFieldTest, KeepsHoursAndMinutesThenSuffixAndTwoBlanks) {
-  std::string time_text = "02:07:32";
-  TimeField(time_text, "p");
-  EXPECT_EQ(time_text, "02:07p  ");
+TEST(NameFieldTest, BlanksToTwelveColumnsALongerNameWhole) {
+  EXPECT_EQ(NameField("A.B"), "A.B         ");
+  EXPECT_EQ(NameField("README"), "README      ");
+  EXPECT_EQ(NameField("ABCDEFGH.TXT"), "ABCDEFGH.TXT");
+  EXPECT_EQ(NameField("A LONG NAME.TEXT"), "A LONG NAME.TEXT");
+  EXPECT_EQ(NameField(""), std::string(12, ' '));
+}
+
+TEST(EntryLineTest, FortyFourColumnsOfNameSizeDateAndTime) {
+  const std::string line = EntryLine({"BAR.ZIP", 5, {3, 5, 1990}, {14, 7, 32}});
+  EXPECT_EQ(line, "BAR.ZIP                5  03/05/90  02:07p  ");
+  EXPECT_EQ(line.size(), 44u);
+  EXPECT_EQ(EntryLine({"A LONG NAME.TEXT", 12345678901, {1, 1, 2000}, {0, 0, 0}}),
+            "A LONG NAME.TEXT  12345678901  01/01/00  00:00a  ");
 }
 
 TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
@@ -65,9 +68,7 @@ TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    std::string size_text(10, ' ');
-    SizeField(c.size, size_text);
-    EXPECT_EQ(size_text, c.expected);
+    EXPECT_EQ(SizeField(c.size), c.expected);
   }
 }
 
