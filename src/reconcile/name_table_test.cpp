@@ -68,7 +68,7 @@ class LoadNameTableTest : public ::testing::Test {
   std::vector<std::string> stored;
 };
 
-TEST_F(LoadNameTableTest, StoresEachKeyInItsSlotAndClosesTheFile) {
+TEST_F(LoadNameTableTest, StoresEachKeyInOrderAndClosesTheFile) {
   fs.AddFile("C:\\UPLOADS\\Dir01.lst", "FOO.ZIP     1024 01-01-90 A file\r\nBAR\r\nFOO.ZIP\r\n");
   EXPECT_EQ(Load("dir01.lst"), std::nullopt);  // relative: in the scanned directory
   EXPECT_EQ(table->ItemCount(), 3u);
