@@ -52,9 +52,9 @@ CommandPaths SplitCommandLine(std::string_view raw_tail) {
   const std::size_t first_blank = tail.find(' ');
   const std::size_t second_blank = tail.find(' ', first_blank + 1);
   const auto cut = [&](const std::string& text) {
-    return std::array<std::string, 3>{
-        text.substr(0, first_blank), text.substr(first_blank + 1, second_blank - first_blank - 1),
-        text.substr(second_blank + 1)};
+    return std::array<std::string, 3>{text.substr(0, first_blank),
+                                      text.substr(first_blank + 1, second_blank - first_blank - 1),
+                                      text.substr(second_blank + 1)};
   };
   auto [listing, scan, report] = cut(tail);
   auto [listing_typed, scan_typed, report_typed] = cut(typed);

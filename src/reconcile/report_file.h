@@ -77,9 +77,9 @@ class ReportFile {
   StatementCheck& check_;
   OpenFile file_;  // file 3, open from the header to the close
   Target target_ = Target::Disk;
-  std::string buffer_;       // whole lines not yet written out
-  std::string typed_path_;   // the report's name as given, for messages
-  std::string full_path_;    // the report's full path, looked at again at the close
+  std::string buffer_;      // whole lines not yet written out
+  std::string typed_path_;  // the report's name as given, for messages
+  std::string full_path_;   // the report's full path, looked at again at the close
   std::uint64_t size_at_open_ = 0;
   std::uint64_t written_end_ = 0;  // the end of the last whole line written
 };
