@@ -22,7 +22,7 @@ class RecordingCheck : public StatementCheck {
   void Before(Statement statement) override {
     last = statement;
     if (break_at && *break_at == statement && --break_after == 0) {
-      throw RunStop{StopKind::Break, 0, 0, {}};
+      throw RunStop{StopKind::Break, 0, 0};
     }
   }
   Statement last = Statement::SplitCommandLine;
