@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string tail = velto::CommandTailFromArguments(arguments);
+  velto::PosixPlatform posix;
+  velto::Platform platform = posix.platform();
   // Said before the run, so that on a terminal it stands above the failure report and its
   // key prompt.
   const std::string complaint = velto::CommandLineComplaint(tail);
-  if (!complaint.empty()) std::fputs(complaint.c_str(), stderr);
-  velto::PosixPlatform posix;
-  velto::Platform platform = posix.platform();
+  if (!complaint.empty()) platform.console.WriteStandardError(complaint);
   return velto::RunVelto(platform, tail);
 }
