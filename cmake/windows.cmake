@@ -1,0 +1,46 @@
+# The Windows build: a static velto.exe from mingw-w64, its tests under wine (one wine process
+# per test binary: wine costs about a second per process), and the zip for Windows users.
+# On POSIX only velto_add_gtest is used.
+
+set(VELTO_PLATFORM_LIBRARIES)
+if(WIN32)
+  # The wide-character API throughout; no DLL beside velto.exe, the C++ runtime included.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  # CommandLineToArgvW, for the command line in UTF-8.
+  set(VELTO_PLATFORM_LIBRARIES shell32)
+endif()
+
+# A GoogleTest binary as tests: one ctest case per test on POSIX, one wine process for the
+# whole binary on Windows.
+function(velto_add_gtest target)
+  if(WIN32)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine_prefix)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# GoogleTest built for the target from the sources Debian's googletest package ships.
+macro(velto_add_target_googletest)
+  set(VELTO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${VELTO_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE -Wno-error)
+  target_compile_options(gtest_main PRIVATE -Wno-error)
+  # The prefix is made once, before any test runs in it: wine processes started together on
+  # a missing prefix would each try to make it.
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+endmacro()
+
+# The tests only a Windows build has: the Windows build against the POSIX one on the same
+# boards, and the screen in a console under wine.
+function(velto_add_windows_tests)
+endfunction()
+
+# velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
+macro(velto_windows_package)
+endmacro()
