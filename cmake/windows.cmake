@@ -16,7 +16,8 @@ endif()
 function(velto_add_gtest target)
   if(WIN32)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine_prefix)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300
+      FIXTURES_REQUIRED "wine_prefix;second_drive" ENVIRONMENT VELTO_SECOND_DRIVE=M:)
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()
@@ -34,6 +35,13 @@ macro(velto_add_target_googletest)
   # a missing prefix would each try to make it.
   add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  # A second drive, M:, for the tests of the current directory per drive: a directory of the
+  # build linked into the prefix's dosdevices, as subst maps one on Windows.
+  set(VELTO_SECOND_DRIVE_ROOT ${CMAKE_BINARY_DIR}/second-drive)
+  add_test(NAME wine_second_drive COMMAND sh -c
+    "rm -rf '${VELTO_SECOND_DRIVE_ROOT}' && mkdir -p '${VELTO_SECOND_DRIVE_ROOT}' && ln -sfn '${VELTO_SECOND_DRIVE_ROOT}' '${CMAKE_BINARY_DIR}/wineprefix/dosdevices/m:'")
+  set_tests_properties(wine_second_drive PROPERTIES FIXTURES_SETUP second_drive
+    FIXTURES_REQUIRED wine_prefix)
 endmacro()
 
 # The tests only a Windows build has: the Windows build against the POSIX one on the same

@@ -5,8 +5,9 @@
 namespace velto::windows {
 namespace {
 
-// 1980-01-01 00:00:00 as a FILETIME: DOS's first day.
+// 1980-01-01 00:00:00 and 2108-01-01 00:00:00 as FILETIMEs: the span DOS can show.
 constexpr std::uint64_t kFirstDosDay = 119600064000000000u;
+constexpr std::uint64_t kPastLastDosDay = 159992928000000000u;
 constexpr DosStamp kFirstStamp{(0 << 9) | (1 << 5) | 1, 0};
 constexpr DosStamp kLastStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
 
@@ -29,12 +30,12 @@ DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
   if (!FileTimeToLocalFileTime(&utc, &local)) {
     return utc_file_time < kFirstDosDay ? kFirstStamp : kLastStamp;
   }
+  // Checked here: not every FileTimeToDosDateTime refuses the years after 2107.
+  if (AsNumber(local) < kFirstDosDay) return kFirstStamp;
+  if (AsNumber(local) >= kPastLastDosDay) return kLastStamp;
   WORD date = 0;
   WORD time = 0;
-  // Fails only for a time outside the years DOS can show.
-  if (!FileTimeToDosDateTime(&local, &date, &time)) {
-    return AsNumber(local) < kFirstDosDay ? kFirstStamp : kLastStamp;
-  }
+  if (!FileTimeToDosDateTime(&local, &date, &time)) return kLastStamp;
   return {date, time};
 }
 

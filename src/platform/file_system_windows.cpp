@@ -232,6 +232,8 @@ DosStatus WindowsFileSystem::Close(FileHandle handle) {
 DosStatus WindowsFileSystem::Commit(FileHandle handle) {
   void* native = Native(handle);
   if (native == nullptr) return {DosError::InvalidHandle};
+  // A console, a pipe or NUL has nothing to bring to storage.
+  if (KindOf(native) == DeviceKind::Character) return {};
   if (FlushFileBuffers(native)) return {};
   const ErrnoVerdict verdict =
       ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
