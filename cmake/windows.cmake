@@ -47,6 +47,13 @@ endmacro()
 # The tests only a Windows build has: the Windows build against the POSIX one on the same
 # boards, and the screen in a console under wine.
 function(velto_add_windows_tests)
+  set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/default/velto CACHE FILEPATH
+    "The POSIX build's velto, which the Windows build is compared with")
+  add_test(NAME windows.same_report_bytes
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/differential.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows.same_report_bytes PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+    FIXTURES_REQUIRED wine_prefix)
 endfunction()
 
 # velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
