@@ -58,4 +58,20 @@ endfunction()
 
 # velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
 macro(velto_windows_package)
+  install(TARGETS velto RUNTIME DESTINATION .)
+  # README.txt: the README with the line ends Notepad shows.
+  file(READ ${CMAKE_SOURCE_DIR}/README.md VELTO_README)
+  string(REPLACE "\n" "\r\n" VELTO_README "${VELTO_README}")
+  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${VELTO_README}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  # The manual page as HTML.
+  find_program(VELTO_MANDOC mandoc REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velto.html
+    COMMAND ${VELTO_MANDOC} -Thtml ${CMAKE_SOURCE_DIR}/docs/velto.1 > ${CMAKE_BINARY_DIR}/velto.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/velto.1 VERBATIM)
+  add_custom_target(velto_manual_html ALL DEPENDS ${CMAKE_BINARY_DIR}/velto.html)
+  install(FILES ${CMAKE_BINARY_DIR}/velto.html DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME velto-${PROJECT_VERSION}-win64)
 endmacro()
