@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -277,6 +278,37 @@ TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
   EXPECT_EQ(fs_.GetCurrentDrive(), home);
   std::filesystem::remove_all(std::filesystem::path(root + "SUB"));
+}
+
+TEST_F(WindowsFileSystemTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
+  const char letter = SecondDriveLetter();
+  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
+  const auto second = static_cast<std::uint8_t>(letter - 'A');
+  const std::string root = std::string(1, letter) + ":\\";
+  std::filesystem::create_directories(std::filesystem::path(root + "UPLOADS"));
+  std::ofstream(std::filesystem::path(root + "UPLOADS\\FILES.BBS"), std::ios::binary)
+      << "OLD.ZIP  1\r\n";
+  std::ofstream(std::filesystem::path(root + "UPLOADS\\NEW.ZIP"), std::ios::binary) << "123";
+  tree_.Directory("START");
+  ASSERT_TRUE(fs_.SetCurrentDirectory("START").ok());
+  const std::uint8_t home = fs_.GetCurrentDrive();
+  const std::string start = fs_.GetCurrentDirectory(0).value;
+  FakeClock clock;
+  MemoryConsole console;
+  MemoryPrinter printer;
+  MemorySystem system;
+  Platform platform{fs_, clock, console, printer, system};
+  const std::string tail = " FILES.BBS " + std::string(1, letter) + ":\\UPLOADS NEW.TXT";
+  EXPECT_EQ(RunVelto(platform, tail), 0);
+  EXPECT_EQ(fs_.GetCurrentDrive(), home);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, start);
+  // The checked drive keeps the checked directory as its own.
+  EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "UPLOADS");
+  std::ifstream report(std::filesystem::path(root + "UPLOADS\\NEW.TXT"), std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(report), {});
+  EXPECT_NE(bytes.find("NEW.ZIP                3  "), std::string::npos) << bytes;
+  report.close();
+  std::filesystem::remove_all(std::filesystem::path(root + "UPLOADS"));
 }
 
 struct ErrorCase {
