@@ -184,7 +184,6 @@ struct WindowsConsole::State {
   HANDLE in = INVALID_HANDLE_VALUE;   // CONIN$
   bool output_is_console = false;
   bool input_is_console = false;
-  bool vt = false;  // the console takes VT sequences
   DWORD saved_output_mode = 0;
   DWORD saved_input_mode = 0;
   bool hooked = false;
@@ -301,7 +300,7 @@ KeyWait WindowsConsole::State::WaitUnhooked() {
   return result;
 }
 
-WindowsConsole::WindowsConsole(ConsoleDrawing drawing) : state_(std::make_unique<State>()) {
+WindowsConsole::WindowsConsole() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.out = OpenConsoleDevice(L"CONOUT$");
   s.in = OpenConsoleDevice(L"CONIN$");
@@ -310,10 +309,6 @@ WindowsConsole::WindowsConsole(ConsoleDrawing drawing) : state_(std::make_unique
   s.output_is_console = IsConsoleHandle(STD_OUTPUT_HANDLE);
   s.input_is_console = s.in != INVALID_HANDLE_VALUE && IsConsoleHandle(STD_INPUT_HANDLE);
   GetConsoleMode(s.out, &s.saved_output_mode);
-  if (drawing == ConsoleDrawing::Best) {
-    s.vt = SetConsoleMode(s.out, s.saved_output_mode | ENABLE_PROCESSED_OUTPUT |
-                                     ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  }
 }
 
 WindowsConsole::~WindowsConsole() {
@@ -364,15 +359,7 @@ TerminalSize WindowsConsole::GetTerminalSize() {
 }
 
 void WindowsConsole::WriteTerminal(std::string_view bytes) {
-  State& s = *state_;
-  if (s.out == INVALID_HANDLE_VALUE) return;
-  if (!s.vt) {
-    ApiDrawer(s.out).Draw(bytes);
-    return;
-  }
-  const std::wstring wide = windows::Widen(bytes);
-  DWORD written = 0;
-  WriteConsoleW(s.out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  if (state_->out != INVALID_HANDLE_VALUE) ApiDrawer(state_->out).Draw(bytes);
 }
 
 void WindowsConsole::InstallKeyboardHook() {

@@ -10,17 +10,10 @@
 
 namespace velto {
 
-// How the screen is drawn on the console.
-enum class ConsoleDrawing : std::uint8_t {
-  Best,  // VT sequences where the console takes them, else the console API
-  Api,   // always the console API (consoles older than Windows 10)
-};
-
 class WindowsConsole : public Console {
  public:
-  // Opens the process's console when it has one, finds the console facts, and makes the
-  // console show UTF-8 (put back at the end).
-  explicit WindowsConsole(ConsoleDrawing drawing = ConsoleDrawing::Best);
+  // Opens the process's console when it has one and finds the console facts.
+  WindowsConsole();
   // Takes the keyboard hook out when it is still in, and puts back the console's modes.
   ~WindowsConsole() override;
   WindowsConsole(const WindowsConsole&) = delete;
@@ -34,8 +27,9 @@ class WindowsConsole : public Console {
   bool HasTerminal() override;
   // The console window's columns and rows.
   TerminalSize GetTerminalSize() override;
-  // The renderer's VT bytes, passed on where the console takes VT sequences and carried out
-  // through the console API otherwise.
+  // The renderer's VT bytes, carried out through the console API, which every console draws
+  // alike (wine's VT processing misplaces text on long writes; consoles before Windows 10
+  // have none).
   void WriteTerminal(std::string_view bytes) override;
 
   // Ctrl+C and Ctrl+Break set the break flag, closing the console (or logging off) the
