@@ -55,8 +55,13 @@ function(velto_add_windows_tests)
   add_test(NAME windows.same_screen
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/screen.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(windows.same_report_bytes windows.same_screen PROPERTIES TIMEOUT 300
-    SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
+  add_test(NAME windows.same_keys
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows.same_report_bytes windows.same_screen windows.same_keys
+    PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
+  # One wine console at a time: consoles started together under wine now and then stay blank.
+  set_tests_properties(windows.same_screen windows.same_keys PROPERTIES RESOURCE_LOCK wine_console)
 endfunction()
 
 # velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
