@@ -1,8 +1,5 @@
-#include "platform/win32_windows.h"
-
-#include <shellapi.h>
-
 #include "platform/text_windows.h"
+#include "platform/win32_windows.h"
 #include "platform/windows_platform.h"
 
 namespace velto {

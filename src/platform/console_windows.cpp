@@ -1,7 +1,5 @@
 #include "platform/console_windows.h"
 
-#include "platform/win32_windows.h"
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/text_windows.h"
+#include "platform/win32_windows.h"
 
 namespace velto {
 namespace {
@@ -24,9 +23,9 @@ constexpr DWORD kCloseGraceMilliseconds = 4500;
 constexpr WORD kNormalAttribute = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 
 HANDLE OpenConsoleDevice(const wchar_t* name) {
-  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && !GetConsoleMode(handle, &mode)) {
     CloseHandle(handle);
@@ -355,7 +354,8 @@ TerminalSize WindowsConsole::GetTerminalSize() {
   if (state_->out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(state_->out, &info)) {
     return {};
   }
-  return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 void WindowsConsole::WriteTerminal(std::string_view bytes) {
@@ -389,7 +389,8 @@ void WindowsConsole::RemoveKeyboardHook() {
   s.stop_reader = nullptr;
   SetConsoleCtrlHandler(NoteControlEvent, FALSE);
   g_hooked = nullptr;
-  if (s.run_ended != nullptr) SetEvent(s.run_ended);  // a console close waiting in the handler may end the process now
+  if (s.run_ended != nullptr)
+    SetEvent(s.run_ended);  // a console close waiting in the handler may end the process now
   s.hooked = false;
 }
 

@@ -7,11 +7,11 @@ namespace {
 
 // What a code means, before the call's context is taken into account.
 enum class Meaning : std::uint8_t {
-  Refuse,       // the DOS error of the row
-  NoSpace,      // the disk is full
-  WriteProtect, // a device failure, but only for a call that writes
-  NotSupported, // the call has no meaning here (FlushFileBuffers on a console or a pipe)
-  Critical,     // a device failure of the row's kind
+  Refuse,        // the DOS error of the row
+  NoSpace,       // the disk is full
+  WriteProtect,  // a device failure, but only for a call that writes
+  NotSupported,  // the call has no meaning here (FlushFileBuffers on a console or a pipe)
+  Critical,      // a device failure of the row's kind
 };
 
 struct Row {

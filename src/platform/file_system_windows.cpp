@@ -1,9 +1,8 @@
 #include "platform/file_system_windows.h"
 
-#include "platform/win32_windows.h"
-
 #include "platform/error_windows.h"
 #include "platform/text_windows.h"
+#include "platform/win32_windows.h"
 
 namespace velto {
 
@@ -76,8 +75,8 @@ std::wstring WithoutTrailingSeparator(std::wstring path) {
 std::wstring DirectoryOfDrive(std::uint8_t drive) {
   const std::wstring name = DriveVariable(drive);
   std::wstring value(MAX_PATH, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(),
-                                               static_cast<DWORD>(value.size()));
+  const DWORD length =
+      GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
   if (length > 0 && length < value.size()) {
     value.resize(length);
     if (DriveOf(value) == drive) return value;
@@ -144,7 +143,8 @@ DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::ui
   // Never a directory: without backup semantics Windows refuses to open one.
   HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (native == INVALID_HANDLE_VALUE) return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+  if (native == INVALID_HANDLE_VALUE)
+    return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
   for (std::size_t i = 0; i < handles_.size(); ++i) {
     if (handles_[i] == nullptr) {
       handles_[i] = native;
@@ -284,7 +284,8 @@ void WindowsFileSystem::SelectDisk(std::uint8_t drive) {
     if (!SetCurrentDirectoryW(root.c_str())) return;
   }
   // The drive left keeps its directory, as cmd.exe keeps it.
-  if (DriveOf(here) == current) SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+  if (DriveOf(here) == current)
+    SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
 }
 
 DosResult<std::string> WindowsFileSystem::GetCurrentDirectory(std::uint8_t drive) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <string>
 #include <vector>
 
@@ -86,8 +85,8 @@ TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
 
   EXPECT_EQ(Walk("*.*", 0), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
   EXPECT_EQ(Walk("*.*", kAttrHidden | kAttrSystem | kAttrDirectory),
-            (std::vector<std::string>{"ALPHA.TXT", "HIDDEN.TXT", "LOCKED.TXT", "SUB",
-                                      "SYSTEM.TXT", "ZETA.TXT"}));
+            (std::vector<std::string>{"ALPHA.TXT", "HIDDEN.TXT", "LOCKED.TXT", "SUB", "SYSTEM.TXT",
+                                      "ZETA.TXT"}));
   EXPECT_EQ(Walk("Z*.*", 0), (std::vector<std::string>{"ZETA.TXT"}));
   SetAttributes("locked.txt", FILE_ATTRIBUTE_NORMAL);
 }
@@ -325,15 +324,19 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
       {ERROR_PATH_NOT_FOUND, ErrnoContext::Open, ErrnoAction::Refuse, DosError::PathNotFound, {}},
       {ERROR_INVALID_NAME, ErrnoContext::Path, ErrnoAction::Refuse, DosError::PathNotFound, {}},
       {ERROR_ACCESS_DENIED, ErrnoContext::Create, ErrnoAction::Refuse, DosError::AccessDenied, {}},
-      {ERROR_SHARING_VIOLATION, ErrnoContext::OpenForWrite, ErrnoAction::Refuse,
-       DosError::SharingViolation, {}},
-      {ERROR_LOCK_VIOLATION, ErrnoContext::Write, ErrnoAction::Refuse, DosError::LockViolation,
+      {ERROR_SHARING_VIOLATION,
+       ErrnoContext::OpenForWrite,
+       ErrnoAction::Refuse,
+       DosError::SharingViolation,
        {}},
-      {ERROR_TOO_MANY_OPEN_FILES, ErrnoContext::Open, ErrnoAction::Refuse,
-       DosError::TooManyOpenFiles, {}},
+      {ERROR_LOCK_VIOLATION, ErrnoContext::Write, ErrnoAction::Refuse, DosError::LockViolation, {}},
+      {ERROR_TOO_MANY_OPEN_FILES,
+       ErrnoContext::Open,
+       ErrnoAction::Refuse,
+       DosError::TooManyOpenFiles,
+       {}},
       {ERROR_DISK_FULL, ErrnoContext::Write, ErrnoAction::ShortWrite, DosError::None, {}},
-      {ERROR_HANDLE_DISK_FULL, ErrnoContext::Create, ErrnoAction::Refuse, DosError::CannotMake,
-       {}},
+      {ERROR_HANDLE_DISK_FULL, ErrnoContext::Create, ErrnoAction::Refuse, DosError::CannotMake, {}},
       {ERROR_DISK_FULL, ErrnoContext::Close, ErrnoAction::Critical, DosError::None,
        CriticalError::WriteFault},
       {ERROR_WRITE_PROTECT, ErrnoContext::Write, ErrnoAction::Critical, DosError::None,
@@ -346,14 +349,17 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
       {ERROR_CRC, ErrnoContext::Find, ErrnoAction::Critical, DosError::None,
        CriticalError::OtherFailure},
       {ERROR_INVALID_FUNCTION, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
-      {ERROR_INVALID_FUNCTION, ErrnoContext::Read, ErrnoAction::Refuse,
-       DosError::InvalidFunction, {}},
+      {ERROR_INVALID_FUNCTION,
+       ErrnoContext::Read,
+       ErrnoAction::Refuse,
+       DosError::InvalidFunction,
+       {}},
       {ERROR_NOT_SUPPORTED, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
       {54321, ErrnoContext::Open, ErrnoAction::Refuse, DosError::InvalidFunction, {}},
   };
   for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "code " << c.code << " context "
-                                    << static_cast<int>(c.context));
+    SCOPED_TRACE(testing::Message()
+                 << "code " << c.code << " context " << static_cast<int>(c.context));
     const ErrnoVerdict verdict = windows::ClassifyWin32Error(c.code, c.context, DeviceKind::Disk);
     EXPECT_EQ(verdict.action, c.action);
     EXPECT_EQ(verdict.error, c.error);

@@ -1,13 +1,12 @@
 #include "platform/find_windows.h"
 
-#include "platform/win32_windows.h"
-
 #include <algorithm>
 
 #include "platform/dos_names.h"
 #include "platform/dos_time_windows.h"
 #include "platform/error_windows.h"
 #include "platform/text_windows.h"
+#include "platform/win32_windows.h"
 
 namespace velto::windows {
 namespace {

@@ -4,6 +4,8 @@
 // another.
 
 #include <windows.h>
+// After <windows.h>, which it needs: CommandLineToArgvW.
+#include <shellapi.h>
 
 #undef GetCurrentDirectory
 #undef SetCurrentDirectory
