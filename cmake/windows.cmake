@@ -23,31 +23,37 @@ function(velto_add_gtest target)
   endif()
 endfunction()
 
-# GoogleTest built for the target from the sources Debian's googletest package ships.
+# GoogleTest built for the target from the sources Debian's googletest package ships; the
+# tests are built when they are there. Added before the project's warning options: these are
+# not the project's sources.
 macro(velto_add_target_googletest)
   set(VELTO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${VELTO_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
-  target_compile_options(gtest PRIVATE -Wno-error)
-  target_compile_options(gtest_main PRIVATE -Wno-error)
+  if(EXISTS ${VELTO_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${VELTO_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+    set(VELTO_TESTS ON)
+  else()
+    message(STATUS "No GoogleTest sources in ${VELTO_GOOGLETEST_SOURCE}: no tests")
+  endif()
+endmacro()
+
+# The tests only a Windows build has: the Windows build against the POSIX one on the same
+# boards, and the screen in a console under wine.
+function(velto_add_windows_tests)
   # The prefix is made once, before any test runs in it: wine processes started together on
   # a missing prefix would each try to make it.
   add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
   # A second drive, M:, for the tests of the current directory per drive: a directory of the
   # build linked into the prefix's dosdevices, as subst maps one on Windows.
-  set(VELTO_SECOND_DRIVE_ROOT ${CMAKE_BINARY_DIR}/second-drive)
+  set(second_drive ${CMAKE_BINARY_DIR}/second-drive)
   add_test(NAME wine_second_drive COMMAND sh -c
-    "rm -rf '${VELTO_SECOND_DRIVE_ROOT}' && mkdir -p '${VELTO_SECOND_DRIVE_ROOT}' && ln -sfn '${VELTO_SECOND_DRIVE_ROOT}' '${CMAKE_BINARY_DIR}/wineprefix/dosdevices/m:'")
+    "rm -rf '${second_drive}' && mkdir -p '${second_drive}' && ln -sfn '${second_drive}' '${CMAKE_BINARY_DIR}/wineprefix/dosdevices/m:'")
   set_tests_properties(wine_second_drive PROPERTIES FIXTURES_SETUP second_drive
     FIXTURES_REQUIRED wine_prefix)
-endmacro()
 
-# The tests only a Windows build has: the Windows build against the POSIX one on the same
-# boards, and the screen in a console under wine.
-function(velto_add_windows_tests)
-  set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/default/velto CACHE FILEPATH
+  set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/release/velto CACHE FILEPATH
     "The POSIX build's velto, which the Windows build is compared with")
   add_test(NAME windows.same_report_bytes
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/differential.sh ${VELTO_POSIX_BINARY}

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 

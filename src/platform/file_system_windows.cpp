@@ -16,15 +16,11 @@ namespace {
 constexpr FileHandle kFirstHandle = 5;
 constexpr std::uint8_t kDrives = 26;
 
-char AsciiUpper(wchar_t c) {
-  return c >= L'a' && c <= L'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
-}
-
 // The drive a Win32 path names ("D:..."), or kDrives when it names none.
 std::uint8_t DriveOf(std::wstring_view path) {
   if (path.size() < 2 || path[1] != L':') return kDrives;
-  const char letter = AsciiUpper(path[0]);
-  return letter >= 'A' && letter <= 'Z' ? static_cast<std::uint8_t>(letter - 'A') : kDrives;
+  const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - 32 : path[0];
+  return letter >= L'A' && letter <= L'Z' ? static_cast<std::uint8_t>(letter - L'A') : kDrives;
 }
 
 bool DriveExists(std::uint8_t drive) {
@@ -253,7 +249,7 @@ DeviceInfo WindowsFileSystem::GetDeviceInformation(FileHandle handle) {
 }
 
 DosStatus WindowsFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                       FindData& entry) {
+                                       const DetailsNotNeeded& skip_details, FindData& entry) {
   pattern = pattern.substr(0, pattern.find('\0'));
   // A path may lead the pattern; the wildcards stand only in its last component.
   const std::size_t cut = pattern.find_last_of("\\/:");
@@ -263,7 +259,7 @@ DosStatus WindowsFileSystem::FindFirst(std::string_view pattern, std::uint16_t a
     directory = FullPath(Widen(pattern.substr(0, cut + 1)));
     if (directory.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
   }
-  return walk_.Start(directory, name, attribute, entry);
+  return walk_.Start(directory, name, attribute, skip_details, entry);
 }
 
 DosStatus WindowsFileSystem::FindNext(FindData& entry) {

@@ -4,17 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
-#include "platform/clock_memory.h"
-#include "platform/console_memory.h"
 #include "platform/dos_time_windows.h"
 #include "platform/error_windows.h"
-#include "platform/printer_memory.h"
-#include "platform/system_memory.h"
 #include "platform/test_tree_windows.h"
 #include "platform/text_windows.h"
 #include "platform/throwing_handler_testing.h"
@@ -55,7 +49,7 @@ class WindowsFileSystemTest : public ::testing::Test {
   std::vector<std::string> Walk(const std::string& pattern, std::uint16_t attribute) {
     std::vector<std::string> names;
     FindData entry;
-    for (DosStatus status = fs_.FindFirst(pattern, attribute, entry); status.ok();
+    for (DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry); status.ok();
          status = fs_.FindNext(entry)) {
       names.push_back(entry.name);
     }
@@ -97,7 +91,7 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
   tree_.File("readonly", "1");
   SetAttributes("readonly", FILE_ATTRIBUTE_READONLY);
   FindData entry;
-  ASSERT_TRUE(fs_.FindFirst("*.*", 0, entry).ok());
+  ASSERT_TRUE(fs_.FindFirst("*.*", 0, {}, entry).ok());
   EXPECT_EQ(entry.name, "A LONG NAME, WITH BLANKS.TEXT");
   EXPECT_EQ(entry.size, 70000u);
   EXPECT_EQ(entry.attribute & kAttrReadOnly, 0);
@@ -114,8 +108,8 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
 TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
   tree_.Directory("EMPTY");
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("EMPTY\\*.*", 0, entry).error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs_.FindFirst("NOPE\\*.*", 0, entry).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.FindFirst("EMPTY\\*.*", 0, {}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.FindFirst("NOPE\\*.*", 0, {}, entry).error, DosError::PathNotFound);
   EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
 }
 
@@ -178,31 +172,6 @@ TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   other.Close(after.value);
 }
 
-TEST_F(WindowsFileSystemTest, SecondRunOnTheSameReportStopsWith70) {
-  tree_.Directory("BOARD");
-  tree_.File("BOARD\\FILES.BBS", "LISTED.ZIP  1  first\r\n");
-  tree_.File("BOARD\\LISTED.ZIP", "1");
-  tree_.File("BOARD\\NEW.ZIP", "22");
-  WindowsFileSystem holder;
-  const DosResult<FileHandle> held = holder.Create(tree_.Path("BOARD\\NEW.TXT"));
-  ASSERT_TRUE(held.ok());
-  FakeClock clock;
-  MemoryConsole console;
-  console.facts.standard_output_is_console = false;
-  MemoryPrinter printer;
-  MemorySystem system;
-  WindowsFileSystem run_fs;
-  Platform platform{run_fs, clock, console, printer, system};
-  EXPECT_EQ(RunVelto(platform, " FILES.BBS BOARD NEW.TXT"), 70);
-  EXPECT_NE(console.StandardOutput().find("Permission denied"), std::string::npos);
-  holder.Close(held.value);
-  SetCurrentDirectoryW(Widen(tree_.root()).c_str());
-  EXPECT_EQ(RunVelto(platform, " FILES.BBS BOARD NEW.TXT"), 0);
-  const std::string report = tree_.Contents("BOARD\\NEW.TXT");
-  EXPECT_NE(report.find("NEW.ZIP                2  "), std::string::npos) << report;
-  EXPECT_EQ(report.find("LISTED.ZIP"), std::string::npos) << report;
-}
-
 TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
   tree_.Directory("DIR");
   tree_.File("FILE", "x");
@@ -232,13 +201,6 @@ TEST_F(WindowsFileSystemTest, CurrentDirectoryTextHasNoDriveNorLeadingBackslash)
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS");
   ASSERT_TRUE(fs_.SetCurrentDirectory(root.substr(0, 3)).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
-}
-
-// The second drive the test run maps (a link in the wine prefix's dosdevices, or subst on
-// Windows), named by VELTO_SECOND_DRIVE as "M:"; its root is the test's to fill.
-char SecondDriveLetter() {
-  const char* drive = std::getenv("VELTO_SECOND_DRIVE");
-  return drive != nullptr && drive[0] >= 'A' && drive[0] <= 'Z' ? drive[0] : 0;
 }
 
 TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
@@ -277,37 +239,6 @@ TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
   EXPECT_EQ(fs_.GetCurrentDrive(), home);
   std::filesystem::remove_all(std::filesystem::path(root + "SUB"));
-}
-
-TEST_F(WindowsFileSystemTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
-  const char letter = SecondDriveLetter();
-  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
-  const auto second = static_cast<std::uint8_t>(letter - 'A');
-  const std::string root = std::string(1, letter) + ":\\";
-  std::filesystem::create_directories(std::filesystem::path(root + "UPLOADS"));
-  std::ofstream(std::filesystem::path(root + "UPLOADS\\FILES.BBS"), std::ios::binary)
-      << "OLD.ZIP  1\r\n";
-  std::ofstream(std::filesystem::path(root + "UPLOADS\\NEW.ZIP"), std::ios::binary) << "123";
-  tree_.Directory("START");
-  ASSERT_TRUE(fs_.SetCurrentDirectory("START").ok());
-  const std::uint8_t home = fs_.GetCurrentDrive();
-  const std::string start = fs_.GetCurrentDirectory(0).value;
-  FakeClock clock;
-  MemoryConsole console;
-  MemoryPrinter printer;
-  MemorySystem system;
-  Platform platform{fs_, clock, console, printer, system};
-  const std::string tail = " FILES.BBS " + std::string(1, letter) + ":\\UPLOADS NEW.TXT";
-  EXPECT_EQ(RunVelto(platform, tail), 0);
-  EXPECT_EQ(fs_.GetCurrentDrive(), home);
-  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, start);
-  // The checked drive keeps the checked directory as its own.
-  EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "UPLOADS");
-  std::ifstream report(std::filesystem::path(root + "UPLOADS\\NEW.TXT"), std::ios::binary);
-  const std::string bytes(std::istreambuf_iterator<char>(report), {});
-  EXPECT_NE(bytes.find("NEW.ZIP                3  "), std::string::npos) << bytes;
-  report.close();
-  std::filesystem::remove_all(std::filesystem::path(root + "UPLOADS"));
 }
 
 struct ErrorCase {

@@ -15,11 +15,6 @@ namespace {
 constexpr DWORD kDosAttributes =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
 
-// DOS includes an entry only when its hidden, system and directory bits are all asked for.
-bool Wanted(std::uint8_t attributes, std::uint16_t search) {
-  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~search) == 0;
-}
-
 std::wstring AllEntriesOf(const std::wstring& directory) {
   if (directory.empty()) return L"*";
   const wchar_t last = directory.back();
@@ -35,7 +30,8 @@ struct Read {
 }  // namespace
 
 DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view pattern,
-                               std::uint16_t attribute, FindData& entry) {
+                               std::uint16_t attribute, const DetailsNotNeeded& skip_details,
+                               FindData& entry) {
   entries_.clear();
   next_ = 0;
   std::string upper_pattern;
@@ -56,20 +52,26 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     const std::wstring_view wide_name(data.cFileName);
     if (wide_name == L"." || wide_name == L"..") continue;
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
-    if (!Wanted(attributes, attribute)) continue;
+    if (!MatchesSearchAttribute(attributes, attribute)) continue;
     std::string name = Narrow(wide_name);
     NameAsGiven(name, given);
     if (!MatchesPattern(upper_pattern, given)) continue;
-    const std::uint64_t write_time =
-        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-        data.ftLastWriteTime.dwLowDateTime;
-    const DosStamp stamp = DosStampOfFileTime(write_time);
     FindData item;
-    item.attribute = attributes;
-    item.date = stamp.date;
-    item.time = stamp.time;
-    item.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     item.name = given;
+    item.attribute = attributes;
+    // The directory read gave everything; only the time's conversion is saved.
+    if (skip_details && skip_details(given)) {
+      item.described = false;
+      item.attribute &= static_cast<std::uint8_t>(~kAttrReadOnly);
+    } else {
+      const std::uint64_t write_time =
+          (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+          data.ftLastWriteTime.dwLowDateTime;
+      const DosStamp stamp = DosStampOfFileTime(write_time);
+      item.date = stamp.date;
+      item.time = stamp.time;
+      item.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
     found.push_back({std::move(name), std::move(item)});
   } while (FindNextFileW(find, &data));
   const DWORD end = GetLastError();

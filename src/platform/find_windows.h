@@ -18,9 +18,10 @@ class DirectoryWalk {
 
   // Reads directory `directory` (a Win32 path, empty for the current directory) and delivers
   // the first entry that matches `pattern` and `attribute`; NoMoreFiles when none does,
-  // PathNotFound when the directory does not exist.
+  // PathNotFound when the directory does not exist. Entries that `skip_details` names are
+  // delivered undescribed.
   DosStatus Start(const std::wstring& directory, std::string_view pattern, std::uint16_t attribute,
-                  FindData& entry);
+                  const DetailsNotNeeded& skip_details, FindData& entry);
   // The next matching entry; NoMoreFiles at the end and when no search is under way.
   DosStatus Next(FindData& entry);
 

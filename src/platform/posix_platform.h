@@ -9,7 +9,6 @@
 #include "platform/file_system_posix.h"
 #include "platform/platform.h"
 #include "platform/printer_posix.h"
-#include "platform/system_posix.h"
 
 namespace velto {
 
@@ -20,7 +19,7 @@ class PosixPlatform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_, system_}; }
+  Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
   // The command line's arguments as the system hands them over.
   static std::vector<std::string> Arguments(int argc, char** argv) {
@@ -32,7 +31,6 @@ class PosixPlatform {
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixSystem system_;
 };
 
 using NativePlatform = PosixPlatform;

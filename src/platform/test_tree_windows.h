@@ -2,6 +2,7 @@
 // For the tests of the Windows platform: a fresh directory under the temporary directory,
 // removed with everything in it at the end, as a Win32 path in UTF-8.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,5 +53,13 @@ class TestTree {
  private:
   std::filesystem::path root_;
 };
+
+// The second drive the test run maps (a link in the wine prefix's dosdevices, or subst on
+// Windows), named by VELTO_SECOND_DRIVE as "M:"; its root is the test's to fill. 0 when none
+// is mapped.
+inline char SecondDriveLetter() {
+  const char* drive = std::getenv("VELTO_SECOND_DRIVE");
+  return drive != nullptr && drive[0] >= 'A' && drive[0] <= 'Z' ? drive[0] : 0;
+}
 
 }  // namespace velto

@@ -9,7 +9,6 @@
 #include "platform/file_system_windows.h"
 #include "platform/platform.h"
 #include "platform/printer_windows.h"
-#include "platform/system_windows.h"
 
 namespace velto {
 
@@ -20,7 +19,7 @@ class WindowsPlatform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_, system_}; }
+  Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
   // The command line's arguments in UTF-8, from the wide command line (main's are in the
   // ANSI code page, which cannot hold every name).
@@ -31,7 +30,6 @@ class WindowsPlatform {
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
-  WindowsSystem system_;
 };
 
 using NativePlatform = WindowsPlatform;
