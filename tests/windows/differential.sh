@@ -7,16 +7,7 @@
 # differential.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
 
-posix_velto=$(realpath "$1")
-windows_velto=$(realpath "$2")
-shift 2
-wine_run=("$@")
-[[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Both builds read local time; wine takes its zone from the same variable.
-export TZ=UTC
+source "$(dirname "$0")/lib.sh"
 
 # A file of `size` bytes (sparse beyond a few) with modification time `stamp`.
 file() {

@@ -6,50 +6,8 @@
 # keys.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
 
-posix_velto=$(realpath "$1")
-windows_velto=$(realpath "$2")
-shift 2
-wine_run=("$@")
-[[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
+source "$(dirname "$0")/lib.sh"
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
-
-work=$(mktemp -d)
-socket=velto-windows-keys-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export TZ=UTC
-
-# Starts build `build` for case `case` in a session of its own at 80x25.
-start() {
-  local session=$1
-  shift
-  mkdir -p "$work/$session/UPLOADS"
-  echo data >"$work/$session/UPLOADS/NEW.ZIP"
-  printf 'OLD.ZIP  5  01-01-90  listed\r\n' >"$work/$session/FILES.BBS"
-  local command
-  printf -v command '%q ' "$@" '..\FILES.BBS' UPLOADS '..\NEW.TXT'
-  tmux -L "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
-    "$command; echo \"exit \$?\" >$work/$session/status; sleep 600"
-}
-
-shows() {
-  tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2"
-}
-
-# Waits (at most 60 s) until the session shows `text`, or for "" until the run has ended.
-wait_for() {
-  local session=$1 text=$2
-  for ((i = 0; i < 3000; i++)); do
-    if [[ -z $text ]]; then
-      [[ -e $work/$session/status ]] && return 0
-    elif shows "$session" "$text"; then
-      return 0
-    fi
-    sleep 0.02
-  done
-  echo "$session: \"$text\" never came"
-  tmux -L "$socket" capture-pane -p -t "$session"
-  return 1
-}
 
 # Each case: the keys sent once "Work Completed" shows, what must show then, the key that
 # ends the wait, and the exit status.
@@ -59,7 +17,7 @@ break_case() {
   tmux -L "$socket" send-keys -t "$s" C-c
   wait_for "$s" "Hit any key to return to system"
   sleep 0.2
-  tmux -L "$socket" capture-pane -p -t "$s" >"$work/$s.screen"
+  screen "$s" >"$work/$s.screen"
   tmux -L "$socket" send-keys -t "$s" x
   wait_for "$s" ""
 }
@@ -70,7 +28,7 @@ hold_case() {
   # The hold begins after the pause: the farewell must not come while it lasts.
   sleep 3
   if shows "$s" "Thank You"; then echo "$s: Ctrl+S did not hold the run" >"$work/$s.screen"; fi
-  tmux -L "$socket" capture-pane -p -t "$s" >>"$work/$s.screen"
+  screen "$s" >>"$work/$s.screen"
   tmux -L "$socket" send-keys -t "$s" y
   wait_for "$s" ""
 }
@@ -80,7 +38,7 @@ echo_case() {
   tmux -L "$socket" send-keys -t "$s" C-p
   wait_for "$s" "Hit any key to return to system"
   sleep 0.2
-  tmux -L "$socket" capture-pane -p -t "$s" >"$work/$s.screen"
+  screen "$s" >"$work/$s.screen"
   tmux -L "$socket" send-keys -t "$s" x
   wait_for "$s" ""
 }
@@ -89,6 +47,8 @@ cases=(break hold echo)
 expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24")
 # One case at a time, both builds at once.
 for c in "${cases[@]}"; do
+  small_board "$c-posix"
+  small_board "$c-windows"
   start "$c-posix" "$posix_velto"
   start "$c-windows" "${wine_run[@]}" "$windows_velto"
   "${c}_case" "$c-posix" &

@@ -7,50 +7,10 @@
 # screen.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
 
-posix_velto=$(realpath "$1")
-windows_velto=$(realpath "$2")
-shift 2
-wine_run=("$@")
-[[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
+source "$(dirname "$0")/lib.sh"
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
 
-work=$(mktemp -d)
-socket=velto-windows-screen-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export TZ=UTC
-
-for build in posix windows; do
-  mkdir -p "$work/$build/UPLOADS"
-  for name in ONE.ZIP TWO.ZIP NEW.ARC; do echo data >"$work/$build/UPLOADS/$name"; done
-  printf 'ONE.ZIP  5  01-01-90  listed\r\n' >"$work/$build/FILES.BBS"
-done
-
-# Starts a build in a session of its own at 80x25; the pane stays open after the end.
-start() {
-  local build=$1
-  shift
-  local command
-  printf -v command '%q ' "$@" '..\FILES.BBS' UPLOADS '..\NEW.TXT'
-  tmux -L "$socket" new-session -d -s "$build" -x 80 -y 25 -c "$work/$build" \
-    "$command; echo \"exit \$?\" >$work/$build/status; sleep 600"
-}
-
-# Waits (at most 60 s) until the pane shows `text` or, for "", the end of the run.
-wait_for() {
-  local build=$1 text=$2
-  for ((i = 0; i < 3000; i++)); do
-    if [[ -z $text ]]; then
-      [[ -e $work/$build/status ]] && return 0
-    elif tmux -L "$socket" capture-pane -p -t "$build" | grep -qF -- "$text"; then
-      return 0
-    fi
-    sleep 0.02
-  done
-  echo "$build: \"$text\" never came"
-  tmux -L "$socket" capture-pane -p -t "$build"
-  return 1
-}
-
+for build in posix windows; do small_board "$build" ONE.ZIP TWO.ZIP NEW.ARC; done
 start posix "$posix_velto"
 start windows "${wine_run[@]}" "$windows_velto"
 
@@ -62,8 +22,8 @@ watch() {
   for ((p = 0; p < ${#phases[@]}; p++)); do
     wait_for "$build" "${phases[p]}" || return 1
     now=$(date +%s.%N)
-    tmux -L "$socket" capture-pane -p -t "$build" >"$work/$build.phase$p"
-    echo "$build phase $p (${phases[p]:-end}) at $(echo "$now - $started" | bc) s"
+    screen "$build" >"$work/$build.phase$p"
+    echo "$build phase $p (${phases[p]:-end}) at $(awk "BEGIN { print $now - $started }") s"
   done
 }
 watch posix >"$work/posix.log" &
