@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The console-control keys of the Windows build in a console under wine against the POSIX
 # build's in a terminal: Ctrl+C stops the run with "*Break*" and the key prompt (status 130),
-# Ctrl+S holds the run until a key, Ctrl+P turns the printer echo on (no printer here: 24).
+# Ctrl+S holds the run until a key, Ctrl+P turns the printer echo on (no printer: 24; a printer
+# the wine prefix maps to a file: the echo lands there).
 #
 # keys.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
@@ -72,6 +73,27 @@ for ((i = 0; i < ${#cases[@]}; i++)); do
     failed=1
   fi
 done
+# The Windows build's printer echo reaching a printer: PRN is LPT1, which the wine prefix's
+# dosdevices link to a file. The farewell is echoed; the run ends normally.
+prefix=
+for word in "${wine_run[@]}"; do [[ $word == WINEPREFIX=* ]] && prefix=${word#WINEPREFIX=}; done
+if [[ -n $prefix ]]; then
+  small_board printer
+  : >"$work/printer/lpt1"
+  ln -sfn "$work/printer/lpt1" "$prefix/dosdevices/lpt1"
+  start printer "${wine_run[@]}" "$windows_velto"
+  wait_for printer "Work Completed"
+  tmux -L "$socket" send-keys -t printer C-p
+  wait_for printer ""
+  rm -f "$prefix/dosdevices/lpt1"
+  if [[ $(cat "$work/printer/status") != "exit 0" ]] ||
+    ! cmp -s "$work/printer/lpt1" <(printf '\r\nThank You For Using VELTO\r\n'); then
+    echo "printer echo: $(cat "$work/printer/status"), the printer got:"
+    cat -A "$work/printer/lpt1"
+    failed=1
+  fi
+fi
+
 echo "--- the Windows build after Ctrl+C:"
 cat "$work/break-windows.screen"
 ((failed == 0)) && echo "the same keys"
