@@ -288,8 +288,8 @@ void WindowsConsole::RemoveKeyboardHook() {
   s.stop_reader = nullptr;
   SetConsoleCtrlHandler(NoteControlEvent, FALSE);
   g_hooked = nullptr;
-  if (s.run_ended != nullptr)
-    SetEvent(s.run_ended);  // a console close waiting in the handler may end the process now
+  // A console close waiting in the handler may end the process now.
+  if (s.run_ended != nullptr) SetEvent(s.run_ended);
   s.hooked = false;
 }
 

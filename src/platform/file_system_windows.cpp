@@ -139,8 +139,9 @@ DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::ui
   // Never a directory: without backup semantics Windows refuses to open one.
   HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (native == INVALID_HANDLE_VALUE)
+  if (native == INVALID_HANDLE_VALUE) {
     return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+  }
   for (std::size_t i = 0; i < handles_.size(); ++i) {
     if (handles_[i] == nullptr) {
       handles_[i] = native;
@@ -280,8 +281,9 @@ void WindowsFileSystem::SelectDisk(std::uint8_t drive) {
     if (!SetCurrentDirectoryW(root.c_str())) return;
   }
   // The drive left keeps its directory, as cmd.exe keeps it.
-  if (DriveOf(here) == current)
+  if (DriveOf(here) == current) {
     SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+  }
 }
 
 DosResult<std::string> WindowsFileSystem::GetCurrentDirectory(std::uint8_t drive) {
