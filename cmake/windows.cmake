@@ -39,7 +39,7 @@ macro(velto_add_target_googletest)
 endmacro()
 
 # The tests only a Windows build has: the Windows build against the POSIX one on the same
-# boards, and the screen in a console under wine.
+# boards, its screen and keys in a console under wine, and the console's own tests there.
 function(velto_add_windows_tests)
   # The prefix is made once, before any test runs in it: wine processes started together on
   # a missing prefix would each try to make it.
@@ -64,10 +64,15 @@ function(velto_add_windows_tests)
   add_test(NAME windows.same_keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(windows.same_report_bytes windows.same_screen windows.same_keys
+  # The console's own tests, in a console.
+  add_test(NAME windows.console
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(console_tests windows.same_screen windows.same_keys windows.console)
+  set_tests_properties(windows.same_report_bytes ${console_tests}
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # One wine console at a time: consoles started together under wine now and then stay blank.
-  set_tests_properties(windows.same_screen windows.same_keys PROPERTIES RESOURCE_LOCK wine_console)
+  set_tests_properties(${console_tests} PROPERTIES RESOURCE_LOCK wine_console)
 endfunction()
 
 # velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
