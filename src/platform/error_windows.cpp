@@ -97,29 +97,34 @@ ErrnoVerdict NoSpace(ErrnoContext context, DeviceKind device) {
   }
 }
 
+// What the row's code means to a call of kind `context`.
+ErrnoVerdict VerdictOf(const Row& row, ErrnoContext context, DeviceKind device) {
+  constexpr ErrnoVerdict kIgnore{ErrnoAction::Ignore, DosError::None, {}};
+  switch (row.meaning) {
+    case Meaning::Refuse:
+      // A console or a pipe has nothing to bring to storage.
+      if (context == ErrnoContext::Commit && row.error == DosError::InvalidFunction) return kIgnore;
+      return Refusal(row.error);
+    case Meaning::NoSpace:
+      return NoSpace(context, device);
+    case Meaning::WriteProtect:
+      if (context == ErrnoContext::Commit) return kIgnore;
+      if (Writes(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
+      return Refusal(row.error);
+    case Meaning::NotSupported:
+      if (context == ErrnoContext::Commit) return kIgnore;
+      return Refusal(row.error);
+    case Meaning::Critical:
+      return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
+  }
+  return Refusal(row.error);
+}
+
 }  // namespace
 
 ErrnoVerdict ClassifyWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device) {
   for (const Row& row : kTable) {
-    if (row.code != code) continue;
-    switch (row.meaning) {
-      case Meaning::Refuse:
-        // A console or a pipe has nothing to bring to storage.
-        if (context == ErrnoContext::Commit && row.error == DosError::InvalidFunction) break;
-        return Refusal(row.error);
-      case Meaning::NoSpace:
-        return NoSpace(context, device);
-      case Meaning::WriteProtect:
-        if (context == ErrnoContext::Commit) return {ErrnoAction::Ignore, DosError::None, {}};
-        if (Writes(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
-        return Refusal(row.error);
-      case Meaning::NotSupported:
-        if (context == ErrnoContext::Commit) break;
-        return Refusal(row.error);
-      case Meaning::Critical:
-        return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
-    }
-    return {ErrnoAction::Ignore, DosError::None, {}};
+    if (row.code == code) return VerdictOf(row, context, device);
   }
   return Refusal(DosError::InvalidFunction);
 }
