@@ -94,12 +94,12 @@ void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::strin
   impl_->AfterChange();
 }
 
-void ConsoleScreen::ReadingIndicator(float& progress_flag) {
+void ConsoleScreen::ReadingIndicator(bool& progress_flag) {
   ShowReadingIndicator(impl_->model, progress_flag);
   impl_->AfterChange();
 }
 
-void ConsoleScreen::WorkingIndicator(float& progress_flag) {
+void ConsoleScreen::WorkingIndicator(bool& progress_flag) {
   ShowWorkingIndicator(impl_->model, progress_flag);
   impl_->AfterChange();
 }

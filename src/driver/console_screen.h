@@ -22,9 +22,9 @@ class ConsoleScreen {
   void OpeningScreen(const std::string& scan_path, const std::string& listing_path,
                      const std::string& report_path);
   // Row 15, column 32: "Reading Data" or 12 blanks by turns of the shared flag.
-  void ReadingIndicator(float& progress_flag);
+  void ReadingIndicator(bool& progress_flag);
   // Row 15, column 32: "Working" or 7 blanks by turns of the shared flag.
-  void WorkingIndicator(float& progress_flag);
+  void WorkingIndicator(bool& progress_flag);
   // "Work Completed" at row 15, column 32, a line end, an empty line.
   void CompletionMessage();
   // An empty line, "Thank You For Using VELTO" and a line end.
