@@ -31,6 +31,17 @@ HANDLE OpenConsoleDevice(const wchar_t* name) {
   return handle;
 }
 
+void WriteAll(HANDLE out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
+        put == 0) {
+      return;  // nowhere to write to any more
+    }
+    bytes.remove_prefix(put);
+  }
+}
+
 bool IsConsoleHandle(DWORD standard_handle) {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(standard_handle), &mode) != 0;
@@ -237,15 +248,11 @@ KeyRequests& WindowsConsole::Requests() {
 }
 
 void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!bytes.empty()) {
-    DWORD put = 0;
-    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
-        put == 0) {
-      return;  // nowhere to write to any more
-    }
-    bytes.remove_prefix(put);
-  }
+  WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+}
+
+void WindowsConsole::WriteStandardError(std::string_view bytes) {
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 
 TerminalSize WindowsConsole::GetTerminalSize() {

@@ -23,6 +23,7 @@ class WindowsConsole : public Console {
   bool StandardOutputIsConsole() override;
   bool StandardInputIsConsole() override;
   void WriteStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
 
   bool HasTerminal() override;
   // The console window's columns and rows.

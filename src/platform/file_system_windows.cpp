@@ -226,6 +226,13 @@ DosStatus WindowsFileSystem::Close(FileHandle handle) {
   return {Refusal(GetLastError(), ErrnoContext::Close, device)};
 }
 
+void WindowsFileSystem::Release(FileHandle handle) noexcept {
+  void* native = Native(handle);
+  if (native == nullptr) return;
+  handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
+  CloseHandle(native);
+}
+
 DosStatus WindowsFileSystem::Commit(FileHandle handle) {
   void* native = Native(handle);
   if (native == nullptr) return {DosError::InvalidHandle};

@@ -33,6 +33,7 @@ class WindowsFileSystem : public FileSystem {
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
   DosStatus Close(FileHandle handle) override;
+  void Release(FileHandle handle) noexcept override;
   // FlushFileBuffers; a device that cannot flush (a console, a pipe) succeeds.
   DosStatus Commit(FileHandle handle) override;
   // The open's sharing already keeps every other writer out: nothing more to hold.
