@@ -53,8 +53,11 @@ function(velto_add_windows_tests)
   set_tests_properties(wine_second_drive PROPERTIES FIXTURES_SETUP second_drive
     FIXTURES_REQUIRED wine_prefix)
 
-  set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/release/velto CACHE FILEPATH
-    "The POSIX build's velto, which the Windows build is compared with")
+  # The POSIX build's velto, which the Windows build is compared with (-DVELTO_POSIX_BINARY=
+  # names another).
+  if(NOT VELTO_POSIX_BINARY)
+    set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/release/velto)
+  endif()
   add_test(NAME windows.same_report_bytes
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/differential.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
