@@ -1,6 +1,9 @@
 #pragma once
 // The platform of a run on a POSIX system: one object per seam, owned here.
 
+#include <string>
+#include <vector>
+
 #include "platform/clock_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
@@ -18,11 +21,18 @@ class PosixPlatform {
   // The seams, valid while this object lives.
   Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
+  // The command line's arguments as the system hands them over.
+  static std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+
  private:
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
 };
+
+using NativePlatform = PosixPlatform;
 
 }  // namespace velto
