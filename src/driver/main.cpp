@@ -2,14 +2,15 @@
 // velto --help | -h | --version
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/command_tail.h"
 #include "driver/run.h"
-#include "platform/posix_platform.h"
-#include "platform/standard_descriptors_posix.h"
+// The platform is chosen by the build: platform/posix_platform.h or platform/windows_platform.h.
+#include VELTO_PLATFORM_HEADER
 
 namespace {
 
@@ -25,8 +26,8 @@ int PrintRequested(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  velto::posix::OpenClosedStandardDescriptors();
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> given = velto::NativePlatform::Arguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin(), given.end());
   switch (velto::ClassifyCommandLine(arguments)) {
     case velto::CommandLineRequest::Help:
       return PrintRequested(velto::UsageText());
@@ -36,11 +37,11 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string tail = velto::CommandTailFromArguments(arguments);
+  velto::NativePlatform native;
+  velto::Platform platform = native.platform();
   // Said before the run, so that on a terminal it stands above the failure report and its
   // key prompt.
   const std::string complaint = velto::CommandLineComplaint(tail);
-  if (!complaint.empty()) std::fputs(complaint.c_str(), stderr);
-  velto::PosixPlatform posix;
-  velto::Platform platform = posix.platform();
+  if (!complaint.empty()) platform.console.WriteStandardError(complaint);
   return velto::RunVelto(platform, tail);
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The platform of a run on a POSIX system: one object per seam, owned here.
 
+#include <string>
+#include <vector>
+
 #include "platform/clock_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
 #include "platform/platform.h"
 #include "platform/printer_posix.h"
+#include "platform/standard_descriptors_posix.h"
 
 namespace velto {
 
@@ -18,11 +22,24 @@ class PosixPlatform {
   // The seams, valid while this object lives.
   Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
+  // The command line's arguments as the system hands them over.
+  static std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+
  private:
+  // Made first: a standard descriptor closed at the start is opened on /dev/null before any
+  // file of the run (the terminal, the listing, the report) can take its number.
+  struct StandardDescriptors {
+    StandardDescriptors() { posix::OpenClosedStandardDescriptors(); }
+  };
+  StandardDescriptors standard_descriptors_;
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
 };
+
+using NativePlatform = PosixPlatform;
 
 }  // namespace velto

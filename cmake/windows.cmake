@@ -1,0 +1,99 @@
+# The Windows build: a static velto.exe from mingw-w64, its tests under wine (one wine process
+# per test binary: wine costs about a second per process), and the zip for Windows users.
+# On POSIX only velto_add_gtest is used.
+
+set(VELTO_PLATFORM_LIBRARIES)
+if(WIN32)
+  # The wide-character API throughout; no DLL beside velto.exe, the C++ runtime included.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  # CommandLineToArgvW, for the command line in UTF-8.
+  set(VELTO_PLATFORM_LIBRARIES shell32)
+endif()
+
+# A GoogleTest binary as tests: one ctest case per test on POSIX, one wine process for the
+# whole binary on Windows.
+function(velto_add_gtest target)
+  if(WIN32)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300
+      FIXTURES_REQUIRED "wine_prefix;second_drive" ENVIRONMENT VELTO_SECOND_DRIVE=M:)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# GoogleTest built for the target from the sources Debian's googletest package ships; the
+# tests are built when they are there. Added before the project's warning options: these are
+# not the project's sources.
+macro(velto_add_target_googletest)
+  set(VELTO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  if(EXISTS ${VELTO_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${VELTO_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+    set(VELTO_TESTS ON)
+  else()
+    message(STATUS "No GoogleTest sources in ${VELTO_GOOGLETEST_SOURCE}: no tests")
+  endif()
+endmacro()
+
+# The tests only a Windows build has: the Windows build against the POSIX one on the same
+# boards, its screen and keys in a console under wine, and the console's own tests there.
+function(velto_add_windows_tests)
+  # The prefix is made once, before any test runs in it: wine processes started together on
+  # a missing prefix would each try to make it.
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  # A second drive, M:, for the tests of the current directory per drive: a directory of the
+  # build linked into the prefix's dosdevices, as subst maps one on Windows.
+  set(second_drive ${CMAKE_BINARY_DIR}/second-drive)
+  add_test(NAME wine_second_drive COMMAND sh -c
+    "rm -rf '${second_drive}' && mkdir -p '${second_drive}' && ln -sfn '${second_drive}' '${CMAKE_BINARY_DIR}/wineprefix/dosdevices/m:'")
+  set_tests_properties(wine_second_drive PROPERTIES FIXTURES_SETUP second_drive
+    FIXTURES_REQUIRED wine_prefix)
+
+  # The POSIX build's velto, which the Windows build is compared with (-DVELTO_POSIX_BINARY=
+  # names another).
+  if(NOT VELTO_POSIX_BINARY)
+    set(VELTO_POSIX_BINARY ${CMAKE_SOURCE_DIR}/build/release/velto)
+  endif()
+  add_test(NAME windows.same_report_bytes
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/differential.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  add_test(NAME windows.same_screen
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/screen.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  add_test(NAME windows.same_keys
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # The console's own tests, in a console.
+  add_test(NAME windows.console
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set(console_tests windows.same_screen windows.same_keys windows.console)
+  set_tests_properties(windows.same_report_bytes ${console_tests}
+    PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
+  # One wine console at a time: consoles started together under wine now and then stay blank.
+  set_tests_properties(${console_tests} PROPERTIES RESOURCE_LOCK wine_console)
+endfunction()
+
+# velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
+macro(velto_windows_package)
+  install(TARGETS velto RUNTIME DESTINATION .)
+  # README.txt: the README with the line ends Notepad shows.
+  file(READ ${CMAKE_SOURCE_DIR}/README.md VELTO_README)
+  string(REPLACE "\n" "\r\n" VELTO_README "${VELTO_README}")
+  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${VELTO_README}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  # The manual page as HTML.
+  find_program(VELTO_MANDOC mandoc REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velto.html
+    COMMAND ${VELTO_MANDOC} -Thtml ${CMAKE_SOURCE_DIR}/docs/velto.1 > ${CMAKE_BINARY_DIR}/velto.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/velto.1 VERBATIM)
+  add_custom_target(velto_manual_html ALL DEPENDS ${CMAKE_BINARY_DIR}/velto.html)
+  install(FILES ${CMAKE_BINARY_DIR}/velto.html DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME velto-${PROJECT_VERSION}-win64)
+endmacro()

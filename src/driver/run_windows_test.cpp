@@ -1,0 +1,98 @@
+// Whole runs on the Windows platform's real file system (the console, clock and printer are
+// the in-memory ones): the sharing of the report and the drives of a run.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "driver/run.h"
+#include "platform/clock_memory.h"
+#include "platform/console_memory.h"
+#include "platform/file_system_windows.h"
+#include "platform/printer_memory.h"
+#include "platform/test_tree_windows.h"
+
+namespace velto {
+namespace {
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each test runs in a fresh directory that is also the current directory; the current
+// directory is put back at the end.
+class WindowsRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = std::filesystem::current_path();
+    std::filesystem::current_path(tree_.NativePath(""));
+    console_.facts.standard_output_is_console = false;
+  }
+  void TearDown() override { std::filesystem::current_path(start_); }
+
+  int Run(WindowsFileSystem& file_system, const std::string& tail) {
+    Platform platform{file_system, clock_, console_, printer_};
+    return RunVelto(platform, tail);
+  }
+
+  std::filesystem::path start_;
+  TestTree tree_;
+  FakeClock clock_;
+  MemoryConsole console_;
+  MemoryPrinter printer_;
+};
+
+TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS", "LISTED.ZIP  1  first\r\n");
+  tree_.File("BOARD\\LISTED.ZIP", "1");
+  tree_.File("BOARD\\NEW.ZIP", "22");
+  WindowsFileSystem first_run;
+  const DosResult<FileHandle> held =
+      first_run.Open(tree_.Path("BOARD\\NEW.TXT"), OpenAccess::ReadWrite);
+  EXPECT_EQ(held.error, DosError::FileNotFound);
+  const DosResult<FileHandle> created = first_run.Create(tree_.Path("BOARD\\NEW.TXT"));
+  ASSERT_TRUE(created.ok());
+
+  WindowsFileSystem second_run;
+  EXPECT_EQ(Run(second_run, " FILES.BBS BOARD NEW.TXT"), 70);
+  EXPECT_NE(console_.StandardOutput().find("Permission denied"), std::string::npos);
+
+  first_run.Close(created.value);
+  std::filesystem::current_path(tree_.NativePath(""));
+  EXPECT_EQ(Run(second_run, " FILES.BBS BOARD NEW.TXT"), 0);
+  const std::string report = tree_.Contents("BOARD\\NEW.TXT");
+  EXPECT_NE(report.find("NEW.ZIP                2  "), std::string::npos) << report;
+  EXPECT_EQ(report.find("LISTED.ZIP"), std::string::npos) << report;
+}
+
+TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
+  const char letter = SecondDriveLetter();
+  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
+  const auto second = static_cast<std::uint8_t>(letter - 'A');
+  const std::filesystem::path uploads = std::string(1, letter) + ":\\UPLOADS";
+  std::filesystem::create_directories(uploads);
+  std::ofstream(uploads / "FILES.BBS", std::ios::binary) << "OLD.ZIP  1\r\n";
+  std::ofstream(uploads / "NEW.ZIP", std::ios::binary) << "123";
+  tree_.Directory("START");
+  WindowsFileSystem file_system;
+  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  const std::uint8_t home = file_system.GetCurrentDrive();
+  const std::string start = file_system.GetCurrentDirectory(0).value;
+
+  EXPECT_EQ(Run(file_system, " FILES.BBS " + std::string(1, letter) + ":\\UPLOADS NEW.TXT"), 0);
+  EXPECT_EQ(file_system.GetCurrentDrive(), home);
+  EXPECT_EQ(file_system.GetCurrentDirectory(0).value, start);
+  // The checked drive keeps the checked directory as its own.
+  EXPECT_EQ(file_system.GetCurrentDirectory(second + 1).value, "UPLOADS");
+  const std::string report = Contents(uploads / "NEW.TXT");
+  EXPECT_NE(report.find("NEW.ZIP                3  "), std::string::npos) << report;
+  std::filesystem::remove_all(uploads);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+// The system clock in local time, the performance counter as the monotonic clock, and a
+// waitable timer to sleep on.
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace velto {
+
+class WindowsClock : public Clock {
+ public:
+  WindowsClock();
+  ~WindowsClock() override;
+  WindowsClock(const WindowsClock&) = delete;
+  WindowsClock& operator=(const WindowsClock&) = delete;
+
+  DosDate GetDate() override;
+  DosTime GetTime() override;
+  std::uint64_t MonotonicNanoseconds() override;
+  // Sleeps the whole time on a high-resolution timer where the system has one (Sleep's
+  // milliseconds otherwise); the console-control keys are noted meanwhile and acted on after.
+  void Sleep(std::uint64_t nanoseconds) override;
+
+ private:
+  void* timer_ = nullptr;  // HANDLE of the waitable timer, null when there is none
+  std::uint64_t counts_per_second_ = 1;
+};
+
+}  // namespace velto

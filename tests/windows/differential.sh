@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The Windows build against the POSIX build on the same generated boards: the same files,
+# sizes, times and listings, each build on its own copy. The reports' bodies, the exit codes
+# and what the runs write to standard output must be the same bytes; only the header's date,
+# time and checked directory may differ.
+#
+# differential.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
+set -euo pipefail
+
+source "$(dirname "$0")/lib.sh"
+
+# A file of `size` bytes (sparse beyond a few) with modification time `stamp`.
+file() {
+  local path=$1 size=$2 stamp=$3
+  if ((size <= 4096)); then
+    head -c "$size" /dev/zero | tr '\0' 'x' >"$path"
+  else
+    truncate -s "$size" "$path"
+  fi
+  touch -d "$stamp" "$path"
+}
+
+# Board "mixed": names of every kind, sizes across the field's widths, times across DOS's
+# years and both sides of noon and midnight; a listing that stops at a Ctrl-Z, and a report
+# that already holds a block ending in a Ctrl-Z.
+board_mixed() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  file "$b/README.TXT" 0 "1990-05-15 14:07:32"
+  file "$b/lower.zip" 1 "1980-01-01 00:00:00"
+  file "$b/MiXeD.Arc" 65535 "1999-12-31 23:59:59"
+  file "$b/NOEXT" 65536 "2000-01-01 00:00:01"
+  file "$b/a long file name.text" 999999 "2024-02-29 12:00:00"
+  file "$b/x.y.z" 10000000 "2024-02-29 00:30:00"
+  file "$b/r$(printf '\xc3\xa9')sum$(printf '\xc3\xa9').doc" 7 "2038-01-19 03:14:08"
+  file "$b/12345678.123" 4294967295 "2107-12-31 23:59:59"
+  file "$b/TOOLONGNAME.ZIP" 4294967296 "2150-06-01 10:00:00"
+  file "$b/BIG.ISO" 5000000000 "1975-03-01 08:00:00"
+  file "$b/semi;colon" 12 "2010-10-10 10:10:10"
+  file "$b/UNLISTED.EXE" 300 "2001-09-09 01:46:40"
+  file "$b/LISTED.EXE" 301 "2001-09-09 01:46:41"
+  file "$b/listed2.com" 302 "2001-09-09 13:46:42"
+  file "$b/AFTERZ.TXT" 303 "2005-05-05 05:05:05"
+  mkdir "$b/SUBDIR"
+  printf 'LISTED.EXE     301  09-09-01  A listed program\r\n' >"$1/FILES.BBS"
+  printf 'LISTED2.COM    302  09-09-01  Another, with a comma\r\n' >>"$1/FILES.BBS"
+  printf 'README.TXT       0  05-15-90  Read me\r\n\x1aAFTERZ.TXT  hidden behind the Ctrl-Z\r\n' \
+    >>"$1/FILES.BBS"
+  printf 'an old block\r\n\x1a' >"$1/NEW.TXT"
+}
+
+# Board "full": every file is in the listing, LF line ends included.
+board_full() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  local name
+  for name in ONE.ZIP TWO.ZIP THREE.ARC FOUR FIVE.TXT; do
+    file "$b/$name" 10 "1995-07-01 18:00:00"
+    printf '%-12s  10  07-01-95  %s\n' "$name" "listed" >>"$1/FILES.BBS"
+  done
+}
+
+# Board "empty": no ordinary file, only a directory: "Nothing Done".
+board_empty() {
+  mkdir -p "$1/BOARD/ONLYDIR"
+  printf 'GONE.ZIP  1  01-01-90  No longer here\r\n' >"$1/FILES.BBS"
+  printf 'earlier\r\n' >"$1/NEW.TXT"
+}
+
+# Board "many": 2000 names in an order no directory keeps, half of them listed.
+board_many() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  local i
+  for ((i = 0; i < 2000; i++)); do
+    : >"$b/F$(((i * 7919) % 2000)).DAT"
+    ((i % 2)) || printf 'F%s.DAT  0\r\n' "$i" >>"$1/FILES.BBS"
+  done
+  touch -d "2012-12-12 12:12:12" "$b"/*
+}
+
+# Board "nolisting": the listing is missing, a failure report and its exit code.
+board_nolisting() {
+  mkdir -p "$1/BOARD"
+  file "$1/BOARD/A.TXT" 1 "1991-01-01 00:00:00"
+}
+
+boards=(mixed full empty many nolisting)
+for board in "${boards[@]}"; do
+  mkdir -p "$work/$board/posix"
+  "board_$board" "$work/$board/posix"
+  cp -a "$work/$board/posix" "$work/$board/windows"
+done
+
+# Each run waits out the closing pauses: all runs go at once.
+run() {
+  local where=$1
+  shift
+  local status=0
+  (cd "$where" && "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) || status=$?
+  echo "$status" >"$where/status"
+}
+for board in "${boards[@]}"; do
+  run "$work/$board/posix" "$posix_velto" &
+  run "$work/$board/windows" "${wine_run[@]}" "$windows_velto" &
+done
+wait
+
+# A report with the run's own date and time and the checked directory's text masked.
+body() {
+  [[ -e $1 ]] || { echo "(no report)"; return; }
+  sed -E -e 's/^[0-9]{2}-[0-9]{2}-[0-9]{4}    [0-9]{2}:[0-9]{2}:[0-9]{2}\r$/(date and time)\r/' \
+    -e 's/^(Report Completed - ).*$/\1(date and time)\r/' \
+    -e 's/^(DOS Directory                  - ).*$/\1(directory)\r/' "$1"
+}
+
+failed=0
+for board in "${boards[@]}"; do
+  p=$work/$board/posix
+  w=$work/$board/windows
+  for part in status stdout; do
+    if ! cmp -s "$p/$part" "$w/$part"; then
+      echo "board $board: $part differs"
+      diff <(cat -A "$p/$part") <(cat -A "$w/$part") || true
+      failed=1
+    fi
+  done
+  if ! cmp -s <(body "$p/NEW.TXT") <(body "$w/NEW.TXT"); then
+    echo "board $board: report differs"
+    diff <(body "$p/NEW.TXT" | cat -A) <(body "$w/NEW.TXT" | cat -A) || true
+    failed=1
+  fi
+  echo "board $board: exit $(cat "$p/status"), $(grep -c . "$p/NEW.TXT" 2>/dev/null || echo 0) report lines"
+done
+# What a reader of the log can check by eye: the mixed board's report.
+body "$work/mixed/windows/NEW.TXT"
+((failed == 0)) && echo "no difference"
+exit "$failed"

@@ -1,0 +1,62 @@
+# Shared by the Windows build's comparison tests: sourced as
+#   source lib.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
+# it sets posix_velto, windows_velto and wine_run (the emulator as an array), skips (77) when
+# there is no POSIX build to compare with, and makes $work, removed at the end. Both builds
+# read local time in UTC; wine takes its zone from the same variable.
+
+posix_velto=$(realpath "$1")
+windows_velto=$(realpath "$2")
+shift 2
+wine_run=("$@")
+[[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
+export TZ=UTC
+work=$(mktemp -d)
+socket=velto-windows-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A board in $work/SESSION: UPLOADS with NEW.ZIP (and `names`, when given) and a listing of
+# OLD.ZIP, as the console tests use it.
+small_board() {
+  local where=$work/$1 name
+  shift
+  mkdir -p "$where/UPLOADS"
+  for name in NEW.ZIP "$@"; do echo data >"$where/UPLOADS/$name"; done
+  printf 'OLD.ZIP  5  01-01-90  listed\r\n' >"$where/FILES.BBS"
+}
+
+# Starts a command on the board $work/SESSION in a tmux session of that name at 80x25 (wine
+# gives a console in the pane); the pane stays open after the end, whose status goes to
+# $work/SESSION/status.
+start() {
+  local session=$1
+  shift
+  local command
+  printf -v command '%q ' "$@" '..\FILES.BBS' UPLOADS '..\NEW.TXT'
+  tmux -L "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
+    "$command; echo \"exit \$?\" >$work/$session/status; sleep 600"
+}
+
+shows() {
+  tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2"
+}
+
+# Waits (at most 60 s) until the session shows `text`, or for "" until its run has ended.
+wait_for() {
+  local session=$1 text=$2
+  for ((i = 0; i < 3000; i++)); do
+    if [[ -z $text ]]; then
+      [[ -e $work/$session/status ]] && return 0
+    elif shows "$session" "$text"; then
+      return 0
+    fi
+    sleep 0.02
+  done
+  echo "$session: \"$text\" never came"
+  tmux -L "$socket" capture-pane -p -t "$session"
+  return 1
+}
+
+# The session's screen now.
+screen() {
+  tmux -L "$socket" capture-pane -p -t "$1"
+}
