@@ -33,7 +33,7 @@ std::uint64_t TickCount(Clock& clock) {
   return TicksAt(clock.MonotonicNanoseconds());
 }
 
-void PauseSeconds(Clock& clock, const std::int16_t& n) {
+void PauseSeconds(Clock& clock, const std::int16_t& n, const std::function<void()>& woken) {
   const auto seconds = static_cast<std::uint16_t>(n);
   if (seconds == 0) return;
   const std::uint64_t end_tick = TickCount(clock) + kTicksPerSecond * seconds;
@@ -42,6 +42,7 @@ void PauseSeconds(Clock& clock, const std::int16_t& n) {
   for (std::uint64_t now = clock.MonotonicNanoseconds(); now < end;
        now = clock.MonotonicNanoseconds()) {
     clock.Sleep(end - now);
+    if (woken) woken();
   }
 }
 

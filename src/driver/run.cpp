@@ -6,7 +6,6 @@
 #include "dosservice/date_time_fields.h"
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
-#include "dosservice/timed_pause.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
@@ -207,13 +206,11 @@ void Run::ClosingMessages() {
   Step(Statement::ClosingMessages);
   screen_.CompletionMessage();
   Step(Statement::Pause);
-  screen_.Sync();
-  PauseSeconds(platform_.clock, 2);
+  screen_.Pause(2);
   Step(Statement::ClosingMessages);
   screen_.Farewell();
   Step(Statement::Pause);
-  screen_.Sync();
-  PauseSeconds(platform_.clock, 3);
+  screen_.Pause(3);
 }
 
 // Report or "*Break*", the files closed, the key prompt on the console, the settings put
@@ -264,7 +261,7 @@ void Run::KeyPrompt() {
   screen_.Sync();
   console.FlushKeyboard();
   // A break has no effect here: only a key, or the terminal going away, ends the wait.
-  while (console.WaitForKey() == KeyWait::BreakKey) {
+  while (screen_.WaitForKey() == KeyWait::BreakKey) {
   }
   screen_.WriteStopText("\r\n");
 }

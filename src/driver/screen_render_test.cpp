@@ -39,22 +39,26 @@ std::vector<ScreenFrame> RunFrames() {
   return frames;
 }
 
-// The terminal shows the frame's cells that fit, its glyphs, and its cursor.
-void ExpectShows(const Vt100TestTerminal& terminal, const ScreenFrame& frame, TerminalSize size) {
-  const int rows = std::min(size.rows, kScreenRows);
-  const int columns = std::min(size.columns, kScreenColumns);
+// The terminal shows the frame's cells in view, its glyphs, and its cursor, which is in view.
+void ExpectShows(const Vt100TestTerminal& terminal, const ScreenFrame& frame,
+                 const ScreenView& view) {
+  const int rows = std::min(view.size.rows, kScreenRows);
+  const int columns = std::min(view.size.columns, kScreenColumns);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      ASSERT_EQ(terminal.At(row, column), Cp437Glyph(frame.At(row, column)))
+      ASSERT_EQ(terminal.At(row, column),
+                Cp437Glyph(frame.At(view.top + row - 1, view.left + column - 1)))
           << "row " << row << " column " << column;
     }
   }
-  EXPECT_EQ(terminal.CursorRow(), std::min(frame.cursor_row, rows));
-  EXPECT_EQ(terminal.CursorColumn(), std::min({frame.cursor_column, 80, columns}));
+  EXPECT_EQ(terminal.CursorRow(), frame.cursor_row - view.top + 1);
+  EXPECT_EQ(terminal.CursorColumn(), std::min(frame.cursor_column, 80) - view.left + 1);
   EXPECT_TRUE(terminal.Autowrap());
   EXPECT_EQ(terminal.Faults(), std::vector<std::string>());
 }
 
+// Every frame drawn as the screen draws it: through the view that follows the cursor, from a
+// cleared terminal whenever the view moves.
 TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
   const TerminalSize sizes[] = {{80, 25}, {132, 50}, {80, 24}, {79, 25}, {40, 10}, {1, 1}};
   for (const TerminalSize size : sizes) {
@@ -62,13 +66,47 @@ TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
     Vt100TestTerminal terminal(size.columns, size.rows);
     terminal.Feed("\x1b[?7lstale\x1b[?7h");
     const ScreenFrame* previous = nullptr;
+    ScreenView view{size};
     const std::vector<ScreenFrame> frames = RunFrames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE("frame " + std::to_string(i));
-      terminal.Feed(RenderFrame(previous, frames[i], size));
-      ExpectShows(terminal, frames[i], size);
+      const ScreenView next_view = FollowCursor(view, frames[i], size);
+      if (next_view != view) previous = nullptr;
+      view = next_view;
+      terminal.Feed(RenderFrame(previous, frames[i], view));
+      ExpectShows(terminal, frames[i], view);
       previous = &frames[i];
     }
+  }
+}
+
+TEST(ScreenRenderTest, ASmallTerminalsWindowFollowsTheCursor) {
+  const struct {
+    TerminalSize size;
+    int top, left;               // the view before
+    int cursor_row, cursor_column;
+    int want_top, want_left;
+  } cases[] = {
+      {{80, 25}, 1, 1, 25, 81, 1, 1},   // the whole model, wherever the cursor
+      {{132, 50}, 1, 1, 17, 1, 1, 1},
+      {{40, 10}, 1, 1, 15, 39, 6, 1},   // the working indicator: its row at the bottom
+      {{40, 10}, 6, 1, 17, 1, 8, 1},    // the completion message's cursor
+      {{40, 10}, 8, 1, 12, 1, 8, 1},    // in view: the window stays
+      {{40, 10}, 8, 1, 1, 1, 1, 1},     // the final clear
+      {{40, 10}, 1, 1, 14, 81, 5, 41},  // beyond column 80 counts as 80
+      {{40, 10}, 16, 41, 25, 1, 16, 1},
+      {{80, 24}, 1, 1, 25, 1, 2, 1},
+  };
+  for (const auto& c : cases) {
+    ScreenFrame frame;
+    frame.cursor_row = c.cursor_row;
+    frame.cursor_column = c.cursor_column;
+    const ScreenView view = FollowCursor({c.size, c.top, c.left}, frame, c.size);
+    EXPECT_EQ(view.top, c.want_top) << c.size.columns << "x" << c.size.rows << " cursor "
+                                    << c.cursor_row << "," << c.cursor_column;
+    EXPECT_EQ(view.left, c.want_left) << c.size.columns << "x" << c.size.rows << " cursor "
+                                      << c.cursor_row << "," << c.cursor_column;
+    EXPECT_EQ(view.size, c.size);
   }
 }
 
