@@ -1,6 +1,8 @@
 // velto on a real terminal of 80x25: the screens of a normal run, and the failure report
 // with its key prompt.
 
+#include <chrono>
+
 #include "e2e_support.h"
 #include "report.h"
 #include "terminal_fixture.h"
@@ -29,7 +31,10 @@ const ScanCase kScanCases[] = {
 
 class NormalScreenTest : public TerminalTest, public ::testing::WithParamInterface<ScanCase> {};
 
-TEST_P(NormalScreenTest, ShowsItsScreensAndEndsOnABlankScreen) {
+// Also the one test that measures the two real pauses, from the screen that shows each
+// message to the next.
+TEST_P(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
+  using Clock = std::chrono::steady_clock;
   const std::string& scan = GetParam().path;
   MakeSmallBoard(scan);
   auto session = StartSession({"FILES.BBS", scan, "..\\NEW.TXT"});
@@ -40,28 +45,39 @@ TEST_P(NormalScreenTest, ShowsItsScreensAndEndsOnABlankScreen) {
   // During the 2-second pause: "Work Completed" covers the field, the cursor two rows below.
   Screen seen;
   ASSERT_TRUE(session->WaitForText("Work Completed", &seen));
+  const Clock::time_point completed = Clock::now();
   const auto cursor = session->Cursor();
   if (!ScreenHas(session->Capture(), kFarewell)) {
     EXPECT_TRUE(ScreenIs(seen, expected));
     EXPECT_EQ(cursor, std::make_pair(17, 1)) << "cursor during the first pause";
   }
-  // Keys that velto does not take wait for the shell.
+  // Keys typed during the run are the run's: read and dropped.
   session->SendKeys({"a", "b", "c"});
 
   // During the 3-second pause: the farewell on row 18, the cursor below it.
   expected[17] = kFarewell;
   ASSERT_TRUE(session->WaitForText(kFarewell, &seen));
+  const Clock::time_point farewell = Clock::now();
   const auto cursor_after_farewell = session->Cursor();
   EXPECT_TRUE(ScreenIs(seen, expected));
   if (ScreenHas(session->Capture(), kFarewell)) {
     EXPECT_EQ(cursor_after_farewell, std::make_pair(19, 1)) << "cursor during the second pause";
   }
+  ASSERT_TRUE(session->WaitForScreen([](const Screen& screen) { return screen == Screen(25); },
+                                     "the final clear"));
+  const Clock::time_point cleared = Clock::now();
+
+  // 36 and 54 ticks; the screens are polled, so each time is seen up to a poll late.
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  EXPECT_GT(seconds(farewell - completed), 1.8);
+  EXPECT_LT(seconds(farewell - completed), 2.9);
+  EXPECT_GT(seconds(cleared - farewell), 2.8);
+  EXPECT_LT(seconds(cleared - farewell), 3.9);
 
   EXPECT_EQ(session->WaitForExit(), 0);
-  EXPECT_TRUE(ScreenIs(session->Capture(), Screen(25)));
   EXPECT_EQ(session->Cursor(), std::make_pair(1, 1));
   ExpectSettingsPutBack(*session);
-  EXPECT_EQ(session->TypedForTheShell(), "abc");
+  EXPECT_EQ(session->TypedForTheShell(), "");
   EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
