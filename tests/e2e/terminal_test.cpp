@@ -107,6 +107,36 @@ TEST_F(TerminalTest, MissingListingReportsBelowTheArgumentsAndWaitsForAKey) {
   EXPECT_TRUE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
+// At 40x10 the screen is a window onto the 80x25 picture that follows the cursor: the report
+// and the key prompt are in view. A resize draws the picture anew at the new size.
+TEST_F(TerminalTest, OnASmallTerminalTheReportAndPromptAreInViewAndAResizeRedraws) {
+  MakeSmallBoard();
+  auto session = StartSession({"NOLIST.BBS", "BOARD", "..\\NEW.TXT"}, PaneSetup{40, 10, ""});
+  ASSERT_TRUE(session);
+
+  Screen seen;
+  ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
+  // Rows 5 to 14 of the picture; of the report's row its first 40 columns.
+  ASSERT_EQ(seen.size(), 10u) << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 8), "File not found in line 1 of module VELTO") << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 10), kKeyPrompt) << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 4), "Checking DOS Directory          - BOARD");
+
+  session->Resize(80, 25);
+  Screen expected = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+  ASSERT_TRUE(session->WaitForScreen(
+      [](const Screen& screen) { return ScreenHas(screen, "Trovant To RBBS Files Directory"); },
+      "the banner after the resize", &seen));
+  expected[11] = Row(seen, 12);
+  expected[13] = kKeyPrompt;
+  EXPECT_TRUE(IsFailureReport("\r\n" + expected[11] + "\r\n", "File not found", 1));
+  EXPECT_TRUE(ScreenIs(seen, expected));
+
+  session->SendKeys({"x"});
+  EXPECT_EQ(session->WaitForExit(), 53);
+  ExpectSettingsPutBack(*session);
+}
+
 TEST_F(TerminalTest, BadCommandLineReportsBelowWhatTheScreenHeld) {
   MakeSmallBoard();
   auto session = StartSession({"FILES.BBS", "BOARD"});
