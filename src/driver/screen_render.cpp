@@ -79,11 +79,12 @@ TerminalCursor ShownCursor(const ScreenFrame& frame, const ViewArea& area) {
 }
 
 // Draws the cells of one row that differ from what the terminal shows.
-void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewArea& area,
-               int row, TerminalCursor& cursor, std::string& out) {
+void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewArea& area, int row,
+               TerminalCursor& cursor, std::string& out) {
   for (int column = 1; column <= area.columns; ++column) {
     const char cell = area.At(next, row, column);
-    const bool changed = previous == nullptr ? cell != ' ' : area.At(*previous, row, column) != cell;
+    const bool changed =
+        previous == nullptr ? cell != ' ' : area.At(*previous, row, column) != cell;
     if (!changed) continue;
     const bool near = cursor.row == row && cursor.column <= column &&
                       column - cursor.column <= kLongestRewrittenGap;

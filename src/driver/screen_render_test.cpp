@@ -83,11 +83,11 @@ TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
 TEST(ScreenRenderTest, ASmallTerminalsWindowFollowsTheCursor) {
   const struct {
     TerminalSize size;
-    int top, left;               // the view before
+    int top, left;  // the view before
     int cursor_row, cursor_column;
     int want_top, want_left;
   } cases[] = {
-      {{80, 25}, 1, 1, 25, 81, 1, 1},   // the whole model, wherever the cursor
+      {{80, 25}, 1, 1, 25, 81, 1, 1},  // the whole model, wherever the cursor
       {{132, 50}, 1, 1, 17, 1, 1, 1},
       {{40, 10}, 1, 1, 15, 39, 6, 1},   // the working indicator: its row at the bottom
       {{40, 10}, 6, 1, 17, 1, 8, 1},    // the completion message's cursor

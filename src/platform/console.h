@@ -12,11 +12,11 @@ namespace velto {
 // Requests noted asynchronously by the keyboard hook's signal handlers: one flag each, set by
 // a handler and read and cleared on the run's thread, so no lock is taken.
 struct KeyRequests {
-  volatile std::sig_atomic_t pending = 0;    // any of the below is set
-  volatile std::sig_atomic_t break_key = 0;  // the terminal's interrupt character (SIGINT)
-  volatile std::sig_atomic_t pause_key = 0;  // Ctrl+S, read from the terminal
-  volatile std::sig_atomic_t echo_key = 0;   // Ctrl+P, read from the terminal
-  volatile std::sig_atomic_t terminate = 0;  // SIGTERM, SIGHUP or SIGQUIT: its number, else 0
+  volatile std::sig_atomic_t pending = 0;     // any of the below is set
+  volatile std::sig_atomic_t break_key = 0;   // the terminal's interrupt character (SIGINT)
+  volatile std::sig_atomic_t pause_key = 0;   // Ctrl+S, read from the terminal
+  volatile std::sig_atomic_t echo_key = 0;    // Ctrl+P, read from the terminal
+  volatile std::sig_atomic_t terminate = 0;   // SIGTERM, SIGHUP or SIGQUIT: its number, else 0
   volatile std::sig_atomic_t keys_typed = 0;  // bytes came on the terminal: read them
   volatile std::sig_atomic_t suspend = 0;     // SIGTSTP: stop as job control asks
   volatile std::sig_atomic_t continued = 0;   // SIGCONT: the process went on after a stop

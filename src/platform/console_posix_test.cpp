@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
 #include <functional>
+#include <string>
 
 #include "platform/broken_pipe_posix.h"
 #include "platform/printer_posix.h"
@@ -145,7 +145,7 @@ int TerminalChecks(const char* slave, int sync) {
   KeyRequests& requests = console.Requests();
   // Ctrl+S, Ctrl+P and a letter come as bytes, and their signal reaches this process.
   if (write(sync, "t", 1) != 1) return 7;
-  if (TypedKeys(console, 3) != "\x13\x10" "a") return 15;
+  if (TypedKeys(console, 3) != std::string("\x13\x10") + "a") return 15;
   if (write(sync, "h", 1) != 1) return 7;
   if (console.WaitForKey() != KeyWait::Key) return 8;  // the parent types "x"
   termios after;
@@ -214,7 +214,14 @@ TEST(PosixConsoleTest, OnATerminalKeysComeAsBytesAndEverythingIsPutBack) {
   close(sync[1]);
   // A note before each step; a child that stopped early ends the pipe and the parent's steps
   // fail at once.
-  if (WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "\x13\x10" "a", 3), 3); }) &&
+  if (WhenWaiting(master, sync[0],
+                  [&] {
+                    EXPECT_EQ(write(master,
+                                    "\x13\x10"
+                                    "a",
+                                    3),
+                              3);
+                  }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x", 1), 1); }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "\x03", 1), 1); })) {
     EXPECT_TRUE(WhenWaiting(master, sync[0], [&] { close(master); }));

@@ -76,8 +76,7 @@ class TerminalTest : public E2eTest {
 
   // A started session running velto with `args` in the test's directory; the session's
   // control files stay out of the scanned directories.
-  std::unique_ptr<TmuxSession> StartSession(std::vector<std::string> args,
-                                            PaneSetup setup = {}) {
+  std::unique_ptr<TmuxSession> StartSession(std::vector<std::string> args, PaneSetup setup = {}) {
     auto session =
         std::make_unique<TmuxSession>(At(".tmux"), std::move(args), temp_.path(), std::move(setup));
     const auto started = session->Start();
@@ -106,15 +105,15 @@ class TerminalTest : public E2eTest {
       stat = ReadProcFile(proc + "/stat");
       call = syscall == 0 ? "" : ReadProcFile(proc + "/syscall");
       const size_t state = stat.rfind(')');
-      const bool in_state = state != std::string::npos && state + 2 < stat.size() &&
-                            stat[state + 2] == want;
+      const bool in_state =
+          state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == want;
       if (in_state && (syscall == 0 || std::atol(call.c_str()) == syscall)) {
         return ::testing::AssertionSuccess();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return ::testing::AssertionFailure() << "velto is not in state " << want << ": " << stat
-                                         << " / syscall " << call;
+    return ::testing::AssertionFailure()
+           << "velto is not in state " << want << ": " << stat << " / syscall " << call;
   }
 
   static std::string ReadProcFile(const std::string& path) {

@@ -102,7 +102,7 @@ std::string TmuxSession::WriteScript() const {
 ::testing::AssertionResult TmuxSession::StartPane(std::vector<std::string> command) {
   const std::string columns = std::to_string(setup_.columns);
   const std::string rows = std::to_string(setup_.rows);
-  std::vector<std::string> args{"new-session", "-d", "-s", std::string(kSessionName),
+  std::vector<std::string> args{"new-session", "-d",    "-s", std::string(kSessionName),
                                 "-x",          columns, "-y", rows};
   args.insert(args.end(), command.begin(), command.end());
   const RunResult created = RunProgram(Tmux(args), RunOptions{control_dir_});
