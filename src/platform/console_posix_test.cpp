@@ -214,14 +214,8 @@ TEST(PosixConsoleTest, OnATerminalKeysComeAsBytesAndEverythingIsPutBack) {
   close(sync[1]);
   // A note before each step; a child that stopped early ends the pipe and the parent's steps
   // fail at once.
-  if (WhenWaiting(master, sync[0],
-                  [&] {
-                    EXPECT_EQ(write(master,
-                                    "\x13\x10"
-                                    "a",
-                                    3),
-                              3);
-                  }) &&
+  const std::string typed = std::string("\x13\x10") + "a";  // Ctrl+S, Ctrl+P, a letter
+  if (WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, typed.data(), 3), 3); }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x", 1), 1); }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "\x03", 1), 1); })) {
     EXPECT_TRUE(WhenWaiting(master, sync[0], [&] { close(master); }));
