@@ -51,7 +51,7 @@ struct ConsoleScreen::Impl {
       shown.reset();
       return;
     }
-    const ScreenView view = FollowCursor(shown_view, model.Frame(), console.GetTerminalSize());
+    const ScreenView view = ViewFollowingCursor(model.Frame(), console.GetTerminalSize());
     // After a clear, a change of size or a move of the window the terminal is cleared and
     // drawn anew.
     const bool known =

@@ -101,14 +101,10 @@ void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewA
   }
 }
 
-// The first model row (or column) shown along one axis: 1 when the terminal holds all of the
-// model, else `first` kept while `at` stays in view, else moved just far enough.
-int FollowAxis(int first, int at, int shown, int model) {
-  if (shown >= model || shown < 1) return 1;
-  first = std::clamp(first, 1, model - shown + 1);
-  if (at < first) return at;
-  if (at > first + shown - 1) return at - shown + 1;
-  return first;
+// The first model row (or column) shown along one axis so that `at` is the last one shown, or
+// 1 when `at` fits from the start.
+int FirstShown(int at, int shown) {
+  return std::max(1, at - std::max(shown, 1) + 1);
 }
 
 }  // namespace
@@ -134,10 +130,9 @@ void AppendGlyph(std::string& out, unsigned char byte) {
   }
 }
 
-ScreenView FollowCursor(const ScreenView& previous, const ScreenFrame& next, TerminalSize size) {
-  return {size, FollowAxis(previous.top, next.cursor_row, size.rows, kScreenRows),
-          FollowAxis(previous.left, std::min(next.cursor_column, kScreenColumns), size.columns,
-                     kScreenColumns)};
+ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size) {
+  return {size, FirstShown(next.cursor_row, size.rows),
+          FirstShown(std::min(next.cursor_column, kScreenColumns), size.columns)};
 }
 
 std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,

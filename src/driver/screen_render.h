@@ -26,10 +26,10 @@ struct ScreenView {
   bool operator==(const ScreenView&) const = default;
 };
 
-// The view of a terminal of `size` on `next`: the previous view's place kept while next's
-// cursor stays inside it, else moved just far enough to bring the cursor in, so the row being
-// written (a failure report, the key prompt) is always shown.
-ScreenView FollowCursor(const ScreenView& previous, const ScreenFrame& next, TerminalSize size);
+// The view of a terminal of `size` on `next` that follows its cursor: the cursor in view, and
+// as much as fits of the rows above it and the columns left of it, where the text just
+// written stands (the row being written, a failure report and the key prompt below it).
+ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size);
 
 // The bytes that bring a terminal showing `previous` through `view` (as an earlier call drew
 // it with the same view, cursor included) to `next`: the changed cells, then the cursor on

@@ -70,7 +70,7 @@ TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
     const std::vector<ScreenFrame> frames = RunFrames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE("frame " + std::to_string(i));
-      const ScreenView next_view = FollowCursor(view, frames[i], size);
+      const ScreenView next_view = ViewFollowingCursor(frames[i], size);
       if (next_view != view) previous = nullptr;
       view = next_view;
       terminal.Feed(RenderFrame(previous, frames[i], view));
@@ -83,29 +83,28 @@ TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
 TEST(ScreenRenderTest, ASmallTerminalsWindowFollowsTheCursor) {
   const struct {
     TerminalSize size;
-    int top, left;  // the view before
     int cursor_row, cursor_column;
     int want_top, want_left;
   } cases[] = {
-      {{80, 25}, 1, 1, 25, 81, 1, 1},  // the whole model, wherever the cursor
-      {{132, 50}, 1, 1, 17, 1, 1, 1},
-      {{40, 10}, 1, 1, 15, 39, 6, 1},   // the working indicator: its row at the bottom
-      {{40, 10}, 6, 1, 17, 1, 8, 1},    // the completion message's cursor
-      {{40, 10}, 8, 1, 12, 1, 8, 1},    // in view: the window stays
-      {{40, 10}, 8, 1, 1, 1, 1, 1},     // the final clear
-      {{40, 10}, 1, 1, 14, 81, 5, 41},  // beyond column 80 counts as 80
-      {{40, 10}, 16, 41, 25, 1, 16, 1},
-      {{80, 24}, 1, 1, 25, 1, 2, 1},
+      {{80, 25}, 25, 81, 1, 1},  // the whole model, wherever the cursor
+      {{132, 50}, 17, 1, 1, 1},
+      {{40, 10}, 15, 39, 6, 1},   // the working indicator: its row at the bottom
+      {{40, 10}, 15, 44, 6, 5},   // the reading indicator's cursor
+      {{40, 10}, 10, 1, 1, 1},    // fits from the top left
+      {{40, 10}, 14, 81, 5, 41},  // beyond column 80 counts as 80
+      {{80, 24}, 25, 1, 2, 1},
+      {{1, 1}, 25, 80, 25, 80},
   };
   for (const auto& c : cases) {
     ScreenFrame frame;
     frame.cursor_row = c.cursor_row;
     frame.cursor_column = c.cursor_column;
-    const ScreenView view = FollowCursor({c.size, c.top, c.left}, frame, c.size);
-    EXPECT_EQ(view.top, c.want_top) << c.size.columns << "x" << c.size.rows << " cursor "
-                                    << c.cursor_row << "," << c.cursor_column;
-    EXPECT_EQ(view.left, c.want_left) << c.size.columns << "x" << c.size.rows << " cursor "
-                                      << c.cursor_row << "," << c.cursor_column;
+    const ScreenView view = ViewFollowingCursor(frame, c.size);
+    const std::string where = std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows) +
+                              " cursor " + std::to_string(c.cursor_row) + "," +
+                              std::to_string(c.cursor_column);
+    EXPECT_EQ(view.top, c.want_top) << where;
+    EXPECT_EQ(view.left, c.want_left) << where;
     EXPECT_EQ(view.size, c.size);
   }
 }
