@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "checks.h"
+#include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
 #include "property.h"
 
 namespace velto::fuzz {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checks.h"
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "heap_bytes.h"
 #include "input_hash.h"
 #include "listing_model.h"

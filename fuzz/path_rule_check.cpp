@@ -5,7 +5,7 @@
 #include <string>
 
 #include "checks.h"
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "platform/file_system_memory.h"
 #include "property.h"
 #include "reconcile/path_rule.h"

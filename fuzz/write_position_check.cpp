@@ -4,7 +4,7 @@
 #include <string>
 
 #include "checks.h"
-#include "driver/statement.h"
+#include "dosservice/statement.h"
 #include "platform/clock_memory.h"
 #include "platform/file_system_memory.h"
 #include "property.h"

@@ -12,7 +12,7 @@ std::int16_t StatusCode(DosStatus status) {
 }  // namespace
 
 void DirectorySearch::FindFirstEntry(const std::string& pattern, const std::int16_t& attribute,
-                                     std::int16_t& result) {
+                                     std::int16_t& result, const DetailsNotNeeded& skip_details) {
   const std::string_view file_spec = std::string_view(pattern).substr(0, pattern.find('\0'));
   if (file_spec.empty()) {
     result = -1;  // nothing to search for
@@ -20,7 +20,7 @@ void DirectorySearch::FindFirstEntry(const std::string& pattern, const std::int1
   }
   FindData entry;
   const DosStatus status =
-      file_system_.FindFirst(file_spec, static_cast<std::uint16_t>(attribute), entry);
+      file_system_.FindFirst(file_spec, static_cast<std::uint16_t>(attribute), skip_details, entry);
   if (status.ok()) record_ = {entry.attribute, entry.time, entry.date, entry.size, entry.name};
   result = StatusCode(status);
 }

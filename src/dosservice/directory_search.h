@@ -24,8 +24,9 @@ class DirectorySearch {
 
   // Starts a search with the NUL-ended pattern (read up to its NUL; empty gives -1 and no
   // search) and the attribute; result 0 when an entry was found, else the find error code.
+  // The entries `skip_details` names may come without date, time and size.
   void FindFirstEntry(const std::string& pattern, const std::int16_t& attribute,
-                      std::int16_t& result);
+                      std::int16_t& result, const DetailsNotNeeded& skip_details = {});
   // Continues the search; 0 when a further entry was found.
   void FindNextEntry(std::int16_t& result);
 

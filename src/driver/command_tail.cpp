@@ -1,13 +1,16 @@
 #include "driver/command_tail.h"
 
+#include <algorithm>
+
+#include "dosservice/run_stop.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
+#include "platform/dos_names.h"
 
 namespace velto {
 namespace {
 
-// DOS's tail holds at most 127 bytes with its closing CR.
-constexpr std::size_t kMaxTail = 126;
+// Three arguments are cut at two blanks.
+constexpr std::size_t kBlanksNeeded = 2;
 
 // Position counted from 1 of the first blank at or after `from` (counted from 1); 0 if none.
 std::int16_t BlankPosition(const std::string& text, std::size_t from) {
@@ -32,21 +35,24 @@ std::string TakeCommandTail(std::string_view raw_tail) {
   std::string_view rest = raw_tail.substr(start);
   rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
   std::string tail(rest);
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : tail) c = AsciiUpper(c);
   return tail;
 }
 
+TailFault FindTailFault(std::string_view raw_tail) {
+  if (raw_tail.size() > kMaxCommandTail) return TailFault::TooLong;
+  const std::string tail = TakeCommandTail(raw_tail);
+  const auto blanks = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), ' '));
+  return blanks < kBlanksNeeded ? TailFault::TooFewBlanks : TailFault::None;
+}
+
 void SplitCommandLine(std::string_view raw_tail, RunData& data) {
-  if (raw_tail.size() > kMaxTail) RaiseRunError(run_error::kIllegalFunctionCall);
+  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
   data.FirstBlank = BlankPosition(tail, 1);
-  data.ListingPath = data.FirstBlank == 0 ? std::string() : tail.substr(0, data.FirstBlank - 1);
-  data.SecondBlank = data.FirstBlank == 0 ? 0 : BlankPosition(tail, data.FirstBlank + 1);
-  const int scan_length = data.SecondBlank - data.FirstBlank - 1;
-  if (scan_length < 0) RaiseRunError(run_error::kIllegalFunctionCall);
-  data.ScanPath = tail.substr(data.FirstBlank, scan_length);
+  data.ListingPath = tail.substr(0, data.FirstBlank - 1);
+  data.SecondBlank = BlankPosition(tail, data.FirstBlank + 1);
+  data.ScanPath = tail.substr(data.FirstBlank, data.SecondBlank - data.FirstBlank - 1);
   data.ReportPath = tail.substr(data.SecondBlank);
 }
 

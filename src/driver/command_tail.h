@@ -1,6 +1,7 @@
 #pragma once
 // The command line as DOS hands it over, and its cut into the three paths.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,9 @@
 namespace velto {
 
 struct RunData;
+
+// DOS's tail holds at most 127 bytes with its closing CR.
+inline constexpr std::size_t kMaxCommandTail = 126;
 
 // DOS's command tail for these arguments: a blank, then the arguments joined by single blanks
 // (nothing at all without arguments).
@@ -17,9 +21,15 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
 
+// Why a tail cannot be cut into the three paths: longer than DOS's 126 characters (cutting it
+// would change the paths), or fewer than two blanks once taken.
+enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
+
+// The first fault of the tail, longer first; None for a tail that SplitCommandLine cuts.
+TailFault FindTailFault(std::string_view raw_tail);
+
 // Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath. Raises 5
-// "Illegal function call" for fewer than two blanks and for a tail longer than DOS's 126
-// characters (cutting it would change the paths).
+// "Illegal function call" for a tail with a fault (FindTailFault).
 void SplitCommandLine(std::string_view raw_tail, RunData& data);
 
 }  // namespace velto

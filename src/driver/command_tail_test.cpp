@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dosservice/run_stop.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
 
 namespace velto {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "dosservice/run_stop.h"
 #include "dosservice/timed_pause.h"
-#include "driver/run_stop.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 #include "driver/vt100_test_terminal.h"

@@ -1,6 +1,6 @@
 #include "driver/failure_report.h"
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {

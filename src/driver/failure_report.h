@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/statement.h"
+#include "dosservice/statement.h"
 #include "platform/dos_types.h"
 
 namespace velto {

@@ -1,17 +1,16 @@
 #include "driver/run.h"
 
 #include <new>
-#include <optional>
 
 #include "dosservice/date_time_fields.h"
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
+#include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
 #include "driver/run_data.h"
-#include "driver/run_stop.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -27,26 +26,6 @@ class RunCriticalErrorHandler : public CriticalErrorHandler {
   }
 };
 
-// The start-up's own messages, written between two line ends without label or address.
-std::optional<std::string_view> StartupMessage(System& system) {
-  const DosVersion version = system.GetVersion();
-  if (version.major < 2 || (version.major == 2 && version.minor < 10)) {
-    return "Requires DOS 2.10 or later";
-  }
-  switch (system.CheckRunTimeSupport()) {
-    case StartupFault::None:
-    case StartupFault::FloatingPointNotLoaded:
-      return std::nullopt;
-    case StartupFault::OutOfMemory:
-      return "Out of memory";
-    case StartupFault::MemoryArenaError:
-      return "DOS memory-arena error";
-    case StartupFault::FarHeapCorrupt:
-      return "Far heap corrupt";
-  }
-  return std::nullopt;
-}
-
 // The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
 // files), and -1 means no search was made. Any other code is a directory the system refuses to
 // read (on POSIX one that may be entered but not listed): it must not pass for an empty one.
@@ -60,6 +39,16 @@ void RaiseIfRefused(std::int16_t search_result) {
     default:
       RaiseRunError(DiskRefusalNumber(static_cast<DosError>(search_result)));
   }
+}
+
+// Whether the listing holds an entry of this name as given, asked as step 14 asks it: of the
+// name in a text of 12 blanks.
+bool ListedName(const NameTable& names, std::string_view given) {
+  std::string text(given);
+  if (text.size() < 12) text.resize(12, ' ');
+  std::int16_t found = 0;
+  IsNameListed(names, text, found);
+  return found != 0;
 }
 
 class Run {
@@ -159,7 +148,9 @@ void Run::ChangeDirectory(const std::string& path) {
 void Run::Walk() {
   Step(Statement::FindFirst);
   data_.SearchPattern = std::string("*.*\0", 4);
-  search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult);
+  // The walk needs no status of a listed file: its line is never written.
+  search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult,
+                         [this](std::string_view given) { return ListedName(data_.Names, given); });
   RaiseIfRefused(data_.SearchResult);
   if (data_.SearchResult != 0) {
     Step(Statement::NothingDone);
@@ -270,15 +261,6 @@ void Run::KeyPrompt() {
 
 int RunVelto(Platform& platform, std::string_view command_tail) {
   Console& console = platform.console;
-  if (platform.system.GetVersion().major < 2) return kExitStartupFailure;
-  if (platform.system.CheckRunTimeSupport() == StartupFault::FloatingPointNotLoaded) {
-    console.WriteStandardOutput("\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
-    return kExitStartupFailure;
-  }
-  if (const auto message = StartupMessage(platform.system)) {
-    console.WriteStandardOutput("\r\n" + std::string(*message) + "\r\n");
-    return kExitStartupFailure;
-  }
   RunCriticalErrorHandler handler;
   platform.file_system.SetCriticalErrorHandler(&handler);
   console.InstallKeyboardHook();

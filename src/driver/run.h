@@ -11,7 +11,6 @@ namespace velto {
 // Exit codes besides a run-time error's own number.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitBreak = 130;
-inline constexpr int kExitStartupFailure = 255;
 
 // Runs VELTO on the platform with DOS's command tail; gives the process's exit code.
 int RunVelto(Platform& platform, std::string_view command_tail);

@@ -1,6 +1,6 @@
 #include "driver/run_check.h"
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 

@@ -2,8 +2,8 @@
 // The statement check of a run: notes the statement at hand and acts on the console-control
 // keys the keyboard hook has noted.
 
+#include "dosservice/statement.h"
 #include "driver/console_screen.h"
-#include "driver/statement.h"
 #include "platform/console.h"
 
 namespace velto {

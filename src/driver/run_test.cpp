@@ -225,17 +225,6 @@ TEST_F(RunTest, WithoutATerminalThereIsNoPause) {
   EXPECT_NE(Report().find("Report Completed"), std::string::npos);
 }
 
-TEST_F(RunTest, StartUpRefusesOldDos) {
-  memory_->system.version = {2, 0};
-  EXPECT_EQ(Run(), 255);
-  EXPECT_EQ(console().StandardOutput(), "\r\nRequires DOS 2.10 or later\r\n");
-  EXPECT_EQ(console().HookInstalls(), 0);
-  Reset();
-  memory_->system.version = {1, 10};
-  EXPECT_EQ(Run(), 255);
-  EXPECT_EQ(console().StandardOutput(), "");
-}
-
 // Fails the 1st, 2nd, 3rd ... call of each kind in turn, until the run makes no more such
 // calls: every run ends with its error's number or normally, closes every file, and never
 // changes a byte of the report before its write position.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 

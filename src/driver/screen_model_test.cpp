@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {

@@ -2,11 +2,16 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace velto::posix {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kSecondsPerHour = 3600;
+// A span is sought outward in steps that double from an hour up to a day (so an offset that
+// changes and changes back within a day could be missed), at most this many steps each way.
+constexpr int kSpanSteps = 64;
 // Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
 constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
@@ -73,27 +78,50 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
+  std::int64_t offset = 0;
+  if (!LocalOffset(seconds, offset)) return false;
+  const auto same = [offset](std::int64_t t) {
+    std::int64_t other = 0;
+    return LocalOffset(t, other) && other == offset;
+  };
+  // Steps out in `direction` while the offset stays, then narrows the last step down: the
+  // last second of the span in that direction.
+  const auto reach = [&same, seconds](std::int64_t direction) {
+    std::int64_t inside = seconds;
+    std::int64_t step = kSecondsPerHour;
+    for (int i = 0; i < kSpanSteps; ++i) {
+      const std::int64_t probe = inside + direction * step;
+      if (probe < kEarliest || probe > kLatest) break;
+      if (!same(probe)) {
+        std::int64_t outside = probe;
+        while ((outside - inside) * direction > 1) {
+          const std::int64_t middle = inside + (outside - inside) / 2;
+          (same(middle) ? inside : outside) = middle;
+        }
+        break;
+      }
+      inside = probe;
+      step = std::min(step * 2, kSecondsPerDay);
+    }
+    return inside;
+  };
+  span = {reach(-1), reach(+1) + 1, offset};
+  return true;
+}
+
 DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
   if (seconds < kEarliest) return kFirstStamp;
   if (seconds > kLatest) return kLastStamp;
-  const std::int64_t hour = FloorDiv(seconds, kSecondsPerHour);
-  Slot& slot = slots_[static_cast<std::size_t>(hour) % kSlots];
-  if (slot.hour != hour) {
-    std::int64_t at_start = 0;
-    std::int64_t at_end = 0;
-    const std::int64_t start = hour * kSecondsPerHour;
-    if (!LocalOffset(start, at_start) || !LocalOffset(start + kSecondsPerHour - 1, at_end)) {
-      return seconds < 0 ? kFirstStamp : kLastStamp;
-    }
-    if (at_start != at_end) {
-      // The offset changes within this hour: convert this time on its own.
-      std::int64_t offset = 0;
-      if (!LocalOffset(seconds, offset)) return kLastStamp;
-      return StampOfLocal(seconds + offset);
-    }
-    slot = {hour, at_start};
+  const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
+  auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
+  if (after != spans_.begin() && seconds < std::prev(after)->end) {
+    return StampOfLocal(seconds + std::prev(after)->offset);
   }
-  return StampOfLocal(seconds + slot.offset);
+  Span span;
+  if (!SpanAround(seconds, span)) return seconds < 0 ? kFirstStamp : kLastStamp;
+  spans_.insert(std::upper_bound(spans_.begin(), spans_.end(), span.start, by_start), span);
+  return StampOfLocal(seconds + span.offset);
 }
 
 }  // namespace velto::posix

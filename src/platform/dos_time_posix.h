@@ -1,9 +1,9 @@
 #pragma once
 // Modification times as DOS date and time words, in local time, converted cheaply: the
-// offset from UTC is kept per hour, which a directory of a million files mostly shares.
+// offset from UTC is kept per span over which it does not change.
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace velto::posix {
 
@@ -13,8 +13,10 @@ struct DosStamp {
   std::uint16_t time = 0;  // hour<<11 | minute<<5 | second/2
 };
 
-// Converts seconds since the epoch (UTC) to local DOS stamps. Exact across DST changes: an
-// hour whose offset differs at its two ends is converted by the C library for each time.
+// Converts seconds since the epoch (UTC) to local DOS stamps. Keeps the spans of constant UTC
+// offset met so far, each found around a conversion that fell outside the others, so a walk
+// asks the C library only a few hundred times however many stamps it converts. Exact as long
+// as the zone's offset changes at most once a day.
 class LocalTimeCache {
  public:
   // Seconds rounded down to even; before 1980 gives 1 Jan 1980 00:00:00, after 2107 gives
@@ -22,13 +24,18 @@ class LocalTimeCache {
   DosStamp Convert(std::int64_t seconds);
 
  private:
-  // The local time minus UTC for one UTC hour (hours since the epoch); INT64_MIN when empty.
-  struct Slot {
-    std::int64_t hour = INT64_MIN;
+  // UTC seconds from `start` up to, not including, `end`, over which local time is UTC plus
+  // `offset`.
+  struct Span {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
     std::int64_t offset = 0;
   };
-  static constexpr std::size_t kSlots = 1024;
-  std::array<Slot, kSlots> slots_{};
+  // The span around `seconds`, reaching out at most about two months each way; false when the
+  // C library cannot convert `seconds`.
+  static bool SpanAround(std::int64_t seconds, Span& span);
+
+  std::vector<Span> spans_;  // by start
 };
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

@@ -33,9 +33,17 @@ TEST(DaysFromCivilTest, KnownDays) {
 // DST, and a POSIX rule; each stepped through with a cache shared across the whole run, so a
 // stale offset after a change would show.
 TEST(LocalTimeCacheTest, AgreesWithTheCLibraryAcrossOffsetChanges) {
-  const char* zones[] = {
-      "Europe/Berlin",     "America/New_York", "Australia/Lord_Howe",        "Asia/Kathmandu",
-      "America/Sao_Paulo", "Pacific/Chatham",  "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0"};
+  const char* zones[] = {"Europe/Berlin",
+                         "America/New_York",
+                         "Australia/Lord_Howe",
+                         "Asia/Kathmandu",
+                         "America/Sao_Paulo",
+                         "Pacific/Chatham",
+                         "CET-1CEST,M3.5.0,M10.5.0/3",
+                         "UTC0",
+                         "Africa/Casablanca",
+                         "Europe/Dublin",
+                         "Antarctica/Troll"};
   const char* saved = getenv("TZ");
   const std::string before = saved != nullptr ? saved : "";
   for (const char* zone : zones) {
@@ -58,6 +66,17 @@ TEST(LocalTimeCacheTest, AgreesWithTheCLibraryAcrossOffsetChanges) {
       const DosStamp want = Reference(t);
       if (got.date != want.date || got.time != want.time) {
         ADD_FAILURE() << "at " << t;
+        ++mismatches;
+      }
+    }
+    // Stamps in no order, as a walk by name meets them, with a fresh cache.
+    LocalTimeCache shuffled;
+    for (std::int64_t i = 0; i < 200000 && mismatches < 5; ++i) {
+      const std::int64_t t = 315532800 + (i * 2654435761) % (40 * 365 * 86400LL);
+      const DosStamp got = shuffled.Convert(t);
+      const DosStamp want = Reference(t);
+      if (got.date != want.date || got.time != want.time) {
+        ADD_FAILURE() << "shuffled at " << t;
         ++mismatches;
       }
     }

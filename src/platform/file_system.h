@@ -2,6 +2,7 @@
 // File and directory services of the DOS kind: handles, drives, current directories, find.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,12 +37,21 @@ enum : std::uint8_t {
 // One entry as Find First / Find Next deliver it. The size is the full 64-bit size, the name
 // the name as given to a DOS program (capitals, never cut).
 struct FindData {
+  // False when the walk was told the caller needs no details of this entry: time, date, size
+  // and the read-only bit were then not read and stay 0.
+  bool described = true;
   std::uint8_t attribute = 0;
   std::uint16_t time = 0;  // DOS time word: hour<<11 | minute<<5 | second/2
   std::uint16_t date = 0;  // DOS date word: (year-1980)<<9 | month<<5 | day
   std::uint64_t size = 0;
   std::string name;
 };
+
+// Tells a walk, by the name as given, which entries it may deliver undescribed (FindData):
+// the names the listing holds, whose report line is never written. Asked before anything else
+// of an entry is read, so that the walk reads an entry's status only where the report needs
+// it. An empty function: every entry is described.
+using DetailsNotNeeded = std::function<bool(std::string_view name_as_given)>;
 
 // The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
 // relative to the current directory; a refusal comes back as a DosError, a device failure goes
@@ -73,9 +83,10 @@ class FileSystem : public CriticalErrorSink {
   virtual DeviceInfo GetDeviceInformation(FileHandle handle) = 0;
 
   // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
-  // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches.
+  // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
+  // kept for the whole search.
   virtual DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                              FindData& entry) = 0;
+                              const DetailsNotNeeded& skip_details, FindData& entry) = 0;
   // Find Next (4Fh): continues the search of the last FindFirst.
   virtual DosStatus FindNext(FindData& entry) = 0;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "platform/file_tree_memory.h"
 
 namespace velto {
@@ -20,8 +21,8 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 MemoryFileSystem::Node* MemoryFileSystem::MakePath(std::string_view path) {
   Node* node = root_.get();
-  for (const std::string& name : SplitComponents(StripDrive(path))) {
-    auto& child = node->children[name];
+  for (const std::string_view name : ParseDosPath(path).value.names) {
+    auto& child = node->children[std::string(name)];
     if (!child) {
       child = std::make_unique<Node>();
       child->name = name;
@@ -128,33 +129,23 @@ DosError MemoryFileSystem::CountAndCheck(FsCall call, FileHandle give_up) {
 // --- Paths. ---
 
 MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) const {
+  const DosResult<DosPathParts> parsed = ParseDosPath(path);
+  if (!parsed.ok()) {
+    Resolved refused;
+    refused.error = parsed.error;
+    return refused;
+  }
+  return Resolve(parsed.value);
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) const {
   Resolved out;
-  path = path.substr(0, path.find('\0'));
-  if (path.size() >= 2 && path[1] == ':') {
-    if (AsciiUpper(path[0]) != 'C') {
-      out.error = DosError::PathNotFound;  // a path on a drive that does not exist
-      return out;
-    }
-    path.remove_prefix(2);
-  }
-  if (path.empty()) {
-    out.error = DosError::PathNotFound;
-    return out;
-  }
   std::vector<std::string> names;
-  if (!IsSeparator(path.front())) {
-    for (const Node* node = current_; node != root_.get(); node = node->parent) {
-      names.insert(names.begin(), node->name);
-    }
+  for (const Node* node = current_; node != root_.get(); node = node->parent) {
+    names.insert(names.begin(), node->name);
   }
-  for (std::string& name : SplitComponents(path)) {
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    names.push_back(std::move(name));
-  }
+  names.resize(KeptOfCurrent(names.size(), parts));
+  names.insert(names.end(), parts.names.begin(), parts.names.end());
   Node* dir = root_.get();
   if (names.empty()) {
     out.node = dir;
@@ -197,37 +188,27 @@ DosResult<std::string> MemoryFileSystem::GetCurrentDirectory(std::uint8_t drive)
 // --- Find. ---
 
 DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                      FindData& entry) {
+                                      const DetailsNotNeeded& skip_details, FindData& entry) {
   search_.clear();
   search_next_ = 0;
+  skip_details_ = skip_details;
   if (DosError error = CountAndCheck(FsCall::FindFirst); error != DosError::None) return {error};
-  pattern = pattern.substr(0, pattern.find('\0'));
-  std::size_t cut = pattern.find_last_of("\\/");
-  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  const std::string_view dir_part =
-      cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
-  const std::string_view name_part =
-      cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  const Node* dir = current_;
-  if (dir_part.size() == 2 && dir_part[1] == ':') {
-    if (AsciiUpper(dir_part[0]) != 'C') return {DosError::PathNotFound};
-  } else if (!dir_part.empty()) {
-    Resolved found = Resolve(dir_part);
-    if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
-      return {DosError::PathNotFound};
-    }
-    dir = found.node;
+  const SearchPatternParts parts = ParseSearchPattern(pattern);
+  if (parts.error != DosError::None) return {parts.error};
+  const Resolved found = Resolve(parts.directory);
+  if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
+    return {DosError::PathNotFound};
   }
+  const Node* dir = found.node;
   std::string given_pattern;
-  NameAsGiven(name_part, given_pattern);
+  NameAsGiven(parts.name, given_pattern);
   for (const auto& [name, child] : dir->children) {
     const std::uint8_t attr = EntryAttribute(*child);
-    const std::uint8_t special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
-    if ((special & ~attribute) != 0) continue;
+    if (!MatchesSearchAttribute(attr, attribute)) continue;
     std::string given;
     NameAsGiven(name, given);
     if (!MatchesPattern(given_pattern, given)) continue;
-    search_.push_back({attr, child->stamp.time, child->stamp.date,
+    search_.push_back({true, attr, child->stamp.time, child->stamp.date,
                        child->stamp.size.value_or(child->bytes.size()), std::move(given)});
   }
   std::stable_sort(search_.begin(), search_.end(),
@@ -243,6 +224,16 @@ DosStatus MemoryFileSystem::FindNext(FindData& entry) {
 DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
   if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
   entry = search_[search_next_++];
+  // As the real walk: a name the caller needs no details of comes without them.
+  if (skip_details_ && skip_details_(entry.name)) {
+    entry = {
+        false,
+        static_cast<std::uint8_t>(entry.attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)),
+        0,
+        0,
+        0,
+        std::move(entry.name)};
+  }
   return {};
 }
 

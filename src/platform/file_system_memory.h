@@ -62,6 +62,8 @@ struct OpenFileInfo {
 
 // A directory, file or device of the tree (file_tree_memory.h).
 struct MemoryNode;
+// A path taken apart (dos_path.h).
+struct DosPathParts;
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -123,7 +125,8 @@ class MemoryFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
+                      const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   void SelectDisk(std::uint8_t drive) override { selected_disks_.push_back(drive); }
@@ -154,6 +157,7 @@ class MemoryFileSystem : public FileSystem {
   // raised here after `give_up` has released what the call held.
   DosError CountAndCheck(FsCall call, FileHandle give_up = -1);
   Resolved Resolve(std::string_view path) const;
+  Resolved Resolve(const DosPathParts& parts) const;
   Node* MakePath(std::string_view path);
   std::string FullPath(const Node* node) const;
   Handle* Find(FileHandle handle);
@@ -167,6 +171,7 @@ class MemoryFileSystem : public FileSystem {
   FileHandle next_handle_ = 5;  // 0 to 4 are the standard handles
   std::vector<FindData> search_;
   std::size_t search_next_ = 0;
+  DetailsNotNeeded skip_details_;
   std::vector<PlantedFault> faults_;
   std::uint32_t counts_[kFsCallKinds] = {};
   std::uint32_t faults_fired_ = 0;

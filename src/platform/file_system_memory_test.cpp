@@ -58,6 +58,23 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   EXPECT_EQ(std::string(buffer, 5), "exact");
 }
 
+// As the real walk: a name the caller needs no details of comes without stamp and size.
+TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
+  fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
+  fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
+  FindData entry;
+  const DetailsNotNeeded listed = [](std::string_view name) { return name == "LISTED.ZIP"; };
+  ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
+  EXPECT_EQ(entry.name, "LISTED.ZIP");
+  EXPECT_FALSE(entry.described);
+  EXPECT_EQ(entry.size + entry.date + entry.time + entry.attribute, 0u);
+  ASSERT_TRUE(fs.FindNext(entry).ok());
+  EXPECT_EQ(entry.name, "NEW.ZIP");
+  EXPECT_TRUE(entry.described);
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_EQ(entry.date, 0x1465);
+}
+
 TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
   fs.AddFile("C:\\OLD.TXT", "kept");
   DosResult<FileHandle> created = fs.Create("C:\\OLD.TXT");

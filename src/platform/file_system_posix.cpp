@@ -151,18 +151,13 @@ DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
 }
 
 DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                     FindData& entry) {
-  pattern = pattern.substr(0, pattern.find('\0'));
-  // A path may lead the pattern; the wildcards stand only in its last component.
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+                                     const DetailsNotNeeded& skip_details, FindData& entry) {
+  const SearchPatternParts parts = ParseSearchPattern(pattern);
+  if (parts.error != DosError::None) return {parts.error};
   std::string directory = ".";
-  if (cut != std::string_view::npos) {
-    const bool drive_only = pattern[cut] == ':';
-    const std::string_view path = pattern.substr(0, cut + 1);
-    const DosResult<std::string> resolved =
-        drive_only ? ResolveDosPath(std::string(path) + ".", PathTarget::Directory, *this)
-                   : ResolveDosPath(path, PathTarget::Directory, *this);
+  const DosPathParts& named = parts.directory;
+  if (named.from_root || named.climbs > 0 || !named.names.empty()) {
+    const DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
     if (!resolved.ok()) return {resolved.error};
     directory = resolved.value;
   }
@@ -171,7 +166,7 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
     const DosError error = Refusal(errno, ErrnoContext::Find, DeviceKind::Disk);
     return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
   }
-  return walk_.Start(fd, name, attribute, entry);
+  return walk_.Start(fd, parts.name, attribute, skip_details, entry);
 }
 
 DosStatus PosixFileSystem::FindNext(FindData& entry) {

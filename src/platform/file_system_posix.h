@@ -34,7 +34,8 @@ class PosixFileSystem : public FileSystem {
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute, FindData& entry) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
+                      const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override { return kDriveC; }

@@ -28,13 +28,9 @@ std::uint64_t PrefixOf(std::string_view given) {
   return prefix;
 }
 
-bool Hidden(std::string_view name) {
-  return !name.empty() && name.front() == '.';
-}
-
 // The attribute bits the d_type already shows; DT_REG, DT_LNK and DT_UNKNOWN need a status.
 std::uint8_t KnownAttributes(std::string_view name, unsigned char type) {
-  std::uint8_t attributes = Hidden(name) ? kAttrHidden : 0;
+  std::uint8_t attributes = IsHiddenName(name) ? kAttrHidden : 0;
   if (type == DT_DIR) attributes |= kAttrDirectory;
   if (type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK) {
     attributes |= kAttrSystem;
@@ -42,9 +38,10 @@ std::uint8_t KnownAttributes(std::string_view name, unsigned char type) {
   return attributes;
 }
 
-// DOS includes an entry only when its hidden, system and directory bits are all asked for.
-bool Wanted(std::uint8_t attributes, std::uint16_t search) {
-  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~search) == 0;
+// Whether the directory read tells what the entry is: not for a link (its target decides)
+// nor where the file system leaves the type unknown.
+bool TypeIsKnown(unsigned char type) {
+  return type != DT_LNK && type != DT_UNKNOWN;
 }
 
 }  // namespace
@@ -59,6 +56,7 @@ void DirectoryWalk::End() {
   std::vector<char>().swap(names_);
   std::vector<Entry>().swap(entries_);
   next_ = 0;
+  skip_details_ = nullptr;
 }
 
 std::string_view DirectoryWalk::Name(const Entry& entry) const {
@@ -73,7 +71,7 @@ std::string_view DirectoryWalk::Given(const Entry& entry) const {
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
                          std::string& given) {
   if (name == "." || name == "..") return;
-  if (!Wanted(KnownAttributes(name, type), attribute_)) return;
+  if (!MatchesSearchAttribute(KnownAttributes(name, type), attribute_)) return;
   NameAsGiven(name, given);
   if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
@@ -139,10 +137,11 @@ void DirectoryWalk::Sort() {
 }
 
 DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
-                               FindData& entry) {
+                               const DetailsNotNeeded& skip_details, FindData& entry) {
   End();
   directory_fd_ = directory_fd;
   attribute_ = attribute;
+  skip_details_ = skip_details;
   std::string upper_pattern;
   NameAsGiven(pattern, upper_pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
@@ -170,15 +169,16 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
 bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   struct statx status;
   if (!Status(entry, status)) return false;
-  std::uint8_t attributes = Hidden(Name(entry)) ? kAttrHidden : 0;
+  std::uint8_t attributes = IsHiddenName(Name(entry)) ? kAttrHidden : 0;
   if (S_ISDIR(status.stx_mode)) {
     attributes |= kAttrDirectory;
   } else if (!S_ISREG(status.stx_mode)) {
     attributes |= kAttrSystem;
   }
   if ((status.stx_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-  if (!Wanted(attributes, attribute_)) return false;
+  if (!MatchesSearchAttribute(attributes, attribute_)) return false;
   const DosStamp stamp = times_.Convert(status.stx_mtime.tv_sec);
+  found.described = true;
   found.attribute = attributes;
   found.date = stamp.date;
   found.time = stamp.time;
@@ -187,9 +187,19 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   return true;
 }
 
+bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
+  // The name is looked at first: an entry of a type the read gave whose details the caller
+  // does not need goes as it stands, without a status call.
+  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_(Given(entry))) {
+    found = {false, KnownAttributes(Name(entry), entry.type), 0, 0, 0, std::string(Given(entry))};
+    return true;
+  }
+  return Describe(entry, found);
+}
+
 DosStatus DirectoryWalk::Next(FindData& entry) {
   while (next_ < entries_.size()) {
-    if (Describe(entries_[next_++], entry)) return {};
+    if (Deliver(entries_[next_++], entry)) return {};
   }
   End();
   return {DosError::NoMoreFiles};

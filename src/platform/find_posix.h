@@ -1,6 +1,7 @@
 #pragma once
 // Find First / Find Next over a POSIX directory: read once, names kept compactly, sorted once
-// by the name as given, each entry's status read only when the walk reaches it.
+// by the name as given; an entry's status is read when the walk reaches it, and only where
+// the read's type does not settle it or the caller needs its details.
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,10 @@ class DirectoryWalk {
   DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
   // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
-  // matches `pattern` and `attribute`; NoMoreFiles when none does.
+  // matches `pattern` and `attribute`; NoMoreFiles when none does. Entries that
+  // `skip_details` names go undescribed when their type is known from the read.
   DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
-                  FindData& entry);
+                  const DetailsNotNeeded& skip_details, FindData& entry);
   // The next matching entry; NoMoreFiles at the end and when no search is under way.
   DosStatus Next(FindData& entry);
 
@@ -57,11 +59,14 @@ class DirectoryWalk {
   bool Status(const Entry& entry, struct statx& status);
   // Fills `found` from the entry's status; false when the search does not want it.
   bool Describe(const Entry& entry, FindData& found);
+  // Fills `found`, undescribed where the caller allows it; false when it is left out.
+  bool Deliver(const Entry& entry, FindData& found);
   void End();
 
   const CriticalErrorSink& sink_;
   int directory_fd_ = -1;
   std::uint16_t attribute_ = 0;
+  DetailsNotNeeded skip_details_;
   std::vector<char> names_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;

@@ -57,7 +57,7 @@ class DirectoryWalkTest : public ::testing::Test {
   std::vector<FindData> Walk(const std::string& pattern, std::uint16_t attribute) {
     std::vector<FindData> all;
     FindData entry;
-    DosStatus status = fs_.FindFirst(pattern, attribute, entry);
+    DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry);
     while (status.ok()) {
       all.push_back(entry);
       status = fs_.FindNext(entry);
@@ -187,6 +187,49 @@ TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
   EXPECT_EQ(walked[0].size, five_gib);
 }
 
+// The directory is read whole at Find First, so files removed afterwards show which entries
+// still had a status call to come: a listed file of a known type has none and is delivered
+// all the same, an unlisted one is left out as before.
+TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
+  tree_.File("a-first", "1");
+  tree_.File("listed.zip", "12345");
+  tree_.File("new.zip", "123");
+  tree_.File("gone-listed", "");
+  tree_.File("gone-new", "");
+  std::filesystem::create_symlink("listed.zip", tree_.Path("listed.lnk"));
+  SetModified("new.zip", 1700000000);
+  const DetailsNotNeeded listed = [](std::string_view name) {
+    return name == "LISTED.ZIP" || name == "LISTED.LNK" || name == "GONE-LISTED";
+  };
+  std::vector<FindData> walked;
+  FindData entry;
+  DosStatus status = fs_.FindFirst("*.*", 0, listed, entry);
+  std::filesystem::remove(tree_.Path("gone-listed"));
+  std::filesystem::remove(tree_.Path("gone-new"));
+  while (status.ok()) {
+    walked.push_back(entry);
+    status = fs_.FindNext(entry);
+  }
+  ASSERT_EQ(walked.size(), 5u);
+  const struct {
+    const char* name;
+    bool described;
+    std::uint64_t size;
+  } expected[] = {{"A-FIRST", true, 1},
+                  {"GONE-LISTED", false, 0},
+                  {"LISTED.LNK", true, 5},
+                  {"LISTED.ZIP", false, 0},
+                  {"NEW.ZIP", true, 3}};
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(walked[i].name, expected[i].name);
+    EXPECT_EQ(walked[i].described, expected[i].described);
+    EXPECT_EQ(walked[i].size, expected[i].size);
+  }
+  EXPECT_EQ(walked[3].date, 0);
+  EXPECT_NE(walked[4].date, 0);
+}
+
 TEST_F(DirectoryWalkTest, PatternMayBeLedByAPath) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");
@@ -196,8 +239,8 @@ TEST_F(DirectoryWalkTest, PatternMayBeLedByAPath) {
   EXPECT_EQ(Names("C:*.TXT", 0), (std::vector<Found>{{"TOP.TXT", 0}}));
   EXPECT_EQ(Names("sub/*.bbs", 0), (std::vector<Found>{{"ONE.BBS", 0}}));
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("MISSING\\*.*", 0, entry).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.FindFirst("*.ZIP", 0, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.FindFirst("MISSING\\*.*", 0, {}, entry).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.FindFirst("*.ZIP", 0, {}, entry).error, DosError::NoMoreFiles);
 }
 
 }  // namespace

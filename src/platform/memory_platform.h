@@ -6,7 +6,6 @@
 #include "platform/file_system_memory.h"
 #include "platform/platform.h"
 #include "platform/printer_memory.h"
-#include "platform/system_memory.h"
 
 namespace velto {
 
@@ -15,9 +14,8 @@ struct MemoryPlatform {
   FakeClock clock;
   MemoryConsole console;
   MemoryPrinter printer;
-  MemorySystem system;
 
-  Platform platform() { return Platform{file_system, clock, console, printer, system}; }
+  Platform platform() { return Platform{file_system, clock, console, printer}; }
 };
 
 }  // namespace velto

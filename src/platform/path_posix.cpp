@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "platform/errno_posix.h"
 
 namespace velto::posix {
@@ -22,45 +24,12 @@ constexpr std::uint64_t kProbeCost = 128;
 // The most letters whose spellings are ever probed (2^20 lookups at most).
 constexpr std::size_t kMaxProbedLetters = 20;
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsAsciiLetter(char c) {
   return AsciiUpper(c) != AsciiLower(c);
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
-// The components of a path, in order; empty ones (a doubled separator) are dropped.
-std::vector<std::string_view> SplitComponents(std::string_view path, bool (*is_separator)(char)) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
-bool IsSlash(char c) {
-  return c == '/';
 }
 
 DosError Classified(int error_number, const CriticalErrorSink& sink) {
@@ -86,46 +55,46 @@ bool ProbingIsCheaper(std::size_t letters, off_t directory_size) {
   return (std::uint64_t{1} << letters) * kProbeCost <= static_cast<std::uint64_t>(directory_size);
 }
 
-// Looks up the spellings of `name` in directory `fd` one by one, in byte order: capitals sort
-// before small letters, so the first that exists is the one a read of the whole directory
-// picks. Empty when none exists; nullopt when a lookup fails otherwise, for the read to judge.
-std::optional<std::string> ProbeSpellings(int fd, std::string_view name,
-                                          const std::vector<std::size_t>& letters) {
+// Looks up every spelling of `name` in directory `fd` (ASCII letters in either case): the
+// spellings that exist. nullopt when a lookup fails otherwise, for the read to judge.
+std::optional<std::vector<std::string>> ProbeSpellings(int fd, std::string_view name,
+                                                       const std::vector<std::size_t>& letters) {
+  std::vector<std::string> found;
   std::string spelling(name);
   const std::uint64_t count = std::uint64_t{1} << letters.size();
   for (std::uint64_t smalls = 0; smalls < count; ++smalls) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
-      const bool small = ((smalls >> (letters.size() - 1 - i)) & 1) != 0;
       char& c = spelling[letters[i]];
-      c = small ? AsciiLower(c) : AsciiUpper(c);
+      c = ((smalls >> i) & 1) != 0 ? AsciiLower(c) : AsciiUpper(c);
     }
     struct stat status;
-    if (fstatat(fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return spelling;
-    if (errno != ENOENT) return std::nullopt;
+    if (fstatat(fd, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      found.push_back(spelling);
+    } else if (errno != ENOENT) {
+      return std::nullopt;
+    }
   }
-  return std::string();
+  return found;
 }
 
-// Reads directory `fd` (taken over and closed) for the first name in byte order that equals
-// `name` ignoring ASCII case.
-std::string ReadForName(int fd, std::string_view name, const CriticalErrorSink& sink) {
+// Reads directory `fd` (taken over and closed) for the names equal to `name` ignoring ASCII
+// case.
+std::vector<std::string> ReadForName(int fd, std::string_view name, const CriticalErrorSink& sink) {
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
     close(fd);
     return {};
   }
-  std::string best;
+  std::vector<std::string> found;
   errno = 0;
   while (const dirent* entry = readdir(stream)) {
     const std::string_view candidate(entry->d_name);
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
-    }
+    if (EqualIgnoringAsciiCase(candidate, name)) found.emplace_back(candidate);
   }
   const int read_error = errno;
   closedir(stream);
   if (read_error != 0) Classified(read_error, sink);
-  return best;
+  return found;
 }
 
 // Finds component `index` of `components` on disk, replacing it by the name found. Returns
@@ -172,42 +141,44 @@ std::string FindNameIgnoringCase(const std::string& directory, std::string_view 
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (IsAsciiLetter(name[i])) letters.push_back(i);
   }
+  std::optional<std::vector<std::string>> candidates;
   struct stat status;
   if (fstat(fd, &status) == 0 && ProbingIsCheaper(letters.size(), status.st_size)) {
-    if (std::optional<std::string> found = ProbeSpellings(fd, name, letters)) {
-      close(fd);
-      return *found;
-    }
+    candidates = ProbeSpellings(fd, name, letters);
   }
-  return ReadForName(fd, name, sink);
+  if (candidates) {
+    close(fd);
+  } else {
+    candidates = ReadForName(fd, name, sink);
+  }
+  return std::string(ChooseSpelling(name, *candidates));
 }
 
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
                                       const CriticalErrorSink& sink) {
-  dos_path = dos_path.substr(0, dos_path.find('\0'));
-  if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    if (AsciiUpper(dos_path[0]) != 'C') return {{}, DosError::PathNotFound};
-    dos_path.remove_prefix(2);
-  }
-  if (dos_path.empty()) return {{}, DosError::PathNotFound};
+  const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
+  if (!parsed.ok()) return {{}, parsed.error};
+  return ResolveDosPath(parsed.value, target, sink);
+}
 
-  // Lexical resolution; the components taken from the working directory are real names.
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
+                                      const CriticalErrorSink& sink) {
+  // The components taken from the working directory are real names; the path's own are
+  // looked up.
   std::vector<std::string> components;
-  if (!IsSeparator(dos_path.front())) {
+  if (!parts.from_root) {
     const std::string cwd = WorkingDirectory();
     if (cwd.empty()) return {{}, Classified(errno, sink)};
-    for (std::string_view part : SplitComponents(cwd, IsSlash)) components.emplace_back(part);
-  }
-  std::size_t verified = components.size();
-  for (std::string_view part : SplitComponents(dos_path, IsSeparator)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!components.empty()) components.pop_back();
-      verified = std::min(verified, components.size());
-      continue;
+    // POSIX names may hold a backslash: the working directory splits at slashes only.
+    for (std::size_t start = 1; start < cwd.size();) {
+      const std::size_t end = std::min(cwd.find('/', start), cwd.size());
+      if (end > start) components.push_back(cwd.substr(start, end - start));
+      start = end + 1;
     }
-    components.emplace_back(part);
   }
+  components.resize(KeptOfCurrent(components.size(), parts));
+  const std::size_t verified = components.size();
+  components.insert(components.end(), parts.names.begin(), parts.names.end());
 
   for (std::size_t i = verified; i < components.size(); ++i) {
     DosError error = DosError::None;

@@ -1,12 +1,12 @@
 #pragma once
-// DOS paths on the POSIX tree: the one drive C: is the POSIX root, backslash and slash both
-// separate components, "." and ".." are taken lexically, and each component is found
-// case-insensitively.
+// DOS paths on the POSIX tree: the one drive C: is the POSIX root; the path's grammar is
+// dos_path.h's, and each component is found case-insensitively.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
 #include "platform/dos_types.h"
 
 namespace velto::posix {
@@ -23,9 +23,13 @@ enum class PathTarget : std::uint8_t {
 // A device failure while looking goes to `sink`.
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
                                       const CriticalErrorSink& sink);
+// The same for a path already taken apart.
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
+                                      const CriticalErrorSink& sink);
 
-// The entry of directory `directory` (an absolute POSIX path) whose name equals `name`
-// ignoring ASCII case: the first such name in byte order, or empty when there is none.
+// The entry of directory `directory` (an absolute POSIX path) that a lookup of `name` takes
+// when the exact name is not there: ChooseSpelling among the names equal to it ignoring ASCII
+// case, or empty when there is none.
 std::string FindNameIgnoringCase(const std::string& directory, std::string_view name,
                                  const CriticalErrorSink& sink);
 

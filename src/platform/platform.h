@@ -5,7 +5,6 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/printer.h"
-#include "platform/system.h"
 
 namespace velto {
 
@@ -14,7 +13,6 @@ struct Platform {
   Clock& clock;
   Console& console;
   Printer& printer;
-  System& system;
 };
 
 }  // namespace velto

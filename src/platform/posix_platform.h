@@ -6,7 +6,6 @@
 #include "platform/file_system_posix.h"
 #include "platform/platform.h"
 #include "platform/printer_posix.h"
-#include "platform/system_posix.h"
 
 namespace velto {
 
@@ -17,14 +16,13 @@ class PosixPlatform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_, system_}; }
+  Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
  private:
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixSystem system_;
 };
 
 }  // namespace velto

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/path_rule.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/statement.h"
+#include "dosservice/statement.h"
 #include "platform/file_system.h"
 
 namespace velto {

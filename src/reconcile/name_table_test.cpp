@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "platform/file_system_memory.h"
 
 namespace velto {

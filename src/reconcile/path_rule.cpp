@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 
 // How a name becomes a full path, in this order:
 //   1. the drive: "X:" names drive X (a small letter as the capital), anything else than a
@@ -25,14 +27,6 @@ constexpr std::size_t kMaxFullPath = 129;
 
 [[noreturn]] void RaiseBadFileName() {
   RaiseRunError(run_error::kBadFileName);
-}
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-char ToCapital(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Control characters, DOS's eleven refused punctuation marks and the two wildcards. The colon
@@ -65,7 +59,7 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   std::uint8_t drive = 0;  // 0 for A
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    const char letter = ToCapital(path[0]);
+    const char letter = AsciiUpper(path[0]);
     if (letter < 'A' || letter > 'Z') RaiseBadFileName();
     drive = static_cast<std::uint8_t>(letter - 'A');
     rest = path.substr(2);
@@ -74,7 +68,7 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   }
 
   std::string body;
-  if (rest.empty() || !IsSeparator(rest.front())) {
+  if (rest.empty() || !IsDosSeparator(rest.front())) {
     // Get Current Directory counts drives from 1 (0 is the current drive).
     DosResult<std::string> directory =
         file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
@@ -86,18 +80,18 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   }
   // The root's separator; the current directory comes without one and "" at the root.
   std::string_view components = body;
-  if (!components.empty() && IsSeparator(components.front())) components.remove_prefix(1);
+  if (!components.empty() && IsDosSeparator(components.front())) components.remove_prefix(1);
 
   std::string full{static_cast<char>('A' + drive), ':'};
   std::string component;
   for (const char c : components) {
-    if (IsSeparator(c)) {
+    if (IsDosSeparator(c)) {
       AddComponent(full, component);
       component.clear();
       continue;
     }
     if (IsRefusedCharacter(c)) RaiseBadFileName();
-    component += ToCapital(c);
+    component += AsciiUpper(c);
   }
   AddComponent(full, component);
   if (full.size() == 2) full += '\\';

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 
 namespace velto {
 namespace {
@@ -43,7 +43,8 @@ class DrivesOnly : public FileSystem {
   DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
   DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
-  DosStatus FindFirst(std::string_view, std::uint16_t, FindData&) override {
+  DosStatus FindFirst(std::string_view, std::uint16_t, const DetailsNotNeeded&,
+                      FindData&) override {
     return {DosError::NoMoreFiles};
   }
   DosStatus FindNext(FindData&) override { return {DosError::NoMoreFiles}; }

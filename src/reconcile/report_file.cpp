@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/write_position.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/statement.h"
+#include "dosservice/statement.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dosservice/date_time_fields.h"
-#include "driver/run_stop.h"
+#include "dosservice/run_stop.h"
 #include "platform/file_system_memory.h"
 #include "reconcile/report_fields.h"
 

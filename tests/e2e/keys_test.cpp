@@ -178,7 +178,7 @@ TEST_P(ParentTest, SurvivesCtrlSAndCtrlPAndGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Parents, ParentTest, ::testing::ValuesIn(kParents),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Waits until a file the shell writes is there.
+// Waits until a file the shell writes (and then renames into place) is there.
 ::testing::AssertionResult WaitForFile(const std::string& path) {
   const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
   while (!PathExists(path)) {
@@ -193,14 +193,14 @@ TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgFinishesIt) {
   auto session = std::make_unique<TmuxSession>(
       At(".tmux"), std::vector<std::string>{"..\\FILES.BBS", "BIG", "..\\NEW.TXT"}, temp_.path());
   ASSERT_TRUE(session->StartInteractiveShell());
-  session->TypeLine("stty -g > stty.before");
+  session->TypeLine("stty -g > stty.tmp; mv stty.tmp stty.before");
   ASSERT_TRUE(WaitForFile(session->Control("stty.before")));
   session->TypeLine(session->VeltoCommand());
   ASSERT_TRUE(WaitForWalk(*session));
 
   session->SendKeys({"C-z"});
   ASSERT_TRUE(WaitForProcess(*session, 'T'));
-  session->TypeLine("jobs > jobs.txt; stty -g > stty.stopped");
+  session->TypeLine("jobs > jobs.txt; stty -g > stty.tmp; mv stty.tmp stty.stopped");
   ASSERT_TRUE(WaitForFile(session->Control("stty.stopped")));
   EXPECT_NE(ReadFile(session->Control("jobs.txt")).find("Stopped"), std::string::npos)
       << ReadFile(session->Control("jobs.txt"));

@@ -142,13 +142,15 @@ TEST_F(TerminalTest, BadCommandLineReportsBelowWhatTheScreenHeld) {
   auto session = StartSession({"FILES.BBS", "BOARD"});
   ASSERT_TRUE(session);
 
-  // Nothing has cleared the pane, which was blank with the cursor at its top.
+  // Nothing has cleared the pane, which was blank with the cursor at its top: the line on
+  // standard error that says why, then the failure report after an empty line.
   Screen seen;
   ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
   Screen expected(25);
-  expected[1] = Row(seen, 2);
-  expected[3] = kKeyPrompt;
-  EXPECT_TRUE(IsFailureReport("\r\n" + expected[1] + "\r\n", "Illegal function call", 1));
+  expected[0] = "velto: expected LISTING DIRECTORY REPORT, got 2 arguments; see velto --help";
+  expected[2] = Row(seen, 3);
+  expected[4] = kKeyPrompt;
+  EXPECT_TRUE(IsFailureReport("\r\n" + expected[2] + "\r\n", "Illegal function call", 1));
   EXPECT_TRUE(ScreenIs(seen, expected));
 
   session->SendKeys({"x"});

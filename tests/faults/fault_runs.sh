@@ -10,6 +10,7 @@ source "$here/cases_files.sh"
 source "$here/cases_lock.sh"
 source "$here/cases_signals.sh"
 source "$here/cases_heavy.sh"
+source "$here/cases_limits.sh"
 
 if [[ ${1:-} == --list ]]; then
   declare -F | sed -n 's/^declare -f case_//p'

@@ -4,6 +4,7 @@
 // exit code.
 
 #include <cstdint>
+#include <exception>
 
 #include "platform/dos_types.h"
 
@@ -12,7 +13,11 @@ namespace velto {
 // Why the run stops.
 enum class StopKind : std::uint8_t { RunError, Break, Signal };
 
-struct RunStop {
+struct RunStop : std::exception {
+  RunStop(StopKind stop_kind, std::uint8_t error_number, int signal_number)
+      : kind(stop_kind), number(error_number), signal(signal_number) {}
+  const char* what() const noexcept override { return "run stopped"; }
+
   StopKind kind = StopKind::RunError;
   std::uint8_t number = 0;  // the run-time error number, 1 to 255
   int signal = 0;           // for StopKind::Signal

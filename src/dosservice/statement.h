@@ -47,14 +47,17 @@ enum class Statement : std::uint8_t {
   EndRun,
 };
 
-// The label of the group a statement stands in: 1, 200, 210, 10, 220, 250 or 300.
-int StatementLabel(Statement statement);
-
-// The place of a statement in the program: a segment for its group, an offset for itself.
+// The place of a statement in the program, as a failure report shows it: a segment for its
+// group, an offset for itself.
 struct StatementAddress {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 };
+
+// The label of the group a statement stands in: 1, 200, 210, 10, 220, 250 or 300.
+int StatementLabel(Statement statement);
+// The statement's address. Fixed per statement by one table: the manual and sysops' notes
+// quote these addresses, so a new statement never moves another's.
 StatementAddress AddressOf(Statement statement);
 
 // Called before every statement of the run: notes where the run stands and acts on the

@@ -1,0 +1,29 @@
+#pragma once
+// What the Unix conventions add in front of the DOS command line: --help and --version when
+// given alone, and one line for standard error that says why a command line is refused.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+// What the arguments ask for.
+enum class CommandLineRequest : std::uint8_t { Run, Help, Version };
+
+// --help or -h alone asks for the usage text, --version alone for the version. Anything else,
+// these words among other arguments included, is a run's command line as DOS takes it.
+CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments);
+
+// The usage text --help prints: synopsis, arguments, keys, the manual, exit status.
+std::string_view UsageText();
+
+// "velto " and the project's version, with a line end.
+std::string VersionText();
+
+// For a command tail the run refuses with 5 "Illegal function call": one line for standard
+// error saying why, with a pointer to --help. Empty for a tail the run takes.
+std::string CommandLineComplaint(std::string_view raw_tail);
+
+}  // namespace velto

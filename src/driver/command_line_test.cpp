@@ -1,0 +1,58 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/command_tail.h"
+
+namespace velto {
+namespace {
+
+TEST(ClassifyCommandLine, OnlyTheRequestAloneIsARequest) {
+  using Args = std::vector<std::string_view>;
+  EXPECT_EQ(ClassifyCommandLine(Args{"--help"}), CommandLineRequest::Help);
+  EXPECT_EQ(ClassifyCommandLine(Args{"-h"}), CommandLineRequest::Help);
+  EXPECT_EQ(ClassifyCommandLine(Args{"--version"}), CommandLineRequest::Version);
+  for (const Args& run : {Args{}, Args{"--HELP"}, Args{"-help"}, Args{"--version", "b", "c"},
+                          Args{"a", "--help", "c"}, Args{"-h", "-h"}}) {
+    EXPECT_EQ(ClassifyCommandLine(run), CommandLineRequest::Run);
+  }
+}
+
+struct ComplaintCase {
+  const char* name;
+  std::string raw_tail;
+  std::string complaint;  // without "velto: " and "; see velto --help\n"
+};
+
+const ComplaintCase kComplaintCases[] = {
+    {"three arguments", " a b c", ""},
+    {"a fourth joins the report", " a b c d", ""},
+    {"no argument", "", "expected LISTING DIRECTORY REPORT, got 0 arguments"},
+    {"only blanks", "   ", "expected LISTING DIRECTORY REPORT, got 0 arguments"},
+    {"one argument", " a", "expected LISTING DIRECTORY REPORT, got 1 argument"},
+    {"two arguments", " a b", "expected LISTING DIRECTORY REPORT, got 2 arguments"},
+    // Counted as the run takes them: leading blanks dropped, a CR ends the tail.
+    {"empty first argument", "  a b", "expected LISTING DIRECTORY REPORT, got 2 arguments"},
+    {"CR in the second argument", " a b\rc d",
+     "expected LISTING DIRECTORY REPORT, got 2 arguments"},
+    {"126 characters", " a b " + std::string(121, 'c'), ""},
+    {"127 characters", " a b " + std::string(122, 'c'), "command line longer than 126 characters"},
+    {"long and one argument", " " + std::string(200, 'a'),
+     "command line longer than 126 characters"},
+};
+
+TEST(CommandLineComplaint, SaysWhyTheSplitRefusesTheTail) {
+  for (const ComplaintCase& c : kComplaintCases) {
+    SCOPED_TRACE(c.name);
+    const std::string complaint = CommandLineComplaint(c.raw_tail);
+    EXPECT_EQ(complaint.empty(), FindTailFault(c.raw_tail) == TailFault::None);
+    if (c.complaint.empty()) {
+      EXPECT_EQ(complaint, "");
+    } else {
+      EXPECT_EQ(complaint, "velto: " + c.complaint + "; see velto --help\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,74 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+
+#include "platform/dos_names.h"
+
+namespace velto {
+
+DosResult<DosPathParts> ParseDosPath(std::string_view path) {
+  path = path.substr(0, path.find('\0'));
+  if (path.size() >= 2 && path[1] == ':') {
+    if (AsciiUpper(path[0]) != 'C') return {{}, DosError::PathNotFound};
+    path.remove_prefix(2);
+  }
+  if (path.empty()) return {{}, DosError::PathNotFound};
+  DosPathParts parts;
+  parts.from_root = IsDosSeparator(path.front());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsDosSeparator(path[i])) continue;
+    const std::string_view name = path.substr(start, i - start);
+    start = i + 1;
+    if (name.empty() || name == ".") continue;
+    if (name != "..") {
+      parts.names.push_back(name);
+    } else if (!parts.names.empty()) {
+      parts.names.pop_back();
+    } else {
+      ++parts.climbs;
+    }
+  }
+  return {std::move(parts), DosError::None};
+}
+
+std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts) {
+  if (parts.from_root) return 0;
+  return current_depth - std::min(current_depth, parts.climbs);
+}
+
+SearchPatternParts ParseSearchPattern(std::string_view pattern) {
+  pattern = pattern.substr(0, pattern.find('\0'));
+  std::size_t cut = std::string_view::npos;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (IsDosSeparator(pattern[i])) cut = i;
+  }
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  SearchPatternParts parts;
+  if (cut == std::string_view::npos) {
+    parts.name = pattern;
+    return parts;
+  }
+  parts.name = pattern.substr(cut + 1);
+  std::string_view directory = pattern.substr(0, cut + 1);
+  if (directory.size() == 2 && directory[1] == ':') {
+    // A drive alone names its current directory.
+    if (AsciiUpper(directory[0]) != 'C') parts.error = DosError::PathNotFound;
+    return parts;
+  }
+  DosResult<DosPathParts> parsed = ParseDosPath(directory);
+  parts.error = parsed.error;
+  parts.directory = std::move(parsed.value);
+  return parts;
+}
+
+std::string_view ChooseSpelling(std::string_view name, std::span<const std::string> candidates) {
+  std::string_view best;
+  for (const std::string& candidate : candidates) {
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (best.empty() || candidate < best) best = candidate;
+  }
+  return best;
+}
+
+}  // namespace velto

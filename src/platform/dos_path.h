@@ -1,0 +1,54 @@
+#pragma once
+// The grammar of a DOS path on this system's one drive C:, and the choice among spellings
+// that differ only in case: pure rules that the real and the in-memory file systems both
+// follow, so the twin cannot drift from the real one.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_types.h"
+
+namespace velto {
+
+// Backslash and slash both separate the components of a path.
+constexpr bool IsDosSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A DOS path taken apart lexically: "." dropped, ".." applied.
+struct DosPathParts {
+  // The path began with a separator: it starts at the root, not the current directory.
+  bool from_root = false;
+  // How many components of the current directory the path's ".." climb out of (a climb above
+  // the root stays at the root).
+  std::size_t climbs = 0;
+  // The components below where the path starts, in order; a doubled separator adds none.
+  std::vector<std::string_view> names;
+};
+
+// Reads the path up to its first NUL. A leading "X:" must name drive C (any case); an empty
+// path and another drive give PathNotFound. The views point into `path`.
+DosResult<DosPathParts> ParseDosPath(std::string_view path);
+
+// How many of the current directory's `current_depth` components a path keeps before its own
+// names: none for a path from the root.
+std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts);
+
+// A search pattern taken apart: the directory it names (everything up to its last separator,
+// or a leading "X:" alone) and the name pattern behind it.
+struct SearchPatternParts {
+  DosError error = DosError::None;  // PathNotFound: the directory is on another drive
+  DosPathParts directory;           // no names and not from the root: the current directory
+  std::string_view name;
+};
+SearchPatternParts ParseSearchPattern(std::string_view pattern);
+
+// The spelling a lookup takes when the name as written is not in the directory: of the
+// directory's names that equal `name` ignoring ASCII case (`candidates`, in any order), the
+// first in byte order. Empty when there is none.
+std::string_view ChooseSpelling(std::string_view name, std::span<const std::string> candidates);
+
+}  // namespace velto

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The manual page formats without a warning under mandoc's lint and groff's warnings.
+# Usage: manual_lint.sh PAGE. Exit 77 (skip) when neither formatter is installed.
+set -euo pipefail
+page=$1
+checked=0
+status=0
+if command -v mandoc >/dev/null; then
+  checked=1
+  # -W warning: every message of level warning and above; style hints are left out.
+  if ! out=$(mandoc -Tlint -W warning "$page" 2>&1) || [[ -n $out ]]; then
+    echo "mandoc -Tlint:"
+    echo "$out"
+    status=1
+  fi
+fi
+if command -v groff >/dev/null; then
+  checked=1
+  if ! out=$(groff -man -ww -z "$page" 2>&1) || [[ -n $out ]]; then
+    echo "groff -ww -z:"
+    echo "$out"
+    status=1
+  fi
+fi
+if ((!checked)); then
+  echo "SKIP: neither mandoc nor groff is installed"
+  exit 77
+fi
+exit "$status"

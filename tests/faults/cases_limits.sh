@@ -1,0 +1,47 @@
+# shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
+# Resource limits a sysop's shell or cron may set: a descriptor limit too low for the walk
+# stops with 75, an address-space limit too small for the directory with 7 "Out of memory".
+# Both stop after the report's header, so the report keeps its old block and the header.
+
+# Runs the velto copy detached, as run_velto does, under the ulimit option and value.
+run_velto_limited() {
+  local option=$1 value=$2
+  shift 2
+  RC=0
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  setsid -w bash -c 'ulimit "$1" "$2" && exec "${@:3}"' limited "$option" "$value" \
+    "$WORK/velto" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || RC=$?
+}
+
+# The old block, then a header without entry lines or footer.
+expect_old_block_and_header() {
+  head -c 11 "$REPORT" | cmp -s - <(printf 'OLD BLOCK\r\n') || fail "old block lost"
+  grep -q '^DOS Directory ' "$REPORT" || fail "no header: $(cat -v "$REPORT")"
+  ! grep -q '^Report Completed' "$REPORT" || fail "a footer after a failed walk"
+}
+
+# Three standard descriptors and the report leave none for the directory's read.
+case_descriptor_limit() {
+  make_board
+  run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
+  expect_stop 75 "Path/File access error" 210
+  expect_listing_unchanged
+  expect_old_block_and_header
+}
+
+# A limit the small board runs under, and a directory too large for it. The name ends in
+# _peak: a sanitizer's shadow memory would not fit either.
+readonly LIMIT_KIB=12000
+readonly LIMIT_FILES=300000
+
+case_address_space_limit_peak() {
+  make_board
+  run_velto_limited -v "$LIMIT_KIB" "$LISTING" "$BOARD" "$REPORT"
+  [[ $RC -eq 0 ]] || skip "velto needs more than $LIMIT_KIB KiB to start here (exit $RC)"
+  printf 'OLD BLOCK\r\n' >"$REPORT"
+  make_files "$BOARD" "$LIMIT_FILES"
+  run_velto_limited -v "$LIMIT_KIB" "$LISTING" "$BOARD" "$REPORT"
+  expect_stop 7 "Out of memory" 210
+  expect_listing_unchanged
+  expect_old_block_and_header
+}
