@@ -78,11 +78,12 @@ void SetTerminal(int fd, const termios& settings) {
 }
 
 // The run's mode: keys one by one, not echoed, no flow control, so Ctrl+S and Ctrl+P arrive
-// as bytes; the signal characters keep their meaning.
+// as bytes; the signal characters keep their meaning, and flush nothing (a screen being drawn
+// stays whole; the break empties the keyboard itself).
 termios RunMode(const termios& saved) {
   termios run = saved;
   run.c_lflag &= ~(ICANON | ECHO | ECHOCTL | ECHONL);
-  run.c_lflag |= ISIG;
+  run.c_lflag |= ISIG | NOFLSH;
   run.c_iflag &= ~IXON;
   run.c_cc[VMIN] = 1;
   run.c_cc[VTIME] = 0;

@@ -138,7 +138,7 @@ int TerminalChecks(const char* slave, int sync) {
     if (hooked.c_cc[key] != original.c_cc[key]) return 5;  // the signal characters kept
   }
   if ((hooked.c_iflag & IXON) || (hooked.c_lflag & (ICANON | ECHO | ECHOCTL)) ||
-      !(hooked.c_lflag & ISIG)) {
+      !(hooked.c_lflag & ISIG) || !(hooked.c_lflag & NOFLSH)) {
     return 6;
   }
   if (AsyncDescriptorsOwnedHere() != 1) return 14;
