@@ -164,6 +164,8 @@ TEST_P(ParentTest, SurvivesCtrlSAndCtrlPAndGoesOn) {
   session->SendKeys({"C-s"});
   ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll)) << "held by Ctrl+S";
   session->SendKeys({"x"});
+  // The hold over (else Ctrl+P could come with the key that ends it, and be dropped with it).
+  ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll, false));
   session->SendKeys({"C-p"});  // the echo fails without a printer
   ASSERT_TRUE(session->WaitForText(kKeyPrompt));
   EXPECT_TRUE(ScreenHas(session->Capture(), "Device timeout in line"));
