@@ -8,7 +8,6 @@
 #include "driver/command_line.h"
 #include "driver/command_tail.h"
 #include "driver/run.h"
-#include "platform/broken_pipe_posix.h"
 #include "platform/posix_platform.h"
 
 namespace {
@@ -25,7 +24,6 @@ int PrintRequested(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const velto::IgnoredBrokenPipe broken_pipe;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   switch (velto::ClassifyCommandLine(arguments)) {
     case velto::CommandLineRequest::Help:

@@ -57,14 +57,15 @@ class Console {
   // The flags the hook sets. Reading them makes no system call.
   virtual KeyRequests& Requests() = 0;
   // The keys typed since the last call, read without waiting; empty when there are none or
-  // the terminal is not the run's (a run in the background).
-  virtual std::string ReadTypedKeys() = 0;
+  // the terminal is not the run's (a run in the background). A console that notes the
+  // console-control keys itself gives none.
+  virtual std::string ReadTypedKeys() { return {}; }
   // Job control's stop (Ctrl+Z): puts back the terminal's settings, stops the process, and
   // when it goes on sets the run's mode again. Returns at once where the system discards the
-  // stop (a process group without a shell to continue it).
-  virtual void Suspend() = 0;
+  // stop (a process group without a shell to continue it), or has no job control.
+  virtual void Suspend() {}
   // After a continue: sets the run's mode again when the run is the terminal's foreground job.
-  virtual void Resume() = 0;
+  virtual void Resume() {}
   // Flush Buffer (0Ch): drops keys typed ahead.
   virtual void FlushKeyboard() = 0;
   // One key from the terminal, no echo (function 07h). BreakKey when the break ends the wait,

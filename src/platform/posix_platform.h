@@ -1,6 +1,7 @@
 #pragma once
 // The platform of a run on a POSIX system: one object per seam, owned here.
 
+#include "platform/broken_pipe_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
@@ -19,6 +20,8 @@ class PosixPlatform {
   Platform platform() { return {file_system_, clock_, console_, printer_}; }
 
  private:
+  // For the whole run: a report written into a closed pipe fails as a write.
+  IgnoredBrokenPipe broken_pipe_;
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;

@@ -185,3 +185,20 @@ case_background_run_keeps_terminal() {
   cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal settings changed after the run"
   grep -q "Report Completed" "$WORK/board/R.TXT" || fail "no complete report block"
 }
+
+# A failure report written into a pipe whose reader has gone fails as a write: the run still
+# ends with the error's number rather than being killed by SIGPIPE (141).
+case_failure_report_into_closed_pipe() {
+  make_work
+  mkdir "$WORK/board"
+  RC=0
+  python3 -c '
+import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+sys.exit(subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=writer,
+                         start_new_session=True))
+' "$WORK/velto" MISSING.LST "$WORK/board" R.TXT 2>"$WORK/err" || RC=$?
+  [[ $RC -eq 53 ]] || fail "exit code $RC, expected 53"
+  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+}
