@@ -18,11 +18,12 @@ constexpr std::uint64_t kRefreshNanoseconds = 40'000'000;
 constexpr char kCtrlP = 16;  // printer echo
 constexpr char kCtrlS = 19;  // pause
 
-// Notes the console-control keys among the keys typed; every other key is dropped.
+// Notes the console-control keys among the keys typed; every other key is dropped. Each
+// Ctrl+P turns the echo over, so two cancel out.
 void NoteControlKeys(std::string_view keys, KeyRequests& requests) {
   for (const char key : keys) {
     if (key == kCtrlS) requests.pause_key = 1;
-    if (key == kCtrlP) requests.echo_key = 1;
+    if (key == kCtrlP) requests.echo_key = requests.echo_key == 0 ? 1 : 0;
   }
 }
 

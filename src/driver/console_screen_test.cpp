@@ -222,6 +222,11 @@ TEST(ConsoleScreenTest, TheTerminalsEventsAreServed) {
   EXPECT_EQ(requests.pause_key, 1);
   EXPECT_EQ(requests.echo_key, 1);
   EXPECT_EQ(rig.console.ReadTypedKeys(), "") << "every key typed was read";
+  requests.pause_key = 0;
+  requests.echo_key = 0;
+  rig.console.Type("\x10\x10");
+  rig.screen.ServeTerminal();
+  EXPECT_EQ(requests.echo_key, 0) << "the echo turned on and off again";
 
   const struct {
     const char* name;

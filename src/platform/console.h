@@ -10,7 +10,8 @@
 namespace velto {
 
 // Requests noted asynchronously by the keyboard hook's signal handlers: one flag each, set by
-// a handler and read and cleared on the run's thread, so no lock is taken.
+// a handler and read and cleared on the run's thread, so no lock is taken. The pause and echo
+// requests are set on the run's thread too, from the keys it reads.
 struct KeyRequests {
   volatile std::sig_atomic_t pending = 0;     // any of the below is set
   volatile std::sig_atomic_t break_key = 0;   // the terminal's interrupt character (SIGINT)
