@@ -67,12 +67,13 @@ TEST_P(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
                                      "the final clear"));
   const Clock::time_point cleared = Clock::now();
 
-  // 36 and 54 ticks; the screens are polled, so each time is seen up to a poll late.
+  // 36 and 54 ticks, 1.98 s and 2.97 s; each screen is seen up to a capture late, which on a
+  // busy machine takes a few tenths of a second.
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  EXPECT_GT(seconds(farewell - completed), 1.8);
-  EXPECT_LT(seconds(farewell - completed), 2.9);
-  EXPECT_GT(seconds(cleared - farewell), 2.8);
-  EXPECT_LT(seconds(cleared - farewell), 3.9);
+  EXPECT_GT(seconds(farewell - completed), 1.5);
+  EXPECT_LT(seconds(farewell - completed), 2.5);
+  EXPECT_GT(seconds(cleared - farewell), 2.5);
+  EXPECT_LT(seconds(cleared - farewell), 3.5);
 
   EXPECT_EQ(session->WaitForExit(), 0);
   EXPECT_EQ(session->Cursor(), std::make_pair(1, 1));
