@@ -218,6 +218,9 @@ TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgFinishesIt) {
   ASSERT_TRUE(session->WaitForText(kFarewell, &seen));
   EXPECT_TRUE(ScreenIs(seen, expected));
   EXPECT_EQ(session->WaitForExit(), 0);
+  session->TypeLine("stty -g > stty.tmp; mv stty.tmp stty.after");
+  ASSERT_TRUE(WaitForFile(session->Control("stty.after")));
+  ExpectSettingsPutBack(*session);
   ExpectWholeReport();
 }
 
