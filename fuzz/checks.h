@@ -24,9 +24,9 @@ void CheckCommandTail(std::string_view bytes);
 // its first Ctrl-Z there; the block goes there and no byte before it changes.
 void CheckWritePosition(std::string_view bytes);
 
-// The harnesses by name, as their corpus folders under fuzz/corpus/ are named.
+// The checks by harness name; fuzz/harnesses lists the harnesses that are built and replayed.
 struct Harness {
-  const char* name;
+  std::string_view name;
   void (*check)(std::string_view);
 };
 inline constexpr std::array<Harness, 4> kHarnesses = {{
@@ -35,5 +35,13 @@ inline constexpr std::array<Harness, 4> kHarnesses = {{
     {"command_tail", CheckCommandTail},
     {"write_position", CheckWritePosition},
 }};
+
+// The harness of that name; nullptr when there is none.
+constexpr const Harness* FindHarness(std::string_view name) {
+  for (const Harness& harness : kHarnesses) {
+    if (harness.name == name) return &harness;
+  }
+  return nullptr;
+}
 
 }  // namespace velto::fuzz

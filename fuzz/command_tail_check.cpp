@@ -8,7 +8,6 @@
 #include "checks.h"
 #include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
-#include "driver/run_data.h"
 #include "property.h"
 
 namespace velto::fuzz {
@@ -30,9 +29,9 @@ std::string Capitals(std::string_view text) {
 }
 
 // The split, or the run-time error it stopped with.
-std::optional<int> Split(std::string_view tail, RunData& data) {
+std::optional<int> Split(std::string_view tail, CommandPaths& paths) {
   try {
-    SplitCommandLine(tail, data);
+    paths = SplitCommandLine(tail);
     return std::nullopt;
   } catch (const RunStop& stop) {
     return stop.number;
@@ -50,8 +49,8 @@ void CheckSplit(std::string_view raw) {
   RequireThat(!HasSmallLetter(taken), about("a small letter is kept"));
   RequireThat(TakeCommandTail(taken) == taken, about("taking the tail twice changes it"));
 
-  RunData data;
-  const std::optional<int> error = Split(raw, data);
+  CommandPaths paths;
+  const std::optional<int> error = Split(raw, paths);
   const bool too_long = raw.size() > kMaxTail;
   const bool two_blanks = std::count(taken.begin(), taken.end(), ' ') >= 2;
   if (too_long || !two_blanks) {
@@ -59,14 +58,11 @@ void CheckSplit(std::string_view raw) {
     return;
   }
   RequireThat(!error.has_value(), about("a stop for a tail with two blanks"));
-  RequireThat(data.ListingPath + ' ' + data.ScanPath + ' ' + data.ReportPath == taken,
+  RequireThat(paths.listing + ' ' + paths.scan + ' ' + paths.report == taken,
               about("the paths do not join to the tail"));
-  RequireThat(data.ListingPath.find(' ') == std::string::npos &&
-                  data.ScanPath.find(' ') == std::string::npos,
-              about("a blank inside the first two paths"));
-  RequireThat(data.FirstBlank == static_cast<int>(data.ListingPath.size()) + 1 &&
-                  data.SecondBlank == data.FirstBlank + static_cast<int>(data.ScanPath.size()) + 1,
-              about("the blank positions do not fit the paths"));
+  RequireThat(
+      paths.listing.find(' ') == std::string::npos && paths.scan.find(' ') == std::string::npos,
+      about("a blank inside the first two paths"));
 }
 
 // Three arguments as DOS joins them come back from the split, in capitals, when the first is
@@ -89,11 +85,10 @@ void CheckArguments(std::string_view bytes) {
   }
   const std::string tail = CommandTailFromArguments(arguments);
   if (tail.size() > kMaxTail) return;
-  RunData data;
-  RequireThat(!Split(tail, data).has_value(), [&] { return "5 for " + Printable(tail); });
-  RequireThat(data.ListingPath == Capitals(arguments[0]) &&
-                  data.ScanPath == Capitals(arguments[1]) &&
-                  data.ReportPath == Capitals(arguments[2]),
+  CommandPaths paths;
+  RequireThat(!Split(tail, paths).has_value(), [&] { return "5 for " + Printable(tail); });
+  RequireThat(paths.listing == Capitals(arguments[0]) && paths.scan == Capitals(arguments[1]) &&
+                  paths.report == Capitals(arguments[2]),
               [&] { return "the arguments do not come back from " + Printable(tail); });
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "checks.h"
 #include "property.h"
@@ -26,10 +29,25 @@ std::string ReadFile(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+// The harnesses fuzz/harnesses lists, as CMake hands them over.
+std::vector<Harness> ListedHarnesses() {
+  std::vector<Harness> harnesses;
+  std::string_view names = VELTO_FUZZ_HARNESSES;
+  while (!names.empty()) {
+    const std::string_view name = names.substr(0, names.find(','));
+    names.remove_prefix(std::min(names.size(), name.size() + 1));
+    const Harness* harness = FindHarness(name);
+    harnesses.push_back(harness != nullptr ? *harness : Harness{name, nullptr});
+  }
+  return harnesses;
+}
+
 class ReplayTest : public ::testing::TestWithParam<Harness> {};
 
 TEST_P(ReplayTest, EveryKeptInputHoldsTheProperties) {
   const Harness& harness = GetParam();
+  ASSERT_NE(harness.check, nullptr)
+      << "fuzz/harnesses names " << harness.name << ", which checks.h lacks";
   const std::filesystem::path root(VELTO_FUZZ_DIR);
   std::size_t replayed = 0;
   for (const char* folder : {"corpus", "regressions"}) {
@@ -50,7 +68,7 @@ TEST_P(ReplayTest, EveryKeptInputHoldsTheProperties) {
   EXPECT_GT(replayed, 0u) << "no seed for " << harness.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Harnesses, ReplayTest, ::testing::ValuesIn(kHarnesses),
+INSTANTIATE_TEST_SUITE_P(Harnesses, ReplayTest, ::testing::ValuesIn(ListedHarnesses()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

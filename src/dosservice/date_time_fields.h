@@ -1,22 +1,18 @@
 #pragma once
 // Dates and times as eight characters, MM/DD/YY and HH:MM:SS.
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace velto {
 
-// Two characters at `place`: 48 + v/10 and 48 + v%10 with v the value's low 8 bits; the
-// place moves on by two.
-void TwoDigits(const std::int16_t& value, std::string& text, std::size_t& place);
+// Two characters for the value: 48 + v/10 and 48 + v%10 with v its low 8 bits, so tens above
+// 9 run on past the digits (100 gives ":0", 175 gives "A5").
+std::string TwoDigits(int value);
 
-// Month, slash, day, slash, the year's last two digits into characters 1-8 of the text.
-void FormatDate(const std::int16_t& month, const std::int16_t& day, const std::int16_t& year,
-                std::string& text);
+// Month, slash, day, slash, and the year's last two digits (a year below 1900 as it is).
+std::string FormatDate(int month, int day, int year);
 
-// Hour, colon, minute, colon, second into characters 1-8 of the text.
-void FormatTime(const std::int16_t& hour, const std::int16_t& minute, const std::int16_t& second,
-                std::string& text);
+// Hour, colon, minute, colon, second.
+std::string FormatTime(int hour, int minute, int second);
 
 }  // namespace velto

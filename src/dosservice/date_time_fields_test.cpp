@@ -10,7 +10,7 @@ namespace {
 
 TEST(TwoDigitsTest, WritesLowByteAsTensAndUnits) {
   struct Case {
-    std::int16_t value;
+    int value;
     const char* expected;
   };
   const Case cases[] = {
@@ -19,17 +19,13 @@ TEST(TwoDigitsTest, WritesLowByteAsTensAndUnits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::string text = "xxxx";
-    std::size_t place = 1;
-    TwoDigits(c.value, text, place);
-    EXPECT_EQ(text, std::string("x") + c.expected + "x");
-    EXPECT_EQ(place, 3u);
+    EXPECT_EQ(TwoDigits(c.value), c.expected);
   }
 }
 
 TEST(FormatDateTest, WritesMonthDayAndLastTwoYearDigits) {
   struct Case {
-    std::int16_t month, day, year;
+    int month, day, year;
     const char* expected;
   };
   const Case cases[] = {
@@ -39,26 +35,13 @@ TEST(FormatDateTest, WritesMonthDayAndLastTwoYearDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    std::string text(8, ' ');
-    FormatDate(c.month, c.day, c.year, text);
-    EXPECT_EQ(text, c.expected);
+    EXPECT_EQ(FormatDate(c.month, c.day, c.year), c.expected);
   }
-}
-
-TEST(FormatDateTest, KeepsTheTextLength) {
-  std::string longer(10, ' ');
-  FormatDate(5, 15, 1990, longer);
-  EXPECT_EQ(longer, "05/15/90  ");
-
-  // A short text gets what fits and keeps its length.
-  std::string shorter(5, ' ');
-  FormatDate(5, 15, 1990, shorter);
-  EXPECT_EQ(shorter, "05/15");
 }
 
 TEST(FormatTimeTest, WritesHourMinuteSecondThroughTwoDigits) {
   struct Case {
-    std::int16_t hour, minute, second;
+    int hour, minute, second;
     const char* expected;
   };
   const Case cases[] = {
@@ -69,9 +52,7 @@ TEST(FormatTimeTest, WritesHourMinuteSecondThroughTwoDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    std::string text(10, '#');
-    FormatTime(c.hour, c.minute, c.second, text);
-    EXPECT_EQ(text, std::string(c.expected) + "##");
+    EXPECT_EQ(FormatTime(c.hour, c.minute, c.second), c.expected);
   }
 }
 

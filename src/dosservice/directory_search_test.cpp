@@ -13,25 +13,27 @@ namespace {
 
 class DirectorySearchTest : public ::testing::Test {
  protected:
-  // The names a whole walk yields, with the result that ended it.
-  std::vector<std::string> Walk(const std::string& pattern, std::int16_t attribute = 0) {
+  // The names a whole walk yields, with the error that ended it.
+  std::vector<std::string> Walk(std::string_view pattern, std::uint16_t attribute = 0) {
     std::vector<std::string> names;
-    std::int16_t result = 0;
-    search.FindFirstEntry(pattern, attribute, result);
-    while (result == 0) {
-      std::string name(12, ' ');
-      std::int16_t count = 0;
-      search.GetEntryName(name, count);
-      names.push_back(name.substr(0, static_cast<std::size_t>(count)));
-      search.FindNextEntry(result);
-    }
-    last_result = result;
+    DosStatus found = search.FindFirstEntry(pattern, attribute);
+    for (; found.ok(); found = search.FindNextEntry()) names.emplace_back(search.GetEntryName());
+    last_error = found.error;
     return names;
+  }
+  // The one entry of a directory holding only `name`, as the search gives it.
+  template <class Read>
+  static void WithOneEntry(std::string_view name, const FileStamp& stamp, Read read) {
+    MemoryFileSystem one;
+    one.AddFile(name, "", stamp);
+    DirectorySearch walk(one);
+    ASSERT_TRUE(walk.FindFirstEntry("*.*", 0).ok());
+    read(walk);
   }
 
   MemoryFileSystem fs;
   DirectorySearch search{fs};
-  std::int16_t last_result = 0;
+  DosError last_error = DosError::None;
 };
 
 TEST_F(DirectorySearchTest, OrdinaryFilesOnlyInByteOrderOfTheGivenName) {
@@ -44,9 +46,8 @@ TEST_F(DirectorySearchTest, OrdinaryFilesOnlyInByteOrderOfTheGivenName) {
   fs.AddDirectory("C:\\UP\\SUB");
   fs.AddDevice("C:\\UP\\FIFO");
   fs.SetCurrentDirectoryForTest("\\UP");
-  EXPECT_EQ(Walk(std::string("*.*") + '\0'),
-            (std::vector<std::string>{"B.TXT", "RO.TXT", "ZETA.TXT"}));
-  EXPECT_EQ(last_result, 18);
+  EXPECT_EQ(Walk("*.*"), (std::vector<std::string>{"B.TXT", "RO.TXT", "ZETA.TXT"}));
+  EXPECT_EQ(last_error, DosError::NoMoreFiles);
   // The attribute is handed on whole: with the directory bit the directory comes too.
   EXPECT_EQ(Walk("*.*", kAttrDirectory),
             (std::vector<std::string>{"B.TXT", "RO.TXT", "SUB", "ZETA.TXT"}));
@@ -58,26 +59,22 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   fs.AddFile("C:\\ONE\\README", "");
   fs.SetCurrentDirectoryForTest("C:\\EMPTY");
   EXPECT_TRUE(Walk("*.*").empty());
-  EXPECT_NE(last_result, 0);
+  EXPECT_NE(last_error, DosError::None);
 
   fs.SetCurrentDirectoryForTest("C:\\ONE");
   EXPECT_EQ(Walk("*.*"), std::vector<std::string>{"README"});
-  EXPECT_EQ(last_result, 18);
+  EXPECT_EQ(last_error, DosError::NoMoreFiles);
   EXPECT_EQ(fs.CallCount(FsCall::FindNext), 1u);
 
   EXPECT_TRUE(Walk("C:\\NODIR\\*.*").empty());
-  EXPECT_EQ(last_result, 3);
+  EXPECT_EQ(last_error, DosError::PathNotFound);
   // A new search starts afresh.
-  EXPECT_EQ(Walk(std::string("*.*\0NOTREAD", 11)), std::vector<std::string>{"README"});
+  EXPECT_EQ(Walk("*.*"), std::vector<std::string>{"README"});
 }
 
 TEST_F(DirectorySearchTest, EmptyPatternSearchesNothing) {
   fs.AddFile("C:\\A.TXT", "");
-  for (const std::string& pattern : {std::string(), std::string(1, '\0') + "*.*"}) {
-    std::int16_t result = 0;
-    search.FindFirstEntry(pattern, 0, result);
-    EXPECT_EQ(result, -1);
-  }
+  EXPECT_EQ(search.FindFirstEntry("", 0).error, DosError::FileNotFound);
   EXPECT_EQ(fs.CallCount(FsCall::FindFirst), 0u);
 }
 
@@ -85,43 +82,16 @@ TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   fs.AddFile("C:\\A.TXT", "");
   fs.FailCall(FsCall::FindFirst, 1, DosError::PathNotFound);
   fs.FailCall(FsCall::FindNext, 1, DosError::FileNotFound);
-  std::int16_t result = 0;
-  search.FindFirstEntry("*.*", 0, result);
-  EXPECT_EQ(result, 3);
-  search.FindFirstEntry("*.*", 0, result);
-  EXPECT_EQ(result, 0);
-  search.FindNextEntry(result);
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(search.FindFirstEntry("*.*", 0).error, DosError::PathNotFound);
+  EXPECT_TRUE(search.FindFirstEntry("*.*", 0).ok());
+  EXPECT_EQ(search.FindNextEntry().error, DosError::FileNotFound);
 }
 
-TEST_F(DirectorySearchTest, EntryNameIntoTheText) {
-  struct Case {
-    const char* entry;
-    std::string text;
-    std::string expected;
-    std::int16_t count;
-  } cases[] = {
-      {"ABCDEFGH.TXT", std::string(12, ' '), "ABCDEFGH.TXT", 12},
-      {"README", std::string(12, ' '), "README      ", 6},
-      {"A.B", std::string(12, ' '), "A.B         ", 3},
-      {"A.B", std::string(14, '-'), "A.B-----------", 3},
-      {"README", std::string(11, ' '), std::string(11, ' '), -1},
-      {"README", "", "", -1},
-      {"A LONG NAME.TEXT", std::string(12, ' '), "A LONG NAME.TEXT", 16},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    MemoryFileSystem one;
-    one.AddFile(c.entry, "");
-    DirectorySearch walk(one);
-    std::int16_t result = 1;
-    walk.FindFirstEntry("*.*", 0, result);
-    ASSERT_EQ(result, 0);
-    std::string text = c.text;
-    std::int16_t count = 0;
-    walk.GetEntryName(text, count);
-    EXPECT_EQ(text, c.expected);
-    EXPECT_EQ(count, c.count);
+TEST_F(DirectorySearchTest, EntryNameAsGivenNeverCut) {
+  for (const char* name : {"ABCDEFGH.TXT", "README", "A.B", "A LONG NAME.TEXT"}) {
+    SCOPED_TRACE(name);
+    WithOneEntry(name, {},
+                 [name](const DirectorySearch& walk) { EXPECT_EQ(walk.GetEntryName(), name); });
   }
 }
 
@@ -129,7 +99,7 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   struct Case {
     std::uint16_t date, time;
     std::uint64_t size;
-    std::int16_t year, month, day, hour, minute, second;
+    int year, month, day, hour, minute, second;
   } cases[] = {
       {0xFF9F, 0xBF7D, 65535, 2107, 12, 31, 23, 59, 58},
       {0x0021, 0x0000, 65536, 1980, 1, 1, 0, 0, 0},
@@ -138,24 +108,18 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.date << " " << c.time);
-    MemoryFileSystem one;
-    one.AddFile("F", "", {.date = c.date, .time = c.time, .size = c.size});
-    DirectorySearch walk(one);
-    std::int16_t result = 1;
-    walk.FindFirstEntry("F", 0, result);
-    ASSERT_EQ(result, 0);
-    std::int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::uint64_t size = 0;
-    walk.GetEntryDate(month, day, year);
-    walk.GetEntryTime(hour, minute, second);
-    walk.GetEntrySize(size);
-    EXPECT_EQ(year, c.year);
-    EXPECT_EQ(month, c.month);
-    EXPECT_EQ(day, c.day);
-    EXPECT_EQ(hour, c.hour);
-    EXPECT_EQ(minute, c.minute);
-    EXPECT_EQ(second, c.second);
-    EXPECT_EQ(size, c.size);
+    WithOneEntry("F", {.date = c.date, .time = c.time, .size = c.size},
+                 [&c](const DirectorySearch& walk) {
+                   const EntryDate date = walk.GetEntryDate();
+                   const EntryTime time = walk.GetEntryTime();
+                   EXPECT_EQ(date.year, c.year);
+                   EXPECT_EQ(date.month, c.month);
+                   EXPECT_EQ(date.day, c.day);
+                   EXPECT_EQ(time.hour, c.hour);
+                   EXPECT_EQ(time.minute, c.minute);
+                   EXPECT_EQ(time.second, c.second);
+                   EXPECT_EQ(walk.GetEntrySize(), c.size);
+                 });
   }
 }
 
@@ -163,9 +127,7 @@ TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
   ThrowingHandler handler;
   fs.SetCriticalErrorHandler(&handler);
   fs.FailCall(FsCall::FindFirst, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
-  std::int16_t result = 7;
-  EXPECT_THROW(search.FindFirstEntry("*.*", 0, result), CriticalSeen);
-  EXPECT_EQ(result, 7);
+  EXPECT_THROW(search.FindFirstEntry("*.*", 0), CriticalSeen);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ std::uint64_t TickCount(Clock& clock) {
   return TicksAt(clock.MonotonicNanoseconds());
 }
 
-void PauseSeconds(Clock& clock, const std::int16_t& n, const std::function<void()>& woken) {
-  const auto seconds = static_cast<std::uint16_t>(n);
+void PauseSeconds(Clock& clock, std::uint16_t seconds, const std::function<void()>& woken) {
   if (seconds == 0) return;
   const std::uint64_t end_tick = TickCount(clock) + kTicksPerSecond * seconds;
   const std::uint64_t end = NanosecondsAtTick(end_tick);

@@ -11,10 +11,9 @@ namespace velto {
 // The BIOS tick count derived from the monotonic clock: 1193182 / 65536 ticks a second.
 std::uint64_t TickCount(Clock& clock);
 
-// Waits 18 x n ticks, n read as unsigned 16-bit; n = 0 returns without reading the clock.
+// Waits 18 x n ticks; n = 0 returns without reading the clock.
 // Sleeps rather than spins. `woken`, when given, runs after every sleep, before the clock is
 // read again: a sleep a signal ended early lets the caller serve it (a stop, a resize).
-void PauseSeconds(Clock& clock, const std::int16_t& n,
-                  const std::function<void()>& woken = nullptr);
+void PauseSeconds(Clock& clock, std::uint16_t n, const std::function<void()>& woken = nullptr);
 
 }  // namespace velto

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dosservice/run_stop.h"
-#include "driver/run_data.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -11,12 +10,6 @@ namespace {
 
 // Three arguments are cut at two blanks.
 constexpr std::size_t kBlanksNeeded = 2;
-
-// Position counted from 1 of the first blank at or after `from` (counted from 1); 0 if none.
-std::int16_t BlankPosition(const std::string& text, std::size_t from) {
-  const std::size_t at = text.find(' ', from - 1);
-  return at == std::string::npos ? 0 : static_cast<std::int16_t>(at + 1);
-}
 
 }  // namespace
 
@@ -46,14 +39,13 @@ TailFault FindTailFault(std::string_view raw_tail) {
   return blanks < kBlanksNeeded ? TailFault::TooFewBlanks : TailFault::None;
 }
 
-void SplitCommandLine(std::string_view raw_tail, RunData& data) {
+CommandPaths SplitCommandLine(std::string_view raw_tail) {
   if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
-  data.FirstBlank = BlankPosition(tail, 1);
-  data.ListingPath = tail.substr(0, data.FirstBlank - 1);
-  data.SecondBlank = BlankPosition(tail, data.FirstBlank + 1);
-  data.ScanPath = tail.substr(data.FirstBlank, data.SecondBlank - data.FirstBlank - 1);
-  data.ReportPath = tail.substr(data.SecondBlank);
+  const std::size_t first_blank = tail.find(' ');
+  const std::size_t second_blank = tail.find(' ', first_blank + 1);
+  return {tail.substr(0, first_blank), tail.substr(first_blank + 1, second_blank - first_blank - 1),
+          tail.substr(second_blank + 1)};
 }
 
 }  // namespace velto

@@ -8,7 +8,12 @@
 
 namespace velto {
 
-struct RunData;
+// The three arguments, in capitals, as the run uses, shows and writes them.
+struct CommandPaths {
+  std::string listing;  // the files-directory listing
+  std::string scan;     // the directory to check
+  std::string report;   // the report file
+};
 
 // DOS's tail holds at most 127 bytes with its closing CR.
 inline constexpr std::size_t kMaxCommandTail = 126;
@@ -28,8 +33,9 @@ enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
 // The first fault of the tail, longer first; None for a tail that SplitCommandLine cuts.
 TailFault FindTailFault(std::string_view raw_tail);
 
-// Cuts the tail at its first two blanks into ListingPath, ScanPath and ReportPath. Raises 5
-// "Illegal function call" for a tail with a fault (FindTailFault).
-void SplitCommandLine(std::string_view raw_tail, RunData& data);
+// Cuts the tail as taken at its first two blanks: the listing before the first, the directory
+// between them, the report all the rest. Raises 5 "Illegal function call" for a tail with a
+// fault (FindTailFault).
+CommandPaths SplitCommandLine(std::string_view raw_tail);
 
 }  // namespace velto

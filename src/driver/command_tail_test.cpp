@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "dosservice/run_stop.h"
-#include "driver/run_data.h"
 
 namespace velto {
 namespace {
@@ -39,13 +38,12 @@ const SplitCase kSplitCases[] = {
 TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
   for (const SplitCase& c : kSplitCases) {
     SCOPED_TRACE(c.name);
-    RunData data;
     try {
-      SplitCommandLine(c.raw_tail, data);
+      const CommandPaths paths = SplitCommandLine(c.raw_tail);
       EXPECT_EQ(c.error, 0);
-      EXPECT_EQ(data.ListingPath, c.listing);
-      EXPECT_EQ(data.ScanPath, c.scan);
-      EXPECT_EQ(data.ReportPath, c.report);
+      EXPECT_EQ(paths.listing, c.listing);
+      EXPECT_EQ(paths.scan, c.scan);
+      EXPECT_EQ(paths.report, c.report);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
       EXPECT_EQ(stop.number, c.error);

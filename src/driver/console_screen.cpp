@@ -109,12 +109,12 @@ void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::strin
   impl_->AfterChange();
 }
 
-void ConsoleScreen::ReadingIndicator(float& progress_flag) {
+void ConsoleScreen::ReadingIndicator(bool& progress_flag) {
   ShowReadingIndicator(impl_->model, progress_flag);
   impl_->AfterChange();
 }
 
-void ConsoleScreen::WorkingIndicator(float& progress_flag) {
+void ConsoleScreen::WorkingIndicator(bool& progress_flag) {
   ShowWorkingIndicator(impl_->model, progress_flag);
   impl_->AfterChange();
 }
@@ -138,7 +138,7 @@ void ConsoleScreen::Sync() {
   if (impl_->in_use) impl_->Draw(impl_->clock.MonotonicNanoseconds());
 }
 
-void ConsoleScreen::Pause(std::int16_t seconds) {
+void ConsoleScreen::Pause(std::uint16_t seconds) {
   Sync();
   // The pauses keep the messages readable; where nothing is shown the run goes on at once.
   if (!impl_->console.HasTerminal()) return;

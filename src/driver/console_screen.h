@@ -24,9 +24,9 @@ class ConsoleScreen {
   void OpeningScreen(const std::string& scan_path, const std::string& listing_path,
                      const std::string& report_path);
   // Row 15, column 32: "Reading Data" or 12 blanks by turns of the shared flag.
-  void ReadingIndicator(float& progress_flag);
+  void ReadingIndicator(bool& progress_flag);
   // Row 15, column 32: "Working" or 7 blanks by turns of the shared flag.
-  void WorkingIndicator(float& progress_flag);
+  void WorkingIndicator(bool& progress_flag);
   // "Work Completed" at row 15, column 32, a line end, an empty line.
   void CompletionMessage();
   // An empty line, "Thank You For Using VELTO" and a line end.
@@ -39,7 +39,7 @@ class ConsoleScreen {
   void Sync();
   // After Sync, the pause of n seconds that keeps the messages readable; skipped when there is
   // no terminal to show them on. Stops and resizes are served while it lasts.
-  void Pause(std::int16_t seconds);
+  void Pause(std::uint16_t seconds);
 
   // Acts on the terminal's events the requests note: a stop (the terminal put back, the
   // process stopped), a continue (the run's mode set again), the keys typed (Ctrl+S and

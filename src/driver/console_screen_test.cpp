@@ -80,8 +80,8 @@ struct Rig {
   MemoryPrinter printer;
   ConsoleScreen screen{console, clock, printer};
   ScreenModel model;
-  float flag = 0;
-  float model_flag = 0;
+  bool flag = false;
+  bool model_flag = false;
 };
 
 TEST(ConsoleScreenTest, TheTerminalFollowsANormalRunAtEverySync) {

@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
+#include <cstdint>
+#include <exception>
 #include <new>
+#include <optional>
+#include <string>
 
-#include "dosservice/date_time_fields.h"
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
 #include "dosservice/run_stop.h"
@@ -10,7 +13,6 @@
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
-#include "driver/run_data.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -18,37 +20,62 @@
 namespace velto {
 namespace {
 
-// Turns a device failure inside a system call into a run-time error.
-class RunCriticalErrorHandler : public CriticalErrorHandler {
+// Turns a device failure inside a system call into a run-time error, for as long as it lives.
+class CriticalErrorHandlerInPlace : public CriticalErrorHandler {
  public:
+  explicit CriticalErrorHandlerInPlace(FileSystem& file_system) : file_system_(file_system) {
+    file_system_.SetCriticalErrorHandler(this);
+  }
+  ~CriticalErrorHandlerInPlace() override { file_system_.SetCriticalErrorHandler(nullptr); }
+  CriticalErrorHandlerInPlace(const CriticalErrorHandlerInPlace&) = delete;
+  CriticalErrorHandlerInPlace& operator=(const CriticalErrorHandlerInPlace&) = delete;
+
   [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
     RaiseRunError(CriticalErrorNumber(fault));
   }
+
+ private:
+  FileSystem& file_system_;
 };
 
+// The keyboard hook, in place for as long as it lives: however the run ends, the terminal's
+// settings are put back.
+class KeyboardHookInPlace {
+ public:
+  explicit KeyboardHookInPlace(Console& console) : console_(console) {
+    console_.InstallKeyboardHook();
+  }
+  ~KeyboardHookInPlace() { console_.RemoveKeyboardHook(); }
+  KeyboardHookInPlace(const KeyboardHookInPlace&) = delete;
+  KeyboardHookInPlace& operator=(const KeyboardHookInPlace&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// Where the run began: given back at its normal end.
+struct StartPlace {
+  char drive = 'C';
+  std::optional<std::string> directory;  // nullopt when the system could not tell it
+};
+
+// The walk searches the current directory for every ordinary file.
+constexpr std::string_view kEveryName = "*.*";
+constexpr std::uint16_t kOrdinaryFiles = 0;
+
 // The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
-// files), and -1 means no search was made. Any other code is a directory the system refuses to
-// read (on POSIX one that may be entered but not listed): it must not pass for an empty one.
-void RaiseIfRefused(std::int16_t search_result) {
-  if (search_result <= 0) return;
-  switch (static_cast<DosError>(search_result)) {
+// files). Any other error is a directory the system refuses to read (on POSIX one that may be
+// entered but not listed): it must not pass for an empty one.
+void RaiseIfRefused(DosStatus search) {
+  switch (search.error) {
+    case DosError::None:
     case DosError::FileNotFound:
     case DosError::PathNotFound:
     case DosError::NoMoreFiles:
       return;
     default:
-      RaiseRunError(DiskRefusalNumber(static_cast<DosError>(search_result)));
+      RaiseRunError(DiskRefusalNumber(search.error));
   }
-}
-
-// Whether the listing holds an entry of this name as given, asked as step 14 asks it: of the
-// name in a text of 12 blanks.
-bool ListedName(const NameTable& names, std::string_view given) {
-  std::string text(given);
-  if (text.size() < 12) text.resize(12, ' ');
-  std::int16_t found = 0;
-  IsNameListed(names, text, found);
-  return found != 0;
 }
 
 class Run {
@@ -61,16 +88,23 @@ class Run {
         search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_) {}
 
+  // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
+  // the exit code.
   int Execute(std::string_view command_tail);
+  // Ends a run that a fault of the program itself cut short: one line on standard error, the
+  // report closed.
+  int EndUnexpectedly(const std::exception& failure);
 
  private:
   void Sequence(std::string_view command_tail);
-  void NoteStart();
-  void ChangeDirectory(const std::string& path);
+  void ChangeDirectory(std::string_view path);
   void Walk();
   void ProcessEntry();
   void ClosingMessages();
+  void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
+  // Whether the listing names the entry: its keys are the names' 12-column texts.
+  bool Listed(std::string_view name) const;
 
   int Stop(const RunStop& stop);
   void CloseOpenFiles();
@@ -78,11 +112,14 @@ class Run {
 
   Platform& platform_;
   FileSystem& fs_;
-  RunData data_;
   ConsoleScreen screen_;
   RunCheck check_;
   DirectorySearch search_;
   ReportFile report_;
+  CommandPaths paths_;
+  StartPlace start_;
+  NameTable names_;
+  bool progress_shown_ = false;  // the indicators' shared turn: shown, then blanked
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -96,50 +133,36 @@ int Run::Execute(std::string_view command_tail) {
     return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0});
   }
   screen_.Sync();
-  platform_.console.RemoveKeyboardHook();
   return kExitNormal;
 }
 
 // The run's steps, in order.
 void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SplitCommandLine);
-  data_.SearchAttribute = 0;
-  SplitCommandLine(command_tail, data_);
+  paths_ = SplitCommandLine(command_tail);
   Step(Statement::NoteStart);
-  NoteStart();
+  start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
   Step(Statement::SelectScanDrive);
-  data_.ScanDrive = data_.ScanPath.substr(0, 2);
-  SelectDrive(fs_, data_.ScanDrive);
+  SelectDrive(fs_, paths_.scan);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(data_.ScanPath);
+  ChangeDirectory(paths_.scan);
   Step(Statement::OpeningScreen);
-  screen_.OpeningScreen(data_.ScanPath, data_.ListingPath, data_.ReportPath);
-  LoadNameTable(fs_, check_, data_.ListingPath, data_.Names,
-                [this] { screen_.ReadingIndicator(data_.ProgressFlag); });
-  report_.WriteReportHeader(data_.ReportPath, data_.ScanPath, data_.ListingPath);
+  screen_.OpeningScreen(paths_.scan, paths_.listing, paths_.report);
+  LoadNameTable(fs_, check_, paths_.listing, names_,
+                [this] { screen_.ReadingIndicator(progress_shown_); });
+  report_.WriteReportHeader(paths_.report, paths_.scan, paths_.listing);
   Walk();
   report_.WriteReportFooter();
   ClosingMessages();
   Step(Statement::RestoreStart);
-  SelectDrive(fs_, data_.StartDrive);
-  ChangeDirectory(data_.StartPath);
+  RestoreStart();
   Step(Statement::FinalClear);
   screen_.FinalClear();
   Step(Statement::EndRun);
 }
 
-void Run::NoteStart() {
-  data_.StartDir.assign(64, ' ');
-  data_.StartDrive = "x:\\";
-  GetDriveLetter(fs_, data_.StartDrive);
-  std::int16_t length = 0;  // received and not used
-  GetCurrentDir(fs_, data_.StartDir, length);
-  data_.StartPath = data_.StartDrive + data_.StartDir;
-}
-
-// Set Current Directory with the text and one added NUL; DOS reads up to the first NUL.
-void Run::ChangeDirectory(const std::string& path) {
-  const DosStatus status = fs_.SetCurrentDirectory(path + '\0');
+void Run::ChangeDirectory(std::string_view path) {
+  const DosStatus status = fs_.SetCurrentDirectory(path);
   if (status.ok()) return;
   RaiseRunError(status.error == DosError::AccessDenied ? run_error::kPathFileAccessError
                                                        : run_error::kPathNotFound);
@@ -147,12 +170,11 @@ void Run::ChangeDirectory(const std::string& path) {
 
 void Run::Walk() {
   Step(Statement::FindFirst);
-  data_.SearchPattern = std::string("*.*\0", 4);
-  // The walk needs no status of a listed file: its line is never written.
-  search_.FindFirstEntry(data_.SearchPattern, data_.SearchAttribute, data_.SearchResult,
-                         [this](std::string_view given) { return ListedName(data_.Names, given); });
-  RaiseIfRefused(data_.SearchResult);
-  if (data_.SearchResult != 0) {
+  // A listed file needs no status: its line is never written.
+  DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
+                                           [this](std::string_view name) { return Listed(name); });
+  RaiseIfRefused(found);
+  if (!found.ok()) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
     return;
@@ -160,37 +182,34 @@ void Run::Walk() {
   do {
     ProcessEntry();
     Step(Statement::FindNext);
-    search_.FindNextEntry(data_.SearchResult);
-    RaiseIfRefused(data_.SearchResult);
-  } while (data_.SearchResult == 0);
+    found = search_.FindNextEntry();
+    RaiseIfRefused(found);
+  } while (found.ok());
 }
 
 // Every entry goes through all of this, listed or not; only the report line depends on the
 // lookup.
 void Run::ProcessEntry() {
-  EntryValues& e = data_.Entry;
   Step(Statement::WorkingIndicator);
-  screen_.WorkingIndicator(data_.ProgressFlag);
+  screen_.WorkingIndicator(progress_shown_);
   Step(Statement::EntryName);
-  e.name.assign(12, ' ');
-  search_.GetEntryName(e.name, e.count);
+  const std::string_view name = search_.GetEntryName();
   Step(Statement::EntryDate);
-  search_.GetEntryDate(e.month, e.day, e.year);
-  e.date_text.assign(8, ' ');
-  FormatDate(e.month, e.day, e.year, e.date_text);
+  const EntryDate date = search_.GetEntryDate();
   Step(Statement::EntryTime);
-  search_.GetEntryTime(e.hour, e.minute, e.second);
-  AmPmRule(e.hour, e.suffix);
-  e.time_text.assign(8, ' ');
-  FormatTime(e.hour, e.minute, e.second, e.time_text);
-  TimeField(e.time_text, e.suffix);
+  const EntryTime time = search_.GetEntryTime();
   Step(Statement::EntrySize);
-  search_.GetEntrySize(e.size);
-  SizeField(e.size, e.size_text);
+  const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
-  IsNameListed(data_.Names, e.name, e.found);
+  const bool listed = Listed(name);
   Step(Statement::EntryLine);
-  if (e.found == 0) report_.WriteEntryLine(e.name, e.size_text, e.date_text, e.time_text);
+  if (!listed) report_.WriteEntryLine({name, size, date, time});
+}
+
+bool Run::Listed(std::string_view name) const {
+  std::int16_t found = 0;
+  IsNameListed(names_, NameField(name), found);
+  return found != 0;
 }
 
 void Run::ClosingMessages() {
@@ -204,8 +223,16 @@ void Run::ClosingMessages() {
   screen_.Pause(3);
 }
 
-// Report or "*Break*", the files closed, the key prompt on the console, the settings put
-// back; the exit code tells what ended the run.
+// The starting drive made current again, then its starting directory.
+void Run::RestoreStart() {
+  SelectDrive(fs_, std::string_view(&start_.drive, 1));
+  // A directory the system could not name at the start cannot be found again.
+  if (!start_.directory) RaiseRunError(run_error::kPathNotFound);
+  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory);
+}
+
+// Report or "*Break*", the files closed, the key prompt on the console; the exit code tells
+// what ended the run.
 int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
   switch (stop.kind) {
@@ -221,7 +248,6 @@ int Run::Stop(const RunStop& stop) {
   CloseOpenFiles();
   if (stop.kind != StopKind::Signal) KeyPrompt();
   screen_.Sync();
-  platform_.console.RemoveKeyboardHook();
   switch (stop.kind) {
     case StopKind::RunError:
       return stop.number;
@@ -235,7 +261,6 @@ int Run::Stop(const RunStop& stop) {
 
 // A failure while a file is closed is reported like any other; the file is given up.
 void Run::CloseOpenFiles() {
-  if (!report_.IsOpen()) return;
   try {
     report_.Close();
   } catch (const RunStop& failure) {
@@ -257,17 +282,29 @@ void Run::KeyPrompt() {
   screen_.WriteStopText("\r\n");
 }
 
+int Run::EndUnexpectedly(const std::exception& failure) {
+  platform_.console.WriteStandardError(std::string("velto: internal error: ") + failure.what() +
+                                       "\n");
+  try {
+    report_.Close();
+    screen_.Sync();
+  } catch (const std::exception&) {
+    // The report is given up all the same; the exit code still tells of the failure.
+  }
+  return kExitInternalError;
+}
+
 }  // namespace
 
 int RunVelto(Platform& platform, std::string_view command_tail) {
-  Console& console = platform.console;
-  RunCriticalErrorHandler handler;
-  platform.file_system.SetCriticalErrorHandler(&handler);
-  console.InstallKeyboardHook();
+  CriticalErrorHandlerInPlace critical_errors(platform.file_system);
+  KeyboardHookInPlace keyboard(platform.console);
   Run run(platform);
-  const int exit_code = run.Execute(command_tail);
-  platform.file_system.SetCriticalErrorHandler(nullptr);
-  return exit_code;
+  try {
+    return run.Execute(command_tail);
+  } catch (const std::exception& failure) {
+    return run.EndUnexpectedly(failure);
+  }
 }
 
 }  // namespace velto

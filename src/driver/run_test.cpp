@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 
 #include "platform/memory_platform.h"
 
@@ -189,6 +190,22 @@ TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {
   EXPECT_FALSE(console().HookInPlace());
 }
 
+// A fault of the program itself, not of the system: one line on standard error, the report
+// closed with the lines it had, the terminal put back, and an exit code that is no success.
+TEST_F(RunTest, UnexpectedExceptionEndsTheRunWithALineOnStandardError) {
+  for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  console().OnRequestsCall(60, [](KeyRequests&) { throw std::out_of_range("slot 3001"); });
+  EXPECT_EQ(Run(), 255);
+  EXPECT_EQ(console().StandardError(), "velto: internal error: slot 3001\n");
+  EXPECT_EQ(console().StandardOutput(), "");
+  const std::string report = Report();
+  EXPECT_EQ(report.substr(0, Header().size()), Header());
+  EXPECT_NE(report.find("F1.DAT"), std::string::npos);
+  EXPECT_EQ(report.find("Report Completed"), std::string::npos);
+  EXPECT_TRUE(fs().OpenHandles().empty());
+  EXPECT_FALSE(console().HookInPlace());
+}
+
 TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
   console().OnRequestsCall(3, [](KeyRequests& r) {
     r.pause_key = 1;
@@ -230,19 +247,8 @@ TEST_F(RunTest, WithoutATerminalThereIsNoPause) {
 // changes a byte of the report before its write position.
 TEST_F(RunTest, EveryInjectedFaultEndsCleanly) {
   const std::string old_report = "OLD BLOCK\r\n";
-  const FsCall kinds[] = {FsCall::Open,
-                          FsCall::Create,
-                          FsCall::Read,
-                          FsCall::Write,
-                          FsCall::Seek,
-                          FsCall::Close,
-                          FsCall::Commit,
-                          FsCall::FindFirst,
-                          FsCall::FindNext,
-                          FsCall::SetCurrentDirectory,
-                          FsCall::GetCurrentDirectory};
   const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
-  for (FsCall kind : kinds) {
+  for (FsCall kind : kEveryFsCall) {
     for (std::uint32_t nth = 1;; ++nth) {
       SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " call " << nth);
       Reset();

@@ -94,17 +94,12 @@ void WriteArgumentLine(ScreenModel& screen, std::string_view label, std::string_
   screen.LineEnd();
 }
 
-// Puts `shown` in the field when the flag is 0, `blank` otherwise, and turns the flag.
-void ShowIndicator(ScreenModel& screen, float& progress_flag, std::string_view shown,
+// Puts `shown` in the field when the flag is off, `blank` otherwise, and turns the flag.
+void ShowIndicator(ScreenModel& screen, bool& progress_flag, std::string_view shown,
                    std::string_view blank) {
   screen.PlaceCursor(kFieldRow, kFieldColumn);
-  if (progress_flag == 0) {
-    progress_flag = 1;
-    screen.WriteText(shown);
-  } else {
-    progress_flag = 0;
-    screen.WriteText(blank);
-  }
+  screen.WriteText(progress_flag ? blank : shown);
+  progress_flag = !progress_flag;
 }
 
 }  // namespace
@@ -122,11 +117,11 @@ void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
   WriteArgumentLine(screen, "Output File                     - ", report_path);
 }
 
-void ShowReadingIndicator(ScreenModel& screen, float& progress_flag) {
+void ShowReadingIndicator(ScreenModel& screen, bool& progress_flag) {
   ShowIndicator(screen, progress_flag, "Reading Data", "            ");
 }
 
-void ShowWorkingIndicator(ScreenModel& screen, float& progress_flag) {
+void ShowWorkingIndicator(ScreenModel& screen, bool& progress_flag) {
   ShowIndicator(screen, progress_flag, "Working", "       ");
 }
 

@@ -51,7 +51,7 @@ std::map<int, std::string> With(std::map<int, std::string> rows,
 
 // A listing pass of `items` items and a walk of `entries` entries, sharing the flag.
 void Indicators(ScreenModel& screen, int items, int entries) {
-  float progress_flag = 0;
+  bool progress_flag = false;
   for (int i = 0; i < items; ++i) ShowReadingIndicator(screen, progress_flag);
   for (int i = 0; i < entries; ++i) ShowWorkingIndicator(screen, progress_flag);
 }
@@ -294,13 +294,13 @@ TEST(ScreenModelTest, CellsAndCursorAfterEachCase) {
 
 TEST(ScreenModelTest, IndicatorsTurnTheSharedFlag) {
   ScreenModel screen;
-  float progress_flag = 0;
+  bool progress_flag = false;
   ShowReadingIndicator(screen, progress_flag);
-  EXPECT_EQ(progress_flag, 1);
+  EXPECT_TRUE(progress_flag);
   ShowWorkingIndicator(screen, progress_flag);
-  EXPECT_EQ(progress_flag, 0);
+  EXPECT_FALSE(progress_flag);
   ShowWorkingIndicator(screen, progress_flag);
-  EXPECT_EQ(progress_flag, 1);
+  EXPECT_TRUE(progress_flag);
 }
 
 TEST(ScreenModelTest, ClearBlanksEverythingAndHomesTheCursor) {

@@ -15,7 +15,7 @@ namespace {
 std::vector<ScreenFrame> RunFrames() {
   std::vector<ScreenFrame> frames;
   ScreenModel screen;
-  float progress_flag = 0;
+  bool progress_flag = false;
   ShowOpeningScreen(screen, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
   frames.push_back(screen.Frame());
   ShowReadingIndicator(screen, progress_flag);
@@ -120,7 +120,7 @@ TEST(ScreenRenderTest, AFirstFrameClearsWhatTheTerminalShowed) {
 
 TEST(ScreenRenderTest, OnlyChangedCellsAreSent) {
   ScreenModel screen;
-  float progress_flag = 0;
+  bool progress_flag = false;
   ShowOpeningScreen(screen, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
   ShowWorkingIndicator(screen, progress_flag);
   const ScreenFrame working = screen.Frame();

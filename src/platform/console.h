@@ -43,6 +43,8 @@ class Console {
   virtual bool StandardInputIsConsole() = 0;
   // Direct console output (function 06h): bytes to standard output, unbuffered.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  // Bytes to standard error: the one line of a failure that is no run-time error.
+  virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // The controlling terminal the screen is drawn on.
   virtual bool HasTerminal() = 0;

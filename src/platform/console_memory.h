@@ -34,6 +34,7 @@ class MemoryConsole : public Console {
 
   // --- What was done. ---
   const std::string& StandardOutput() const { return standard_output_; }
+  const std::string& StandardError() const { return standard_error_; }
   const std::string& Terminal() const { return terminal_; }
   int HookInstalls() const { return hook_installs_; }
   int HookRemovals() const { return hook_removals_; }
@@ -48,6 +49,7 @@ class MemoryConsole : public Console {
   bool StandardOutputIsConsole() override { return facts.standard_output_is_console; }
   bool StandardInputIsConsole() override { return facts.standard_input_is_console; }
   void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
+  void WriteStandardError(std::string_view bytes) override { standard_error_ += bytes; }
   bool HasTerminal() override { return facts.has_terminal; }
   TerminalSize GetTerminalSize() override;
   void WriteTerminal(std::string_view bytes) override { terminal_ += bytes; }
@@ -65,6 +67,7 @@ class MemoryConsole : public Console {
   std::deque<KeyWait> keys_;
   std::string typed_;
   std::string standard_output_;
+  std::string standard_error_;
   std::string terminal_;
   int hook_installs_ = 0;
   int hook_removals_ = 0;

@@ -174,6 +174,10 @@ void PosixConsole::WriteStandardOutput(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);
 }
 
+void PosixConsole::WriteStandardError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
+}
+
 void PosixConsole::WriteTerminal(std::string_view bytes) {
   if (tty_fd_ >= 0) WriteAll(tty_fd_, bytes);
 }

@@ -25,6 +25,7 @@ class PosixConsole : public Console {
   bool StandardOutputIsConsole() override { return output_is_console_; }
   bool StandardInputIsConsole() override { return input_is_console_; }
   void WriteStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
 
   bool HasTerminal() override { return tty_fd_ >= 0; }
   TerminalSize GetTerminalSize() override;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos_types.h"
 
@@ -74,6 +75,9 @@ class FileSystem : public CriticalErrorSink {
                                         SeekOrigin origin) = 0;
   // Close File (3Eh).
   virtual DosStatus Close(FileHandle handle) = 0;
+  // Gives the handle up without a word: closed, whatever the system answers, and no device
+  // failure raised. For a file that a failure has already abandoned.
+  virtual void Release(FileHandle handle) noexcept = 0;
   // Commit File (68h): the file's data reach stable storage.
   virtual DosStatus Commit(FileHandle handle) = 0;
   // Lock the whole file for this process (5Ch); refused with LockViolation when another holds
@@ -99,6 +103,40 @@ class FileSystem : public CriticalErrorSink {
   virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
   // Set Current Directory (3Bh), path read up to its first NUL.
   virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
+};
+
+// One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,
+// or given up with Release when the owner lets it go still open (a failure is on its way).
+class OpenFile {
+ public:
+  OpenFile() = default;
+  OpenFile(FileSystem& file_system, FileHandle handle)
+      : file_system_(&file_system), handle_(handle) {}
+  OpenFile(OpenFile&& other) noexcept
+      : file_system_(other.file_system_), handle_(std::exchange(other.handle_, -1)) {}
+  OpenFile& operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+      GiveUp();
+      file_system_ = other.file_system_;
+      handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+  }
+  ~OpenFile() { GiveUp(); }
+
+  bool is_open() const { return handle_ >= 0; }
+  FileHandle handle() const { return handle_; }
+  // Close File. The handle counts as closed before the call: a device failure inside it
+  // leaves nothing to close again.
+  DosStatus Close() { return file_system_->Close(std::exchange(handle_, -1)); }
+
+ private:
+  void GiveUp() noexcept {
+    if (is_open()) file_system_->Release(std::exchange(handle_, -1));
+  }
+
+  FileSystem* file_system_ = nullptr;
+  FileHandle handle_ = -1;
 };
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 // An in-memory file system for the unit tests: one drive C: over a tree of directories, files
 // and character devices, built by the test; every call counted, faults planted as plain data.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,8 +30,17 @@ enum class FsCall : std::uint8_t {
   FindNext,
   SetCurrentDirectory,
   GetCurrentDirectory,
+  // Not a call: the number of kinds above, which every list of kinds is made from.
+  Count,
 };
-inline constexpr std::size_t kFsCallKinds = 12;
+inline constexpr std::size_t kFsCallKinds = static_cast<std::size_t>(FsCall::Count);
+
+// Every kind of call, in order: for a test that fails each kind in turn.
+inline constexpr std::array<FsCall, kFsCallKinds> kEveryFsCall = [] {
+  std::array<FsCall, kFsCallKinds> kinds{};
+  for (std::size_t i = 0; i < kFsCallKinds; ++i) kinds[i] = static_cast<FsCall>(i);
+  return kinds;
+}();
 
 // Whether a planted fault fires on its one call or on that call and every later one.
 enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
@@ -122,6 +132,8 @@ class MemoryFileSystem : public FileSystem {
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
   DosStatus Close(FileHandle handle) override;
+  // Counted as no call and never fails.
+  void Release(FileHandle handle) noexcept override { handles_.erase(handle); }
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;

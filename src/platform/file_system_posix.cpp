@@ -133,6 +133,10 @@ DosStatus PosixFileSystem::Close(FileHandle handle) {
   return {Refusal(errno, ErrnoContext::Close, device)};
 }
 
+void PosixFileSystem::Release(FileHandle handle) noexcept {
+  close(handle);  // released even when close reports a failure, EINTR included
+}
+
 DosStatus PosixFileSystem::Commit(FileHandle handle) {
   if (fsync(handle) == 0) return {};
   const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));

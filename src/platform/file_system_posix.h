@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
   DosStatus Close(FileHandle handle) override;
+  void Release(FileHandle handle) noexcept override;
   // fsync; a device that cannot sync (a terminal, a pipe) succeeds.
   DosStatus Commit(FileHandle handle) override;
   // flock, exclusive and not waiting: LockViolation while another open file holds it.

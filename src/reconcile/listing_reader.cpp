@@ -66,28 +66,17 @@ std::size_t MemoryByteSource::ReadSome(std::span<char> buffer) {
 }
 
 ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle)
-    : file_system_(file_system), handle_(handle) {}
-
-ListingFileSource::~ListingFileSource() {
-  if (!open_) return;
-  open_ = false;
-  try {
-    file_system_.Close(handle_);
-  } catch (...) {  // a device failure in the close of a run that is already stopping
-  }
-}
+    : file_system_(file_system), file_(file_system, handle) {}
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
-  const DosResult<std::size_t> read = file_system_.Read(handle_, buffer);
-  if (read.ok()) return read.value;
-  Close();
-  RaiseRunError(DiskRefusalNumber(read.error));
+  const DosResult<std::size_t> read = file_system_.Read(file_.handle(), buffer);
+  if (!read.ok()) RaiseRunError(DiskRefusalNumber(read.error));
+  return read.value;
 }
 
 void ListingFileSource::Close() {
-  if (!open_) return;
-  open_ = false;
-  const DosStatus closed = file_system_.Close(handle_);
+  if (!file_.is_open()) return;
+  const DosStatus closed = file_.Close();
   if (!closed.ok()) RaiseRunError(DiskRefusalNumber(closed.error));
 }
 

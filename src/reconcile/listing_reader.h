@@ -33,16 +33,12 @@ class MemoryByteSource : public ByteSource {
   std::size_t position_ = 0;
 };
 
-// File 1, open for reading. A refused read closes the file and then stops the run with 75
-// "Path/File access error" (70 "Permission denied" for a sharing or lock violation).
+// File 1, open for reading, owned here: closed by Close, or released when a failure leaves it
+// open. A refused read stops the run with 75 "Path/File access error" (70 "Permission denied"
+// for a sharing or lock violation).
 class ListingFileSource : public ByteSource {
  public:
   ListingFileSource(FileSystem& file_system, FileHandle handle);
-  // Closes the file when it is still open, as a failing run leaves it; the close's own result
-  // and failure are ignored.
-  ~ListingFileSource() override;
-  ListingFileSource(const ListingFileSource&) = delete;
-  ListingFileSource& operator=(const ListingFileSource&) = delete;
 
   std::size_t ReadSome(std::span<char> buffer) override;
   // Close File. A refusal stops the run as a refused read does; the file counts as closed.
@@ -50,8 +46,7 @@ class ListingFileSource : public ByteSource {
 
  private:
   FileSystem& file_system_;
-  FileHandle handle_;
-  bool open_ = true;
+  OpenFile file_;
 };
 
 // Items of the listing over a byte source. Keeps a buffer and, of the item being read, only

@@ -40,6 +40,7 @@ class DrivesOnly : public FileSystem {
     return Refused<std::uint64_t>();
   }
   DosStatus Close(FileHandle) override { return {DosError::InvalidHandle}; }
+  void Release(FileHandle) noexcept override {}
   DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
   DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }

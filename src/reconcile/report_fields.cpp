@@ -1,9 +1,12 @@
 #include "reconcile/report_fields.h"
 
+#include "dosservice/date_time_fields.h"
+
 namespace velto {
 
 namespace {
 
+constexpr std::size_t kNameFieldWidth = 12;
 constexpr std::size_t kSizeFieldWidth = 10;
 
 // The value as at least `width` decimal digits, zeros in front.
@@ -15,28 +18,35 @@ std::string Digits(unsigned value, std::size_t width) {
 
 }  // namespace
 
-void AmPmRule(std::int16_t& hour, std::string& suffix) {
-  suffix = "a";
+ReportHour AmPmRule(int hour) {
   // Greater, not 12 or more: noon stays 12 with "a", midnight stays 0 with "a".
-  if (hour > 12) {
-    hour = static_cast<std::int16_t>(hour - 12);
-    suffix = "p";
-  }
+  if (hour > 12) return {hour - 12, 'p'};
+  return {hour, 'a'};
 }
 
-void TimeField(std::string& time_text, const std::string& suffix) {
-  time_text = time_text.substr(0, 5) + suffix + "  ";
+std::string NameField(std::string_view name) {
+  std::string field(name);
+  if (field.size() < kNameFieldWidth) field.resize(kNameFieldWidth, ' ');
+  return field;
 }
 
-void SizeField(const std::uint64_t& size, std::string& size_text) {
+std::string TimeField(const EntryTime& time) {
+  const ReportHour hour = AmPmRule(time.hour);
+  return FormatTime(hour.hour, time.minute, time.second).substr(0, 5) + hour.suffix + "  ";
+}
+
+std::string SizeField(std::uint64_t size) {
   const std::string digits = std::to_string(size);
   // Up to nine digits stand behind at least one blank; ten or more take the field whole and
   // widen it when they must, so the size shown is always the true one.
-  if (digits.size() < kSizeFieldWidth) {
-    size_text = std::string(kSizeFieldWidth - digits.size(), ' ') + digits;
-  } else {
-    size_text = digits;
-  }
+  if (digits.size() >= kSizeFieldWidth) return digits;
+  return std::string(kSizeFieldWidth - digits.size(), ' ') + digits;
+}
+
+std::string EntryLine(const ReportEntry& entry) {
+  return NameField(entry.name) + "  " + SizeField(entry.size) + "  " +
+         FormatDate(entry.date.month, entry.date.day, entry.date.year) + "  " +
+         TimeField(entry.time);
 }
 
 std::string CurrentDateText(const DosDate& date) {

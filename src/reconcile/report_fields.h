@@ -1,22 +1,46 @@
 #pragma once
-// The field rules of an entry line and the current date and time texts of the report.
+// The entry line of the report with its field rules, and the current date and time texts of
+// its header and footer: the one place where the report's columns are made.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "dosservice/directory_search.h"
 #include "platform/clock.h"
 
 namespace velto {
 
-// suffix := "a"; an hour greater than 12 loses 12 and takes "p".
-void AmPmRule(std::int16_t& hour, std::string& suffix);
+// A directory entry the report names.
+struct ReportEntry {
+  std::string_view name;  // as given
+  std::uint64_t size = 0;
+  EntryDate date;
+  EntryTime time;
+};
 
-// time text := its first 5 characters (HH:MM), the suffix, two blanks.
-void TimeField(std::string& time_text, const std::string& suffix);
+// An hour on the report's 12-hour clock with its suffix.
+struct ReportHour {
+  int hour = 0;
+  char suffix = 'a';
+};
+// Hours above 12 lose 12 and take "p"; the others stay and take "a".
+ReportHour AmPmRule(int hour);
+
+// The name in the 12 columns of a listing line: blanks behind a shorter name, a longer one
+// whole. The listing's keys are compared in this form too.
+std::string NameField(std::string_view name);
+
+// HH:MM of the 12-hour time, its suffix, two blanks.
+std::string TimeField(const EntryTime& time);
 
 // The size right-aligned in 10 characters behind a blank; 10 digits fill the field, more
 // widen it.
-void SizeField(const std::uint64_t& size, std::string& size_text);
+std::string SizeField(std::uint64_t size);
+
+// Name, two blanks, size, two blanks, MM/DD/YY, two blanks, time field: 44 characters for a
+// name of up to 12 and a size of up to 10 digits.
+std::string EntryLine(const ReportEntry& entry);
 
 // MM-DD-YYYY.
 std::string CurrentDateText(const DosDate& date);

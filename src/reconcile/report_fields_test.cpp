@@ -10,27 +10,41 @@ namespace {
 
 TEST(AmPmRuleTest, OnlyHoursAboveTwelveTurnToAfternoon) {
   struct Case {
-    std::int16_t hour;
-    std::int16_t expected_hour;
-    const char* expected_suffix;
+    int hour;
+    int expected_hour;
+    char expected_suffix;
   };
   const Case cases[] = {
-      {0, 0, "a"}, {11, 11, "a"}, {12, 12, "a"}, {13, 1, "p"}, {23, 11, "p"}, {31, 19, "p"},
+      {0, 0, 'a'}, {11, 11, 'a'}, {12, 12, 'a'}, {13, 1, 'p'}, {23, 11, 'p'}, {31, 19, 'p'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hour);
-    std::int16_t hour = c.hour;
-    std::string suffix = "x";
-    AmPmRule(hour, suffix);
-    EXPECT_EQ(hour, c.expected_hour);
-    EXPECT_EQ(suffix, c.expected_suffix);
+    const ReportHour hour = AmPmRule(c.hour);
+    EXPECT_EQ(hour.hour, c.expected_hour);
+    EXPECT_EQ(hour.suffix, c.expected_suffix);
   }
 }
 
 TEST(TimeFieldTest, KeepsHoursAndMinutesThenSuffixAndTwoBlanks) {
-  std::string time_text = "02:07:32";
-  TimeField(time_text, "p");
-  EXPECT_EQ(time_text, "02:07p  ");
+  EXPECT_EQ(TimeField({14, 7, 32}), "02:07p  ");
+  EXPECT_EQ(TimeField({0, 0, 0}), "00:00a  ");
+  EXPECT_EQ(TimeField({12, 59, 58}), "12:59a  ");
+}
+
+TEST(NameFieldTest, BlanksToTwelveColumnsALongerNameWhole) {
+  EXPECT_EQ(NameField("A.B"), "A.B         ");
+  EXPECT_EQ(NameField("README"), "README      ");
+  EXPECT_EQ(NameField("ABCDEFGH.TXT"), "ABCDEFGH.TXT");
+  EXPECT_EQ(NameField("A LONG NAME.TEXT"), "A LONG NAME.TEXT");
+  EXPECT_EQ(NameField(""), std::string(12, ' '));
+}
+
+TEST(EntryLineTest, FortyFourColumnsOfNameSizeDateAndTime) {
+  const std::string line = EntryLine({"BAR.ZIP", 5, {3, 5, 1990}, {14, 7, 32}});
+  EXPECT_EQ(line, "BAR.ZIP                5  03/05/90  02:07p  ");
+  EXPECT_EQ(line.size(), 44u);
+  EXPECT_EQ(EntryLine({"A LONG NAME.TEXT", 12345678901, {1, 1, 2000}, {0, 0, 0}}),
+            "A LONG NAME.TEXT  12345678901  01/01/00  00:00a  ");
 }
 
 TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
@@ -53,9 +67,7 @@ TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    std::string size_text(10, ' ');
-    SizeField(c.size, size_text);
-    EXPECT_EQ(size_text, c.expected);
+    EXPECT_EQ(SizeField(c.size), c.expected);
   }
 }
 

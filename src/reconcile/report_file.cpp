@@ -45,16 +45,16 @@ std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
 
 }  // namespace
 
-void ReportFile::WriteReportHeader(const std::string& report_path, const std::string& scan_path,
-                                   const std::string& listing_path) {
+void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
+                                   std::string_view listing_path) {
   check_.Before(Statement::OpenReport);
   Open(report_path);
   check_.Before(Statement::WriteHeader);
   PutLine(StampText());
   check_.Before(Statement::WriteHeader);
-  PutLine(kDirectoryLabel + scan_path);
+  PutLine(kDirectoryLabel + std::string(scan_path));
   check_.Before(Statement::WriteHeader);
-  PutLine(kListingLabel + listing_path);
+  PutLine(kListingLabel + std::string(listing_path));
   check_.Before(Statement::WriteHeader);
   PutLine(kTitle);
   check_.Before(Statement::WriteHeader);
@@ -66,10 +66,9 @@ void ReportFile::WriteNothingDone() {
   PutLine("Nothing Done");
 }
 
-void ReportFile::WriteEntryLine(const std::string& name, const std::string& size,
-                                const std::string& date, const std::string& time) {
+void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   check_.Before(Statement::EntryLine);
-  PutLine(name + "  " + size + "  " + date + "  " + time);
+  PutLine(EntryLine(entry));
 }
 
 void ReportFile::WriteReportFooter() {
@@ -85,51 +84,47 @@ void ReportFile::WriteReportFooter() {
 
 void ReportFile::Close() {
   if (!IsOpen()) return;
-  // Given up before anything can fail, so the stop never comes back to this file.
-  const FileHandle handle = std::exchange(handle_, -1);
+  // Taken out before anything can fail: the stop never comes back to this file, and a failure
+  // below releases the handle on its way.
+  OpenFile file = std::move(file_);
   const std::string rest = std::exchange(buffer_, {});
-  try {
-    if (const std::uint8_t failure = WriteBytes(handle, rest); failure != 0) {
-      RaiseRunError(failure);
-    }
-    // The block reaches stable storage before the run reports it complete.
-    if (target_ == Target::Disk && !file_system_.Commit(handle).ok()) {
-      RaiseRunError(run_error::kPathFileAccessError);
-    }
-  } catch (const RunStop&) {
-    // A device failure or a refusal: the handle is released all the same.
-    file_system_.Close(handle);
-    throw;
+  if (const std::uint8_t failure = WriteBytes(file.handle(), rest); failure != 0) {
+    RaiseRunError(failure);
   }
-  if (const DosStatus closed = file_system_.Close(handle); !closed.ok()) {
+  // The block reaches stable storage before the run reports it complete.
+  if (target_ == Target::Disk && !file_system_.Commit(file.handle()).ok()) {
+    RaiseRunError(run_error::kPathFileAccessError);
+  }
+  if (const DosStatus closed = file.Close(); !closed.ok()) {
     RaiseRunError(RefusalNumber(closed.error));
   }
 }
 
-void ReportFile::Open(const std::string& report_path) {
+void ReportFile::Open(std::string_view report_path) {
   if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
   const std::string full_path = MakeFullPath(file_system_, report_path);
-  handle_ = OpenOrCreate(full_path);
+  file_ = OpenOrCreate(full_path);
   buffer_.clear();
+  const FileHandle handle = file_.handle();
   target_ =
-      file_system_.GetDeviceInformation(handle_).character_device ? Target::Device : Target::Disk;
+      file_system_.GetDeviceInformation(handle).character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
   // Held until the close, so a second run on the same report cannot write over this block.
-  if (const DosStatus locked = file_system_.Lock(handle_); !locked.ok()) {
+  if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
     GiveUpAndRaise(RefusalNumber(locked.error));
   }
   const std::uint64_t position = FindWritePosition();
-  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
 }
 
-FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
+OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
   DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
   if (opened.error == DosError::FileNotFound) {
     const DosResult<FileHandle> created = file_system_.Create(full_path);
     if (!created.ok()) RaiseRunError(OpenFailureNumber(created.error, OpenStep::Create));
-    if (!file_system_.Close(created.value).ok()) {
+    if (!OpenFile(file_system_, created.value).Close().ok()) {
       RaiseRunError(run_error::kPathFileAccessError);
     }
     opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
@@ -138,22 +133,23 @@ FileHandle ReportFile::OpenOrCreate(const std::string& full_path) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
     const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
     if (write_only.ok()) {
-      file_system_.Close(write_only.value);
+      OpenFile(file_system_, write_only.value).Close();
       RaiseRunError(run_error::kPathFileAccessError);
     }
     RaiseRunError(OpenFailureNumber(write_only.error, OpenStep::Open));
   }
   if (!opened.ok()) RaiseRunError(OpenFailureNumber(opened.error, OpenStep::Open));
-  return opened.value;
+  return OpenFile(file_system_, opened.value);
 }
 
 std::uint64_t ReportFile::FindWritePosition() {
-  const DosResult<std::uint64_t> end = file_system_.Seek(handle_, 0, SeekOrigin::End);
+  const FileHandle handle = file_.handle();
+  const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
   if (size == 0) return 0;
   const std::uint64_t start = WindowStart(size);
-  if (!file_system_.Seek(handle_, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
   std::array<char, kWritePositionWindow> window{};
@@ -161,7 +157,7 @@ std::uint64_t ReportFile::FindWritePosition() {
   std::size_t filled = 0;
   while (filled < wanted) {
     const DosResult<std::size_t> read =
-        file_system_.Read(handle_, std::span<char>(window).subspan(filled, wanted - filled));
+        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled));
     if (!read.ok()) GiveUpAndRaise(RefusalNumber(read.error));
     if (read.value == 0) break;
     filled += read.value;
@@ -174,38 +170,32 @@ std::string ReportFile::StampText() {
   return date + "    " + CurrentTimeText(clock_.GetTime());
 }
 
-void ReportFile::PutLine(const std::string& text) {
+void ReportFile::PutLine(std::string_view text) {
   buffer_ += text;
   buffer_ += kLineEnd;
   if (target_ == Target::Device) {
     WriteOut(std::exchange(buffer_, {}));
     return;
   }
-  while (buffer_.size() >= kBufferSize) {
-    const std::string block = buffer_.substr(0, kBufferSize);
-    buffer_.erase(0, kBufferSize);
-    WriteOut(block);
+  if (buffer_.size() < kBufferSize) return;
+  // The blocks due leave the buffer before they are written: a failure loses them and the text
+  // behind them, so nothing written later can stand where a lost block should be.
+  const std::string pending = std::exchange(buffer_, {});
+  std::size_t written = 0;
+  for (; pending.size() - written >= kBufferSize; written += kBufferSize) {
+    WriteOut(std::string_view(pending).substr(written, kBufferSize));
   }
+  buffer_ = pending.substr(written);
 }
 
-void ReportFile::WriteOut(const std::string& block) {
-  std::uint8_t failure = 0;
-  try {
-    failure = WriteBytes(handle_, block);
-  } catch (const RunStop&) {
-    // A device failure lost this block: the text behind it must not reach the disk in its place.
-    buffer_.clear();
-    throw;
-  }
+void ReportFile::WriteOut(std::string_view block) {
+  const std::uint8_t failure = WriteBytes(file_.handle(), block);
   if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
-  if (failure != 0) {
-    // The refused text is given up; the file stays open for the stop to close.
-    buffer_.clear();
-    RaiseRunError(failure);
-  }
+  // A refused write gives its text up; the file stays open for the stop to close.
+  if (failure != 0) RaiseRunError(failure);
 }
 
-std::uint8_t ReportFile::WriteBytes(FileHandle handle, const std::string& bytes) {
+std::uint8_t ReportFile::WriteBytes(FileHandle handle, std::string_view bytes) {
   if (bytes.empty()) return 0;
   const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
   if (!written.ok()) return RefusalNumber(written.error);
@@ -218,9 +208,8 @@ std::uint8_t ReportFile::RefusalNumber(DosError error) const {
 }
 
 void ReportFile::GiveUpAndRaise(std::uint8_t number) {
-  const FileHandle handle = std::exchange(handle_, -1);
   buffer_.clear();
-  file_system_.Close(handle);
+  std::exchange(file_, {}).Close();  // its own failure, if any, is the one reported
   RaiseRunError(number);
 }
 

@@ -93,21 +93,17 @@ class ReportFileTest : public ::testing::Test {
     report.WriteReportHeader(report_path, "C:\\UPLOADS", "FILES.BBS");
   }
   // Writes entry line i, 44 characters, numbered in its name and size.
-  void Entry(int i) { report.WriteEntryLine(EntryName(i), SizeText(i), "03/05/90", "02:07p  "); }
+  void Entry(int i) {
+    const std::string name = EntryName(i);
+    report.WriteEntryLine({name, static_cast<std::uint64_t>(i) * 1000, {3, 5, 1990}, {14, 7, 0}});
+  }
   void Entries(int count) {
     for (int i = 0; i < count; ++i) Entry(i);
   }
-  static std::string EntryName(int i) {
-    std::string name = "FILE" + std::to_string(i) + ".ZIP";
-    return name + std::string(12 - name.size(), ' ');
-  }
-  static std::string SizeText(int i) {
-    std::string size_text;
-    SizeField(static_cast<std::uint64_t>(i) * 1000, size_text);
-    return size_text;
-  }
+  static std::string EntryName(int i) { return "FILE" + std::to_string(i) + ".ZIP"; }
   static std::string EntryLineText(int i) {
-    return EntryName(i) + "  " + SizeText(i) + "  03/05/90  02:07p  ";
+    return NameField(EntryName(i)) + "  " + SizeField(static_cast<std::uint64_t>(i) * 1000) +
+           "  03/05/90  02:07p  ";
   }
   std::string Report() const { return fs.Contents(kReportPath).value_or("<missing>"); }
   int Label() const { return check.current ? StatementLabel(*check.current) : -1; }
@@ -123,7 +119,7 @@ TEST_F(ReportFileTest, EntryValuesGiveTheirLine) {
   struct Case {
     const char* name;
     std::uint64_t size;
-    std::int16_t year, month, day, hour, minute, second;
+    int year, month, day, hour, minute, second;
     const char* line;
   };
   const Case cases[] = {
@@ -143,19 +139,7 @@ TEST_F(ReportFileTest, EntryValuesGiveTheirLine) {
   Header();
   std::vector<std::string> expected;
   for (const Case& c : cases) {
-    std::string name(12, ' ');
-    name.replace(0, std::string(c.name).size(), c.name);
-    std::string date_text(8, ' ');
-    FormatDate(c.month, c.day, c.year, date_text);
-    std::int16_t hour = c.hour;
-    std::string suffix;
-    AmPmRule(hour, suffix);
-    std::string time_text(8, ' ');
-    FormatTime(hour, c.minute, c.second, time_text);
-    TimeField(time_text, suffix);
-    std::string size_text(10, ' ');
-    SizeField(c.size, size_text);
-    report.WriteEntryLine(name, size_text, date_text, time_text);
+    report.WriteEntryLine({c.name, c.size, {c.month, c.day, c.year}, {c.hour, c.minute, c.second}});
     expected.push_back(c.line);
   }
   report.WriteReportFooter();
@@ -222,7 +206,7 @@ TEST_F(ReportFileTest, CompleteBlockByteForByte) {
   clock.times = {{23, 59, 59, 10}, {0, 0, 1, 49}};
   const std::string scan_path = "C:\\" + std::string(47, 'D');  // 50 characters
   report.WriteReportHeader("NEW.TXT", scan_path, "FILES.BBS");
-  report.WriteEntryLine("FOO.ZIP     ", "      1234", "03/05/90", "02:07p  ");
+  report.WriteEntryLine({"FOO.ZIP", 1234, {3, 5, 1990}, {14, 7, 32}});
   report.WriteReportFooter();
   const std::string expected =
       "03-05-1990    23:59:59\r\n"
@@ -264,7 +248,7 @@ TEST_F(ReportFileTest, DeviceGetsEveryLineAtOnceWithoutLockOrSearch) {
   fs.AddDevice("C:\\UPLOADS\\TTY");
   Header("TTY");
   EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Lines({kH1, kH2, kH3, kH4, kRule}));
-  report.WriteEntryLine(EntryName(1), SizeText(1), "03/05/90", "02:07p  ");
+  Entry(1);
   EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Lines({kH1, kH2, kH3, kH4, kRule, EntryLineText(1)}));
   report.WriteReportFooter();
   EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Block({EntryLineText(1)}));

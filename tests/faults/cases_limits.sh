@@ -3,13 +3,19 @@
 # stops with 75, an address-space limit too small for the directory with 7 "Out of memory".
 # Both stop after the report's header, so the report keeps its old block and the header.
 
-# Runs the velto copy detached, as run_velto does, under the ulimit option and value.
+# Runs the velto copy detached, as run_velto does, under the ulimit option and value, with
+# no descriptor open but the standard three (a test runner may pass on more).
 run_velto_limited() {
   local option=$1 value=$2
   shift 2
   RC=0
   # shellcheck disable=SC2016  # expanded by the inner shell
-  setsid -w bash -c 'ulimit "$1" "$2" && exec "${@:3}"' limited "$option" "$value" \
+  setsid -w bash -c '
+    for fd in /proc/$$/fd/*; do
+      fd=${fd##*/}
+      ((fd > 2)) && eval "exec $fd>&-"
+    done
+    ulimit "$1" "$2" && exec "${@:3}"' limited "$option" "$value" \
     "$WORK/velto" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" || RC=$?
 }
 
@@ -20,8 +26,10 @@ expect_old_block_and_header() {
   ! grep -q '^Report Completed' "$REPORT" || fail "a footer after a failed walk"
 }
 
-# Three standard descriptors and the report leave none for the directory's read.
+# Three standard descriptors and the report leave none for the directory's read. A
+# sanitizer's run-time needs descriptors of its own and fails first.
 case_descriptor_limit() {
+  grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_board
   run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
   expect_stop 75 "Path/File access error" 210
