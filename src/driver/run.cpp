@@ -276,7 +276,8 @@ void Run::KeyPrompt() {
   screen_.WriteStopText("\r\nHit any key to return to system");
   screen_.Sync();
   console.FlushKeyboard();
-  // A break has no effect here: only a key, or the terminal going away, ends the wait.
+  // A break has no effect here: a key, a signal that ends the run, or the terminal going away
+  // ends the wait; a stop or a resize is served and the wait goes on.
   while (screen_.WaitForKey() == KeyWait::BreakKey) {
   }
   screen_.WriteStopText("\r\n");
