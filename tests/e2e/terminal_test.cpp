@@ -26,7 +26,9 @@ const ScanCase kScanCases[] = {
     {"Short", "BOARD"},
     {"EndingInColumn80", "BOARD-" + std::string(40, 'X')},  // 46 characters
     {"MovedToTheNextRow", "BOARD-" + std::string(41, 'X')},
-    {"LongerThanARow", "BOARD-" + std::string(79, 'X')},  // 85 characters: rows 9 and 10
+    // 81 characters, rows 9 and 10; no longer, so that with the test directory's path the
+    // listing's full path stays within 129 characters.
+    {"LongerThanARow", "BOARD-" + std::string(75, 'X')},
 };
 
 class NormalScreenTest : public TerminalTest, public ::testing::WithParamInterface<ScanCase> {};
