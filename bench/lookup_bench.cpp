@@ -1,5 +1,6 @@
-// The lookup with its index against the slot-by-slot scan, with an empty and a full table; and
-// the memory a listing of one 1 GiB line takes to read.
+// The lookup of short and long names against tables of no items, a full board's 3000 and a
+// million, beside the plain key-by-key scan; and the memory a listing of one 1 GiB line takes
+// to read.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -23,27 +24,77 @@ std::string EntryName(int n) {
   return name;
 }
 
-enum class Lookup : std::uint8_t { Indexed, Scanned };
+// A name longer than 12 characters, as a Linux board has them.
+std::string LongName(int n) {
+  return "backup-2024-" + std::to_string(n) + ".tar.gz";
+}
 
-// One lookup per iteration; the names are never listed, so the scan compares every slot.
-void BM_IsNameListed(benchmark::State& state, Lookup lookup) {
+enum class Names : std::uint8_t { Short, Long };
+
+// A table of `keys` items, each a line of the listing's form: the name, size, date and a
+// description.
+std::unique_ptr<NameTable> TableOf(int keys, Names names) {
   auto table = std::make_unique<NameTable>();
+  for (int n = 1; n <= keys; ++n) {
+    const std::string name = names == Names::Short ? EntryName(n) : LongName(n);
+    const std::string line = name + "   1024  01-01-90  A file of the board";
+    table->Store({line.substr(0, 12), line});
+  }
+  return table;
+}
+
+// One lookup per iteration; the names are never listed.
+void BM_IsNameListed(benchmark::State& state, Names names) {
   const int keys = static_cast<int>(state.range(0));
-  for (int slot = 1; slot <= keys; ++slot) table->slots[slot] = EntryName(slot);
-  table->LineCount = static_cast<float>(keys);
-  if (lookup == Lookup::Indexed) IndexNameTable(*table);
-  std::vector<std::string> names;
-  for (int n = 0; n < 1024; ++n) names.push_back(EntryName(100000 + n));
+  const std::unique_ptr<NameTable> table = TableOf(keys, names);
+  std::vector<std::string> probes;
+  for (int n = 0; n < 1024; ++n) {
+    probes.push_back(names == Names::Short ? EntryName(2'000'000 + n) : LongName(2'000'000 + n));
+  }
   std::size_t next = 0;
-  std::int16_t found = 0;
   for (auto _ : state) {
-    IsNameListed(*table, names[next++ & 1023], found);
-    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(IsNameListed(*table, probes[next++ & 1023]));
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_IsNameListed, indexed, Lookup::Indexed)->Arg(0)->Arg(3000);
-BENCHMARK_CAPTURE(BM_IsNameListed, scanned, Lookup::Scanned)->Arg(0)->Arg(3000);
+BENCHMARK_CAPTURE(BM_IsNameListed, short, Names::Short)->Arg(0)->Arg(3000)->Arg(1'000'000);
+BENCHMARK_CAPTURE(BM_IsNameListed, long, Names::Long)->Arg(0)->Arg(3000)->Arg(1'000'000);
+
+// The plain reading of the rule for a 12-character name, key by key: what the tables replace.
+void BM_ScanKeys(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  const std::unique_ptr<NameTable> table = TableOf(keys, Names::Short);
+  const std::vector<std::string>& stored = table->Keys();
+  std::vector<std::string> probes;
+  for (int n = 0; n < 1024; ++n) probes.push_back(EntryName(2'000'000 + n));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::string& name = probes[next++ & 1023];
+    benchmark::DoNotOptimize(std::find(stored.begin(), stored.end(), name) != stored.end());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScanKeys)->Arg(3000);
+
+// Reading a listing of `range(0)` lines of the usual form into a table: the load's work per
+// item, the file's reads aside.
+void BM_LoadListing(benchmark::State& state) {
+  std::string listing;
+  for (int n = 1; n <= state.range(0); ++n) {
+    listing += EntryName(n) + "  102400  01-01-90  A file of the board, number " +
+               std::to_string(n) + "\r\n";
+  }
+  for (auto _ : state) {
+    MemoryByteSource source(listing, ListingReader::kDefaultBufferSize);
+    ListingReader reader(source);
+    NameTable table;
+    while (!reader.AtEnd()) table.Store(reader.ReadItem());
+    benchmark::DoNotOptimize(table.ItemCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(listing.size()));
+}
+BENCHMARK(BM_LoadListing)->Arg(3000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // A listing of one line: a name, then blanks and text up to `size` bytes, no line end.
 class OneLongLine : public ByteSource {
@@ -76,7 +127,7 @@ void BM_ReadOneGiBLine(benchmark::State& state) {
   for (auto _ : state) {
     OneLongLine source(std::size_t{1} << 30);
     ListingReader reader(source);
-    key = reader.ReadItemKey();
+    key = reader.ReadItem().key;
     benchmark::DoNotOptimize(reader.AtEnd());
   }
   state.counters["peak_MiB_before"] = before;

@@ -8,9 +8,10 @@
 
 namespace velto::fuzz {
 
-// Listing bytes -> keys: agrees with the whole-item model, at most 3000 slots filled, the same
-// for every buffer and chunk size, a comma or CR LF put inside an item leaves the keys before
-// it, memory does not grow with the length of an item.
+// Listing bytes -> keys and heads: agrees with the whole-item model, the same for every buffer
+// and chunk size; the table holds the keys in order and its lookup agrees with the rules item
+// by item, in capitals and small letters; a comma or a line end put inside an item leaves the
+// items before it; memory does not grow with the length of an item.
 void CheckListingReader(std::string_view bytes);
 
 // Any name -> a full path of at most 129 allowed characters, or 64 / 68; the rule applied to

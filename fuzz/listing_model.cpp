@@ -9,14 +9,17 @@ constexpr char kCtrlZ = 26;
 
 class Model {
  public:
-  // Nothing at or after the first Ctrl-Z exists for the reader.
-  explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+  // Nothing at or after the first Ctrl-Z exists for the reader; a byte order mark at the very
+  // start is passed over.
+  explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {
+    if (bytes_.starts_with("\xEF\xBB\xBF")) at_ = 3;
+  }
 
   bool AtEnd() const { return at_ >= bytes_.size(); }
   std::size_t At() const { return at_; }
 
   // Reads one item; false when the file ends while the item is only blanks.
-  bool ReadItem(std::string& key) {
+  bool ReadItem(ModelItem& item) {
     SkipBlanks();
     if (AtEnd()) return false;
     std::string text;
@@ -28,30 +31,25 @@ class Model {
       }
       if (!AtEnd()) ++at_;  // the closing quote
       SkipBlanks();
-      if (!AtEnd() && Peek() == ',') {
+      if (!AtEnd() && (Peek() == ',' || Peek() == '\n')) {
         ++at_;
       } else if (!AtEnd() && Peek() == '\r') {
         ++at_;
         if (!AtEnd() && Peek() == '\n') ++at_;
       }
-      key = text.substr(0, 12);
+      Keep(text, item);
       return true;
     }
     while (!AtEnd()) {
       const char c = bytes_[at_++];
-      if (c == ',') break;
+      if (c == ',' || c == '\n') break;
       if (c == '\r') {
         if (!AtEnd() && Peek() == '\n') ++at_;
         break;
       }
-      if (c == '\n') {
-        while (!AtEnd() && Peek() == '\n') ++at_;
-        if (!AtEnd() && Peek() == '\r') ++at_;
-        continue;
-      }
       if (c != '\0') text += c;
     }
-    key = Trimmed(text).substr(0, 12);
+    Keep(Trimmed(text), item);
     return true;
   }
 
@@ -59,6 +57,13 @@ class Model {
   char Peek() const { return bytes_[at_]; }
   void SkipBlanks() {
     while (!AtEnd() && Peek() == ' ') ++at_;
+  }
+
+  // The key and the head of an item's whole text.
+  static void Keep(const std::string& text, ModelItem& item) {
+    item.key = text.substr(0, 12);
+    const std::size_t first = text.find_first_not_of(" \t");
+    item.head = first == std::string::npos ? "" : text.substr(first, 256);
   }
 
   // Leading blanks and tabs and trailing blanks go; a quote then left in front quotes the rest
@@ -87,7 +92,7 @@ ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items) {
   while (!model.AtEnd() && outcome.items.size() < max_items) {
     ModelItem item;
     item.begin = model.At();
-    if (!model.ReadItem(item.key)) {
+    if (!model.ReadItem(item)) {
       outcome.error = 62;
       outcome.error_begin = item.begin;
       break;

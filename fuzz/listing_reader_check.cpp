@@ -12,6 +12,7 @@
 #include "heap_bytes.h"
 #include "input_hash.h"
 #include "listing_model.h"
+#include "platform/dos_names.h"
 #include "platform/file_system_memory.h"
 #include "property.h"
 #include "reconcile/listing_reader.h"
@@ -20,40 +21,40 @@
 namespace velto::fuzz {
 namespace {
 
-// The program stops at the 3001st item: there is no slot for it.
-constexpr std::size_t kSlots = 3000;
-constexpr std::size_t kMaxItems = kSlots + 1;
-const std::string kEmpty;
+// An input of fuzzing size never fills the table: the load stops only as the reader does.
+const std::size_t kMaxItems = NameTable::kCapacity + 1;
 
-// What reading to the end gives: the keys, or the error that stopped it after them.
+// What reading to the end gives: the items, or the error that stopped it after them.
 struct Outcome {
-  std::vector<std::string> keys;
+  std::vector<ListingItem> items;
   std::optional<int> error;
   bool operator==(const Outcome&) const = default;
 };
 
 std::string Describe(const Outcome& outcome) {
   std::string text = "{";
-  for (const std::string& key : outcome.keys) text += " " + Printable(key);
+  for (const ListingItem& item : outcome.items) {
+    text += " [" + Printable(item.key) + " " + Printable(item.head) + "]";
+  }
   if (outcome.error) text += " error " + std::to_string(*outcome.error);
   return text + " }";
 }
 
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
-  for (const ModelItem& item : model.items) outcome.keys.push_back(item.key);
+  for (const ModelItem& item : model.items) outcome.items.push_back({item.key, item.head});
   outcome.error = model.error;
   return outcome;
 }
 
-// Reads items as the load does, stopping after the 3001st.
+// Reads items as the load does.
 Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chunk) {
   MemoryByteSource source(std::string(bytes), chunk);
   ListingReader reader(source, buffer_size);
   Outcome outcome;
   try {
-    while (outcome.keys.size() < kMaxItems && !reader.AtEnd()) {
-      outcome.keys.push_back(reader.ReadItemKey());
+    while (outcome.items.size() < kMaxItems && !reader.AtEnd()) {
+      outcome.items.push_back(reader.ReadItem());
     }
   } catch (const RunStop& stop) {
     outcome.error = stop.number;
@@ -67,10 +68,62 @@ class NoRequests : public StatementCheck {
   void Before(Statement) override {}
 };
 
-// LoadNameTable over the bytes as file C:\L.LST: slots 1 to 3000 at most, filled in order,
-// the rest empty, the file closed on every way out, the index agreeing with the slots.
-void CheckLoad(std::string_view bytes, const Outcome& expected) {
-  static NameTable table;  // 3001 slots: kept between inputs, LoadNameTable clears them
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The lookup's rules applied item by item: a name of up to 12 characters equals a key, a
+// longer one begins a head and is followed there by a blank, a tab or the head's end; case
+// ignored.
+bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name) {
+  const auto same = EqualIgnoringAsciiCase;
+  for (const ListingItem& item : items) {
+    if (name.size() <= ListingReader::kKeyLength) {
+      if (same(item.key, name)) return true;
+      continue;
+    }
+    const std::string_view head = item.head;
+    if (name.size() > ListingReader::kLongestName || head.size() < name.size()) continue;
+    if (!same(head.substr(0, name.size()), name)) continue;
+    if (head.size() == name.size() || head[name.size()] == ' ' || head[name.size()] == '\t') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The names of the walk's form that the items suggest: each key padded to 12, and each head's
+// beginnings up to its blanks and tabs and its end; in capitals, and changed in their last
+// byte so that most are not listed.
+std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
+  std::vector<std::string> names;
+  const std::size_t step = items.size() / 64 + 1;  // a quadratic check kept small
+  for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
+    const ListingItem& item = items[at];
+    std::string key = item.key;
+    key.resize(ListingReader::kKeyLength, ' ');
+    names.push_back(key);
+    const std::string& head = item.head;
+    for (std::size_t end = ListingReader::kKeyLength + 1; end <= head.size(); ++end) {
+      if (end == head.size() || head[end] == ' ' || head[end] == '\t') {
+        names.push_back(head.substr(0, end));
+      }
+    }
+  }
+  const std::size_t tried = names.size();
+  for (std::size_t at = 0; at < tried; ++at) {
+    for (char& c : names[at]) c = AsciiUpper(c);
+    std::string changed = names[at];
+    if (!changed.empty()) changed.back() = static_cast<char>(changed.back() ^ 1);
+    names.push_back(std::move(changed));
+  }
+  return names;
+}
+
+// LoadNameTable over the bytes as file C:\L.LST: the keys in order, the file closed on every
+// way out, the lookup agreeing with the rules item by item, in capitals and small letters.
+void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice) {
+  static NameTable table;  // kept between inputs: LoadNameTable must forget the last one
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
   NoRequests check;
@@ -81,33 +134,22 @@ void CheckLoad(std::string_view bytes, const Outcome& expected) {
     error = stop.number;
   }
   Require(file_system.OpenHandles().empty(), "the listing is left open");
-  const std::size_t read = expected.keys.size();
-  if (read == kMaxItems) {
-    Require(error == run_error::kSubscriptOutOfRange, "a 3001st item is not 9");
-    Require(table.LineCount == 3001.0f, "LineCount is not 3001 at the 3001st item");
-  } else {
-    Require(error == expected.error, "the load stops otherwise than the reader");
-    Require(table.LineCount == static_cast<float>(read), "LineCount is not the items read");
-  }
-  Require(table.slots[0].empty(), "slot 0 was written");
-  for (std::size_t slot = 1; slot <= kSlots; ++slot) {
-    const std::string& want = slot <= std::min(read, kSlots) ? expected.keys[slot - 1] : kEmpty;
-    RequireThat(table.slots[slot] == want,
-                [&] { return "slot " + std::to_string(slot) + " holds another key"; });
+  Require(error == expected.error, "the load stops otherwise than the reader");
+  Require(table.ItemCount() == expected.items.size(), "the items counted are not the items read");
+  Require(table.Keys().size() == expected.items.size(), "not every item's key is stored");
+  for (std::size_t at = 0; at < expected.items.size(); ++at) {
+    RequireThat(table.Keys()[at] == expected.items[at].key,
+                [&] { return "key " + std::to_string(at) + " is another"; });
   }
   if (error) return;
-  // The index answers as exact equality with slots 1 to LineCount does: for each key, and for
-  // each key changed in its last byte.
-  const std::set<std::string> keys(table.slots.begin() + 1, table.slots.begin() + 1 + read);
-  for (std::size_t slot = 1; slot <= read; ++slot) {
-    std::string name = table.slots[slot];
-    for (int variant = 0; variant < 2; ++variant) {
-      if (variant == 1 && !name.empty()) name.back() = static_cast<char>(name.back() ^ 1);
-      std::int16_t found = -1;
-      IsNameListed(table, name, found);
-      RequireThat(found == (keys.count(name) != 0 ? 1 : 0),
-                  [&] { return "the index and the slots differ on " + Printable(name); });
-    }
+  for (const std::string& name : NamesToTry(expected.items, choice)) {
+    const bool listed = ListedByRules(expected.items, name);
+    RequireThat(IsNameListed(table, name) == listed,
+                [&] { return "the lookup and the rules differ on " + Printable(name); });
+    std::string lower = name;
+    for (char& c : lower) c = Lower(c);
+    RequireThat(IsNameListed(table, lower) == listed,
+                [&] { return "small letters change the lookup of " + Printable(name); });
   }
 }
 
@@ -119,8 +161,8 @@ std::string Inserted(std::string_view bytes, std::size_t at, std::string_view te
   return out;
 }
 
-// A comma or CR LF put anywhere from the start of an item's reading to its end leaves every
-// key before that item as it was.
+// A comma, CR LF, CR or LF put anywhere from the start of an item's reading to its end leaves
+// every item before that item as it was.
 void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Outcome& outcome,
                      std::uint64_t& choice) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [begin, end) of each item
@@ -129,19 +171,19 @@ void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Ou
     ranges.emplace_back(model.error_begin, std::min(bytes.find('\x1A'), bytes.size()));
   }
   if (ranges.empty()) return;
-  for (int round = 0; round < 2; ++round) {
+  static constexpr std::string_view kEnds[] = {",", "\r\n", "\r", "\n"};
+  for (const std::string_view text : kEnds) {
     const std::size_t item = NextChoice(choice) % ranges.size();
     const auto [begin, end] = ranges[item];
     const std::size_t at = begin + NextChoice(choice) % std::max<std::size_t>(end - begin, 1);
-    const std::string_view text = round == 0 ? "," : "\r\n";
     const std::string changed = Inserted(bytes, at, text);
     const Outcome after = ReadAll(changed, ListingReader::kDefaultBufferSize, 4096);
-    Require(after.keys.size() >= item, "keys before an insertion were lost");
-    RequireThat(std::equal(outcome.keys.begin(), outcome.keys.begin() + item, after.keys.begin()),
-                [&] {
-                  return "an insertion at " + std::to_string(at) +
-                         " changed a key before it: " + Describe(after);
-                });
+    Require(after.items.size() >= item, "items before an insertion were lost");
+    RequireThat(
+        std::equal(outcome.items.begin(), outcome.items.begin() + item, after.items.begin()), [&] {
+          return "an insertion at " + std::to_string(at) +
+                 " changed an item before it: " + Describe(after);
+        });
     RequireThat(after == FromModel(ReadListingModel(changed, kMaxItems)), [&] {
       return "the reader and the model differ after an insertion: " + Describe(after);
     });
@@ -208,8 +250,9 @@ void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
     ListingReader reader(source, kBuffer);
     try {
       while (items < kMaxItems && !reader.AtEnd()) {
-        const std::string key = reader.ReadItemKey();
-        Require(key.size() <= ListingReader::kKeyLength, "a key longer than 12");
+        const ListingItem& item = reader.ReadItem();
+        Require(item.key.size() <= ListingReader::kKeyLength, "a key longer than 12");
+        Require(item.head.size() <= ListingReader::kHeadLength, "a head longer than 256");
         ++items;
       }
     } catch (const RunStop& stop) {
@@ -231,10 +274,13 @@ void CheckListingReader(std::string_view bytes) {
     return "the reader gives " + Describe(outcome) + ", the rules give " + Describe(expected) +
            " for " + Printable(bytes);
   });
-  for (const std::string& key : outcome.keys) {
-    Require(key.size() <= ListingReader::kKeyLength, "a key longer than 12");
-    Require(key.find('\0') == std::string::npos, "a NUL in a key");
-    Require(key.find('\x1A') == std::string::npos, "a Ctrl-Z in a key");
+  for (const ListingItem& item : outcome.items) {
+    Require(item.key.size() <= ListingReader::kKeyLength, "a key longer than 12");
+    Require(item.head.size() <= ListingReader::kHeadLength, "a head longer than 256");
+    for (const std::string_view text : {std::string_view(item.key), std::string_view(item.head)}) {
+      Require(text.find('\0') == std::string::npos, "a NUL in an item");
+      Require(text.find('\x1A') == std::string::npos, "a Ctrl-Z in an item");
+    }
   }
 
   std::uint64_t choice = InputHash(bytes);
@@ -251,7 +297,7 @@ void CheckListingReader(std::string_view bytes) {
     });
   }
 
-  CheckLoad(bytes, outcome);
+  CheckLoad(bytes, outcome, choice);
   CheckInsertions(bytes, model, outcome, choice);
   CheckMemoryBound(bytes, choice);
 }

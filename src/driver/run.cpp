@@ -207,9 +207,7 @@ void Run::ProcessEntry() {
 }
 
 bool Run::Listed(std::string_view name) const {
-  std::int16_t found = 0;
-  IsNameListed(names_, NameField(name), found);
-  return found != 0;
+  return IsNameListed(names_, NameField(name));
 }
 
 void Run::ClosingMessages() {

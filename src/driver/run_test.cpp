@@ -121,9 +121,9 @@ TEST_F(RunTest, StopsReportTheFailureWhereItArose) {
   }
 }
 
-TEST_F(RunTest, ListingOf3001ItemsStopsInLine200WithoutReport) {
+TEST_F(RunTest, ListingOfAMillionAndOneItemsStopsInLine200WithoutReport) {
   std::string listing;
-  for (int i = 0; i < 3001; ++i) listing += "X\r\n";
+  for (int i = 0; i < 1'000'001; ++i) listing += "X\r\n";
   fs().AddFile("UPLOADS\\FILES.BBS", listing);
   EXPECT_EQ(Run(), 9);
   EXPECT_NE(console().StandardOutput().find("Subscript out of range in line 200 "),

@@ -1,7 +1,10 @@
 #include "reconcile/listing_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "dosservice/run_stop.h"
 
@@ -15,43 +18,101 @@ constexpr int kCarriageReturn = 13;
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z
 constexpr int kQuote = 34;
 constexpr int kComma = 44;
+// UTF-8's byte order mark, which some editors put at the start of a text file.
+constexpr std::array<char, 3> kByteOrderMark = {'\xEF', '\xBB', '\xBF'};
 
-// What an unquoted item keeps of its text: the first 13 characters after the leading blanks
-// and tabs, and where its last non-blank stands. That decides the trailing trim and the
-// quote rule as exactly as the whole text would: a key is at most 12 characters, and a
-// leading quote may stand before them.
-class UnquotedItem {
+// The text of one item as it is read, of which only the key and the head are kept, in `item`.
+// Blanks are held back until something else follows them, so that the blanks at the end of an
+// unquoted item can be dropped without keeping the item.
+class ItemText {
  public:
-  void Add(char c) {
-    if (count_ == 0 && (c == kBlank || c == kTab)) return;  // leading blanks and tabs
-    ++count_;
-    if (kept_.size() < kKept) kept_ += c;
-    if (c != kBlank) last_non_blank_ = count_;
+  explicit ItemText(ListingItem& item) : key_(item.key), head_(item.head) {
+    key_.clear();
+    head_.clear();
   }
 
-  std::string Key() const {
-    // Trailing blanks go; tabs stay.
-    std::string_view text(kept_.data(), std::min(kept_.size(), last_non_blank_));
-    // A quote left at the front (after tabs or dropped line feeds) quotes the rest up to the
-    // next quote in it.
-    if (!text.empty() && text.front() == kQuote) {
-      text.remove_prefix(1);
-      text = text.substr(0, text.find(static_cast<char>(kQuote)));
+  void Add(char c) {
+    if (c == kBlank) {
+      ++held_blanks_;
+      return;
     }
-    return std::string(text.substr(0, ListingReader::kKeyLength));
+    if (held_blanks_ != 0) KeepHeldBlanks();
+    if (key_.size() < ListingReader::kKeyLength) key_ += c;
+    if (head_.empty() && c == kTab) return;  // the head begins after leading blanks and tabs
+    if (head_.size() < ListingReader::kHeadLength) head_ += c;
+  }
+  // The blanks held back belong to the item after all (a closing quote follows them).
+  void KeepHeldBlanks() {
+    const std::size_t count = held_blanks_;
+    held_blanks_ = 0;
+    key_.append(std::min(count, ListingReader::kKeyLength - key_.size()), ' ');
+    if (!head_.empty())
+      head_.append(std::min(count, ListingReader::kHeadLength - head_.size()), ' ');
+  }
+  // Characters none of which is a blank, after a character that began the head: added at once.
+  void AddRun(std::string_view run) {
+    key_.append(run.substr(0, ListingReader::kKeyLength - key_.size()));
+    head_.append(run.substr(0, ListingReader::kHeadLength - head_.size()));
+  }
+  // Whether AddRun may take the next characters: the head has begun, no blank is held back.
+  bool TakesRuns() const { return held_blanks_ == 0 && !head_.empty(); }
+  // Whether no further character can change the key or the head.
+  bool Full() const {
+    return key_.size() == ListingReader::kKeyLength && head_.size() == ListingReader::kHeadLength;
   }
 
  private:
-  static constexpr std::size_t kKept = ListingReader::kKeyLength + 1;
-  std::string kept_;
-  std::size_t count_ = 0;
-  std::size_t last_non_blank_ = 0;
+  std::string& key_;
+  std::string& head_;
+  std::size_t held_blanks_ = 0;
 };
 
-// The first 12 characters of a quoted item; the rest is counted as read and let go.
-void AddToKey(std::string& key, char c) {
-  if (key.size() < ListingReader::kKeyLength) key += c;
-}
+// An unquoted item: leading blanks and tabs go, trailing blanks go, and a quote then left in
+// front quotes the rest up to the next quote.
+class UnquotedItem {
+ public:
+  explicit UnquotedItem(ListingItem& item) : text_(item) {}
+
+  void Add(char c) {
+    switch (state_) {
+      case State::Leading:
+        if (c == kBlank || c == kTab) return;
+        if (c == kQuote) {
+          state_ = State::Quoted;
+          return;
+        }
+        state_ = State::Text;
+        text_.Add(c);
+        return;
+      case State::Text:
+        text_.Add(c);
+        return;
+      case State::Quoted:
+        if (c == kQuote) {
+          text_.KeepHeldBlanks();
+          state_ = State::Closed;
+          return;
+        }
+        text_.Add(c);
+        return;
+      case State::Closed:  // the rest of the item is not part of it
+        return;
+    }
+  }
+  // Characters that are neither blanks nor NULs, added at once where nothing is to be decided
+  // about them: inside the item's text, after a character of it that was no blank.
+  bool TakesRuns() const { return state_ == State::Text && text_.TakesRuns(); }
+  void AddRun(std::string_view run) { text_.AddRun(run); }
+  // Whether no further character can change the item.
+  bool Full() const {
+    return state_ == State::Closed || (state_ != State::Leading && text_.Full());
+  }
+
+ private:
+  enum class State : std::uint8_t { Leading, Text, Quoted, Closed };
+  State state_ = State::Leading;
+  ItemText text_;
+};
 
 }  // namespace
 
@@ -80,15 +141,16 @@ void ListingFileSource::Close() {
   if (!closed.ok()) RaiseRunError(DiskRefusalNumber(closed.error));
 }
 
-ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size)
-    : source_(source), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size,
+                             std::function<void()> before_read)
+    : source_(source),
+      before_read_(std::move(before_read)),
+      buffer_(std::max(buffer_size, kByteOrderMark.size())) {}
 
 int ListingReader::PeekSlow() {
   if (ended_) return kEnd;
-  if (position_ == filled_) {
-    position_ = 0;
-    filled_ = source_.ReadSome(buffer_);
-    if (filled_ == 0) {
+  while (position_ == filled_) {
+    if (!Refill()) {
       ended_ = true;
       return kEnd;
     }
@@ -101,54 +163,111 @@ int ListingReader::PeekSlow() {
   return c;
 }
 
+bool ListingReader::Refill() {
+  if (before_read_) before_read_();
+  position_ = 0;
+  filled_ = source_.ReadSome(buffer_);
+  if (!started_) {
+    started_ = true;
+    SkipByteOrderMark();
+  }
+  return filled_ != 0;
+}
+
+void ListingReader::SkipByteOrderMark() {
+  const auto begins_mark = [this] {
+    return std::equal(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
+                      kByteOrderMark.begin());
+  };
+  // A first read may stop inside the mark; read on only while it may still be one.
+  while (filled_ != 0 && filled_ < kByteOrderMark.size() && begins_mark()) {
+    const std::size_t more = source_.ReadSome(std::span(buffer_).subspan(filled_));
+    if (more == 0) break;
+    filled_ += more;
+  }
+  if (filled_ >= kByteOrderMark.size() &&
+      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), buffer_.begin())) {
+    position_ = kByteOrderMark.size();
+  }
+}
+
 bool ListingReader::AtEnd() {
   return Peek() == kEnd;
 }
 
-std::string ListingReader::ReadItemKey() {
+const ListingItem& ListingReader::ReadItem() {
   while (Peek() == kBlank) Next();
   const int first = Peek();
   if (first == kEnd) RaiseRunError(run_error::kInputPastEndOfFile);
   if (first == kQuote) {
     Next();
-    return ReadQuotedKey();
+    ReadQuotedItem();
+  } else {
+    ReadUnquotedItem();
   }
-  return ReadUnquotedKey();
+  return item_;
 }
 
-std::string ListingReader::ReadQuotedKey() {
-  std::string key;
+void ListingReader::ReadQuotedItem() {
+  ItemText text(item_);
   for (int c = Next(); c != kEnd && c != kQuote; c = Next()) {
-    if (c != 0) AddToKey(key, static_cast<char>(c));  // line ends and commas belong to it
+    if (c != 0) text.Add(static_cast<char>(c));  // line ends and commas belong to it
+    if (text.Full()) SkipUntil([](char b) { return b == kQuote; });
   }
-  while (Peek() == kBlank) Next();
-  const int after = Peek();
-  if (after == kComma) {
-    Next();
-  } else if (after == kCarriageReturn) {
-    Next();
-    if (Peek() == kLineFeed) Next();
-  }  // anything else begins the next item
-  return key;
+  text.KeepHeldBlanks();  // a quoted item keeps its blanks
+  EndQuotedItem();
 }
 
-std::string ListingReader::ReadUnquotedKey() {
-  UnquotedItem item;
-  for (int c = Next(); c != kEnd && c != kComma; c = Next()) {
-    if (c == kCarriageReturn) {
+void ListingReader::EndQuotedItem() {
+  while (Peek() == kBlank) Next();
+  switch (Peek()) {
+    case kComma:
+    case kLineFeed:
+      Next();
+      return;
+    case kCarriageReturn:
+      Next();
       if (Peek() == kLineFeed) Next();
+      return;
+    default:  // anything else begins the next item
+      return;
+  }
+}
+
+void ListingReader::ReadUnquotedItem() {
+  UnquotedItem item(item_);
+  for (int c = Next(); c != kEnd && c != kComma && c != kLineFeed; c = Next()) {
+    if (c == kCarriageReturn) {
+      if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
       break;
     }
-    if (c == kLineFeed) {
-      // DOS drops a line feed that follows no carriage return, the line feeds after it, and a
-      // carriage return straight after them; the item goes on.
-      while (Peek() == kLineFeed) Next();
-      if (Peek() == kCarriageReturn) Next();
-      continue;
-    }
     if (c != 0) item.Add(static_cast<char>(c));
+    if (item.Full()) {
+      SkipUntil([](char b) { return b == kComma || b == kLineFeed || b == kCarriageReturn; });
+    } else if (item.TakesRuns()) {
+      // The ordinary characters that follow, straight from the buffer.
+      const char* const begin = buffer_.data() + position_;
+      const char* const end = buffer_.data() + filled_;
+      const char* const stop = std::find_if(begin, end, [](char b) {
+        return b == kBlank || b == 0 || b == kComma || b == kLineFeed || b == kCarriageReturn ||
+               b == kEndOfFileMark;
+      });
+      item.AddRun(std::string_view(begin, static_cast<std::size_t>(stop - begin)));
+      position_ += static_cast<std::size_t>(stop - begin);
+    }
   }
-  return item.Key();
+}
+
+template <class IsStop>
+void ListingReader::SkipUntil(IsStop is_stop) {
+  for (;;) {
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(position_);
+    const auto end = buffer_.begin() + static_cast<std::ptrdiff_t>(filled_);
+    const auto stop =
+        std::find_if(begin, end, [&](char b) { return is_stop(b) || b == kEndOfFileMark; });
+    position_ += static_cast<std::size_t>(stop - begin);
+    if (stop != end || Peek() == kEnd) return;  // Peek reads the next buffer
+  }
 }
 
 }  // namespace velto

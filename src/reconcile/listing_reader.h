@@ -1,8 +1,10 @@
 #pragma once
 // Reads the listing item by item, as DOS BASIC's sequential input of a text field does: items
-// end at commas and line ends, quoted items run to their closing quote, Ctrl-Z ends the file.
+// end at commas and line ends (CR LF, CR or LF), quoted items run to their closing quote,
+// Ctrl-Z ends the file.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,21 +51,36 @@ class ListingFileSource : public ByteSource {
   OpenFile file_;
 };
 
-// Items of the listing over a byte source. Keeps a buffer and, of the item being read, only
-// what can still become part of its key, so memory does not grow with the length of a line.
+// One item of the listing, as much of it as the lookup can use.
+struct ListingItem {
+  // The DOS key: the item's first 12 characters, or the whole item when shorter.
+  std::string key;
+  // The item after its leading blanks and tabs, at most 256 characters: a name of up to 255
+  // bytes and the character after it, enough to tell whether the item begins with a long name.
+  std::string head;
+  bool operator==(const ListingItem&) const = default;
+};
+
+// Items of the listing over a byte source. Keeps a buffer and, of the item being read, only its
+// key and head, so memory does not grow with the length of a line.
 class ListingReader {
  public:
   static constexpr std::size_t kDefaultBufferSize = 16384;
   static constexpr std::size_t kKeyLength = 12;
+  static constexpr std::size_t kLongestName = 255;
+  static constexpr std::size_t kHeadLength = kLongestName + 1;
 
-  explicit ListingReader(ByteSource& source, std::size_t buffer_size = kDefaultBufferSize);
+  // `before_read` runs before every read of the source: the load checks the console's
+  // requests there, so that a listing whose items never end still yields to a break.
+  explicit ListingReader(ByteSource& source, std::size_t buffer_size = kDefaultBufferSize,
+                         std::function<void()> before_read = {});
 
   // The end-of-file test: no byte left, or the next byte is Ctrl-Z (for good once seen). The
-  // byte looked at is not consumed.
+  // byte looked at is not consumed. A UTF-8 byte order mark at the very start is no byte.
   bool AtEnd();
-  // Reads one item and gives its key: its first 12 characters, or the whole item when shorter.
-  // Raises 62 "Input past end of file" when the file ends while the item is only blanks.
-  std::string ReadItemKey();
+  // Reads one item, which stays valid until the next read. Raises 62 "Input past end of file"
+  // when the file ends while the item is only blanks.
+  const ListingItem& ReadItem();
 
  private:
   static constexpr int kEnd = -1;
@@ -84,14 +101,27 @@ class ListingReader {
     return c;
   }
   int PeekSlow();
-  std::string ReadQuotedKey();
-  std::string ReadUnquotedKey();
+  // A fresh buffer from the source; false when no byte is left.
+  bool Refill();
+  // At the first read: passes over EF BB BF when the listing begins with them.
+  void SkipByteOrderMark();
+  // The line end after a closing quote: a comma, CR with one LF after it, or LF.
+  void EndQuotedItem();
+  // Passes over the bytes that can no longer change the item being read, up to the first for
+  // which `is_stop` holds, a Ctrl-Z or the end; none of them is consumed.
+  template <class IsStop>
+  void SkipUntil(IsStop is_stop);
+  void ReadQuotedItem();
+  void ReadUnquotedItem();
 
   ByteSource& source_;
+  std::function<void()> before_read_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  bool started_ = false;
   bool ended_ = false;
+  ListingItem item_;  // the item last read; its texts keep their room from item to item
 };
 
 }  // namespace velto

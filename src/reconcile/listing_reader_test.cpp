@@ -41,21 +41,52 @@ void PrintTo(const Outcome& outcome, std::ostream* os) {
   *os << " }";
 }
 
-Outcome ReadAll(ByteSource& source, std::size_t buffer_size) {
-  Outcome outcome;
+// Every item to the end, key and head, or the run-time error that stopped the reading.
+struct ItemOutcome {
+  std::vector<ListingItem> items;
+  std::optional<int> error;
+  bool operator==(const ItemOutcome&) const = default;
+};
+
+ItemOutcome ReadAllItems(ByteSource& source, std::size_t buffer_size) {
+  ItemOutcome outcome;
   ListingReader reader(source, buffer_size);
   try {
-    while (!reader.AtEnd()) outcome.keys.push_back(reader.ReadItemKey());
+    while (!reader.AtEnd()) outcome.items.push_back(reader.ReadItem());
   } catch (const RunStop& stop) {
     outcome.error = stop.number;
   }
   return outcome;
 }
 
-Outcome ReadAll(const std::string& bytes, std::size_t buffer_size = 4096,
-                std::size_t chunk = 4096) {
+ItemOutcome ReadAllItems(const std::string& bytes, std::size_t buffer_size = 4096,
+                         std::size_t chunk = 4096) {
   MemoryByteSource source(bytes, chunk);
-  return ReadAll(source, buffer_size);
+  return ReadAllItems(source, buffer_size);
+}
+
+}  // namespace
+
+void PrintTo(const ListingItem& item, std::ostream* os) {
+  *os << "[" << ::testing::PrintToString(item.key) << " " << ::testing::PrintToString(item.head)
+      << "]";
+}
+
+namespace {
+
+void PrintTo(const ItemOutcome& outcome, std::ostream* os) {
+  *os << "{";
+  for (const ListingItem& item : outcome.items) PrintTo(item, os);
+  if (outcome.error) *os << " error " << *outcome.error;
+  *os << " }";
+}
+
+// The keys alone.
+Outcome ReadAll(const std::string& bytes) {
+  const ItemOutcome read = ReadAllItems(bytes);
+  Outcome outcome{{}, read.error};
+  for (const ListingItem& item : read.items) outcome.keys.push_back(item.key);
+  return outcome;
 }
 
 struct ReadingCase {
@@ -77,6 +108,7 @@ const ReadingCase kReadingCases[] = {
     {"an item of 13 keeps 12", "ABCDEFGHIJKLM\r\n", {"ABCDEFGHIJKL"}},
     {"leading blanks go before the 12 are taken", "  FOO.ZIP     1234\r\n", {"FOO.ZIP     "}},
     {"small letters stay", "foo.zip\r\n", {"foo.zip"}},
+    {"a long name keeps 12", "linux-6.1.tar.xz  1234\r\n", {"linux-6.1.ta"}},
     {"a comma ends the item", "FOO.ZIP     12 A file, really\r\n", {"FOO.ZIP     ", "really"}},
     {"an empty line is an empty item", "\r\n", {""}},
     {"blanks and a line end are an empty item", "   \r\n", {""}},
@@ -89,13 +121,39 @@ const ReadingCase kReadingCases[] = {
      "AB\x1A"
      "CD\r\nE",
      {"AB"}},
-    {"lines ended by LF alone run together", "A\nB\nC\r\n", {"ABC"}},
-    {"lines ended by CR alone are separate", "A\rB\rC", {"A", "B", "C"}},
-    {"further LFs and a CR after them are dropped", "A\n\n\rB\r\n", {"AB"}},
-    {"only a CR straight after the LFs is dropped", "A\n\r\rB", {"A", "B"}},
+    {"lines ended by CR LF", "A\r\nB\r\nC\r\n", {"A", "B", "C"}},
+    {"lines ended by CR alone", "A\rB\rC", {"A", "B", "C"}},
+    {"lines ended by LF alone", "A\nB\nC\n", {"A", "B", "C"}},
+    {"LF CR is two line ends, an empty item between", "A\n\rB", {"A", "", "B"}},
+    {"line ends of every kind in one listing", "A\r\nB\nC\rD\n\rE", {"A", "B", "C", "D", "", "E"}},
     {"an LF then the end ends the item", "A\n", {"A"}},
     {"CR CR LF: the second CR begins an item", "A\r\r\n", {"A", ""}},
-    {"a CR takes one LF only", "A\r\n\nB\r\n", {"A", "B"}},
+    {"a CR takes one LF only", "A\r\n\nB\r\n", {"A", "", "B"}},
+    {"blanks before an LF go", "FOO.ZIP   \nBAR\n", {"FOO.ZIP", "BAR"}},
+    {"a byte order mark at the start is skipped",
+     "\xEF\xBB\xBF"
+     "FOO.ZIP\r\n",
+     {"FOO.ZIP"}},
+    {"a byte order mark alone is an empty file", "\xEF\xBB\xBF", {}},
+    {"a byte order mark, then a Ctrl-Z",
+     "\xEF\xBB\xBF\x1A"
+     "A",
+     {}},
+    {"a byte order mark, then a quoted item",
+     "\xEF\xBB\xBF"
+     "\"A,B\"",
+     {"A,B"}},
+    {"a byte order mark later is text",
+     "A\r\n\xEF\xBB\xBF"
+     "B",
+     {"A",
+      "\xEF\xBB\xBF"
+      "B"}},
+    {"two thirds of a byte order mark are text",
+     "\xEF\xBB"
+     "A",
+     {"\xEF\xBB"
+      "A"}},
     {"a NUL inside a key is dropped", "A\0B\r\n"s, {"AB"}},
     {"a NUL after a line end begins an item", "A\r\n\0"s, {"A", ""}},
     {"commas one after another", "A,B,\r\n", {"A", "B", ""}},
@@ -105,7 +163,7 @@ const ReadingCase kReadingCases[] = {
     {"blanks inside stay", "A  B  \r\n", {"A  B"}},
     {"a quoted item", "\"FOO.ZIP  \"\r\n", {"FOO.ZIP  "}},
     {"a comma inside quotes", "\"A,B\",C\r\n", {"A,B", "C"}},
-    {"line ends inside quotes", "\"A\r\nB\"\r\nC", {"A\r\nB", "C"}},
+    {"line ends inside quotes", "\"A\r\nB\nC\rD\"\r\nE", {"A\r\nB\nC\rD", "E"}},
     {"a Ctrl-Z inside quotes",
      "\"AB\x1A"
      "CD\"\r\nE",
@@ -116,11 +174,12 @@ const ReadingCase kReadingCases[] = {
     {"blanks after the closing quote, then a comma", "\"AB\"   ,C", {"AB", "C"}},
     {"other text after the closing quote begins an item", "\"AB\"  X\r\n", {"AB", "X"}},
     {"after the closing quote a CR takes one LF", "\"AB\"\r\r\n", {"AB", ""}},
-    {"an LF after the closing quote begins an item", "\"AB\"\nC\r\n", {"AB", "C"}},
+    {"an LF after the closing quote ends the line", "\"AB\"\nC\r\n", {"AB", "C"}},
+    {"after the closing quote LF CR is two line ends", "\"AB\"\n\rC", {"AB", "", "C"}},
     {"a quote after a tab", "\t\"AB\"CD\r\n", {"AB"}},
     {"a quote after a tab, no closing quote", "\t\"ABC   \r\n", {"ABC"}},
     {"a quote after a tab keeps 12", "\t\"ABCDEFGHIJKLMNOP\r\n", {"ABCDEFGHIJKL"}},
-    {"a quote after dropped LFs", "\n\"AB\"CD\r\n", {"AB"}},
+    {"a quote after a line feed begins a quoted item", "\n\"AB\"CD\r\n", {"", "AB", "CD"}},
     {"a quote after a dropped NUL", " \0\"AB\"CD\r\n"s, {"AB"}},
     {"a quote after a tab: a comma still ends it", "\t\"A,B\"\r\n", {"A", "B\""}},
     {"blanks quoted after a tab", "\t\"" + std::string(20, ' ') + "\"", {std::string(12, ' ')}},
@@ -137,6 +196,8 @@ TEST(ListingReader, EndWhileOnlyBlanksIs62) {
   const ReadingCase cases[] = {
       {"a last line of three blanks", "   ", {}},
       {"after an item", "A\r\n   ", {"A"}},
+      {"after an LF", "A\n   ", {"A"}},
+      {"after a byte order mark", "\xEF\xBB\xBF   ", {}},
       {"blanks before a Ctrl-Z",
        "A\r\n  \x1A"
        "B\r\n",
@@ -155,9 +216,9 @@ TEST(ListingReader, EndTestDoesNotConsume) {
   ListingReader reader(source, 1);
   EXPECT_FALSE(reader.AtEnd());
   EXPECT_FALSE(reader.AtEnd());
-  EXPECT_EQ(reader.ReadItemKey(), "AB");
+  EXPECT_EQ(reader.ReadItem().key, "AB");
   EXPECT_FALSE(reader.AtEnd());
-  EXPECT_EQ(reader.ReadItemKey(), "CD");
+  EXPECT_EQ(reader.ReadItem().key, "CD");
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_TRUE(reader.AtEnd());
 }
@@ -177,9 +238,48 @@ TEST(ListingReader, ReadsThroughItsBuffer) {
   std::string listing;
   for (int i = 0; i < 1000; ++i) listing += "FILE" + std::to_string(i) + ".ZIP     1024\r\n";
   CountingSource source(listing, listing.size());
-  const Outcome outcome = ReadAll(source, 4096);
-  EXPECT_EQ(outcome.keys.size(), 1000u);
+  const ItemOutcome outcome = ReadAllItems(source, 4096);
+  EXPECT_EQ(outcome.items.size(), 1000u);
   EXPECT_LE(source.calls, static_cast<int>(listing.size() / 4096 + 2));
+}
+
+TEST(ListingReader, HeadIsTheItemAfterItsLeadingBlanksAndTabs) {
+  struct HeadCase {
+    const char* rule;
+    std::string bytes;
+    ListingItem item;
+  };
+  const HeadCase cases[] = {
+      {"a short item", "FOO.ZIP\r\n", {"FOO.ZIP", "FOO.ZIP"}},
+      {"a long name and the rest of its line",
+       "linux-6.1.tar.xz  1234 Kernel\n",
+       {"linux-6.1.ta", "linux-6.1.tar.xz  1234 Kernel"}},
+      {"leading blanks and tabs, a tab after the name",
+       " \t linux-6.1.tar.xz\t1\r\n",
+       {"linux-6.1.ta", "linux-6.1.tar.xz\t1"}},
+      {"trailing blanks go",
+       "a-long-file-name.txt    \r\n",
+       {"a-long-file-", "a-long-file-name.txt"}},
+      {"a quoted item keeps its blanks in the key, not at the head's front",
+       "\" \tlong name with blanks.zip \"\r\n",
+       {" \tlong name ", "long name with blanks.zip "}},
+      {"a quote after a tab",
+       "\t\"  long-quoted-name.zip\" rest\r\n",
+       {"  long-quote", "long-quoted-name.zip"}},
+      {"a head keeps 256 characters",
+       std::string(300, 'x') + "\r\n",
+       {std::string(12, 'x'), std::string(256, 'x')}},
+      {"blanks inside count toward the 256",
+       "N" + std::string(300, ' ') + "X\r\n",
+       {"N" + std::string(11, ' '), "N" + std::string(255, ' ')}},
+      {"a quoted item of blanks has an empty head",
+       "\"" + std::string(20, ' ') + "\"",
+       {std::string(12, ' '), ""}},
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(ReadAllItems(c.bytes).items.front(), c.item);
+  }
 }
 
 // A line far longer than any buffer: a first part, `filler` bytes of one kind, a last part;
@@ -207,20 +307,52 @@ class LongLineSource : public ByteSource {
   std::size_t position_ = 0;
 };
 
-TEST(ListingReader, LongLinesKeepTheirKeys) {
+TEST(ListingReader, LongLinesKeepTheirKeysAndHeads) {
   constexpr std::size_t kLong = std::size_t{64} << 20;
   {
     LongLineSource source("\tXY", ' ', kLong, "Z\r\nNEXT");
-    EXPECT_EQ(ReadAll(source, 4096), (Outcome{{"XY          ", "NEXT"}, std::nullopt}));
+    EXPECT_EQ(ReadAllItems(source, 4096),
+              (ItemOutcome{{{"XY          ", "XY" + std::string(254, ' ')}, {"NEXT", "NEXT"}},
+                           std::nullopt}));
   }
   {
-    LongLineSource source("  XY", ' ', kLong, "\r\n");
-    EXPECT_EQ(ReadAll(source, 4096), (Outcome{{"XY"}, std::nullopt}));
+    LongLineSource source("  XY", ' ', kLong, "\n");
+    EXPECT_EQ(ReadAllItems(source, 4096), (ItemOutcome{{{"XY", "XY"}}, std::nullopt}));
   }
   {
     LongLineSource source("\t\"AB", 'q', kLong, "\"");
-    EXPECT_EQ(ReadAll(source, 4096), (Outcome{{"ABqqqqqqqqqq"}, std::nullopt}));
+    EXPECT_EQ(ReadAllItems(source, 4096),
+              (ItemOutcome{{{"ABqqqqqqqqqq", "AB" + std::string(254, 'q')}}, std::nullopt}));
   }
+  {
+    LongLineSource source("\"", ' ', kLong, "long-name-after-blanks.zip\"");
+    EXPECT_EQ(ReadAllItems(source, 4096),
+              (ItemOutcome{{{std::string(12, ' '), "long-name-after-blanks.zip"}}, std::nullopt}));
+  }
+}
+
+// Bytes that never end and never end an item, as /dev/zero gives them.
+class EndlessNuls : public ByteSource {
+ public:
+  std::size_t ReadSome(std::span<char> buffer) override {
+    ++calls;
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    return buffer.size();
+  }
+  int calls = 0;
+};
+
+TEST(ListingReader, RunsItsHookBeforeEveryRead) {
+  struct Stopped {};
+  EndlessNuls source;
+  int hooks = 0;
+  ListingReader reader(source, 64, [&] {
+    if (++hooks == 100) throw Stopped{};
+  });
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_THROW(reader.ReadItem(), Stopped);
+  EXPECT_EQ(hooks, 100);
+  EXPECT_EQ(source.calls, 99);
 }
 
 // The rules applied to whole items held in memory, item text in full, as a check on the reader
@@ -228,12 +360,14 @@ TEST(ListingReader, LongLinesKeepTheirKeys) {
 class WholeItemReader {
  public:
   explicit WholeItemReader(const std::string& bytes)
-      : bytes_(bytes), end_(std::min(bytes.find('\x1A'), bytes.size())) {}
+      : bytes_(bytes), end_(std::min(bytes.find('\x1A'), bytes.size())) {
+    if (bytes_.starts_with("\xEF\xBB\xBF")) at_ = std::min<std::size_t>(3, end_);
+  }
 
-  Outcome ReadAll() {
-    Outcome outcome;
+  ItemOutcome ReadAll() {
+    ItemOutcome outcome;
     while (Peek() != kEnd) {
-      if (!ReadItem(outcome.keys)) {
+      if (!ReadItem(outcome.items)) {
         outcome.error = run_error::kInputPastEndOfFile;
         break;
       }
@@ -247,8 +381,13 @@ class WholeItemReader {
   void SkipBlanks() {
     while (Peek() == ' ') ++at_;
   }
+  static ListingItem Item(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::string head = first == std::string::npos ? "" : text.substr(first, 256);
+    return {text.substr(0, 12), head};
+  }
 
-  bool ReadItem(std::vector<std::string>& keys) {
+  bool ReadItem(std::vector<ListingItem>& items) {
     SkipBlanks();
     if (Peek() == kEnd) return false;
     std::string text;
@@ -258,35 +397,30 @@ class WholeItemReader {
       }
       if (Peek() == '"') ++at_;
       SkipBlanks();
-      if (Peek() == ',') {
+      if (Peek() == ',' || Peek() == '\n') {
         ++at_;
       } else if (Peek() == '\r' && ++at_ && Peek() == '\n') {
         ++at_;
       }
-      keys.push_back(text.substr(0, 12));
+      items.push_back(Item(text));
       return true;
     }
     for (;;) {
       const int c = Peek();
       if (c == kEnd) break;
       ++at_;
-      if (c == ',') break;
+      if (c == ',' || c == '\n') break;
       if (c == '\r') {
         if (Peek() == '\n') ++at_;
         break;
       }
-      if (c == '\n') {
-        while (Peek() == '\n') ++at_;
-        if (Peek() == '\r') ++at_;
-      } else if (c != '\0') {
-        text += static_cast<char>(c);
-      }
+      if (c != '\0') text += static_cast<char>(c);
     }
     const std::size_t first = text.find_first_not_of(" \t");
     text = first == std::string::npos ? "" : text.substr(first);
     text.erase(text.find_last_not_of(' ') + 1);
     if (!text.empty() && text[0] == '"') text = text.substr(1, text.find('"', 1) - 1);
-    keys.push_back(text.substr(0, 12));
+    items.push_back(Item(text));
     return true;
   }
 
@@ -295,18 +429,23 @@ class WholeItemReader {
   std::size_t at_ = 0;
 };
 
-// Listings made mostly of the bytes the rules are about, with items long and short.
+// Listings made mostly of the bytes the rules are about, with items long and short, some
+// beginning with a byte order mark, some with an item longer than its head.
 std::string RandomListing(std::mt19937& random) {
   static constexpr char kBytes[] = {' ', ' ',  ' ', '\t', '\r', '\r', '\n', '\n', ',',   '"',
-                                    '"', '\0', 'A', 'B',  'C',  'D',  'E',  '.',  '\x1A'};
-  std::uniform_int_distribution<int> length(0, 120);
+                                    '"', '\0', 'A', 'b',  'C',  'D',  'E',  '.',  '\x1A'};
+  std::uniform_int_distribution<int> length(0, 400);
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kBytes - 1);
-  std::bernoulli_distribution ctrl_z(0.1);
-  std::string bytes;
+  std::bernoulli_distribution rare(0.1);
+  std::string bytes = rare(random) ? "\xEF\xBB\xBF" : "";
   for (int n = length(random); n > 0; --n) {
     char c = kBytes[pick(random)];
-    if (c == '\x1A' && !ctrl_z(random)) c = 'Z';  // a Ctrl-Z in only some listings
+    if (c == '\x1A' && !rare(random)) c = 'Z';  // a Ctrl-Z in only some listings
     bytes += c;
+  }
+  if (rare(random)) {  // an item longer than any head
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
+    bytes.insert(at, std::string(300, rare(random) ? ' ' : 'x'));
   }
   return bytes;
 }
@@ -314,13 +453,13 @@ std::string RandomListing(std::mt19937& random) {
 TEST(ListingReader, AgreesWithWholeItemsForEveryBufferSize) {
   std::mt19937 random(20240611);
   const std::size_t buffers[] = {1, 2, 3, 5, 13, 64, 4096};
-  const std::size_t chunks[] = {1, 7, 4096};
+  const std::size_t chunks[] = {1, 2, 7, 4096};
   for (int round = 0; round < 3000; ++round) {
     const std::string bytes = RandomListing(random);
-    const Outcome expected = WholeItemReader(bytes).ReadAll();
+    const ItemOutcome expected = WholeItemReader(bytes).ReadAll();
     for (const std::size_t buffer : buffers) {
       for (const std::size_t chunk : chunks) {
-        ASSERT_EQ(ReadAll(bytes, buffer, chunk), expected)
+        ASSERT_EQ(ReadAllItems(bytes, buffer, chunk), expected)
             << "listing " << ::testing::PrintToString(bytes) << " buffer " << buffer << " chunk "
             << chunk;
       }

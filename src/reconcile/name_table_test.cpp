@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "platform/file_system_memory.h"
 
 namespace velto {
@@ -49,7 +51,7 @@ class LoadNameTableTest : public ::testing::Test {
     try {
       LoadNameTable(fs, check, path, *table, [this] {
         // The reading indicator follows the store of the item's key.
-        stored.push_back(table->slots[static_cast<std::size_t>(table->LineCount)]);
+        stored.push_back(table->Keys().back());
       });
     } catch (const RunStop& stop) {
       return stop.number;
@@ -66,16 +68,13 @@ class LoadNameTableTest : public ::testing::Test {
   std::vector<std::string> stored;
 };
 
-TEST_F(LoadNameTableTest, StoresEachKeyInItsSlotAndClosesTheFile) {
+TEST_F(LoadNameTableTest, StoresEachKeyInOrderAndClosesTheFile) {
   fs.AddFile("C:\\UPLOADS\\Dir01.lst", "FOO.ZIP     1024 01-01-90 A file\r\nBAR\r\nFOO.ZIP\r\n");
   EXPECT_EQ(Load("dir01.lst"), std::nullopt);  // relative: in the scanned directory
-  EXPECT_EQ(table->LineCount, 3.0f);
-  EXPECT_EQ(table->slots[0], "");
-  EXPECT_EQ(table->slots[1], "FOO.ZIP     ");
-  EXPECT_EQ(table->slots[2], "BAR");
-  EXPECT_EQ(table->slots[3], "FOO.ZIP");
-  EXPECT_EQ(table->slots[4], "");
-  EXPECT_EQ(stored, (std::vector<std::string>{"FOO.ZIP     ", "BAR", "FOO.ZIP"}));
+  EXPECT_EQ(table->ItemCount(), 3u);
+  const std::vector<std::string> keys = {"FOO.ZIP     ", "BAR", "FOO.ZIP"};
+  EXPECT_EQ(table->Keys(), keys);
+  EXPECT_EQ(stored, keys);
   EXPECT_TRUE(fs.OpenHandles().empty());
   EXPECT_EQ(fs.CallCount(FsCall::Close), 1u);
   EXPECT_EQ(check.last, Statement::CloseListing);
@@ -86,8 +85,19 @@ TEST_F(LoadNameTableTest, EmptyListingHasNoItem) {
              "\x1A"
              "FOO.ZIP\r\n");
   EXPECT_EQ(Load(), std::nullopt);
-  EXPECT_EQ(table->LineCount, 0.0f);
+  EXPECT_EQ(table->ItemCount(), 0u);
   EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(LoadNameTableTest, ALoadForgetsTheItemsOfTheLastOne) {
+  fs.AddFile("C:\\UPLOADS\\ONE.LST", "linux-6.1.tar.xz 1\r\nFOO.ZIP     1\r\n");
+  fs.AddFile("C:\\UPLOADS\\TWO.LST", "BAR.ZIP     1\r\n");
+  ASSERT_EQ(Load("ONE.LST"), std::nullopt);
+  ASSERT_EQ(Load("TWO.LST"), std::nullopt);
+  EXPECT_EQ(table->Keys(), (std::vector<std::string>{"BAR.ZIP     "}));
+  EXPECT_FALSE(IsNameListed(*table, "FOO.ZIP     "));
+  EXPECT_FALSE(IsNameListed(*table, "LINUX-6.1.TAR.XZ"));
+  EXPECT_TRUE(IsNameListed(*table, "BAR.ZIP     "));
 }
 
 std::string Listing(int items) {
@@ -96,22 +106,25 @@ std::string Listing(int items) {
   return bytes;
 }
 
-TEST_F(LoadNameTableTest, ThreeThousandItemsLoad) {
-  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(3000));
+TEST_F(LoadNameTableTest, AMillionItemsLoad) {
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(1'000'000));
   EXPECT_EQ(Load(), std::nullopt);
-  EXPECT_EQ(table->LineCount, 3000.0f);
-  EXPECT_EQ(table->slots[3000], "F3000.ZIP");
-  EXPECT_EQ(stored.size(), 3000u);
+  EXPECT_EQ(table->ItemCount(), 1'000'000u);
+  EXPECT_EQ(table->Keys().back(), "F1000000.ZIP");
+  EXPECT_EQ(stored.size(), 1'000'000u);
+  EXPECT_TRUE(IsNameListed(*table, "F1000000.ZIP"));
 }
 
-TEST_F(LoadNameTableTest, The3001stItemIs9InLine200) {
-  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(3001) + "MORE\r\n");
+TEST_F(LoadNameTableTest, OneItemMoreIs9InLine200) {
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(1'000'001) + "MORE\r\n");
   EXPECT_EQ(Load(), run_error::kSubscriptOutOfRange);
+  EXPECT_EQ(check.last, Statement::StoreKey);
   EXPECT_EQ(LastLabel(), 200);
-  EXPECT_EQ(table->LineCount, 3001.0f);  // the item was read and counted
-  EXPECT_EQ(table->slots[1], "F1.ZIP");
-  EXPECT_EQ(table->slots[3000], "F3000.ZIP");
-  EXPECT_EQ(stored.size(), 3000u);
+  EXPECT_EQ(table->ItemCount(), 1'000'001u);  // the item was read and counted
+  EXPECT_EQ(table->Keys().size(), 1'000'000u);
+  EXPECT_EQ(table->Keys().front(), "F1.ZIP");
+  EXPECT_EQ(table->Keys().back(), "F1000000.ZIP");
+  EXPECT_EQ(stored.size(), 1'000'000u);
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -119,7 +132,7 @@ TEST_F(LoadNameTableTest, BlanksAtTheEndAre62InLine200) {
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", "A\r\n   ");
   EXPECT_EQ(Load(), run_error::kInputPastEndOfFile);
   EXPECT_EQ(LastLabel(), 200);
-  EXPECT_EQ(table->LineCount, 1.0f);
+  EXPECT_EQ(table->ItemCount(), 1u);
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -182,7 +195,7 @@ TEST_F(LoadNameTableTest, ReadFailuresCloseTheFileFirst) {
     }
     EXPECT_EQ(LastLabel(), 200);
     EXPECT_TRUE(files.OpenHandles().empty());  // given up on the way to the stop
-    EXPECT_EQ(c.nth_read == 1, table->LineCount == 0.0f);
+    EXPECT_EQ(c.nth_read == 1, table->ItemCount() == 0);
   }
 }
 
@@ -205,65 +218,153 @@ TEST_F(LoadNameTableTest, NoStopLeavesTheFileOpen) {
   }
 }
 
-// The lookup as the slots define it: slot by slot, exact equality.
-bool ScanSlots(const NameTable& table, const std::string& name) {
-  for (int slot = 1; slot <= static_cast<int>(table.LineCount); ++slot) {
-    if (table.slots[slot] == name) return true;
+TEST_F(LoadNameTableTest, RequestsAreCheckedAtEveryReadOfAnItem) {
+  // One item of NULs, which are dropped: 64 buffers without an item's end.
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", std::string(64 * ListingReader::kDefaultBufferSize, '\0'));
+  check.break_at = Statement::ReadItem;
+  check.break_after = 5;  // the statement itself, then the reads within it
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(check.last, Statement::ReadItem);
+  EXPECT_EQ(table->ItemCount(), 0u);
+  EXPECT_LE(fs.CallCount(FsCall::Read), 5u);
+  EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+// The table of a listing's bytes, read by the reader.
+std::unique_ptr<NameTable> TableOf(const std::string& bytes) {
+  auto table = std::make_unique<NameTable>();
+  MemoryByteSource source(bytes);
+  ListingReader reader(source);
+  while (!reader.AtEnd()) table->Store(reader.ReadItem());
+  return table;
+}
+
+// The entry name as the walk hands it over: blank-padded to 12, a longer name whole.
+std::string EntryName(std::string name) {
+  if (name.size() < 12) name.resize(12, ' ');
+  return name;
+}
+
+TEST(IsNameListed, ListsByTheRules) {
+  struct LookupCase {
+    const char* rule;
+    std::string listing;
+    std::string name;  // as the walk gives it, in capitals
+    bool listed;
+  };
+  const std::string long_name(255, 'L');
+  const LookupCase cases[] = {
+      {"a name padded to 12 columns", "FOO.ZIP     1024\r\n", "FOO.ZIP", true},
+      {"a short name alone is a short key", "FOO.ZIP\r\n", "FOO.ZIP", false},
+      {"a name of 12 alone", "ABCDEFGH.TXT\r\n", "ABCDEFGH.TXT", true},
+      {"small letters", "readme.txt  15\n", "README.TXT", true},
+      {"mixed case", "ReadMe.Txt  15\r", "README.TXT", true},
+      {"a key of 12 of a longer item", "ABCDEFGH.TXTX\r\n", "ABCDEFGH.TXT", true},
+      {"another name", "FOO.ZIP     1\r\n", "BAR.ZIP", false},
+      {"a long name and its line", "linux-6.1.tar.xz  134217728  12-15-22  Kernel\r\n",
+       "LINUX-6.1.TAR.XZ", true},
+      {"a long name, a tab after it", "Linux-6.1.Tar.Xz\t1\r\n", "LINUX-6.1.TAR.XZ", true},
+      {"a long name alone, LF", "linux-6.1.tar.xz\n", "LINUX-6.1.TAR.XZ", true},
+      {"a long name after blanks and tabs", " \t linux-6.1.tar.xz 1\r\n", "LINUX-6.1.TAR.XZ", true},
+      {"a long name after a comma", "FOO.ZIP 1 Sources, linux-6.1.tar.xz\r\n", "LINUX-6.1.TAR.XZ",
+       true},
+      {"a long name quoted, with blanks in it", "\"my long file name.zip\"\r\n",
+       "MY LONG FILE NAME.ZIP", true},
+      {"a long name with blanks, unquoted", "my long file name.zip  12\r\n",
+       "MY LONG FILE NAME.ZIP", true},
+      {"a long name not listed", "linux-6.1.tar.xz  1\r\n", "LINUX-6.2.TAR.XZ", false},
+      {"a long name that only begins the item's word", "linux-6.1.tar.xz.sig  1\r\n",
+       "LINUX-6.1.TAR.XZ", false},
+      {"a long name that only begins a word, then itself",
+       "linux-6.1.tar.xz.sig  1\r\nlinux-6.1.tar.xz  2\r\n", "LINUX-6.1.TAR.XZ", true},
+      {"a long name longer than the item's word", "linux-6.1.tar  1\r\n", "LINUX-6.1.TAR.XZ",
+       false},
+      {"a long name in the middle of an item", "FOO.ZIP  linux-6.1.tar.xz\r\n", "LINUX-6.1.TAR.XZ",
+       false},
+      {"a long name ending in a blank", "linux-6.1.tar.xz  1\r\n", "LINUX-6.1.TAR.XZ ", true},
+      {"a long name running into the next column", "linux-6.1.tar.xz  1234\r\n",
+       "LINUX-6.1.TAR.XZ  1", false},
+      {"a long name with the next column", "linux-6.1.tar.xz  1234\r\n", "LINUX-6.1.TAR.XZ  1234",
+       true},
+      {"the line of a 12-character name lists no longer one", "LINUX-6.1.TA  1\r\n",
+       "LINUX-6.1.TAR.XZ", false},
+      {"the line of a long name gives the 12-column key of its first 12", "LINUX-6.1.TAR.XZ  1\r\n",
+       "LINUX-6.1.TA", true},
+      {"a 12-character name and a long one, each on its line",
+       "LINUX-6.1.TA  1\r\nLINUX-6.1.TAR.XZ  2\r\n", "LINUX-6.1.TAR.XZ", true},
+      {"a name of 255", long_name + " 1\r\n", long_name, true},
+      {"a name of 256 is never listed", long_name + "L 1\r\n", long_name + "L", false},
+      {"a byte order mark before the first name",
+       "\xEF\xBB\xBF"
+       "FOO.ZIP     1\r\n",
+       "FOO.ZIP", true},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(IsNameListed(*TableOf(c.listing), EntryName(c.name)), c.listed);
+  }
+}
+
+TEST(IsNameListed, EmptyTableListsNothing) {
+  const NameTable table;
+  EXPECT_FALSE(IsNameListed(table, "FOO.ZIP     "));
+  EXPECT_FALSE(IsNameListed(table, ""));
+  EXPECT_FALSE(IsNameListed(table, "LINUX-6.1.TAR.XZ"));
+}
+
+// The rules applied item by item, as the plain reading of them.
+bool ListedByScan(const std::vector<ListingItem>& items, const std::string& name) {
+  const auto same = EqualIgnoringAsciiCase;
+  for (const ListingItem& item : items) {
+    if (name.size() <= 12) {
+      if (same(item.key, name)) return true;
+    } else if (name.size() <= 255 && item.head.size() >= name.size() &&
+               same(std::string_view(item.head).substr(0, name.size()), name) &&
+               (item.head.size() == name.size() || item.head[name.size()] == ' ' ||
+                item.head[name.size()] == '\t')) {
+      return true;
+    }
   }
   return false;
 }
 
-std::int16_t Listed(const NameTable& table, const std::string& name) {
-  std::int16_t found = -1;
-  IsNameListed(table, name, found);
-  return found;
+// Texts of every length up to 40 over a few letters, blanks and tabs, so that keys, heads and
+// long names often share their beginnings.
+std::string RandomText(std::mt19937& random) {
+  static constexpr char kLetters[] = {'A', 'a', 'B', ' ', ' ', '\t', '.'};
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 1);
+  std::string text;
+  for (int n = length(random); n > 0; --n) text += kLetters[letter(random)];
+  return text;
 }
 
-TEST_F(LoadNameTableTest, LookupIsExact) {
-  fs.AddFile("C:\\UPLOADS\\DIR01.LST",
-             "FOO.ZIP     1024\r\nBAR.ZIP\r\nABCDEFGH.TXT\r\nlower.zip   1\r\nFOO.ZIP     2\r\n");
-  ASSERT_EQ(Load(), std::nullopt);
-  EXPECT_EQ(Listed(*table, "FOO.ZIP     "), 1);  // padded to 12 in the listing
-  EXPECT_EQ(Listed(*table, "BAR.ZIP     "), 0);  // a short key never matches
-  EXPECT_EQ(Listed(*table, "ABCDEFGH.TXT"), 1);
-  EXPECT_EQ(Listed(*table, "LOWER.ZIP   "), 0);  // case counts
-  EXPECT_EQ(Listed(*table, "NEW.ZIP     "), 0);
-  EXPECT_EQ(Listed(*table, "BAR.ZIP"), 1);  // any length compares exactly
-}
-
-TEST(IsNameListed, EmptyTableListsNothing) {
-  auto table = std::make_unique<NameTable>();
-  table->slots[1] = "FOO.ZIP     ";  // beyond LineCount 0: never looked at
-  EXPECT_EQ(Listed(*table, "FOO.ZIP     "), 0);
-  IndexNameTable(*table);
-  EXPECT_EQ(Listed(*table, "FOO.ZIP     "), 0);
-}
-
-// Keys of every length up to 12, 12 the most frequent.
-std::string RandomKey(std::mt19937& random) {
-  static constexpr char kLetters[] = {'A', 'B', ' ', '.'};
-  std::uniform_int_distribution<int> length(0, 16);
-  std::uniform_int_distribution<int> letter(0, 3);
-  const int n = std::min(length(random), 12);
-  std::string key;
-  for (int i = 0; i < n; ++i) key += kLetters[letter(random)];
-  return key;
-}
-
-TEST(IsNameListed, IndexAgreesWithTheScanOfSlots) {
+TEST(IsNameListed, AgreesWithTheRulesItemByItem) {
   std::mt19937 random(3000);
-  auto table = std::make_unique<NameTable>();
   for (int round = 0; round < 40; ++round) {
     const int count = std::uniform_int_distribution<int>(0, 3000)(random);
-    for (int slot = 1; slot <= 3000; ++slot) table->slots[slot] = RandomKey(random);
-    table->LineCount = static_cast<float>(count);  // the slots above it must not count
-    IndexNameTable(*table);
-    std::uniform_int_distribution<int> any_slot(1, 3000);
+    std::vector<ListingItem> items;
+    NameTable table;
+    for (int n = 0; n < count; ++n) {
+      std::string text = RandomText(random);
+      const std::size_t first = text.find_first_not_of(" \t");
+      ListingItem item{text.substr(0, 12), first == std::string::npos ? "" : text.substr(first)};
+      ASSERT_TRUE(table.Store(item));
+      items.push_back(std::move(item));
+    }
+    std::uniform_int_distribution<int> any_item(0, std::max(count - 1, 0));
     for (int probe = 0; probe < 500; ++probe) {
-      // Half the names come from the slots, above LineCount too; half are made up.
-      const std::string name = probe % 2 == 0 ? table->slots[any_slot(random)] : RandomKey(random);
-      ASSERT_EQ(Listed(*table, name), ScanSlots(*table, name) ? 1 : 0)
-          << "name [" << name << "] among " << count;
+      // Names from the items' beginnings, of the walk's form; half of them made up.
+      std::string name = RandomText(random);
+      if (probe % 2 == 0 && count > 0) {
+        const ListingItem& item = items[any_item(random)];
+        const std::string& from = probe % 4 == 0 ? item.key : item.head;
+        name = from.substr(0, std::uniform_int_distribution<std::size_t>(0, from.size())(random));
+      }
+      for (char& c : name) c = AsciiUpper(c);
+      name = EntryName(name);
+      ASSERT_EQ(IsNameListed(table, name), ListedByScan(items, name))
+          << "name " << ::testing::PrintToString(name) << " among " << count;
     }
   }
 }

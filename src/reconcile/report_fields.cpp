@@ -19,9 +19,10 @@ std::string Digits(unsigned value, std::size_t width) {
 }  // namespace
 
 ReportHour AmPmRule(int hour) {
-  // Greater, not 12 or more: noon stays 12 with "a", midnight stays 0 with "a".
+  // Noon's hour is the afternoon's and stays 12; midnight's stays 0. An hour above 23, which a
+  // DOS time word can hold, loses 12 as 13 to 23 do.
   if (hour > 12) return {hour - 12, 'p'};
-  return {hour, 'a'};
+  return {hour, hour == 12 ? 'p' : 'a'};
 }
 
 std::string NameField(std::string_view name) {

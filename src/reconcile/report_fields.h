@@ -24,7 +24,7 @@ struct ReportHour {
   int hour = 0;
   char suffix = 'a';
 };
-// Hours above 12 lose 12 and take "p"; the others stay and take "a".
+// Hours from 12 on take "p", the others "a"; hours above 12 lose 12.
 ReportHour AmPmRule(int hour);
 
 // The name in the 12 columns of a listing line: blanks behind a shorter name, a longer one

@@ -8,27 +8,28 @@
 namespace velto {
 namespace {
 
-TEST(AmPmRuleTest, OnlyHoursAboveTwelveTurnToAfternoon) {
+// The hour through the rule, and the time as the entry line then shows it.
+TEST(AmPmRuleTest, NoonsHourIsTheAfternoons) {
   struct Case {
-    int hour;
+    EntryTime time;
     int expected_hour;
     char expected_suffix;
+    const char* shown;
   };
   const Case cases[] = {
-      {0, 0, 'a'}, {11, 11, 'a'}, {12, 12, 'a'}, {13, 1, 'p'}, {23, 11, 'p'}, {31, 19, 'p'},
+      {{0, 0, 0}, 0, 'a', "00:00a  "},     {{0, 59, 58}, 0, 'a', "00:59a  "},
+      {{11, 59, 0}, 11, 'a', "11:59a  "},  {{12, 0, 0}, 12, 'p', "12:00p  "},
+      {{12, 59, 58}, 12, 'p', "12:59p  "}, {{13, 0, 0}, 1, 'p', "01:00p  "},
+      {{14, 7, 32}, 2, 'p', "02:07p  "},   {{23, 59, 58}, 11, 'p', "11:59p  "},
+      {{31, 0, 0}, 19, 'p', "19:00p  "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hour);
-    const ReportHour hour = AmPmRule(c.hour);
+    SCOPED_TRACE(c.shown);
+    const ReportHour hour = AmPmRule(c.time.hour);
     EXPECT_EQ(hour.hour, c.expected_hour);
     EXPECT_EQ(hour.suffix, c.expected_suffix);
+    EXPECT_EQ(TimeField(c.time), c.shown);
   }
-}
-
-TEST(TimeFieldTest, KeepsHoursAndMinutesThenSuffixAndTwoBlanks) {
-  EXPECT_EQ(TimeField({14, 7, 32}), "02:07p  ");
-  EXPECT_EQ(TimeField({0, 0, 0}), "00:00a  ");
-  EXPECT_EQ(TimeField({12, 59, 58}), "12:59a  ");
 }
 
 TEST(NameFieldTest, BlanksToTwelveColumnsALongerNameWhole) {

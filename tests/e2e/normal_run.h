@@ -37,13 +37,14 @@ inline std::string NameField(std::string_view name) {
 inline std::string LineAsMet(std::string_view name, off_t size, std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  const bool pm = local.tm_hour > 12;
+  const bool pm = local.tm_hour >= 12;
   char date[48];
   char time[48];
   std::snprintf(date, sizeof date, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year % 100);
-  std::snprintf(time, sizeof time, "%02d:%02d%c", pm ? local.tm_hour - 12 : local.tm_hour,
-                local.tm_min, pm ? 'p' : 'a');
+  std::snprintf(time, sizeof time, "%02d:%02d%c",
+                local.tm_hour > 12 ? local.tm_hour - 12 : local.tm_hour, local.tm_min,
+                pm ? 'p' : 'a');
   return Line(NameField(name), Padded(std::to_string(size), 10), date, time);
 }
 

@@ -113,8 +113,11 @@ TEST_F(FieldTest, EntryLinesShowTrueSizesAndTwoDigitYears) {
       // Dates and times: the year's last two digits; the 12-hour clock with a or p.
       {"T1990.DAT", 1, LocalTime(1990, 3, 5, 14, 7, 32), "         1", "03/05/90", "02:07p"},
       {"T2000.DAT", 1, LocalTime(2000, 1, 1, 0, 15, 0), "         1", "01/01/00", "00:15a"},
-      {"T2024.DAT", 1, LocalTime(2024, 2, 29, 12, 30, 0), "         1", "02/29/24", "12:30a"},
+      {"T2024.DAT", 1, LocalTime(2024, 2, 29, 12, 30, 0), "         1", "02/29/24", "12:30p"},
       {"T1999.DAT", 1, LocalTime(1999, 12, 31, 23, 59, 58), "         1", "12/31/99", "11:59p"},
+      {"T1159.DAT", 1, LocalTime(2010, 6, 15, 11, 59, 0), "         1", "06/15/10", "11:59a"},
+      {"T1200.DAT", 1, LocalTime(2010, 6, 15, 12, 0, 0), "         1", "06/15/10", "12:00p"},
+      {"T1259.DAT", 1, LocalTime(2010, 6, 15, 12, 59, 0), "         1", "06/15/10", "12:59p"},
       {"T2010.DAT", 1, LocalTime(2010, 6, 15, 13, 0, 0), "         1", "06/15/10", "01:00p"},
       {"T2001.DAT", 1, LocalTime(2001, 9, 9, 0, 0, 1), "         1", "09/09/01", "00:00a"},
       // Outside the DOS years: the first and the last day DOS can note.

@@ -2,6 +2,7 @@
 // block that every run appends.
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "e2e_support.h"
@@ -57,7 +58,7 @@ TEST_F(WalkTest, ReportsTheUnlistedRegularFilesOfARealTree) {
                                  Line("FILES.BBS   ", Padded(std::to_string(listing.size()), 10),
                                       "12/31/99", "11:59p"),
                                  Line("LINK.DAT    ", "        77", "01/01/00", "00:15a"),
-                                 Line("READONLY.TXT", "         5", "02/29/24", "12:30a"),
+                                 Line("READONLY.TXT", "         5", "02/29/24", "12:30p"),
                              })));
 }
 
@@ -162,32 +163,62 @@ TEST_F(WalkTest, AllFilesListedGivesTheHeaderStraightFollowedByTheFooter) {
                        ExpectedBlock("BOARD", "..\\FILES.BBS", {})));
 }
 
+// The repository's sample board: its listing names files by a long name, in small letters and
+// on a line ended by LF alone, and only the files it does not name are reported.
+TEST_F(WalkTest, SampleBoardReportsOnlyItsUnlistedFiles) {
+  std::filesystem::copy(std::string(VELTO_SOURCE_DIR) + "/examples/board", At("board"));
+  const NormalRun run = RunNormally({"FILES.BBS", "board", "NEW.TXT"}, temp_.path());
+  ASSERT_EQ(run.result.exit_code, 0) << run.result.out;
+
+  // The names of the body's lines, between the two rules.
+  std::vector<std::string> reported;
+  int rules = 0;
+  for (const std::string& line : SplitLines(ReadFile(At("board/NEW.TXT")))) {
+    if (line == std::string(80, '-')) {
+      ++rules;
+    } else if (rules == 1) {
+      reported.push_back(line.substr(0, line.find("  ")));
+    }
+  }
+  EXPECT_EQ(reported,
+            (std::vector<std::string>{"FILES.BBS", "NEW.TXT", "NEWGAME.ZIP", "README.TXT"}));
+}
+
 TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {
   struct Case {
     const char* file;
     bool reported;
   };
   const Case cases[] = {
-      {"FOO.ZIP", true},        // alone on its line: a 7-character key never matches
-      {"BAR.ZIP", false},       // leading blanks dropped before the 12 characters
-      {"TAB.ZIP", false},       // a leading tab dropped too
-      {"ABCDEFGH.TXT", false},  // exactly 12 characters alone on the line
-      {"LOWER.ZIP", true},      // small letters in the listing never match
-      {"QUOTED.ZIP", false},    // a quoted item keeps its blanks
-      {"COMMA.ZIP", false},     // the item after a comma counts
-      {"LFONE.ZIP", false},     // lines ended by LF alone run together: the first is the key
-      {"LFTWO.ZIP", true},     {"AFTERZ.ZIP", true},  // behind the Ctrl-Z nothing is read
+      {"FOO.ZIP", true},            // alone on its line: a 7-character key never matches
+      {"BAR.ZIP", false},           // leading blanks dropped before the 12 characters
+      {"TAB.ZIP", false},           // a leading tab dropped too
+      {"ABCDEFGH.TXT", false},      // exactly 12 characters alone on the line
+      {"LOWER.ZIP", false},         // small letters match capitals
+      {"MIXED.ZIP", false},         // and so do mixed ones
+      {"QUOTED.ZIP", false},        // a quoted item keeps its blanks
+      {"COMMA.ZIP", false},         // the item after a comma counts
+      {"LFONE.ZIP", false},         // a line feed alone ends a line
+      {"LFTWO.ZIP", false},         // LF CR are two line ends, an empty item between
+      {"CRONLY.ZIP", false},        // a carriage return alone ends a line
+      {"LINUX-6.1.TAR.XZ", false},  // a long name followed by a blank
+      {"LINUX-6.1.TAR", true},      // only the beginning of the long name's word
+      {"AFTERZ.ZIP", true},         // behind the Ctrl-Z nothing is read
   };
   for (const Case& c : cases) MakeOldFile(At("board/") + c.file);
   WriteFile(At("files.bbs"),
-            std::string("FOO.ZIP\r\n"
+            std::string("\xEF\xBB\xBF"  // a byte order mark first
+                        "FOO.ZIP\r\n"
                         "  BAR.ZIP     1  05-15-90\r\n"
                         "\tTAB.ZIP     1  05-15-90\r\n"
                         "ABCDEFGH.TXT\r\n"
                         "lower.zip     1  05-15-90\r\n"
+                        "Mixed.Zip     1  05-15-90\r\n"
                         "\"QUOTED.ZIP  \"\r\n"
                         "XYZ.ZIP       1  a description, COMMA.ZIP   after the comma\r\n"
-                        "LFONE.ZIP   \nLFTWO.ZIP   \n\r\n"
+                        "LFONE.ZIP     1\nLFTWO.ZIP     1\n\r"
+                        "CRONLY.ZIP    1\r"
+                        "linux-6.1.tar.xz  1  05-15-90  Kernel\r\n"
                         "\x1a"
                         "AFTERZ.ZIP    1\r\n"));
 
