@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/broken_pipe_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
@@ -27,6 +28,8 @@ class PosixPlatform {
   }
 
  private:
+  // For the whole run: a report written into a closed pipe fails as a write.
+  IgnoredBrokenPipe broken_pipe_;
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;
