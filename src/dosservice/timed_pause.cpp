@@ -33,7 +33,7 @@ std::uint64_t TickCount(Clock& clock) {
   return TicksAt(clock.MonotonicNanoseconds());
 }
 
-void PauseSeconds(Clock& clock, std::uint16_t seconds) {
+void PauseSeconds(Clock& clock, std::uint16_t seconds, const std::function<void()>& woken) {
   if (seconds == 0) return;
   const std::uint64_t end_tick = TickCount(clock) + kTicksPerSecond * seconds;
   const std::uint64_t end = NanosecondsAtTick(end_tick);
@@ -41,6 +41,7 @@ void PauseSeconds(Clock& clock, std::uint16_t seconds) {
   for (std::uint64_t now = clock.MonotonicNanoseconds(); now < end;
        now = clock.MonotonicNanoseconds()) {
     clock.Sleep(end - now);
+    if (woken) woken();
   }
 }
 

@@ -2,6 +2,7 @@
 // Holds the run still for n nominal seconds of 18 BIOS ticks each.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock.h"
 
@@ -11,7 +12,8 @@ namespace velto {
 std::uint64_t TickCount(Clock& clock);
 
 // Waits 18 x n ticks; n = 0 returns without reading the clock.
-// Sleeps rather than spins.
-void PauseSeconds(Clock& clock, std::uint16_t n);
+// Sleeps rather than spins. `woken`, when given, runs after every sleep, before the clock is
+// read again: a sleep a signal ended early lets the caller serve it (a stop, a resize).
+void PauseSeconds(Clock& clock, std::uint16_t n, const std::function<void()>& woken = nullptr);
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock_memory.h"
 
@@ -67,7 +68,7 @@ TEST(PauseSecondsTest, ZeroReturnsWithoutReadingTheClock) {
   EXPECT_TRUE(clock.Sleeps().empty());
 }
 
-TEST(PauseSecondsTest, AnEarlyWakeSleepsTheRest) {
+TEST(PauseSecondsTest, AnEarlyWakeIsServedAndSleepsTheRest) {
   FakeClock clock;
   clock.SetMonotonic(5'000'000'000);
   bool first = true;
@@ -77,9 +78,11 @@ TEST(PauseSecondsTest, AnEarlyWakeSleepsTheRest) {
     first = false;
   });
   const std::uint64_t start_tick = TickCount(clock);
-  PauseSeconds(clock, 2);
+  std::vector<std::size_t> woken_after;  // the sleeps made when `woken` ran
+  PauseSeconds(clock, 2, [&] { woken_after.push_back(clock.Sleeps().size()); });
   EXPECT_EQ(TickCount(clock) - start_tick, 36u);
   EXPECT_EQ(clock.Sleeps().size(), 2u);
+  EXPECT_EQ(woken_after, (std::vector<std::size_t>{1, 2}));
 }
 
 }  // namespace

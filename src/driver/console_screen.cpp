@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "dosservice/timed_pause.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 
@@ -12,6 +13,19 @@ namespace {
 // While the run goes on the terminal is redrawn at most this often, so a walk of a million
 // entries writes a few frames a second rather than a million; Sync draws at once.
 constexpr std::uint64_t kRefreshNanoseconds = 40'000'000;
+
+// The console-control keys as the terminal sends them.
+constexpr char kCtrlP = 16;  // printer echo
+constexpr char kCtrlS = 19;  // pause
+
+// Notes the console-control keys among the keys typed; every other key is dropped. Each
+// Ctrl+P turns the echo over, so two cancel out.
+void NoteControlKeys(std::string_view keys, KeyRequests& requests) {
+  for (const char key : keys) {
+    if (key == kCtrlS) requests.pause_key = 1;
+    if (key == kCtrlP) requests.echo_key = requests.echo_key == 0 ? 1 : 0;
+  }
+}
 
 }  // namespace
 
@@ -38,14 +52,15 @@ struct ConsoleScreen::Impl {
       shown.reset();
       return;
     }
-    const TerminalSize size = console.GetTerminalSize();
-    // After a clear or a change of size the terminal is cleared and drawn anew.
-    const bool known = shown.has_value() && size.columns == shown_size.columns &&
-                       size.rows == shown_size.rows && shown_clears == model.ClearCount();
-    const std::string bytes = RenderFrame(known ? &*shown : nullptr, model.Frame(), size);
+    const ScreenView view = ViewFollowingCursor(model.Frame(), console.GetTerminalSize());
+    // After a clear, a change of size or a move of the window the terminal is cleared and
+    // drawn anew.
+    const bool known =
+        shown.has_value() && view == shown_view && shown_clears == model.ClearCount();
+    const std::string bytes = RenderFrame(known ? &*shown : nullptr, model.Frame(), view);
     if (!bytes.empty()) console.WriteTerminal(bytes);
     shown = model.Frame();
-    shown_size = size;
+    shown_view = view;
     shown_clears = model.ClearCount();
   }
 
@@ -76,7 +91,7 @@ struct ConsoleScreen::Impl {
   std::string echo_pending;
   // What the terminal shows as the last drawing left it; none when not known.
   std::optional<ScreenFrame> shown;
-  TerminalSize shown_size;
+  ScreenView shown_view;
   std::uint64_t shown_clears = 0;
   bool drawn = false;
   std::uint64_t last_draw = 0;
@@ -121,6 +136,50 @@ void ConsoleScreen::FinalClear() {
 
 void ConsoleScreen::Sync() {
   if (impl_->in_use) impl_->Draw(impl_->clock.MonotonicNanoseconds());
+}
+
+void ConsoleScreen::Pause(std::uint16_t seconds) {
+  Sync();
+  // The pauses keep the messages readable; where nothing is shown the run goes on at once.
+  if (!impl_->console.HasTerminal()) return;
+  PauseSeconds(impl_->clock, seconds, [this] { ServeTerminal(); });
+}
+
+void ConsoleScreen::ServeTerminal() {
+  Console& console = impl_->console;
+  KeyRequests& requests = console.Requests();
+  bool redraw = false;
+  if (requests.suspend != 0) {
+    requests.suspend = 0;
+    console.Suspend();
+    redraw = true;
+  }
+  if (requests.continued != 0) {
+    requests.continued = 0;
+    console.Resume();
+    redraw = true;
+  }
+  if (requests.keys_typed != 0) {
+    requests.keys_typed = 0;
+    NoteControlKeys(console.ReadTypedKeys(), requests);
+  }
+  if (requests.resized != 0) {
+    requests.resized = 0;
+    redraw = true;
+  }
+  // What the terminal shows after a stop or a resize is not known: it is drawn anew.
+  if (redraw && impl_->in_use) {
+    impl_->shown.reset();
+    impl_->Draw(impl_->clock.MonotonicNanoseconds());
+  }
+}
+
+KeyWait ConsoleScreen::WaitForKey() {
+  for (;;) {
+    const KeyWait wait = impl_->console.WaitForKey();
+    if (wait != KeyWait::TerminalEvent) return wait;
+    ServeTerminal();
+  }
 }
 
 void ConsoleScreen::WriteStopText(std::string_view text) {

@@ -1,6 +1,8 @@
 #pragma once
 // What a run shows on the console: the opening screen, the progress indicators, the closing
-// messages and the final clear, kept in an 80x25 model and drawn on the controlling terminal.
+// messages with their pauses and the final clear, kept in an 80x25 model and drawn on the
+// controlling terminal, through a window that follows the cursor on a smaller one; and the
+// terminal's events (keys typed, job control's stop and continue, a resize) served.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,18 @@ class ConsoleScreen {
   // Brings the terminal fully up to date, cursor included: before every pause, before the
   // stop writes, at the end.
   void Sync();
+  // After Sync, the pause of n seconds that keeps the messages readable; skipped when there is
+  // no terminal to show them on. Stops and resizes are served while it lasts.
+  void Pause(std::uint16_t seconds);
+
+  // Acts on the terminal's events the requests note: a stop (the terminal put back, the
+  // process stopped), a continue (the run's mode set again), the keys typed (Ctrl+S and
+  // Ctrl+P become the pause and echo requests, the others are dropped), a new size; the
+  // terminal is drawn anew after all but the keys.
+  void ServeTerminal();
+  // One key from the terminal (see Console::WaitForKey); the terminal's events are served
+  // while it waits.
+  KeyWait WaitForKey();
 
   // The stop's output (failure report, "*Break*", key prompt): through the model when
   // standard output is the console and the screen is in use, else to standard output.

@@ -46,16 +46,32 @@ struct Rig {
     const TerminalSize size = console.facts.terminal_size;
     Vt100TestTerminal terminal(size.columns, size.rows);
     terminal.Feed(console.Terminal());
+    ExpectShows(terminal, size);
+  }
+
+  // The terminal shows an exact window onto the model, placed where its cursor is the
+  // model's: the whole model at 80x25 or more.
+  void ExpectShows(const Vt100TestTerminal& terminal, TerminalSize size) const {
     const int rows = std::min(size.rows, kScreenRows);
     const int columns = std::min(size.columns, kScreenColumns);
+    const int top = model.CursorRow() - terminal.CursorRow() + 1;
+    const int left = std::min(model.CursorColumn(), 80) - terminal.CursorColumn() + 1;
+    if (rows == kScreenRows) {
+      EXPECT_EQ(top, 1);
+    }
+    if (columns == kScreenColumns) {
+      EXPECT_EQ(left, 1);
+    }
+    ASSERT_GE(top, 1);
+    ASSERT_GE(left, 1);
+    ASSERT_LE(top + rows - 1, kScreenRows);
+    ASSERT_LE(left + columns - 1, kScreenColumns);
     for (int row = 1; row <= rows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        ASSERT_EQ(terminal.At(row, column), Cp437Glyph(model.At(row, column)))
+        ASSERT_EQ(terminal.At(row, column), Cp437Glyph(model.At(top + row - 1, left + column - 1)))
             << "row " << row << " column " << column;
       }
     }
-    EXPECT_EQ(terminal.CursorRow(), std::min(model.CursorRow(), rows));
-    EXPECT_EQ(terminal.CursorColumn(), std::min({model.CursorColumn(), 80, columns}));
     EXPECT_EQ(terminal.Faults(), std::vector<std::string>());
   }
 
@@ -173,9 +189,98 @@ TEST(ConsoleScreenTest, ANewTerminalSizeRedrawsFromAClearedTerminal) {
   Vt100TestTerminal terminal(40, 10);
   terminal.Feed("\x1b[?7ljunk\x1b[?7h");
   terminal.Feed(rig.console.Terminal().substr(before));
-  for (int column = 1; column <= 40; ++column) {
-    EXPECT_EQ(terminal.At(1, column), Cp437Glyph(rig.model.At(1, column)));
+  rig.ExpectShows(terminal, {40, 10});
+}
+
+// On a small terminal the failure report and the key prompt below it stay in view.
+TEST(ConsoleScreenTest, ASmallTerminalShowsTheStopsText) {
+  Rig rig({40, 10});
+  rig.Open();
+  for (int entry = 0; entry < 3; ++entry) rig.Working();
+  const std::string text = "\r\nFile not found in line 1\r\n\r\nHit any key to return to system";
+  rig.screen.WriteStopText(text);
+  rig.model.WriteTeletype(text);
+  rig.ExpectTerminalShowsModel();
+  Vt100TestTerminal terminal(40, 10);
+  terminal.Feed(rig.console.Terminal());
+  EXPECT_EQ(terminal.CursorRow(), 10);
+  EXPECT_EQ(terminal.At(8, 1), U'F');   // the report, two rows above the prompt
+  EXPECT_EQ(terminal.At(10, 1), U'H');  // the prompt
+}
+
+// Events the hook notes, served: the keys that matter become requests, a stop, a continue or
+// a resize draw the terminal anew.
+TEST(ConsoleScreenTest, TheTerminalsEventsAreServed) {
+  Rig rig;
+  rig.Open();
+  KeyRequests& requests = rig.console.Requests();
+  rig.console.Type("ab\x1b[A");
+  rig.screen.ServeTerminal();
+  EXPECT_EQ(requests.pause_key + requests.echo_key + requests.keys_typed, 0);
+  rig.console.Type("x\x13y\x10");
+  rig.screen.ServeTerminal();
+  EXPECT_EQ(requests.pause_key, 1);
+  EXPECT_EQ(requests.echo_key, 1);
+  EXPECT_EQ(rig.console.ReadTypedKeys(), "") << "every key typed was read";
+  requests.pause_key = 0;
+  requests.echo_key = 0;
+  rig.console.Type("\x10\x10");
+  rig.screen.ServeTerminal();
+  EXPECT_EQ(requests.echo_key, 0) << "the echo turned on and off again";
+
+  const struct {
+    const char* name;
+    volatile std::sig_atomic_t KeyRequests::*flag;
+    int suspends;
+    int resumes;
+  } events[] = {
+      {"stop", &KeyRequests::suspend, 1, 0},
+      {"continue", &KeyRequests::continued, 0, 1},
+      {"resize", &KeyRequests::resized, 0, 0},
+  };
+  for (const auto& event : events) {
+    SCOPED_TRACE(event.name);
+    const int suspends = rig.console.Suspends();
+    const int resumes = rig.console.Resumes();
+    const std::size_t before = rig.console.Terminal().size();
+    requests.*event.flag = 1;
+    rig.screen.ServeTerminal();
+    EXPECT_EQ(requests.*event.flag, 0);
+    EXPECT_EQ(rig.console.Suspends() - suspends, event.suspends);
+    EXPECT_EQ(rig.console.Resumes() - resumes, event.resumes);
+    Vt100TestTerminal terminal(80, 25);
+    terminal.Feed("\x1b[?7lthe shell's prompt\x1b[?7h");
+    terminal.Feed(rig.console.Terminal().substr(before));
+    rig.ExpectShows(terminal, {80, 25});
   }
+}
+
+TEST(ConsoleScreenTest, PausesOnlyWithATerminalAndServesItMeanwhile) {
+  Rig rig;
+  rig.Open();
+  rig.clock.OnSleep([&](std::uint64_t) { rig.console.Requests().suspend = 1; });
+  rig.screen.Pause(2);
+  ASSERT_EQ(rig.clock.Sleeps().size(), 1u);
+  EXPECT_GE(rig.clock.Sleeps()[0], 1'900 * kMillisecond);
+  EXPECT_EQ(rig.console.Suspends(), 1) << "a stop during the pause is served at once";
+
+  Rig detached;
+  detached.console.facts.has_terminal = false;
+  detached.Open();
+  detached.screen.Pause(3);
+  EXPECT_TRUE(detached.clock.Sleeps().empty());
+}
+
+TEST(ConsoleScreenTest, AKeyWaitServesEventsAndWaitsOn) {
+  Rig rig;
+  rig.Open();
+  rig.console.QueueKey(KeyWait::TerminalEvent);
+  rig.console.QueueKey(KeyWait::Key);
+  rig.console.Requests().resized = 1;
+  rig.console.facts.terminal_size = {40, 10};
+  EXPECT_EQ(rig.screen.WaitForKey(), KeyWait::Key);
+  EXPECT_EQ(rig.console.KeyWaits(), 2);
+  EXPECT_EQ(rig.console.Requests().resized, 0);
 }
 
 TEST(ConsoleScreenTest, ThePrinterEchoGetsWhatTheScreenIsWritten) {

@@ -9,7 +9,6 @@
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
 #include "dosservice/run_stop.h"
-#include "dosservice/timed_pause.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
@@ -256,13 +255,11 @@ void Run::ClosingMessages() {
   Step(Statement::ClosingMessages);
   screen_.CompletionMessage();
   Step(Statement::Pause);
-  screen_.Sync();
-  PauseSeconds(platform_.clock, 2);
+  screen_.Pause(2);
   Step(Statement::ClosingMessages);
   screen_.Farewell();
   Step(Statement::Pause);
-  screen_.Sync();
-  PauseSeconds(platform_.clock, 3);
+  screen_.Pause(3);
 }
 
 // The starting drive made current again, then its starting directory.
@@ -325,8 +322,9 @@ void Run::KeyPrompt() {
   screen_.WriteStopText("\r\nHit any key to return to system");
   screen_.Sync();
   console.FlushKeyboard();
-  // A break has no effect here: only a key, or the terminal going away, ends the wait.
-  while (console.WaitForKey() == KeyWait::BreakKey) {
+  // A break has no effect here: a key, a signal that ends the run, or the terminal going away
+  // ends the wait; a stop or a resize is served and the wait goes on.
+  while (screen_.WaitForKey() == KeyWait::BreakKey) {
   }
   screen_.WriteStopText("\r\n");
 }

@@ -8,6 +8,8 @@ void RunCheck::ActOnRequests() {
   KeyRequests& requests = console_.Requests();
   // Cleared before the flags are read: a key noted meanwhile sets it again.
   requests.pending = 0;
+  // Keys typed, a stop, a continue or a resize: the keys may set the echo and pause requests.
+  screen_.ServeTerminal();
   if (requests.echo_key != 0) {
     requests.echo_key = 0;
     screen_.TogglePrinterEcho();
@@ -33,7 +35,8 @@ void StopOnBreakOrSignal(KeyRequests& requests) {
 
 void RunCheck::Pause() {
   screen_.Sync();
-  if (console_.WaitForKey() == KeyWait::BreakKey) console_.Requests().break_key = 0;
+  // The break ends the hold (the wait clears its flag); so does any key, which is dropped.
+  screen_.WaitForKey();
 }
 
 }  // namespace velto

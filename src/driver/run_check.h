@@ -26,7 +26,8 @@ class RunCheck : public StatementCheck {
   Statement Current() const { return current_; }
 
  private:
-  // Printer echo first, then the pause, then the break (and a termination signal).
+  // The terminal's events first (typed keys, job control, a resize), then the printer echo,
+  // the pause, and the break (and a termination signal).
   void ActOnRequests();
   // Holds the run until a key; Ctrl+C ends the pause and the run goes on.
   void Pause();

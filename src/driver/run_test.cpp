@@ -242,6 +242,32 @@ TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
   EXPECT_EQ(console().KeyWaits(), 1);
 }
 
+// Keys typed during the walk: Ctrl+S holds the run (other keys are dropped), and a stop of job
+// control in the middle of the walk loses and repeats nothing.
+TEST_F(RunTest, TypedKeysAndAStopDuringTheWalkLeaveTheReportWhole) {
+  for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  console().OnRequestsCall(60, [this](KeyRequests& r) {
+    console().Type("q\x13");
+    r.suspend = 1;
+  });
+  console().QueueKey(KeyWait::Key);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(console().Suspends(), 1);
+  EXPECT_EQ(console().KeyWaits(), 1) << "held once";
+  const std::string whole = Report();
+  Reset();
+  for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(whole, Report());
+}
+
+TEST_F(RunTest, WithoutATerminalThereIsNoPause) {
+  console().facts.has_terminal = false;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(memory_->clock.Sleeps().empty());
+  EXPECT_NE(Report().find("Report Completed"), std::string::npos);
+}
+
 // Fails the 1st, 2nd, 3rd ... call of each kind in turn, until the run makes no more such
 // calls: every run ends with its error's number or normally, closes every file, and never
 // changes a byte of the report before its write position.

@@ -51,25 +51,40 @@ void AppendCursorMove(std::string& out, int row, int column) {
   out += 'H';
 }
 
-// Where the terminal's cursor stands while a frame is drawn; row 0 when not known.
+// Where the terminal's cursor stands while a frame is drawn, in the terminal's own rows and
+// columns; row 0 when not known.
 struct TerminalCursor {
   int row = 0;
   int column = 0;
 };
 
+// The rows and columns of the model a view shows.
+struct ViewArea {
+  int rows;
+  int columns;
+  int top;
+  int left;
+  // The model's cell at the terminal's row and column.
+  char At(const ScreenFrame& frame, int row, int column) const {
+    return frame.At(top + row - 1, left + column - 1);
+  }
+};
+
 // Where a frame's cursor is shown: one beyond column 80 at column 80, and never outside the
 // terminal.
-TerminalCursor ShownCursor(const ScreenFrame& frame, int rows, int columns) {
-  return {std::min(frame.cursor_row, rows),
-          std::min({frame.cursor_column, kScreenColumns, columns})};
+TerminalCursor ShownCursor(const ScreenFrame& frame, const ViewArea& area) {
+  const int row = frame.cursor_row - area.top + 1;
+  const int column = std::min(frame.cursor_column, kScreenColumns) - area.left + 1;
+  return {std::clamp(row, 1, area.rows), std::clamp(column, 1, area.columns)};
 }
 
 // Draws the cells of one row that differ from what the terminal shows.
-void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, int row, int columns,
+void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewArea& area, int row,
                TerminalCursor& cursor, std::string& out) {
-  for (int column = 1; column <= columns; ++column) {
-    const char cell = next.At(row, column);
-    const bool changed = previous == nullptr ? cell != ' ' : previous->At(row, column) != cell;
+  for (int column = 1; column <= area.columns; ++column) {
+    const char cell = area.At(next, row, column);
+    const bool changed =
+        previous == nullptr ? cell != ' ' : area.At(*previous, row, column) != cell;
     if (!changed) continue;
     const bool near = cursor.row == row && cursor.column <= column &&
                       column - cursor.column <= kLongestRewrittenGap;
@@ -79,11 +94,17 @@ void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, int row, in
     }
     // The gap's cells already show what the next frame holds: writing them again is harmless.
     for (; cursor.column <= column; ++cursor.column) {
-      AppendGlyph(out, static_cast<unsigned char>(next.At(row, cursor.column)));
+      AppendGlyph(out, static_cast<unsigned char>(area.At(next, row, cursor.column)));
     }
     // With autowrap off the terminal's cursor sticks at its last column.
-    if (cursor.column > columns) cursor = {};
+    if (cursor.column > area.columns) cursor = {};
   }
+}
+
+// The first model row (or column) shown along one axis so that `at` is the last one shown, or
+// 1 when `at` fits from the start.
+int FirstShown(int at, int shown) {
+  return std::max(1, at - std::max(shown, 1) + 1);
 }
 
 }  // namespace
@@ -109,15 +130,23 @@ void AppendGlyph(std::string& out, unsigned char byte) {
   }
 }
 
-std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size) {
-  const int rows = std::min(size.rows, kScreenRows);
-  const int columns = std::min(size.columns, kScreenColumns);
+ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size) {
+  return {size, FirstShown(next.cursor_row, size.rows),
+          FirstShown(std::min(next.cursor_column, kScreenColumns), size.columns)};
+}
+
+std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
+                        const ScreenView& view) {
+  const int rows = std::min(view.size.rows, kScreenRows);
+  const int columns = std::min(view.size.columns, kScreenColumns);
   if (rows < 1 || columns < 1) return {};
+  const ViewArea area{rows, columns, std::clamp(view.top, 1, kScreenRows - rows + 1),
+                      std::clamp(view.left, 1, kScreenColumns - columns + 1)};
   // The cursor stands at home after the clear, else where the previous frame's drawing left it.
   TerminalCursor cursor{1, 1};
-  if (previous != nullptr) cursor = ShownCursor(*previous, rows, columns);
+  if (previous != nullptr) cursor = ShownCursor(*previous, area);
   std::string cells;
-  for (int row = 1; row <= rows; ++row) RenderRow(previous, next, row, columns, cursor, cells);
+  for (int row = 1; row <= area.rows; ++row) RenderRow(previous, next, area, row, cursor, cells);
   std::string out;
   if (previous == nullptr) {
     // The normal attribute, then home and clear.
@@ -125,7 +154,7 @@ std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next, Te
   } else if (!cells.empty()) {
     out = "\x1b[?7l" + cells + "\x1b[?7h";
   }
-  const TerminalCursor target = ShownCursor(next, rows, columns);
+  const TerminalCursor target = ShownCursor(next, area);
   if (cursor.row != target.row || cursor.column != target.column) {
     AppendCursorMove(out, target.row, target.column);
   }

@@ -16,11 +16,27 @@ char32_t Cp437Glyph(unsigned char byte);
 // Appends the UTF-8 form of a screen byte's glyph.
 void AppendGlyph(std::string& out, unsigned char byte);
 
-// The bytes that bring a terminal of `size` showing `previous` (as an earlier call drew it at
-// the same size, cursor included) to `next`: the changed cells, then the cursor on next's
-// cursor (one beyond column 80 shown at 80). `previous` null: what the terminal shows is
-// unknown, and it is cleared first. Only the cells that fit are drawn, with autowrap off, so
-// the terminal never wraps or scrolls. Empty when nothing changed.
-std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size);
+// What a terminal shows of the 80x25 model: its size, and the model's row and column at its
+// top left. A terminal of 80x25 or more shows the whole model from row 1, column 1; a smaller
+// one a window onto it.
+struct ScreenView {
+  TerminalSize size;
+  int top = 1;
+  int left = 1;
+  bool operator==(const ScreenView&) const = default;
+};
+
+// The view of a terminal of `size` on `next` that follows its cursor: the cursor in view, and
+// as much as fits of the rows above it and the columns left of it, where the text just
+// written stands (the row being written, a failure report and the key prompt below it).
+ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size);
+
+// The bytes that bring a terminal showing `previous` through `view` (as an earlier call drew
+// it with the same view, cursor included) to `next`: the changed cells, then the cursor on
+// next's cursor (one beyond column 80 shown at 80). `previous` null: what the terminal shows
+// is unknown, and it is cleared first. Only the cells in view are drawn, with autowrap off,
+// so the terminal never wraps or scrolls. Empty when nothing changed.
+std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
+                        const ScreenView& view);
 
 }  // namespace velto

@@ -39,22 +39,26 @@ std::vector<ScreenFrame> RunFrames() {
   return frames;
 }
 
-// The terminal shows the frame's cells that fit, its glyphs, and its cursor.
-void ExpectShows(const Vt100TestTerminal& terminal, const ScreenFrame& frame, TerminalSize size) {
-  const int rows = std::min(size.rows, kScreenRows);
-  const int columns = std::min(size.columns, kScreenColumns);
+// The terminal shows the frame's cells in view, its glyphs, and its cursor, which is in view.
+void ExpectShows(const Vt100TestTerminal& terminal, const ScreenFrame& frame,
+                 const ScreenView& view) {
+  const int rows = std::min(view.size.rows, kScreenRows);
+  const int columns = std::min(view.size.columns, kScreenColumns);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      ASSERT_EQ(terminal.At(row, column), Cp437Glyph(frame.At(row, column)))
+      ASSERT_EQ(terminal.At(row, column),
+                Cp437Glyph(frame.At(view.top + row - 1, view.left + column - 1)))
           << "row " << row << " column " << column;
     }
   }
-  EXPECT_EQ(terminal.CursorRow(), std::min(frame.cursor_row, rows));
-  EXPECT_EQ(terminal.CursorColumn(), std::min({frame.cursor_column, 80, columns}));
+  EXPECT_EQ(terminal.CursorRow(), frame.cursor_row - view.top + 1);
+  EXPECT_EQ(terminal.CursorColumn(), std::min(frame.cursor_column, 80) - view.left + 1);
   EXPECT_TRUE(terminal.Autowrap());
   EXPECT_EQ(terminal.Faults(), std::vector<std::string>());
 }
 
+// Every frame drawn as the screen draws it: through the view that follows the cursor, from a
+// cleared terminal whenever the view moves.
 TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
   const TerminalSize sizes[] = {{80, 25}, {132, 50}, {80, 24}, {79, 25}, {40, 10}, {1, 1}};
   for (const TerminalSize size : sizes) {
@@ -62,13 +66,46 @@ TEST(ScreenRenderTest, TerminalFollowsEveryFrameAtEverySize) {
     Vt100TestTerminal terminal(size.columns, size.rows);
     terminal.Feed("\x1b[?7lstale\x1b[?7h");
     const ScreenFrame* previous = nullptr;
+    ScreenView view{size};
     const std::vector<ScreenFrame> frames = RunFrames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE("frame " + std::to_string(i));
-      terminal.Feed(RenderFrame(previous, frames[i], size));
-      ExpectShows(terminal, frames[i], size);
+      const ScreenView next_view = ViewFollowingCursor(frames[i], size);
+      if (next_view != view) previous = nullptr;
+      view = next_view;
+      terminal.Feed(RenderFrame(previous, frames[i], view));
+      ExpectShows(terminal, frames[i], view);
       previous = &frames[i];
     }
+  }
+}
+
+TEST(ScreenRenderTest, ASmallTerminalsWindowFollowsTheCursor) {
+  const struct {
+    TerminalSize size;
+    int cursor_row, cursor_column;
+    int want_top, want_left;
+  } cases[] = {
+      {{80, 25}, 25, 81, 1, 1},  // the whole model, wherever the cursor
+      {{132, 50}, 17, 1, 1, 1},
+      {{40, 10}, 15, 39, 6, 1},   // the working indicator: its row at the bottom
+      {{40, 10}, 15, 44, 6, 5},   // the reading indicator's cursor
+      {{40, 10}, 10, 1, 1, 1},    // fits from the top left
+      {{40, 10}, 14, 81, 5, 41},  // beyond column 80 counts as 80
+      {{80, 24}, 25, 1, 2, 1},
+      {{1, 1}, 25, 80, 25, 80},
+  };
+  for (const auto& c : cases) {
+    ScreenFrame frame;
+    frame.cursor_row = c.cursor_row;
+    frame.cursor_column = c.cursor_column;
+    const ScreenView view = ViewFollowingCursor(frame, c.size);
+    const std::string where = std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows) +
+                              " cursor " + std::to_string(c.cursor_row) + "," +
+                              std::to_string(c.cursor_column);
+    EXPECT_EQ(view.top, c.want_top) << where;
+    EXPECT_EQ(view.left, c.want_left) << where;
+    EXPECT_EQ(view.size, c.size);
   }
 }
 

@@ -23,6 +23,18 @@ void MemoryConsole::RemoveKeyboardHook() {
   hook_in_place_ = false;
 }
 
+void MemoryConsole::Type(std::string_view bytes) {
+  typed_ += bytes;
+  requests_.keys_typed = 1;
+  requests_.pending = 1;
+}
+
+std::string MemoryConsole::ReadTypedKeys() {
+  std::string keys;
+  keys.swap(typed_);
+  return keys;
+}
+
 KeyRequests& MemoryConsole::Requests() {
   if (++requests_calls_ == action_at_ && action_) action_(requests_);
   return requests_;

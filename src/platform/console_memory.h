@@ -1,6 +1,7 @@
 #pragma once
 // A console for the unit tests: its facts are plain data, everything written is kept, the key
-// requests are set by the test, and the answers of the key wait come from a queue.
+// requests are set by the test, typed keys and the answers of the key wait come from queues,
+// and job control's stops are counted.
 
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,8 @@ class MemoryConsole : public Console {
   // --- Set-up. ---
   // Queues the answer of a later WaitForKey; with the queue empty the wait answers Gone.
   void QueueKey(KeyWait answer) { keys_.push_back(answer); }
+  // Keys typed on the terminal: noted as the keys' signal would, read by ReadTypedKeys.
+  void Type(std::string_view bytes);
   // Runs the action (which sets requests) when Requests() is called for the nth time.
   void OnRequestsCall(std::uint64_t nth, std::function<void(KeyRequests&)> action);
 
@@ -38,6 +41,8 @@ class MemoryConsole : public Console {
   bool HookInPlace() const { return hook_in_place_; }
   int Flushes() const { return flushes_; }
   int KeyWaits() const { return key_waits_; }
+  int Suspends() const { return suspends_; }
+  int Resumes() const { return resumes_; }
   std::uint64_t RequestsCalls() const { return requests_calls_; }
 
   // --- Console. ---
@@ -51,12 +56,16 @@ class MemoryConsole : public Console {
   void InstallKeyboardHook() override;
   void RemoveKeyboardHook() override;
   KeyRequests& Requests() override;
+  std::string ReadTypedKeys() override;
+  void Suspend() override { ++suspends_; }
+  void Resume() override { ++resumes_; }
   void FlushKeyboard() override { ++flushes_; }
   KeyWait WaitForKey() override;
 
  private:
   KeyRequests requests_;
   std::deque<KeyWait> keys_;
+  std::string typed_;
   std::string standard_output_;
   std::string standard_error_;
   std::string terminal_;
@@ -65,6 +74,8 @@ class MemoryConsole : public Console {
   bool hook_in_place_ = false;
   int flushes_ = 0;
   int key_waits_ = 0;
+  int suspends_ = 0;
+  int resumes_ = 0;
   std::uint64_t requests_calls_ = 0;
   std::uint64_t action_at_ = 0;
   std::function<void(KeyRequests&)> action_;

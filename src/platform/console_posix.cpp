@@ -11,25 +11,31 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace velto {
 namespace {
 
-// The signals the hook takes: break, pause, printer echo, and the two that end the run.
-constexpr std::array<int, 5> kHookedSignals = {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP};
+// The signal a key typed on the terminal sends. Turning O_ASYNC on makes the terminal's
+// foreground process group the owner for a moment, the parent included, before F_SETOWN
+// names this process alone: a signal whose default is to be ignored harms nobody there.
+constexpr int kKeySignal = SIGURG;
 
-// The control characters the console-control keys send.
-constexpr cc_t kCtrlC = 3;
-constexpr cc_t kCtrlP = 16;
-constexpr cc_t kCtrlS = 19;
+// The requests a user or another process makes: they interrupt a blocking call, and one the
+// process was started with ignored stays ignored.
+constexpr std::array<int, 5> kRequestSignals = {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP};
+// What the terminal and job control tell: always taken, calls restarted.
+constexpr std::array<int, 3> kEventSignals = {SIGCONT, SIGWINCH, kKeySignal};
+constexpr std::size_t kHookedCount = kRequestSignals.size() + kEventSignals.size();
 
 // The flags the signal handlers set; one hook is in place at a time.
-KeyRequests* volatile g_requests = nullptr;
-// Whether a SIGTERM or SIGHUP has been noted: the next one ends the process at once.
+std::atomic<KeyRequests*> g_requests{nullptr};
+static_assert(std::atomic<KeyRequests*>::is_always_lock_free);
+// Whether a termination signal has been noted: the next one ends the process at once.
 volatile std::sig_atomic_t g_terminated = 0;
 // The terminal's settings to put back when a signal ends the process; the descriptor is -1
-// when there are none.
+// while the run does not hold the terminal.
 termios g_saved_terminal{};
 volatile int g_saved_terminal_fd = -1;
 
@@ -45,26 +51,41 @@ void EndBySignal(int signal_number) {
 }
 
 extern "C" void NoteConsoleSignal(int signal_number) {
-  KeyRequests* requests = g_requests;
+  KeyRequests* requests = g_requests.load(std::memory_order_relaxed);
   if (requests == nullptr) return;
   switch (signal_number) {
     case SIGINT:
       if (g_terminated != 0) EndBySignal(signal_number);
       requests->break_key = 1;
       break;
-    case SIGQUIT:
-      requests->pause_key = 1;
-      break;
     case SIGTSTP:
-      requests->echo_key = 1;
+      requests->suspend = 1;
       break;
-    default:
+    case SIGCONT:
+      requests->continued = 1;
+      break;
+    case SIGWINCH:
+      requests->resized = 1;
+      break;
+    case kKeySignal:
+      requests->keys_typed = 1;
+      break;
+    default:  // SIGTERM, SIGHUP, SIGQUIT
       if (g_terminated != 0) EndBySignal(signal_number);
       g_terminated = 1;
       requests->terminate = signal_number;
       break;
   }
   requests->pending = 1;
+}
+
+// The hooked signals, in the order their saved dispositions are kept.
+std::array<int, kHookedCount> HookedSignals() {
+  std::array<int, kHookedCount> all{};
+  std::size_t at = 0;
+  for (const int s : kRequestSignals) all[at++] = s;
+  for (const int s : kEventSignals) all[at++] = s;
+  return all;
 }
 
 // tcsetattr from a background process would stop it with SIGTTOU; blocked, the call goes on.
@@ -77,6 +98,19 @@ void SetTerminal(int fd, const termios& settings) {
   while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The run's mode: keys one by one, not echoed, no flow control, so Ctrl+S and Ctrl+P arrive
+// as bytes; the signal characters keep their meaning, and flush nothing (a screen being drawn
+// stays whole; the break empties the keyboard itself).
+termios RunMode(const termios& saved) {
+  termios run = saved;
+  run.c_lflag &= ~(ICANON | ECHO | ECHOCTL | ECHONL);
+  run.c_lflag |= ISIG | NOFLSH;
+  run.c_iflag &= ~IXON;
+  run.c_cc[VMIN] = 1;
+  run.c_cc[VTIME] = 0;
+  return run;
 }
 
 // The controlling terminal itself: the terminal's session can be asked only through it (a
@@ -115,24 +149,66 @@ void WriteAll(int fd, std::string_view bytes, bool bounded) {
   }
 }
 
+// Typed keys signal this process alone, with kKeySignal.
+void StartKeySignals(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_ASYNC);
+  fcntl(fd, F_SETOWN, getpid());
+}
+
+void StopKeySignals(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_ASYNC) != 0) fcntl(fd, F_SETFL, flags & ~O_ASYNC);
+}
+
+// The wait with the hook's signals blocked: the flags are looked at, then ppoll unblocks
+// them and sleeps in one step, so none can come in between unseen.
+KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait) {
+  for (;;) {
+    if (requests.terminate != 0) return KeyWait::Gone;
+    if (requests.break_key != 0) {
+      requests.break_key = 0;
+      return KeyWait::BreakKey;
+    }
+    if (requests.suspend != 0 || requests.continued != 0 || requests.resized != 0) {
+      return KeyWait::TerminalEvent;
+    }
+    pollfd wait{fd, POLLIN, 0};
+    if (ppoll(&wait, 1, nullptr, &during_wait) < 0) {
+      if (errno == EINTR) continue;
+      return KeyWait::Gone;
+    }
+    // The key's bytes (an escape sequence is one key), read and dropped.
+    char bytes[64];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got > 0) {
+      requests.keys_typed = 0;
+      return KeyWait::Key;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    return KeyWait::Gone;  // end of file or an error: the terminal has gone away
+  }
+}
+
 }  // namespace
 
 struct PosixConsole::Saved {
-  bool have_terminal_settings = false;
   termios terminal{};
-  std::array<struct sigaction, kHookedSignals.size()> actions{};
-  struct sigaction broken_pipe {};
+  std::array<struct sigaction, kHookedCount> actions{};
 };
 
 PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ < 0) return;
+  key_fd_ = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (key_fd_ >= 0) fcntl(key_fd_, F_SETSIG, kKeySignal);
   output_is_console_ = IsControllingTerminal(STDOUT_FILENO);
   input_is_console_ = IsControllingTerminal(STDIN_FILENO);
 }
 
 PosixConsole::~PosixConsole() {
   RemoveKeyboardHook();
+  if (key_fd_ >= 0) close(key_fd_);
   if (tty_fd_ >= 0) close(tty_fd_);
 }
 
@@ -156,52 +232,91 @@ TerminalSize PosixConsole::GetTerminalSize() {
 
 void PosixConsole::InstallKeyboardHook() {
   if (hooked_) return;
-  // A run started in the background leaves the terminal's settings to the foreground job;
-  // the keys are not its own then anyway.
-  const bool foreground = tty_fd_ >= 0 && tcgetpgrp(tty_fd_) == getpgrp();
-  saved_->have_terminal_settings = foreground && tcgetattr(tty_fd_, &saved_->terminal) == 0;
-  g_requests = &requests_;
+  g_requests.store(&requests_);
   g_terminated = 0;
   struct sigaction action {};
   action.sa_handler = NoteConsoleSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a key ends a blocking wait
-  for (std::size_t i = 0; i < kHookedSignals.size(); ++i) {
-    sigaction(kHookedSignals[i], nullptr, &saved_->actions[i]);
-    if (saved_->actions[i].sa_handler == SIG_IGN) continue;
-    sigaction(kHookedSignals[i], &action, nullptr);
-  }
-  // A failure report into a closed pipe must not kill the run before the report file is
-  // closed: the write fails instead.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved_->broken_pipe);
-  if (saved_->have_terminal_settings) {
-    termios run = saved_->terminal;
-    run.c_lflag |= ISIG | NOFLSH;
-    run.c_lflag &= ~(ECHO | ECHOCTL | ECHONL);
-    run.c_iflag &= ~IXON;
-    run.c_cc[VINTR] = kCtrlC;
-    run.c_cc[VQUIT] = kCtrlS;
-    run.c_cc[VSUSP] = kCtrlP;
-    g_saved_terminal = saved_->terminal;
-    g_saved_terminal_fd = tty_fd_;
-    SetTerminal(tty_fd_, run);
+  const std::array<int, kHookedCount> hooked = HookedSignals();
+  for (std::size_t i = 0; i < hooked.size(); ++i) {
+    sigaction(hooked[i], nullptr, &saved_->actions[i]);
+    const bool request = i < kRequestSignals.size();
+    if (request && saved_->actions[i].sa_handler == SIG_IGN) continue;
+    // A request ends a blocking call, so a wait sees it at once; an event does not.
+    action.sa_flags = request ? 0 : SA_RESTART;
+    sigaction(hooked[i], &action, nullptr);
   }
   hooked_ = true;
+  TakeTerminal();
 }
 
 void PosixConsole::RemoveKeyboardHook() {
   if (!hooked_) return;
-  g_saved_terminal_fd = -1;
-  if (saved_->have_terminal_settings) SetTerminal(tty_fd_, saved_->terminal);
-  for (std::size_t i = 0; i < kHookedSignals.size(); ++i) {
-    sigaction(kHookedSignals[i], &saved_->actions[i], nullptr);
+  GiveBackTerminal();
+  const std::array<int, kHookedCount> hooked = HookedSignals();
+  for (std::size_t i = 0; i < hooked.size(); ++i) {
+    sigaction(hooked[i], &saved_->actions[i], nullptr);
   }
-  sigaction(SIGPIPE, &saved_->broken_pipe, nullptr);
-  g_requests = nullptr;
+  g_requests.store(nullptr);
   hooked_ = false;
+}
+
+void PosixConsole::TakeTerminal() {
+  if (!hooked_ || tty_fd_ < 0 || key_fd_ < 0) return;
+  if (tcgetpgrp(tty_fd_) != getpgrp()) {
+    // In the background the keys and the settings are the foreground job's; a shell has put
+    // its own settings back when it took the terminal.
+    StopKeySignals(key_fd_);
+    holds_terminal_ = false;
+    return;
+  }
+  if (!holds_terminal_) {
+    if (tcgetattr(tty_fd_, &saved_->terminal) != 0) return;
+    holds_terminal_ = true;
+  }
+  g_saved_terminal = saved_->terminal;
+  g_saved_terminal_fd = tty_fd_;
+  SetTerminal(tty_fd_, RunMode(saved_->terminal));
+  StartKeySignals(key_fd_);
+  // Keys that came while the mode was being set signalled nobody: the next check reads them.
+  requests_.keys_typed = 1;
+  requests_.pending = 1;
+}
+
+void PosixConsole::GiveBackTerminal() {
+  if (key_fd_ >= 0) StopKeySignals(key_fd_);
+  if (!holds_terminal_) return;
+  g_saved_terminal_fd = -1;
+  SetTerminal(tty_fd_, saved_->terminal);
+  holds_terminal_ = false;
+}
+
+std::string PosixConsole::ReadTypedKeys() {
+  std::string keys;
+  if (!holds_terminal_) return keys;
+  char bytes[256];
+  for (;;) {
+    const ssize_t got = read(key_fd_, bytes, sizeof bytes);
+    if (got > 0) {
+      keys.append(bytes, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return keys;  // none left (EAGAIN), or nothing to read from
+    }
+  }
+}
+
+void PosixConsole::Suspend() {
+  GiveBackTerminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction hook {};
+  sigaction(SIGTSTP, &stop, &hook);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigaction(SIGTSTP, &hook, nullptr);
+  TakeTerminal();
 }
 
 void PosixConsole::FlushKeyboard() {
@@ -216,30 +331,14 @@ void PosixConsole::FlushKeyboard() {
 }
 
 KeyWait PosixConsole::WaitForKey() {
-  termios before;
-  if (tty_fd_ < 0 || tcgetattr(tty_fd_, &before) != 0) return KeyWait::Gone;
-  termios key = before;
-  key.c_lflag &= ~(ICANON | ECHO | ECHOCTL | ECHONL);
-  // Without the hook Ctrl+C would kill the run with the terminal left in this mode: it is
-  // then an ordinary key.
-  if (!hooked_) key.c_lflag &= ~ISIG;
-  key.c_cc[VMIN] = 1;
-  key.c_cc[VTIME] = 0;
-  SetTerminal(tty_fd_, key);
-  KeyWait result = KeyWait::Gone;
-  for (;;) {
-    char byte = 0;
-    const ssize_t got = read(tty_fd_, &byte, 1);
-    if (got == 1) {
-      result = KeyWait::Key;
-    } else if (got < 0 && errno == EINTR && requests_.terminate == 0) {
-      if (requests_.break_key == 0) continue;  // the pause or echo key: keep waiting
-      requests_.break_key = 0;
-      result = KeyWait::BreakKey;
-    }
-    break;
-  }
-  SetTerminal(tty_fd_, before);
+  if (key_fd_ < 0) return KeyWait::Gone;
+  sigset_t hooked;
+  sigset_t old;
+  sigemptyset(&hooked);
+  for (const int s : HookedSignals()) sigaddset(&hooked, s);
+  sigprocmask(SIG_BLOCK, &hooked, &old);
+  const KeyWait result = WaitBlocked(requests_, key_fd_, old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The console on a POSIX system: standard output, the controlling terminal (/dev/tty), and
-// the console-control keys as the terminal's signal characters, rebound for the run.
+// The console on a POSIX system: standard output, the controlling terminal (/dev/tty), the
+// keys typed on it read as bytes, and the signals of the break, the run's end, job control
+// and resizes.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -11,7 +13,8 @@ namespace velto {
 
 class PosixConsole : public Console {
  public:
-  // Opens the controlling terminal when there is one and finds the console facts.
+  // Opens the controlling terminal when there is one (once to draw on, once to read keys
+  // without waiting) and finds the console facts.
   PosixConsole();
   // Takes the keyboard hook out when it is still in.
   ~PosixConsole() override;
@@ -28,31 +31,47 @@ class PosixConsole : public Console {
   TerminalSize GetTerminalSize() override;
   void WriteTerminal(std::string_view bytes) override;
 
-  // Saves the terminal's settings, then: Ctrl+C interrupts (break), Ctrl+S quits (pause),
-  // Ctrl+P suspends (printer echo), no flow control, no echo, no flush of typed-ahead keys;
-  // SIGINT, SIGQUIT, SIGTSTP, SIGTERM and SIGHUP only set the request flags. A signal the
-  // process was started with ignored (nohup, a background job) stays ignored. A second
-  // SIGTERM or SIGHUP, or a SIGINT after one, ends the process at once, the terminal's
-  // settings put back.
+  // SIGINT (the break), SIGTERM, SIGHUP, SIGQUIT (the run's end) and SIGTSTP only set the
+  // request flags; a signal the process was started with ignored (nohup, a background job)
+  // stays ignored. SIGCONT, SIGWINCH and the signal of typed keys set theirs. When the run is
+  // the terminal's foreground job, the terminal's settings are saved and the run's mode set:
+  // no line editing, no echo, no flow control (Ctrl+S and Ctrl+P come as bytes), the signal
+  // characters as they were; a key typed then signals this process alone.
+  // A second SIGTERM, SIGHUP or SIGQUIT, or a SIGINT after one, ends the process at once, the
+  // terminal's settings put back.
   void InstallKeyboardHook() override;
   // Puts back the terminal's settings, then the signal dispositions. Safe to call twice, and
-  // from the end of a run that SIGTERM or SIGHUP stopped.
+  // from the end of a run that a signal stopped.
   void RemoveKeyboardHook() override;
   KeyRequests& Requests() override { return requests_; }
+  std::string ReadTypedKeys() override;
+  // The terminal put back, then a stop by SIGTSTP's default action, which the system
+  // discards in an orphaned process group; on going on, the run's mode set again.
+  void Suspend() override;
+  void Resume() override { TakeTerminal(); }
   void FlushKeyboard() override;
-  // Reads one byte, not echoed, not waiting for a line end. Ctrl+C ends the wait with BreakKey
-  // (the flag cleared); SIGTERM, SIGHUP, end of file or an error on the terminal with Gone.
+  // Waits in ppoll with the hook's signals blocked up to that moment, so a signal that comes
+  // just before the wait ends it too. A key's bytes are read and dropped.
   KeyWait WaitForKey() override;
   void BeginStop() override { bounded_ = true; }
 
  private:
   struct Saved;  // the settings the hook changed
 
+  // Saves the settings (unless the run holds them already) and sets the run's mode, when the
+  // run is the foreground job; a run in the background leaves the terminal to the shell.
+  void TakeTerminal();
+  // Stops the keys' signal and puts back the settings the run took.
+  void GiveBackTerminal();
+
   int tty_fd_ = -1;
+  int key_fd_ = -1;  // non-blocking; signals this process when keys come, while the run holds
+                     // the terminal
   bool output_is_console_ = false;
   bool input_is_console_ = false;
   bool hooked_ = false;
   bool bounded_ = false;  // BeginStop
+  bool holds_terminal_ = false;
   KeyRequests requests_;
   std::unique_ptr<Saved> saved_;
 };

@@ -11,7 +11,9 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include "platform/broken_pipe_posix.h"
 #include "platform/printer_posix.h"
 
 namespace velto {
@@ -49,20 +51,36 @@ TEST(PosixConsoleTest, WithoutATerminalTheHookStillTakesSignals) {
     KeyRequests& requests = console.Requests();
     raise(SIGINT);
     if (requests.break_key != 1 || requests.pending != 1) return 4;
-    raise(SIGQUIT);
     raise(SIGTSTP);
-    if (requests.pause_key != 1 || requests.echo_key != 1) return 5;
+    raise(SIGCONT);
+    raise(SIGWINCH);
+    if (requests.suspend != 1 || requests.continued != 1 || requests.resized != 1) return 5;
+    // The session leader's group is orphaned: the system discards the stop and the run goes on.
+    console.Suspend();
+    if (console.ReadTypedKeys() != "") return 10;
+    raise(SIGQUIT);
+    if (requests.terminate != SIGQUIT) return 6;
     raise(SIGTERM);
     if (requests.terminate != SIGTERM) return 6;
-    if (!Handler(SIGHUP, SIG_IGN)) return 7;   // left ignored
-    if (!Handler(SIGPIPE, SIG_IGN)) return 9;  // a closed pipe is a failed write
+    if (!Handler(SIGHUP, SIG_IGN)) return 7;  // left ignored
     console.RemoveKeyboardHook();
     console.RemoveKeyboardHook();
     if (!Handler(SIGINT, SIG_DFL) || !Handler(SIGTERM, SIG_DFL) || !Handler(SIGHUP, SIG_IGN) ||
-        !Handler(SIGPIPE, SIG_DFL)) {
+        !Handler(SIGTSTP, SIG_DFL) || !Handler(SIGURG, SIG_DFL)) {
       return 8;
     }
     return 0;
+  });
+  EXPECT_EQ(failed, 0);
+}
+
+TEST(IgnoredBrokenPipeTest, IgnoresSigpipeWhileItLives) {
+  const int failed = InChild([] {
+    {
+      const IgnoredBrokenPipe ignored;
+      if (!Handler(SIGPIPE, SIG_IGN)) return 1;
+    }
+    return Handler(SIGPIPE, SIG_DFL) ? 0 : 2;
   });
   EXPECT_EQ(failed, 0);
 }
@@ -72,8 +90,35 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// The descriptors of this process that signal it when input comes, each owned by this
+// process alone (not its group); -1 when one is owned otherwise.
+int AsyncDescriptorsOwnedHere() {
+  int count = 0;
+  for (int fd = 0; fd < 256; ++fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ASYNC) == 0) continue;
+    if (fcntl(fd, F_GETOWN) != getpid()) return -1;
+    ++count;
+  }
+  return count;
+}
+
+// Reads typed keys until `want` bytes came or 10 s passed.
+std::string TypedKeys(PosixConsole& console, std::size_t want) {
+  std::string keys;
+  for (int tries = 0; tries < 10000 && keys.size() < want; ++tries) {
+    if (console.Requests().keys_typed != 0) {
+      console.Requests().keys_typed = 0;
+      keys += console.ReadTypedKeys();
+    } else {
+      usleep(1000);
+    }
+  }
+  return keys;
+}
+
 // The child side: the pseudo-terminal `slave` becomes its controlling terminal and its
-// standard input and output; `sync` tells the parent when each key wait has ended.
+// standard input and output; `sync` tells the parent when to type.
 int TerminalChecks(const char* slave, int sync) {
   if (setsid() < 0) return 1;
   const int fd = open(slave, O_RDWR);
@@ -89,11 +134,18 @@ int TerminalChecks(const char* slave, int sync) {
   console.InstallKeyboardHook();
   termios hooked;
   tcgetattr(fd, &hooked);
-  if (hooked.c_cc[VINTR] != 3 || hooked.c_cc[VQUIT] != 19 || hooked.c_cc[VSUSP] != 16) return 5;
-  if ((hooked.c_iflag & IXON) || (hooked.c_lflag & (ECHO | ECHOCTL)) || !(hooked.c_lflag & ISIG) ||
-      !(hooked.c_lflag & NOFLSH)) {
+  for (const int key : {VINTR, VQUIT, VSUSP}) {
+    if (hooked.c_cc[key] != original.c_cc[key]) return 5;  // the signal characters kept
+  }
+  if ((hooked.c_iflag & IXON) || (hooked.c_lflag & (ICANON | ECHO | ECHOCTL)) ||
+      !(hooked.c_lflag & ISIG) || !(hooked.c_lflag & NOFLSH)) {
     return 6;
   }
+  if (AsyncDescriptorsOwnedHere() != 1) return 14;
+  KeyRequests& requests = console.Requests();
+  // Ctrl+S, Ctrl+P and a letter come as bytes, and their signal reaches this process.
+  if (write(sync, "t", 1) != 1) return 7;
+  if (TypedKeys(console, 3) != std::string("\x13\x10") + "a") return 15;
   if (write(sync, "h", 1) != 1) return 7;
   if (console.WaitForKey() != KeyWait::Key) return 8;  // the parent types "x"
   termios after;
@@ -101,10 +153,22 @@ int TerminalChecks(const char* slave, int sync) {
   if (!SameSettings(after, hooked)) return 9;
   if (write(sync, "k", 1) != 1) return 7;
   if (console.WaitForKey() != KeyWait::BreakKey) return 10;  // the parent types Ctrl+C
-  if (console.Requests().break_key != 0) return 11;
+  if (requests.break_key != 0) return 11;
+  // A termination that came before the wait ends it at once.
+  raise(SIGTERM);
+  if (console.WaitForKey() != KeyWait::Gone) return 16;
+  requests.terminate = 0;
+  raise(SIGWINCH);
+  if (console.WaitForKey() != KeyWait::TerminalEvent) return 17;
+  requests.resized = 0;
+  // The stop is discarded in this orphaned group; the run's mode is set again after it.
+  console.Suspend();
+  tcgetattr(fd, &after);
+  if (!SameSettings(after, hooked) || AsyncDescriptorsOwnedHere() != 1) return 18;
   console.RemoveKeyboardHook();
   tcgetattr(fd, &after);
   if (!SameSettings(after, original)) return 12;
+  if (AsyncDescriptorsOwnedHere() != 0) return 19;
   console.InstallKeyboardHook();
   if (write(sync, "b", 1) != 1) return 7;
   if (console.WaitForKey() != KeyWait::Gone) return 13;  // the parent closes the terminal
@@ -128,7 +192,7 @@ bool WhenWaiting(int master, int sync, const std::function<void()>& act) {
   return false;
 }
 
-TEST(PosixConsoleTest, OnATerminalTheHookRebindsKeysAndPutsEverythingBack) {
+TEST(PosixConsoleTest, OnATerminalKeysComeAsBytesAndEverythingIsPutBack) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -148,9 +212,11 @@ TEST(PosixConsoleTest, OnATerminalTheHookRebindsKeysAndPutsEverythingBack) {
     _exit(TerminalChecks(slave, sync[1]));
   }
   close(sync[1]);
-  // A note before each of the three waits; a child that stopped early ends the pipe and the
-  // parent's steps fail at once.
-  if (WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x", 1), 1); }) &&
+  // A note before each step; a child that stopped early ends the pipe and the parent's steps
+  // fail at once.
+  const std::string typed = std::string("\x13\x10") + "a";  // Ctrl+S, Ctrl+P, a letter
+  if (WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, typed.data(), 3), 3); }) &&
+      WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x", 1), 1); }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "\x03", 1), 1); })) {
     EXPECT_TRUE(WhenWaiting(master, sync[0], [&] { close(master); }));
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/broken_pipe_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
@@ -34,6 +35,8 @@ class PosixPlatform {
     StandardDescriptors() { posix::OpenClosedStandardDescriptors(); }
   };
   StandardDescriptors standard_descriptors_;
+  // For the whole run: a report written into a closed pipe fails as a write.
+  IgnoredBrokenPipe broken_pipe_;
   PosixFileSystem file_system_;
   PosixClock clock_;
   PosixConsole console_;

@@ -1,7 +1,9 @@
-// The console-control keys and the terminating signals on a real terminal, during a walk
-// and a pause, and the terminal's settings after each.
+// The console-control keys, the terminating signals and job control on a real terminal,
+// during a walk and a pause, under parent programs and in an interactive shell, and the
+// terminal's settings after each.
 
 #include <signal.h>
+#include <sys/syscall.h>
 
 #include <thread>
 
@@ -69,7 +71,8 @@ TEST_P(SignalTest, DuringTheWalkEndsWithoutKeyPromptOrFooter) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                          ::testing::Values(SignalCase{"Sigterm", SIGTERM},
-                                           SignalCase{"Sighup", SIGHUP}),
+                                           SignalCase{"Sighup", SIGHUP},
+                                           SignalCase{"Sigquit", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalTest, CtrlSHoldsTheRunUntilAKey) {
@@ -79,9 +82,8 @@ TEST_F(TerminalTest, CtrlSHoldsTheRunUntilAKey) {
   ASSERT_TRUE(session->WaitForText("Work Completed"));
 
   session->SendKeys({"C-s"});
-  // Longer than both pauses: a run that is not held has ended and cleared its screen.
-  std::this_thread::sleep_for(std::chrono::seconds(7));
-  EXPECT_FALSE(session->Ended()) << "the run went on without a key";
+  // Held: the pause's sleep has ended and the run waits for a key, not for the clock.
+  ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll));
   EXPECT_TRUE(ScreenHas(session->Capture(), "Work Completed"));
 
   session->SendKeys({"x"});
@@ -118,6 +120,108 @@ TEST_F(TerminalTest, CtrlPWithoutAPrinterStopsWithDeviceTimeout) {
   EXPECT_EQ(session->WaitForExit(), 24);
   ExpectSettingsPutBack(*session);
   ExpectReportWithoutFooter();
+}
+
+// A parent program that runs velto and goes on after it: the keys of the run must reach
+// velto alone.
+struct ParentCase {
+  const char* name;
+  const char* file;  // written into the control directory
+  const char* program;
+  const char* run;  // the parent's words before velto's command
+};
+
+void PrintTo(const ParentCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const ParentCase kParents[] = {
+    {"PythonSubprocessRun", "parent.py",
+     "import subprocess, sys\n"
+     "code = subprocess.run(sys.argv[1:]).returncode\n"
+     "open('went-on', 'w').write(str(code))\n"
+     "sys.exit(code)\n",
+     "python3 parent.py"},
+    {"BashScript", "parent.sh",
+     "\"$@\"\n"
+     "code=$?\n"
+     "printf %s \"$code\" > went-on\n"
+     "exit \"$code\"\n",
+     "bash parent.sh"},
+};
+
+class ParentTest : public TerminalTest, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ParentTest, SurvivesCtrlSAndCtrlPAndGoesOn) {
+  if (PathExists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer at /dev/lp0";
+  MakeSlowBoard();
+  WriteFile(At(std::string(".tmux/") + GetParam().file), GetParam().program);
+  auto session =
+      StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"}, PaneSetup{80, 25, GetParam().run});
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(WaitForWalk(*session));
+
+  session->SendKeys({"C-s"});
+  ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll)) << "held by Ctrl+S";
+  session->SendKeys({"x"});
+  // The hold over (else Ctrl+P could come with the key that ends it, and be dropped with it).
+  ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll, false));
+  session->SendKeys({"C-p"});  // the echo fails without a printer
+  ASSERT_TRUE(session->WaitForText(kKeyPrompt));
+  EXPECT_TRUE(ScreenHas(session->Capture(), "Device timeout in line"));
+  session->SendKeys({"x"});
+
+  EXPECT_EQ(session->WaitForExit(), 24) << "the parent's exit code: velto's";
+  EXPECT_EQ(ReadFile(session->Control("went-on")), "24") << "the parent went on after velto";
+  ExpectSettingsPutBack(*session);
+  ExpectReportWithoutFooter();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, ParentTest, ::testing::ValuesIn(kParents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Waits until a file the shell writes (and then renames into place) is there.
+::testing::AssertionResult WaitForFile(const std::string& path) {
+  const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
+  while (!PathExists(path)) {
+    if (std::chrono::steady_clock::now() > end) return ::testing::AssertionFailure() << path;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgFinishesIt) {
+  MakeSlowBoard();
+  auto session = std::make_unique<TmuxSession>(
+      At(".tmux"), std::vector<std::string>{"..\\FILES.BBS", "BIG", "..\\NEW.TXT"}, temp_.path());
+  ASSERT_TRUE(session->StartInteractiveShell());
+  session->TypeLine("stty -g > stty.tmp; mv stty.tmp stty.before");
+  ASSERT_TRUE(WaitForFile(session->Control("stty.before")));
+  session->TypeLine(session->VeltoCommand());
+  ASSERT_TRUE(WaitForWalk(*session));
+
+  session->SendKeys({"C-z"});
+  ASSERT_TRUE(WaitForProcess(*session, 'T'));
+  session->TypeLine("jobs > jobs.txt; stty -g > stty.tmp; mv stty.tmp stty.stopped");
+  ASSERT_TRUE(WaitForFile(session->Control("stty.stopped")));
+  EXPECT_NE(ReadFile(session->Control("jobs.txt")).find("Stopped"), std::string::npos)
+      << ReadFile(session->Control("jobs.txt"));
+  EXPECT_EQ(ReadFile(session->Control("stty.stopped")), ReadFile(session->Control("stty.before")))
+      << "the shell's settings while the run is stopped";
+
+  session->TypeLine("fg; echo $? > code.tmp; mv code.tmp code");
+  // The screen drawn again from the run's own picture, over what the shell wrote.
+  Screen expected = OpeningScreen("BIG", "..\\FILES.BBS", "..\\NEW.TXT");
+  expected[14] = std::string(31, ' ') + "Work Completed";
+  expected[17] = kFarewell;
+  Screen seen;
+  ASSERT_TRUE(session->WaitForText(kFarewell, &seen));
+  EXPECT_TRUE(ScreenIs(seen, expected));
+  EXPECT_EQ(session->WaitForExit(), 0);
+  session->TypeLine("stty -g > stty.tmp; mv stty.tmp stty.after");
+  ASSERT_TRUE(WaitForFile(session->Control("stty.after")));
+  ExpectSettingsPutBack(*session);
+  ExpectWholeReport();
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // What the terminal tests share: the screens velto should show, the boards it runs on, and
 // the checks made after every run in tmux.
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -70,8 +76,9 @@ class TerminalTest : public E2eTest {
 
   // A started session running velto with `args` in the test's directory; the session's
   // control files stay out of the scanned directories.
-  std::unique_ptr<TmuxSession> StartSession(std::vector<std::string> args) {
-    auto session = std::make_unique<TmuxSession>(At(".tmux"), std::move(args), temp_.path());
+  std::unique_ptr<TmuxSession> StartSession(std::vector<std::string> args, PaneSetup setup = {}) {
+    auto session =
+        std::make_unique<TmuxSession>(At(".tmux"), std::move(args), temp_.path(), std::move(setup));
     const auto started = session->Start();
     EXPECT_TRUE(started);
     return started ? std::move(session) : nullptr;
@@ -84,6 +91,39 @@ class TerminalTest : public E2eTest {
         "\"Working\" at row 15");
   }
 
+  // Waits until velto's process is in the state `want` of /proc/PID/stat ('T' stopped, 'S'
+  // asleep) and, when `syscall` is not 0, blocked in that system call (/proc/PID/syscall);
+  // with `in` false, until it is no longer in that state and call.
+  static ::testing::AssertionResult WaitForProcess(TmuxSession& session, char want,
+                                                   long syscall = 0, bool in = true) {
+    const std::optional<int> pid = session.VeltoPid();
+    if (!pid) return ::testing::AssertionFailure() << "no pid";
+    const std::string proc = "/proc/" + std::to_string(*pid);
+    std::string stat;
+    std::string call;
+    const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+      stat = ReadProcFile(proc + "/stat");
+      call = syscall == 0 ? "" : ReadProcFile(proc + "/syscall");
+      const size_t state = stat.rfind(')');
+      const bool in_state =
+          state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == want;
+      if ((in_state && (syscall == 0 || std::atol(call.c_str()) == syscall)) == in) {
+        return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure()
+           << "velto is not in state " << want << ": " << stat << " / syscall " << call;
+  }
+
+  static std::string ReadProcFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   // The terminal's settings are those it had before velto started.
   static void ExpectSettingsPutBack(const TmuxSession& session) {
     EXPECT_FALSE(session.SttyBefore().empty());
@@ -92,7 +132,12 @@ class TerminalTest : public E2eTest {
 
   // The slow board's report after a stopped walk: the header and complete entry lines of
   // the first entries in order, and no footer.
-  void ExpectReportWithoutFooter() {
+  void ExpectReportWithoutFooter() { ExpectSlowBoardReport(false); }
+
+  // The slow board's report after a whole walk: every entry once, in order, and the footer.
+  void ExpectWholeReport() { ExpectSlowBoardReport(true); }
+
+  void ExpectSlowBoardReport(bool whole) {
     const std::string report = ReadFile(FindIgnoringCase(temp_.path(), "NEW.TXT"));
     const std::vector<std::string> lines = SplitLines(report);
     ASSERT_GE(lines.size(), 6u) << Visible(report.substr(0, 1000));
@@ -104,13 +149,24 @@ class TerminalTest : public E2eTest {
     EXPECT_EQ(lines[2], "To RBBS File Directory Listing - ..\\FILES.BBS");
     EXPECT_EQ(lines[4], std::string(80, '-'));
     EXPECT_EQ(lines.back(), "") << "the last line is complete";
+    // The footer: a rule, "Report Completed" with the stamp, a line of one blank.
+    const size_t footer = whole ? 3 : 0;
+    ASSERT_GE(lines.size(), 6u + footer);
+    const size_t entries = lines.size() - 6 - footer;
     const std::regex entry(R"(F(\d{6}) {16}0  \d\d/\d\d/\d\d  \d\d:\d\d[ap]  )");
-    for (size_t i = 5; i + 1 < lines.size(); ++i) {
+    for (size_t i = 5; i < 5 + entries; ++i) {
       std::smatch match;
       ASSERT_TRUE(std::regex_match(lines[i], match, entry)) << "line " << i + 1 << ": " << lines[i];
       ASSERT_EQ(std::stoul(match[1].str()), i - 5) << "entries in the walk's order";
     }
-    EXPECT_LT(lines.size() - 6, static_cast<size_t>(kSlowDirectoryEntries)) << "walk stopped";
+    if (whole) {
+      EXPECT_EQ(entries, static_cast<size_t>(kSlowDirectoryEntries)) << "each entry once";
+      EXPECT_EQ(lines[5 + entries], std::string(80, '-'));
+      EXPECT_EQ(lines[6 + entries].rfind("Report Completed - ", 0), 0u) << lines[6 + entries];
+      EXPECT_EQ(lines[7 + entries], " ");
+    } else {
+      EXPECT_LT(entries, static_cast<size_t>(kSlowDirectoryEntries)) << "walk stopped";
+    }
   }
 };
 

@@ -1,6 +1,8 @@
 // velto on a real terminal of 80x25: the screens of a normal run, and the failure report
 // with its key prompt.
 
+#include <chrono>
+
 #include "e2e_support.h"
 #include "report.h"
 #include "terminal_fixture.h"
@@ -24,12 +26,17 @@ const ScanCase kScanCases[] = {
     {"Short", "BOARD"},
     {"EndingInColumn80", "BOARD-" + std::string(40, 'X')},  // 46 characters
     {"MovedToTheNextRow", "BOARD-" + std::string(41, 'X')},
-    {"LongerThanARow", "BOARD-" + std::string(79, 'X')},  // 85 characters: rows 9 and 10
+    // 81 characters, rows 9 and 10; no longer, so that with the test directory's path the
+    // listing's full path stays within 129 characters.
+    {"LongerThanARow", "BOARD-" + std::string(75, 'X')},
 };
 
 class NormalScreenTest : public TerminalTest, public ::testing::WithParamInterface<ScanCase> {};
 
-TEST_P(NormalScreenTest, ShowsItsScreensAndEndsOnABlankScreen) {
+// Also the one test that measures the two real pauses, from the screen that shows each
+// message to the next.
+TEST_P(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
+  using Clock = std::chrono::steady_clock;
   const std::string& scan = GetParam().path;
   MakeSmallBoard(scan);
   auto session = StartSession({"FILES.BBS", scan, "..\\NEW.TXT"});
@@ -40,28 +47,40 @@ TEST_P(NormalScreenTest, ShowsItsScreensAndEndsOnABlankScreen) {
   // During the 2-second pause: "Work Completed" covers the field, the cursor two rows below.
   Screen seen;
   ASSERT_TRUE(session->WaitForText("Work Completed", &seen));
+  const Clock::time_point completed = Clock::now();
   const auto cursor = session->Cursor();
   if (!ScreenHas(session->Capture(), kFarewell)) {
     EXPECT_TRUE(ScreenIs(seen, expected));
     EXPECT_EQ(cursor, std::make_pair(17, 1)) << "cursor during the first pause";
   }
-  // Keys that velto does not take wait for the shell.
+  // Keys typed during the run are the run's: read and dropped.
   session->SendKeys({"a", "b", "c"});
 
   // During the 3-second pause: the farewell on row 18, the cursor below it.
   expected[17] = kFarewell;
   ASSERT_TRUE(session->WaitForText(kFarewell, &seen));
+  const Clock::time_point farewell = Clock::now();
   const auto cursor_after_farewell = session->Cursor();
   EXPECT_TRUE(ScreenIs(seen, expected));
   if (ScreenHas(session->Capture(), kFarewell)) {
     EXPECT_EQ(cursor_after_farewell, std::make_pair(19, 1)) << "cursor during the second pause";
   }
+  ASSERT_TRUE(session->WaitForScreen([](const Screen& screen) { return screen == Screen(25); },
+                                     "the final clear"));
+  const Clock::time_point cleared = Clock::now();
+
+  // 36 and 54 ticks, 1.98 s and 2.97 s; each screen is seen up to a capture late, which on a
+  // busy machine takes a few tenths of a second.
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  EXPECT_GT(seconds(farewell - completed), 1.5);
+  EXPECT_LT(seconds(farewell - completed), 2.5);
+  EXPECT_GT(seconds(cleared - farewell), 2.5);
+  EXPECT_LT(seconds(cleared - farewell), 3.5);
 
   EXPECT_EQ(session->WaitForExit(), 0);
-  EXPECT_TRUE(ScreenIs(session->Capture(), Screen(25)));
   EXPECT_EQ(session->Cursor(), std::make_pair(1, 1));
   ExpectSettingsPutBack(*session);
-  EXPECT_EQ(session->TypedForTheShell(), "abc");
+  EXPECT_EQ(session->TypedForTheShell(), "");
   EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
@@ -89,6 +108,36 @@ TEST_F(TerminalTest, MissingListingReportsBelowTheArgumentsAndWaitsForAKey) {
   ExpectSettingsPutBack(*session);
   EXPECT_EQ(session->TypedForTheShell(), "") << "the key that ends the wait is taken";
   EXPECT_TRUE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
+}
+
+// At 40x10 the screen is a window onto the 80x25 picture that follows the cursor: the report
+// and the key prompt are in view. A resize draws the picture anew at the new size.
+TEST_F(TerminalTest, OnASmallTerminalTheReportAndPromptAreInViewAndAResizeRedraws) {
+  MakeSmallBoard();
+  auto session = StartSession({"NOLIST.BBS", "BOARD", "..\\NEW.TXT"}, PaneSetup{40, 10, ""});
+  ASSERT_TRUE(session);
+
+  Screen seen;
+  ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
+  // Rows 5 to 14 of the picture; of the report's row its first 40 columns.
+  ASSERT_EQ(seen.size(), 10u) << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 8), "File not found in line 1 of module VELTO") << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 10), kKeyPrompt) << ShowScreen(seen);
+  EXPECT_EQ(Row(seen, 4), "Checking DOS Directory          - BOARD");
+
+  session->Resize(80, 25);
+  Screen expected = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+  ASSERT_TRUE(session->WaitForScreen(
+      [](const Screen& screen) { return ScreenHas(screen, "Trovant To RBBS Files Directory"); },
+      "the banner after the resize", &seen));
+  expected[11] = Row(seen, 12);
+  expected[13] = kKeyPrompt;
+  EXPECT_TRUE(IsFailureReport("\r\n" + expected[11] + "\r\n", "File not found", 1));
+  EXPECT_TRUE(ScreenIs(seen, expected));
+
+  session->SendKeys({"x"});
+  EXPECT_EQ(session->WaitForExit(), 53);
+  ExpectSettingsPutBack(*session);
 }
 
 TEST_F(TerminalTest, BadCommandLineReportsBelowWhatTheScreenHeld) {

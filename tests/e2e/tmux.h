@@ -1,6 +1,7 @@
 #pragma once
-// velto on a real terminal: a detached tmux session of exactly 80x25 on a server of its own,
-// whose pane runs velto between two `stty -g`, read back through capture-pane.
+// velto on a real terminal: a detached tmux session (80x25 unless asked otherwise) on a
+// server of its own, whose pane runs velto between two `stty -g` (under a parent program when
+// asked), or an interactive shell that is typed to; read back through capture-pane.
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,41 @@ using Screen = std::vector<std::string>;
 // Waits in the tests are generous: they bound a hang, they never judge speed.
 inline constexpr std::chrono::seconds kScreenDeadline{120};
 
+// The pane's terminal and what runs velto in it.
+struct PaneSetup {
+  int columns = 80;
+  int rows = 25;
+  // Shell words velto's command is handed to (a parent program, run in the control
+  // directory), which must exit with velto's exit code; empty: the pane's shell runs velto.
+  std::string parent;
+};
+
 class TmuxSession {
  public:
   // Prepares a session whose pane runs velto with `args` in `cwd`; its control files (the
   // script, stty dumps, pid and exit code) go into `control_dir`.
-  TmuxSession(std::string control_dir, std::vector<std::string> args, std::string cwd);
+  TmuxSession(std::string control_dir, std::vector<std::string> args, std::string cwd,
+              PaneSetup setup = {});
   // Kills the session's own tmux server and with it whatever still runs in the pane.
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Starts the server and the pane at 80x25, then lets the pane's script start velto.
+  // Starts the server and the pane at its size, then lets the pane's script start velto.
   ::testing::AssertionResult Start();
+  // Starts the server and the pane with an interactive bash (job control on, prompt "$ ")
+  // in the control directory, instead of the script.
+  ::testing::AssertionResult StartInteractiveShell();
+  // Types a line into the pane, then Enter.
+  void TypeLine(std::string_view line) const;
+  // The shell command that notes velto's pid and runs it in its directory with the arguments.
+  std::string VeltoCommand() const;
+  // A control file's path.
+  std::string Control(std::string_view name) const {
+    return control_dir_ + "/" + std::string(name);
+  }
+  // Resizes the pane's window.
+  void Resize(int columns, int rows) const;
 
   // The screen as tmux shows it now.
   Screen Capture() const;
@@ -63,13 +87,12 @@ class TmuxSession {
   std::vector<std::string> Tmux(std::vector<std::string> args) const;
   std::string TmuxOutput(std::vector<std::string> args) const;
   std::string WriteScript() const;
-  std::string Control(std::string_view name) const {
-    return control_dir_ + "/" + std::string(name);
-  }
+  ::testing::AssertionResult StartPane(std::vector<std::string> command);
 
   std::string control_dir_;
   std::vector<std::string> args_;
   std::string cwd_;
+  PaneSetup setup_;
   std::string socket_;
   bool started_ = false;
 };

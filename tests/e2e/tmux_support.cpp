@@ -38,10 +38,12 @@ std::string TrimRight(std::string row) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(std::string control_dir, std::vector<std::string> args, std::string cwd)
+TmuxSession::TmuxSession(std::string control_dir, std::vector<std::string> args, std::string cwd,
+                         PaneSetup setup)
     : control_dir_(std::move(control_dir)),
       args_(std::move(args)),
       cwd_(std::move(cwd)),
+      setup_(std::move(setup)),
       socket_(UniqueSocket()) {
   MakeDirs(control_dir_);
 }
@@ -62,15 +64,19 @@ std::string TmuxSession::TmuxOutput(std::vector<std::string> args) const {
   return result.out;
 }
 
-// The pane's script. The signal characters that velto binds reach the whole foreground
-// process group, this shell too: it takes them with a trap (reset to the default for velto)
-// and waits. The inner sh notes its pid and becomes velto; the exit code is noted last.
-std::string TmuxSession::WriteScript() const {
+std::string TmuxSession::VeltoCommand() const {
   std::string velto =
       "sh -c 'echo $$ > velto.pid.tmp && mv velto.pid.tmp velto.pid; "
       "cd \"$1\" && shift && exec \"$@\"' velto " +
       ShellQuote(cwd_) + " " + ShellQuote(VeltoBinary());
   for (const std::string& arg : args_) velto += " " + ShellQuote(arg);
+  return velto;
+}
+
+// The pane's script. The inner sh notes its pid and becomes velto; the exit code is noted
+// last. The shell ignores the terminal's signal characters, so a key that reached it by
+// mistake shows as a failed check rather than a closed pane.
+std::string TmuxSession::WriteScript() const {
   const std::string script =
       "trap : INT QUIT TSTP\n"
       "cd " +
@@ -78,7 +84,7 @@ std::string TmuxSession::WriteScript() const {
       " || exit 1\n"
       "while [ ! -e go ]; do sleep 0.02; done\n"
       "stty -g > stty.before\n" +
-      velto +
+      (setup_.parent.empty() ? "" : setup_.parent + " ") + VeltoCommand() +
       "\n"
       "echo $? > code.tmp\n"
       "stty -g > stty.after\n"
@@ -93,24 +99,49 @@ std::string TmuxSession::WriteScript() const {
   return path;
 }
 
-::testing::AssertionResult TmuxSession::Start() {
-  const std::string script = WriteScript();
-  const RunResult created = RunProgram(Tmux({"new-session", "-d", "-s", std::string(kSessionName),
-                                             "-x", "80", "-y", "25", "/bin/sh", script}),
-                                       RunOptions{control_dir_});
+::testing::AssertionResult TmuxSession::StartPane(std::vector<std::string> command) {
+  const std::string columns = std::to_string(setup_.columns);
+  const std::string rows = std::to_string(setup_.rows);
+  std::vector<std::string> args{"new-session", "-d",    "-s", std::string(kSessionName),
+                                "-x",          columns, "-y", rows};
+  args.insert(args.end(), command.begin(), command.end());
+  const RunResult created = RunProgram(Tmux(args), RunOptions{control_dir_});
   if (created.exit_code != 0) {
     return ::testing::AssertionFailure() << "tmux new-session failed: " << created.err;
   }
   started_ = true;
   RunProgram(Tmux({"set-option", "-g", "remain-on-exit", "on"}), RunOptions{control_dir_});
+  const std::string want = columns + "x" + rows + "\n";
   std::string size = TmuxOutput({"display-message", "-p", "#{pane_width}x#{pane_height}"});
-  if (size != "80x25\n") {
-    RunProgram(Tmux({"resize-window", "-x", "80", "-y", "25"}), RunOptions{control_dir_});
+  if (size != want) {
+    Resize(setup_.columns, setup_.rows);
     size = TmuxOutput({"display-message", "-p", "#{pane_width}x#{pane_height}"});
   }
-  if (size != "80x25\n") return ::testing::AssertionFailure() << "pane is " << size;
-  WriteFile(Control("go"), "");
+  if (size != want) return ::testing::AssertionFailure() << "pane is " << size;
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TmuxSession::Start() {
+  const auto started = StartPane({"/bin/sh", WriteScript()});
+  if (started) WriteFile(Control("go"), "");
+  return started;
+}
+
+::testing::AssertionResult TmuxSession::StartInteractiveShell() {
+  return StartPane({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "HOME=" + control_dir_,
+                    "TERM=screen", "PS1=$ ", "/bin/bash", "--norc", "--noprofile", "-i"});
+}
+
+void TmuxSession::TypeLine(std::string_view line) const {
+  RunProgram(Tmux({"send-keys", "-t", std::string(kSessionName), "-l", std::string(line)}),
+             RunOptions{control_dir_});
+  SendKeys({"Enter"});
+}
+
+void TmuxSession::Resize(int columns, int rows) const {
+  RunProgram(Tmux({"resize-window", "-t", std::string(kSessionName), "-x", std::to_string(columns),
+                   "-y", std::to_string(rows)}),
+             RunOptions{control_dir_});
 }
 
 Screen TmuxSession::Capture() const {

@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
-# Termination signals in the middle of a walk, detached and in a terminal, and the terminal
-# going away while the stop waits for a key.
+# Termination signals in the middle of a walk, detached and in a terminal, job control's stop
+# of a detached run, and the terminal going away while the stop waits for a key.
 
 readonly WALK_FILES=50000
 
@@ -59,6 +59,24 @@ signal_detached() {
 
 case_sigterm_walk() { signal_detached TERM 143; }
 case_sighup_walk() { signal_detached HUP 129; }
+
+# Job control's stop sent to a detached run: no shell can continue it (its process group is
+# orphaned), so the system discards the stop and the run goes on to its normal end.
+case_sigtstp_detached() {
+  make_walk_board
+  setsid "$WORK/velto" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT" </dev/null >"$WORK/out" \
+    2>"$WORK/err" &
+  local pid=$!
+  CLEANUP_PIDS=$pid
+  wait_until 60 "entry lines in the report" larger_than "$REPORT" 1024
+  kill -TSTP "$pid"
+  RC=0
+  wait "$pid" || RC=$?
+  [[ $RC -eq 0 ]] || fail "exit code $RC, expected 0; output: $(cat -v "$WORK/out")"
+  [[ ! -s $WORK/out && ! -s $WORK/err ]] || fail "output: $(cat -v "$WORK/out" "$WORK/err")"
+  grep -q "Report Completed" "$REPORT" || fail "no footer"
+  [[ $(($(wc -l <"$REPORT") - 8)) -eq $WALK_FILES ]] || fail "not every file once in the report"
+}
 
 # --- In a terminal: tmux at 80 by 25. ---
 
@@ -166,4 +184,21 @@ case_background_run_keeps_terminal() {
     fail "a background run changed the terminal: $(cat "$WORK/stty.during")"
   cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal settings changed after the run"
   grep -q "Report Completed" "$WORK/board/R.TXT" || fail "no complete report block"
+}
+
+# A failure report written into a pipe whose reader has gone fails as a write: the run still
+# ends with the error's number rather than being killed by SIGPIPE (141).
+case_failure_report_into_closed_pipe() {
+  make_work
+  mkdir "$WORK/board"
+  RC=0
+  python3 -c '
+import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+sys.exit(subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=writer,
+                         start_new_session=True))
+' "$WORK/velto" MISSING.LST "$WORK/board" R.TXT 2>"$WORK/err" || RC=$?
+  [[ $RC -eq 53 ]] || fail "exit code $RC, expected 53"
+  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
 }
