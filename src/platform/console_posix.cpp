@@ -162,8 +162,11 @@ void StopKeySignals(int fd) {
 }
 
 // The wait with the hook's signals blocked: the flags are looked at, then ppoll unblocks
-// them and sleeps in one step, so none can come in between unseen.
-KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait) {
+// them and sleeps in one step, so none can come in between unseen. The bytes read after the
+// key's first are kept in `typed_ahead`: keys typed right after it (a Ctrl+P just after the
+// key that ends a hold) still act; the rest of an escape sequence holds none.
+KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait,
+                    std::string& typed_ahead) {
   for (;;) {
     if (requests.terminate != 0) return KeyWait::Gone;
     if (requests.break_key != 0) {
@@ -178,11 +181,12 @@ KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait) 
       if (errno == EINTR) continue;
       return KeyWait::Gone;
     }
-    // The key's bytes (an escape sequence is one key), read and dropped.
     char bytes[64];
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got > 0) {
-      requests.keys_typed = 0;
+      typed_ahead.append(bytes + 1, static_cast<std::size_t>(got - 1));
+      requests.keys_typed = typed_ahead.empty() ? 0 : 1;
+      if (!typed_ahead.empty()) requests.pending = 1;
       return KeyWait::Key;
     }
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -293,6 +297,7 @@ void PosixConsole::GiveBackTerminal() {
 
 std::string PosixConsole::ReadTypedKeys() {
   std::string keys;
+  keys.swap(typed_ahead_);
   if (!holds_terminal_) return keys;
   char bytes[256];
   for (;;) {
@@ -320,6 +325,7 @@ void PosixConsole::Suspend() {
 }
 
 void PosixConsole::FlushKeyboard() {
+  typed_ahead_.clear();
   if (tty_fd_ < 0) return;
   sigset_t ttou;
   sigset_t old;
@@ -337,7 +343,7 @@ KeyWait PosixConsole::WaitForKey() {
   sigemptyset(&hooked);
   for (const int s : HookedSignals()) sigaddset(&hooked, s);
   sigprocmask(SIG_BLOCK, &hooked, &old);
-  const KeyWait result = WaitBlocked(requests_, key_fd_, old);
+  const KeyWait result = WaitBlocked(requests_, key_fd_, old, typed_ahead_);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return result;
 }

@@ -51,7 +51,8 @@ class PosixConsole : public Console {
   void Resume() override { TakeTerminal(); }
   void FlushKeyboard() override;
   // Waits in ppoll with the hook's signals blocked up to that moment, so a signal that comes
-  // just before the wait ends it too. A key's bytes are read and dropped.
+  // just before the wait ends it too. The key is dropped; the bytes read after its first
+  // byte are kept for ReadTypedKeys, so keys typed right after it are not lost.
   KeyWait WaitForKey() override;
   void BeginStop() override { bounded_ = true; }
 
@@ -73,6 +74,7 @@ class PosixConsole : public Console {
   bool bounded_ = false;  // BeginStop
   bool holds_terminal_ = false;
   KeyRequests requests_;
+  std::string typed_ahead_;  // read by a wait after the key it ended on
   std::unique_ptr<Saved> saved_;
 };
 

@@ -163,7 +163,10 @@ int TerminalChecks(const char* slave, int sync) {
   if (write(sync, "t", 1) != 1) return 7;
   if (TypedKeys(console, 3) != std::string("\x13\x10") + "a") return 15;
   if (write(sync, "h", 1) != 1) return 7;
-  if (console.WaitForKey() != KeyWait::Key) return 8;  // the parent types "x"
+  // The parent types "x" and Ctrl+P at once: "x" ends the wait, Ctrl+P is kept for the
+  // next check.
+  if (console.WaitForKey() != KeyWait::Key) return 8;
+  if (requests.pending == 0 || TypedKeys(console, 1) != "\x10") return 20;
   termios after;
   tcgetattr(fd, &after);
   if (!SameSettings(after, hooked)) return 9;
@@ -232,7 +235,7 @@ TEST(PosixConsoleTest, OnATerminalKeysComeAsBytesAndEverythingIsPutBack) {
   // fail at once.
   const std::string typed = std::string("\x13\x10") + "a";  // Ctrl+S, Ctrl+P, a letter
   if (WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, typed.data(), 3), 3); }) &&
-      WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x", 1), 1); }) &&
+      WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "x\x10", 2), 2); }) &&
       WhenWaiting(master, sync[0], [&] { EXPECT_EQ(write(master, "\x03", 1), 1); })) {
     EXPECT_TRUE(WhenWaiting(master, sync[0], [&] { close(master); }));
   } else {

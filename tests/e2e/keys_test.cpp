@@ -163,10 +163,9 @@ TEST_P(ParentTest, SurvivesCtrlSAndCtrlPAndGoesOn) {
 
   session->SendKeys({"C-s"});
   ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll)) << "held by Ctrl+S";
-  session->SendKeys({"x"});
-  // The hold over (else Ctrl+P could come with the key that ends it, and be dropped with it).
-  ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll, false));
-  session->SendKeys({"C-p"});  // the echo fails without a printer
+  // The key that ends the hold is dropped alone: a Ctrl+P typed right after it still acts,
+  // and the echo fails without a printer.
+  session->SendKeys({"x", "C-p"});
   ASSERT_TRUE(session->WaitForText(kKeyPrompt));
   EXPECT_TRUE(ScreenHas(session->Capture(), "Device timeout in line"));
   session->SendKeys({"x"});

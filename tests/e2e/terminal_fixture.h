@@ -92,10 +92,9 @@ class TerminalTest : public E2eTest {
   }
 
   // Waits until velto's process is in the state `want` of /proc/PID/stat ('T' stopped, 'S'
-  // asleep) and, when `syscall` is not 0, blocked in that system call (/proc/PID/syscall);
-  // with `in` false, until it is no longer in that state and call.
+  // asleep) and, when `syscall` is not 0, blocked in that system call (/proc/PID/syscall).
   static ::testing::AssertionResult WaitForProcess(TmuxSession& session, char want,
-                                                   long syscall = 0, bool in = true) {
+                                                   long syscall = 0) {
     const std::optional<int> pid = session.VeltoPid();
     if (!pid) return ::testing::AssertionFailure() << "no pid";
     const std::string proc = "/proc/" + std::to_string(*pid);
@@ -108,7 +107,7 @@ class TerminalTest : public E2eTest {
       const size_t state = stat.rfind(')');
       const bool in_state =
           state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == want;
-      if ((in_state && (syscall == 0 || std::atol(call.c_str()) == syscall)) == in) {
+      if (in_state && (syscall == 0 || std::atol(call.c_str()) == syscall)) {
         return ::testing::AssertionSuccess();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
