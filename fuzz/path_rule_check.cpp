@@ -59,8 +59,8 @@ bool RelativeOnMissingDrive(std::string_view name) {
   return name.size() == 2 || (name[2] != '\\' && name[2] != '/');
 }
 
-// Drive letter, colon, backslash, then components of allowed characters, no "." or "..", no
-// name that begins with a dot, at most one dot in each.
+// Drive letter, colon, backslash, then components of allowed characters as typed, no "." or
+// "..", no name that begins with a dot, at most one dot in each.
 void CheckShape(std::string_view name, const std::string& full) {
   const auto fail = [&](const char* what) {
     return [&, what] {
@@ -79,7 +79,6 @@ void CheckShape(std::string_view name, const std::string& full) {
       const unsigned char c = static_cast<unsigned char>(full[i]);
       RequireThat(c >= 32 && kRefused.find(full[i]) == std::string_view::npos,
                   fail("a refused character"));
-      RequireThat(!(c >= 'a' && c <= 'z'), fail("a small letter"));
       continue;
     }
     const std::string_view component(full.data() + component_start, i - component_start);
@@ -96,6 +95,13 @@ std::string Mapped(std::string_view name, Map map) {
   std::string out(name);
   std::transform(out.begin(), out.end(), out.begin(), map);
   return out;
+}
+
+// The outcome with its path in capitals: the rule keeps the case as typed, and nothing else
+// depends on it.
+Outcome InCapitals(Outcome outcome) {
+  outcome.path = Mapped(outcome.path, Capital);
+  return outcome;
 }
 
 void CheckIn(MemoryFileSystem& file_system, const std::string& directory, std::string_view name) {
@@ -119,12 +125,14 @@ void CheckIn(MemoryFileSystem& file_system, const std::string& directory, std::s
     const Outcome again = FullPath(file_system, outcome.path);
     RequireThat(again == outcome, differs("not idempotent", again));
   }
-  // Small letters and capitals, slashes and backslashes are the same to the rule.
+  // Small letters and capitals, slashes and backslashes are the same to the rule, but for the
+  // case the names keep.
   const Outcome lower = FullPath(file_system, Mapped(name, [](char c) {
                                    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
                                  }));
   const Outcome upper = FullPath(file_system, Mapped(name, Capital));
-  RequireThat(lower == upper, differs("small letters differ from capitals", lower));
+  RequireThat(InCapitals(lower) == InCapitals(upper),
+              differs("small letters differ from capitals", lower));
   const Outcome backslashed =
       FullPath(file_system, Mapped(name, [](char c) { return c == '/' ? '\\' : c; }));
   RequireThat(backslashed == outcome, differs("a slash differs from a backslash", backslashed));

@@ -75,16 +75,21 @@ std::string AppendBlock(const std::string* old) {
   return file_system.Contents("C:\\R.TXT").value_or("");
 }
 
-// Through the report: the block begins at the write position, nothing before it changes, and
-// the file ends with the block (a block is longer than the 128 bytes searched).
+// Through the report: the block begins at the write position (after a CR LF when it is the
+// end of a file that does not end in one), nothing before it changes, and the file ends with
+// the block (a block is longer than the 128 bytes searched).
 void CheckAppend(std::string_view bytes) {
   static const std::string block = AppendBlock(nullptr);
   const std::string old(bytes);
   const std::string after = AppendBlock(&old);
   const std::uint64_t position = ExpectedPosition(old);
+  const bool torn = !old.empty() && position == old.size() && !old.ends_with("\r\n");
+  const std::string lead = torn ? "\r\n" : "";
   Require(after.compare(0, position, old, 0, position) == 0, "a byte before the block changed");
-  Require(after.size() == position + block.size(), "the file does not end with the block");
-  Require(after.compare(position, block.size(), block) == 0, "the block is not whole");
+  Require(after.size() == position + lead.size() + block.size(),
+          "the file does not end with the block");
+  Require(after.compare(position, lead.size() + block.size(), lead + block) == 0,
+          "the block is not whole or not on a line of its own");
   Require(after.size() >= old.size(), "the report was shortened");
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "platform/dos_types.h"
 
@@ -14,18 +16,24 @@ namespace velto {
 enum class StopKind : std::uint8_t { RunError, Break, Signal };
 
 struct RunStop : std::exception {
-  RunStop(StopKind stop_kind, std::uint8_t error_number, int signal_number)
-      : kind(stop_kind), number(error_number), signal(signal_number) {}
+  RunStop(StopKind stop_kind, std::uint8_t error_number, int signal_number,
+          std::string detail_line = {})
+      : kind(stop_kind),
+        number(error_number),
+        signal(signal_number),
+        detail(std::move(detail_line)) {}
   const char* what() const noexcept override { return "run stopped"; }
 
   StopKind kind = StopKind::RunError;
   std::uint8_t number = 0;  // the run-time error number, 1 to 255
   int signal = 0;           // for StopKind::Signal
+  std::string detail;       // a line for standard error that says why, or empty
 };
 
-// Stops the run with run-time error `number`; never returns.
-[[noreturn]] inline void RaiseRunError(std::uint8_t number) {
-  throw RunStop{StopKind::RunError, number, 0};
+// Stops the run with run-time error `number`; never returns. `detail` says on standard error
+// why, where the failure report alone would not (a refused name and the rule that refused it).
+[[noreturn]] inline void RaiseRunError(std::uint8_t number, std::string detail = {}) {
+  throw RunStop{StopKind::RunError, number, 0, std::move(detail)};
 }
 
 // The run-time error numbers this program raises.

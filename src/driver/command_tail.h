@@ -8,11 +8,15 @@
 
 namespace velto {
 
-// The three arguments, in capitals, as the run uses, shows and writes them.
+// The three arguments, in capitals, as the run shows and writes them, and as typed, as the
+// lookups try them first.
 struct CommandPaths {
   std::string listing;  // the files-directory listing
   std::string scan;     // the directory to check
   std::string report;   // the report file
+  std::string listing_typed;
+  std::string scan_typed;
+  std::string report_typed;
 };
 
 // DOS's tail holds at most 127 bytes with its closing CR.
@@ -25,6 +29,8 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // The tail as the program takes it: leading blanks dropped, cut before the first CR or NUL,
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
+// The same without the capitals: the names as typed, which a lookup tries first.
+std::string TypedCommandTail(std::string_view raw_tail);
 
 // Why a tail cannot be cut into the three paths: longer than DOS's 126 characters (cutting it
 // would change the paths), or fewer than two blanks once taken.

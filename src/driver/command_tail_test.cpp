@@ -51,6 +51,15 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
   }
 }
 
+// The names as typed, which the lookups try before any other spelling.
+TEST(SplitCommandLine, KeepsThePathsAsTyped) {
+  const CommandPaths paths = SplitCommandLine(" files.bbs /srv/Up\xc2\x9b new.txt");
+  EXPECT_EQ(paths.listing_typed, "files.bbs");
+  EXPECT_EQ(paths.scan_typed, "/srv/Up\xc2\x9b");
+  EXPECT_EQ(paths.report_typed, "new.txt");
+  EXPECT_EQ(paths.scan, "/SRV/UP\xc2\x9b");
+}
+
 TEST(CommandTailFromArguments, IsWhatDosHandsOver) {
   EXPECT_EQ(CommandTailFromArguments({}), "");
   EXPECT_EQ(CommandTailFromArguments({"a", "b", "c"}), " a b c");

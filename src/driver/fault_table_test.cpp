@@ -177,10 +177,11 @@ const Step kSteps[] = {
      {{DosError::InvalidFunction, 63}}},
     {"first block, among the entry lines", FsCall::Write, 1, true, 220, ReportAfter::Prefix, 0,
      kHandleRefusals},
-    {"second block, among the entry lines", FsCall::Write, 2, true, 220, ReportAfter::Prefix, 512,
-     kHandleRefusals},
-    {"last block, at the close", FsCall::Write, 3, true, 300, ReportAfter::Prefix, 1024,
-     kHandleRefusals},
+    // Each write holds whole lines, 512 bytes or more: the header and 6 entry lines, then 12.
+    {"second block, among the entry lines", FsCall::Write, 2, true, 220, ReportAfter::Prefix,
+     kHeaderBytes + 6 * kEntryLine, kHandleRefusals},
+    {"last block, at the close", FsCall::Write, 3, true, 300, ReportAfter::Prefix,
+     kHeaderBytes + 18 * kEntryLine, kHandleRefusals},
     // Every refused commit is 75: the data did not reach the disk for certain.
     {"commit at the close",
      FsCall::Commit,
@@ -191,7 +192,8 @@ const Step kSteps[] = {
      0,
      {{DosError::AccessDenied, 75}, {DosError::LockViolation, 75}, {DosError::InvalidHandle, 75}}},
     {"report close", FsCall::Close, 2, true, 300, ReportAfter::WholeBlock, 0, kHandleRefusals},
-    // Find First's answers for "nothing there" end the walk before it begins.
+    // Find First's answers for "nothing there" end the walk before it begins; a directory gone
+    // since it was entered is no empty one.
     {"find first",
      FsCall::FindFirst,
      1,
@@ -201,7 +203,7 @@ const Step kSteps[] = {
      kHeaderBytes,
      {{DosError::NoMoreFiles, 0},
       {DosError::FileNotFound, 0},
-      {DosError::PathNotFound, 0},
+      {DosError::PathNotFound, 76},
       {DosError::AccessDenied, 75}}},
     // After five entries, all unlisted.
     {"find next",
@@ -211,7 +213,7 @@ const Step kSteps[] = {
      250,
      ReportAfter::Prefix,
      kHeaderBytes + 5 * kEntryLine,
-     {{DosError::NoMoreFiles, 0}, {DosError::AccessDenied, 75}}},
+     {{DosError::NoMoreFiles, 0}, {DosError::PathNotFound, 76}, {DosError::AccessDenied, 75}}},
 };
 
 class FaultTableTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
+#include "platform/dos_names.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -63,19 +64,55 @@ struct StartPlace {
 constexpr std::string_view kEveryName = "*.*";
 constexpr std::uint16_t kOrdinaryFiles = 0;
 
-// The find services end a walk with 2 (file not found), 3 (path not found) or 18 (no more
-// files). Any other error is a directory the system refuses to read (on POSIX one that may be
-// entered but not listed): it must not pass for an empty one.
+// The find services end a walk with 2 (file not found) or 18 (no more files). 3 (path not
+// found) is the directory being walked gone (removed mid-run), and any other error a directory
+// the system refuses to read (on POSIX one that may be entered but not listed): neither may
+// pass for an empty one.
 void RaiseIfRefused(DosStatus search) {
   switch (search.error) {
     case DosError::None:
     case DosError::FileNotFound:
-    case DosError::PathNotFound:
     case DosError::NoMoreFiles:
       return;
+    case DosError::PathNotFound:
+      RaiseRunError(run_error::kPathNotFound);
     default:
       RaiseRunError(DiskRefusalNumber(search.error));
   }
+}
+
+// Ends a wait on outside input (a fifo, a terminal) for a break or a termination signal, for
+// as long as it lives. Once the stop is under way, a wait of more than about a second ends as
+// a device timeout, so that closing the files never holds the process.
+class WaitCheckInPlace : public WaitCheck {
+ public:
+  WaitCheckInPlace(Platform& platform) : platform_(platform) {
+    platform_.file_system.SetWaitCheck(this);
+  }
+  ~WaitCheckInPlace() override { platform_.file_system.SetWaitCheck(nullptr); }
+  WaitCheckInPlace(const WaitCheckInPlace&) = delete;
+  WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
+
+  void WhileWaiting() override {
+    StopOnBreakOrSignal(platform_.console.Requests());
+    if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
+      RaiseRunError(run_error::kDeviceTimeout);
+    }
+  }
+
+  void BeginStop() { stop_began_ = platform_.clock.MonotonicNanoseconds(); }
+
+ private:
+  static constexpr std::uint64_t kStopWait = 1'000'000'000;
+  Platform& platform_;
+  std::uint64_t stop_began_ = 0;
+};
+
+// A path as the screen and the report show it: control characters, C1 ones included, as "?".
+std::string Shown(const std::string& path) {
+  std::string shown;
+  NameAsGiven(path, shown);
+  return shown;
 }
 
 class Run {
@@ -86,7 +123,8 @@ class Run {
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
         search_(platform.file_system),
-        report_(platform.file_system, platform.clock, check_) {}
+        report_(platform.file_system, platform.clock, check_),
+        wait_check_(platform) {}
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
   // the exit code.
@@ -107,7 +145,8 @@ class Run {
   bool Listed(std::string_view name) const;
 
   int Stop(const RunStop& stop);
-  void CloseOpenFiles();
+  std::optional<RunStop> CloseOpenFiles();
+  void WriteDetail(const RunStop& stop);
   void KeyPrompt();
 
   Platform& platform_;
@@ -116,6 +155,7 @@ class Run {
   RunCheck check_;
   DirectorySearch search_;
   ReportFile report_;
+  WaitCheckInPlace wait_check_;
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
@@ -145,12 +185,13 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SelectScanDrive);
   SelectDrive(fs_, paths_.scan);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(paths_.scan);
+  ChangeDirectory(paths_.scan_typed);
   Step(Statement::OpeningScreen);
-  screen_.OpeningScreen(paths_.scan, paths_.listing, paths_.report);
-  LoadNameTable(fs_, check_, paths_.listing, names_,
+  screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
+  LoadNameTable(fs_, check_, paths_.listing_typed, names_,
                 [this] { screen_.ReadingIndicator(progress_shown_); });
-  report_.WriteReportHeader(paths_.report, paths_.scan, paths_.listing);
+  report_.WriteReportHeader(paths_.report_typed, Shown(paths_.scan), Shown(paths_.listing),
+                            paths_.listing_typed);
   Walk();
   report_.WriteReportFooter();
   ClosingMessages();
@@ -229,21 +270,22 @@ void Run::RestoreStart() {
   ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory);
 }
 
-// Report or "*Break*", the files closed, the key prompt on the console; the exit code tells
-// what ended the run.
+// The files closed and synced first, so that the report is safe whatever standard output does;
+// then the failure report or "*Break*", each write bounded in time, and the key prompt on the
+// console. The exit code tells what ended the run.
 int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
-  switch (stop.kind) {
-    case StopKind::RunError:
-      screen_.WriteStopText(FailureReport(stop.number, at));
-      break;
-    case StopKind::Break:
-    case StopKind::Signal:
-      platform_.console.FlushKeyboard();
-      screen_.WriteStopText("*Break*");
-      break;
+  wait_check_.BeginStop();
+  platform_.console.BeginStop();
+  if (stop.kind != StopKind::RunError) platform_.console.FlushKeyboard();
+  const std::optional<RunStop> close_failure = CloseOpenFiles();
+  WriteDetail(stop);
+  screen_.WriteStopText(stop.kind == StopKind::RunError ? FailureReport(stop.number, at)
+                                                        : std::string("*Break*"));
+  if (close_failure) {
+    WriteDetail(*close_failure);
+    screen_.WriteStopText(FailureReport(close_failure->number, check_.Current()));
   }
-  CloseOpenFiles();
   if (stop.kind != StopKind::Signal) KeyPrompt();
   screen_.Sync();
   switch (stop.kind) {
@@ -257,15 +299,21 @@ int Run::Stop(const RunStop& stop) {
   return stop.number;
 }
 
-// A failure while a file is closed is reported like any other; the file is given up.
-void Run::CloseOpenFiles() {
+// A failure while a file is closed is reported like any other, after the stop's own text: it
+// is given back. The file is given up.
+std::optional<RunStop> Run::CloseOpenFiles() {
   try {
     report_.Close();
   } catch (const RunStop& failure) {
-    if (failure.kind == StopKind::RunError) {
-      screen_.WriteStopText(FailureReport(failure.number, check_.Current()));
-    }
+    if (failure.kind == StopKind::RunError) return failure;
   }
+  return std::nullopt;
+}
+
+// The line on standard error that says which rule refused which name, when one did.
+void Run::WriteDetail(const RunStop& stop) {
+  std::string detail = stop.detail.empty() ? fs_.TakeRefusalReason() : stop.detail;
+  if (!detail.empty()) platform_.console.WriteStandardError("velto: " + detail + "\n");
 }
 
 void Run::KeyPrompt() {

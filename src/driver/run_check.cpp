@@ -18,6 +18,10 @@ void RunCheck::ActOnRequests() {
     requests.pause_key = 0;
     Pause();
   }
+  StopOnBreakOrSignal(requests);
+}
+
+void StopOnBreakOrSignal(KeyRequests& requests) {
   if (requests.break_key != 0) {
     requests.break_key = 0;
     throw RunStop{StopKind::Break, 0, 0};

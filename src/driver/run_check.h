@@ -8,6 +8,10 @@
 
 namespace velto {
 
+// Throws the stop for a pending break, then for a pending termination signal; the other
+// requests are left for the next statement.
+void StopOnBreakOrSignal(KeyRequests& requests);
+
 class RunCheck : public StatementCheck {
  public:
   RunCheck(Console& console, ConsoleScreen& screen) : console_(console), screen_(screen) {}

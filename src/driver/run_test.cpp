@@ -75,6 +75,32 @@ TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
   EXPECT_GE(memory_->clock.Now(), 90ull * 65536 * 1000000000 / 1193182);
 }
 
+// A name of several spellings is no guess: 75, no report, and standard error names them.
+TEST_F(RunTest, LookAlikeListingStopsWith75AndNamesTheCandidates) {
+  fs().AddFile("UPLOADS\\Files.Bbs", "BAR.ZIP\r\n");
+  EXPECT_EQ(Run(" fILES.BBS c:\\uploads new.txt"), 75);
+  EXPECT_NE(console().StandardOutput().find("Path/File access error in line 1 "),
+            std::string::npos);
+  EXPECT_EQ(console().StandardError(),
+            "velto: fILES.BBS: refused: several names match ignoring case: FILES.BBS Files.Bbs\n");
+  EXPECT_EQ(Report(), "<none>");
+  // Typed as one of them, that one is read.
+  Reset();
+  fs().AddFile("UPLOADS\\Files.Bbs", "BAR.ZIP      5\r\n");
+  EXPECT_EQ(Run(" Files.Bbs c:\\uploads new.txt"), 0);
+  EXPECT_EQ(Report().find("BAR.ZIP"), std::string::npos);
+  EXPECT_EQ(console().StandardError(), "");
+}
+
+// The screen and the report show a control character of a path, a C1 one included, as "?".
+TEST_F(RunTest, ControlCharactersOfThePathsShowAsQuestionMarks) {
+  const std::string c1 = "\xc2\x9b";  // U+009B in UTF-8
+  fs().AddDirectory("UP" + c1 + "X");
+  EXPECT_EQ(Run(" c:\\uploads\\files.bbs c:\\up" + c1 + "x c:\\uploads\\new.txt"), 0);
+  EXPECT_NE(Report().find("DOS Directory                  - C:\\UP?X\r\n"), std::string::npos)
+      << Report();
+}
+
 TEST_F(RunTest, DirectoryWithoutFilesGetsNothingDone) {
   fs().AddDirectory("EMPTY");
   EXPECT_EQ(Run(" C:\\UPLOADS\\FILES.BBS C:\\EMPTY C:\\UPLOADS\\NEW.TXT"), 0);
@@ -132,14 +158,14 @@ TEST_F(RunTest, ListingOfAMillionAndOneItemsStopsInLine200WithoutReport) {
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 
-TEST_F(RunTest, DiskFullAmongEntryLinesKeepsWhatWasAccepted) {
+// The write that did not fit is cut back to the report's size at the open: no torn line.
+TEST_F(RunTest, DiskFullAmongEntryLinesKeepsTheWholeLinesAccepted) {
   fs().SetDiskCapacity(Header().size() + 10);
   for (int i = 0; i < 20; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
   EXPECT_EQ(Run(), 61);
   EXPECT_NE(console().StandardOutput().find("Disk full in line 220 "), std::string::npos)
       << console().StandardOutput();
-  EXPECT_EQ(Report().size(), Header().size() + 10);
-  EXPECT_EQ(Report().substr(0, Header().size()), Header());
+  EXPECT_EQ(Report(), "");
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 

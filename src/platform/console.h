@@ -43,7 +43,8 @@ class Console {
   virtual bool StandardInputIsConsole() = 0;
   // Direct console output (function 06h): bytes to standard output, unbuffered.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
-  // Bytes to standard error: the one line of a failure that is no run-time error.
+  // Bytes to standard error: the one line of a failure that is no run-time error, or the one
+  // that says why a name was refused.
   virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // The controlling terminal the screen is drawn on.
@@ -75,6 +76,10 @@ class Console {
   // Gone when a termination signal comes or the terminal has gone away, TerminalEvent for a
   // stop, continue or resize. A signal that came before the call ends it at once.
   virtual KeyWait WaitForKey() = 0;
+  // The run is stopping: from here on a write to standard output or to the terminal gives up
+  // after about a second without progress (a pipe nobody reads, a terminal that is not
+  // drained), so the stop's text never holds the process.
+  virtual void BeginStop() {}
 };
 
 }  // namespace velto

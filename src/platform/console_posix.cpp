@@ -1,12 +1,15 @@
 #include "platform/console_posix.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -29,12 +32,30 @@ constexpr std::size_t kHookedCount = kRequestSignals.size() + kEventSignals.size
 // The flags the signal handlers set; one hook is in place at a time.
 std::atomic<KeyRequests*> g_requests{nullptr};
 static_assert(std::atomic<KeyRequests*>::is_always_lock_free);
+// Whether a termination signal has been noted: the next one ends the process at once.
+volatile std::sig_atomic_t g_terminated = 0;
+// The terminal's settings to put back when a signal ends the process; the descriptor is -1
+// while the run does not hold the terminal.
+termios g_saved_terminal{};
+volatile int g_saved_terminal_fd = -1;
+
+// Ends the process by the signal's default action, from within its handler (everything here
+// is async-signal-safe): the signal stays blocked until the handler returns.
+void EndBySignal(int signal_number) {
+  if (g_saved_terminal_fd >= 0) tcsetattr(g_saved_terminal_fd, TCSANOW, &g_saved_terminal);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  raise(signal_number);
+}
 
 extern "C" void NoteConsoleSignal(int signal_number) {
   KeyRequests* requests = g_requests.load(std::memory_order_relaxed);
   if (requests == nullptr) return;
   switch (signal_number) {
     case SIGINT:
+      if (g_terminated != 0) EndBySignal(signal_number);
       requests->break_key = 1;
       break;
     case SIGTSTP:
@@ -50,6 +71,8 @@ extern "C" void NoteConsoleSignal(int signal_number) {
       requests->keys_typed = 1;
       break;
     default:  // SIGTERM, SIGHUP, SIGQUIT
+      if (g_terminated != 0) EndBySignal(signal_number);
+      g_terminated = 1;
       requests->terminate = signal_number;
       break;
   }
@@ -96,9 +119,28 @@ bool IsControllingTerminal(int fd) {
   return tcgetsid(fd) != -1;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+// How much a bounded write hands over at once: what a pipe or a terminal that reports room
+// surely takes without blocking; a disk file is not bounded at all.
+std::size_t BoundedChunk(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISREG(status.st_mode)) return 0;
+  return S_ISFIFO(status.st_mode) ? PIPE_BUF : 1;
+}
+
+// Writes all the bytes; `bounded`, it gives up after about a second without progress.
+void WriteAll(int fd, std::string_view bytes, bool bounded) {
+  const std::size_t chunk = bounded ? BoundedChunk(fd) : 0;
   while (!bytes.empty()) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (chunk != 0) {
+      pollfd entry{fd, POLLOUT, 0};
+      int ready;
+      do {
+        ready = poll(&entry, 1, 1000);
+      } while (ready < 0 && errno == EINTR);
+      if (ready == 0) return;  // not drained: the text is given up
+    }
+    const std::size_t size = chunk != 0 ? std::min(chunk, bytes.size()) : bytes.size();
+    const ssize_t put = write(fd, bytes.data(), size);
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put == 0 || errno != EINTR) {
@@ -171,15 +213,15 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::WriteStandardOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes);
+  WriteAll(STDOUT_FILENO, bytes, bounded_);
 }
 
 void PosixConsole::WriteStandardError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, bytes);
+  WriteAll(STDERR_FILENO, bytes, bounded_);
 }
 
 void PosixConsole::WriteTerminal(std::string_view bytes) {
-  if (tty_fd_ >= 0) WriteAll(tty_fd_, bytes);
+  if (tty_fd_ >= 0) WriteAll(tty_fd_, bytes, bounded_);
 }
 
 TerminalSize PosixConsole::GetTerminalSize() {
@@ -191,6 +233,7 @@ TerminalSize PosixConsole::GetTerminalSize() {
 void PosixConsole::InstallKeyboardHook() {
   if (hooked_) return;
   g_requests.store(&requests_);
+  g_terminated = 0;
   struct sigaction action {};
   action.sa_handler = NoteConsoleSignal;
   sigemptyset(&action.sa_mask);
@@ -231,6 +274,8 @@ void PosixConsole::TakeTerminal() {
     if (tcgetattr(tty_fd_, &saved_->terminal) != 0) return;
     holds_terminal_ = true;
   }
+  g_saved_terminal = saved_->terminal;
+  g_saved_terminal_fd = tty_fd_;
   SetTerminal(tty_fd_, RunMode(saved_->terminal));
   StartKeySignals(key_fd_);
   // Keys that came while the mode was being set signalled nobody: the next check reads them.
@@ -241,6 +286,7 @@ void PosixConsole::TakeTerminal() {
 void PosixConsole::GiveBackTerminal() {
   if (key_fd_ >= 0) StopKeySignals(key_fd_);
   if (!holds_terminal_) return;
+  g_saved_terminal_fd = -1;
   SetTerminal(tty_fd_, saved_->terminal);
   holds_terminal_ = false;
 }

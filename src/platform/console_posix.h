@@ -37,6 +37,8 @@ class PosixConsole : public Console {
   // the terminal's foreground job, the terminal's settings are saved and the run's mode set:
   // no line editing, no echo, no flow control (Ctrl+S and Ctrl+P come as bytes), the signal
   // characters as they were; a key typed then signals this process alone.
+  // A second SIGTERM, SIGHUP or SIGQUIT, or a SIGINT after one, ends the process at once, the
+  // terminal's settings put back.
   void InstallKeyboardHook() override;
   // Puts back the terminal's settings, then the signal dispositions. Safe to call twice, and
   // from the end of a run that a signal stopped.
@@ -51,6 +53,7 @@ class PosixConsole : public Console {
   // Waits in ppoll with the hook's signals blocked up to that moment, so a signal that comes
   // just before the wait ends it too. A key's bytes are read and dropped.
   KeyWait WaitForKey() override;
+  void BeginStop() override { bounded_ = true; }
 
  private:
   struct Saved;  // the settings the hook changed
@@ -67,6 +70,7 @@ class PosixConsole : public Console {
   bool output_is_console_ = false;
   bool input_is_console_ = false;
   bool hooked_ = false;
+  bool bounded_ = false;  // BeginStop
   bool holds_terminal_ = false;
   KeyRequests requests_;
   std::unique_ptr<Saved> saved_;

@@ -60,8 +60,6 @@ TEST(PosixConsoleTest, WithoutATerminalTheHookStillTakesSignals) {
     if (console.ReadTypedKeys() != "") return 10;
     raise(SIGQUIT);
     if (requests.terminate != SIGQUIT) return 6;
-    raise(SIGTERM);
-    if (requests.terminate != SIGTERM) return 6;
     if (!Handler(SIGHUP, SIG_IGN)) return 7;  // left ignored
     console.RemoveKeyboardHook();
     console.RemoveKeyboardHook();
@@ -72,6 +70,24 @@ TEST(PosixConsoleTest, WithoutATerminalTheHookStillTakesSignals) {
     return 0;
   });
   EXPECT_EQ(failed, 0);
+}
+
+// A termination signal is noted; a second one, or a break after it, ends the process at once
+// by its default action, so that a stop that hangs can always be ended.
+TEST(PosixConsoleTest, ASecondTerminationSignalEndsTheProcess) {
+  for (const int second : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(second);
+    const int ended = InChild([second] {
+      if (setsid() < 0) return 1;
+      PosixConsole console;
+      console.InstallKeyboardHook();
+      raise(SIGQUIT);
+      if (console.Requests().terminate != SIGQUIT) return 2;
+      raise(second);
+      return 3;  // still running
+    });
+    EXPECT_EQ(ended, 200 + second);
+  }
 }
 
 TEST(IgnoredBrokenPipeTest, IgnoresSigpipeWhileItLives) {

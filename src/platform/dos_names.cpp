@@ -10,6 +10,33 @@ char GivenChar(char c) {
   return code < 32 || code == 127 ? '?' : AsciiUpper(c);
 }
 
+// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
+// no overlong form, no surrogate, nothing above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 // "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
 bool Glob(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
@@ -42,9 +69,26 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 void NameAsGiven(std::string_view name, std::string& given) {
-  given.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    given[i] = GivenChar(name[i]);
+  given.clear();
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      given += GivenChar(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(name.substr(i));
+    if (length == 0) {
+      // A byte outside any valid sequence: 128 to 159 are the C1 controls.
+      given += c <= 0x9F ? '?' : static_cast<char>(c);
+      ++i;
+    } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+      given += '?';  // U+0080 to U+009F
+      i += 2;
+    } else {
+      given.append(name.substr(i, length));
+      i += length;
+    }
   }
 }
 

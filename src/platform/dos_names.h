@@ -17,8 +17,10 @@ constexpr char AsciiUpper(char c) {
 // Whether the two names are equal once both are in ASCII capitals.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// The name a DOS program is given: ASCII a-z in capitals, every byte below 32 and 127 as "?",
-// nothing cut.
+// The name a DOS program is given: ASCII a-z in capitals; every control character as "?", one
+// per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
+// UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other
+// bytes are kept; nothing is cut.
 void NameAsGiven(std::string_view name, std::string& given);
 
 // Whether `name` (as given) matches the DOS pattern (as given): "*" any run of characters,

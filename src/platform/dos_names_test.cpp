@@ -5,6 +5,30 @@
 namespace velto {
 namespace {
 
+TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
+  const struct {
+    const char* name;
+    const char* given;
+  } cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"a\tb\x7f", "A?B?"},
+      {"\xc2\x80\xc2\x9f", "??"},          // U+0080 and U+009F: two bytes, one "?"
+      {"x\xc2\xa0y", "X\xc2\xa0Y"},        // U+00A0 is no control
+      {"\x80\x9f\xa0\xff", "??\xa0\xff"},  // stray bytes: only 128 to 159 are controls
+      {"\xc3\xa9\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac"},  // continuation bytes of 128 to 159
+      {"\xc2", "\xc2"},                                  // a sequence cut short
+      {"\xc0\x80", "\xc0?"},                             // an overlong form is no sequence
+      {"\xed\xa0\x80", "\xed\xa0?"},                     // nor is a surrogate
+      {"\xf0\x9f\x98\x80.zip", "\xf0\x9f\x98\x80.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string given = "old";
+    NameAsGiven(c.name, given);
+    EXPECT_EQ(given, c.given);
+  }
+}
+
 TEST(MatchesPatternTest, DosWildcardsOnTheNameAsGiven) {
   const struct {
     const char* pattern;

@@ -62,13 +62,28 @@ SearchPatternParts ParseSearchPattern(std::string_view pattern) {
   return parts;
 }
 
-std::string_view ChooseSpelling(std::string_view name, std::span<const std::string> candidates) {
-  std::string_view best;
+SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string> candidates) {
+  SpellingChoice choice;
   for (const std::string& candidate : candidates) {
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
-    if (best.empty() || candidate < best) best = candidate;
+    if (EqualIgnoringAsciiCase(candidate, name)) choice.several.push_back(candidate);
   }
-  return best;
+  if (choice.several.size() == 1) {
+    choice.chosen = choice.several.front();
+    choice.several.clear();
+  }
+  std::sort(choice.several.begin(), choice.several.end());
+  return choice;
+}
+
+std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
+                                   const SpellingChoice& choice) {
+  std::string reason =
+      std::string(where) + std::string(name) + ": refused: several names match ignoring case:";
+  for (std::string_view candidate : choice.several) {
+    reason += ' ';
+    reason += candidate;
+  }
+  return reason;
 }
 
 }  // namespace velto

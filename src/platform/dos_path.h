@@ -46,9 +46,20 @@ struct SearchPatternParts {
 };
 SearchPatternParts ParseSearchPattern(std::string_view pattern);
 
-// The spelling a lookup takes when the name as written is not in the directory: of the
-// directory's names that equal `name` ignoring ASCII case (`candidates`, in any order), the
-// first in byte order. Empty when there is none.
-std::string_view ChooseSpelling(std::string_view name, std::span<const std::string> candidates);
+// The spelling a lookup takes when the name as typed is not in the directory, among the
+// directory's names that equal `name` ignoring ASCII case (`candidates`, in any order): the one
+// that does. None is chosen when no name does, and none when several do: no guess is made
+// between them, they are given in byte order instead.
+struct SpellingChoice {
+  std::string_view chosen;
+  std::vector<std::string_view> several;
+};
+SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string> candidates);
+
+// What standard error says of a name refused for several spellings: "NAME: refused: several
+// names match ignoring case: A B", with `where` the directory's path ("" or ending in a
+// separator) put in front of the name.
+std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
+                                   const SpellingChoice& choice);
 
 }  // namespace velto

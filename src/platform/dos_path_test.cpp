@@ -89,23 +89,29 @@ TEST(ParseSearchPatternTest, DirectoryAndNamePattern) {
   }
 }
 
-// The choice when the name as written is not there.
-TEST(ChooseSpellingTest, FirstInByteOrderOfTheNamesEqualIgnoringCase) {
+// The choice when the name as typed is not there: exactly one other spelling, never a guess.
+TEST(ChooseSpellingTest, TheOneNameEqualIgnoringCaseElseNoneElseTheSeveral) {
   struct Case {
     const char* name;
     std::vector<std::string> candidates;
     const char* chosen;
+    std::vector<std::string_view> several;
   } cases[] = {
-      {"NEW.TXT", {"new.txt"}, "new.txt"},
-      {"NEW.TXT", {"new.txt", "New.Txt", "NEW.txt"}, "NEW.txt"},
-      {"NEW.TXT", {}, ""},
-      {"NEW.TXT", {"NEW-TXT", "NEWATXT"}, ""},
-      {"SUB", {"sub", "Sub"}, "Sub"},
+      {"NEW.TXT", {"new.txt"}, "new.txt", {}},
+      {"NEW.TXT", {"new.txt", "New.Txt", "NEW.txt"}, "", {"NEW.txt", "New.Txt", "new.txt"}},
+      {"NEW.TXT", {}, "", {}},
+      {"NEW.TXT", {"NEW-TXT", "NEWATXT", "new.txt"}, "new.txt", {}},
+      {"SUB", {"sub", "Sub"}, "", {"Sub", "sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChooseSpelling(c.name, c.candidates), c.chosen);
+    const SpellingChoice choice = ChooseSpelling(c.name, c.candidates);
+    EXPECT_EQ(choice.chosen, c.chosen);
+    EXPECT_EQ(choice.several, c.several);
   }
+  const std::vector<std::string> listings = {"files.bbs", "FILES.BBS"};
+  EXPECT_EQ(SeveralSpellingsReason("/up/", "Files.Bbs", ChooseSpelling("Files.Bbs", listings)),
+            "/up/Files.Bbs: refused: several names match ignoring case: FILES.BBS files.bbs");
 }
 
 }  // namespace

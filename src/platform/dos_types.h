@@ -65,14 +65,30 @@ class CriticalErrorHandler {
   [[noreturn]] virtual void OnCriticalError(const CriticalFault& fault) = 0;
 };
 
-// Holds the installed handler; a platform service calls Raise and does not go on.
+// Asked, about four times a second, by a platform service that waits on outside input (a fifo
+// or a terminal that gives or takes nothing). Returns when the wait may go on; throws the
+// run-time stop when a break or a termination signal ends the run, or when a stop under way
+// has waited long enough.
+class WaitCheck {
+ public:
+  virtual ~WaitCheck() = default;
+  virtual void WhileWaiting() = 0;
+};
+
+// Holds the installed handler; a platform service calls Raise and does not go on. Holds the
+// wait check as well, which a waiting service asks.
 class CriticalErrorSink {
  public:
   void SetCriticalErrorHandler(CriticalErrorHandler* handler) { handler_ = handler; }
   [[noreturn]] void RaiseCritical(const CriticalFault& fault) const;
+  void SetWaitCheck(WaitCheck* check) { wait_check_ = check; }
+  void WhileWaiting() const {
+    if (wait_check_ != nullptr) wait_check_->WhileWaiting();
+  }
 
  private:
   CriticalErrorHandler* handler_ = nullptr;
+  WaitCheck* wait_check_ = nullptr;
 };
 
 }  // namespace velto

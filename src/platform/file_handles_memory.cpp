@@ -22,6 +22,7 @@ DosResult<FileHandle> MemoryFileSystem::NewHandle(Node* node, OpenAccess access)
 DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess access) {
   if (DosError error = CountAndCheck(FsCall::Open); error != DosError::None) return {-1, error};
   Resolved found = Resolve(path);
+  if (!found.reason.empty()) refusal_reason_ = found.reason;
   if (found.node == nullptr) return {-1, found.error};
   if (found.node->kind == NodeKind::Directory) return {-1, DosError::AccessDenied};
   if (access != OpenAccess::Read && (found.node->stamp.attribute & kAttrReadOnly) != 0 &&
@@ -36,6 +37,7 @@ DosResult<FileHandle> MemoryFileSystem::Create(std::string_view path) {
     return {-1, error};
   }
   Resolved found = Resolve(path);
+  if (!found.reason.empty()) refusal_reason_ = found.reason;
   if (found.node == nullptr) {
     if (found.error != DosError::FileNotFound) return {-1, found.error};
     auto node = std::make_unique<Node>();
@@ -125,6 +127,33 @@ DosStatus MemoryFileSystem::Lock(FileHandle handle) {
   if (open->node->locked_by_other) return {DosError::LockViolation};
   open->locked = true;
   return {};
+}
+
+DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  Handle* open = Find(handle);
+  if (open == nullptr) return {DosError::InvalidHandle};
+  if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
+    open->node->bytes.resize(static_cast<std::size_t>(size));
+  }
+  return {};
+}
+
+// A node's identity is its address; every node of the tree keeps its one name.
+DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
+  Handle* open = Find(handle);
+  if (open == nullptr) return {{}, DosError::InvalidHandle};
+  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1}, DosError::None};
+}
+
+DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
+  Resolved found = Resolve(path);
+  if (found.node == nullptr) return {{}, found.error};
+  return {{0, reinterpret_cast<std::uintptr_t>(found.node), 1}, DosError::None};
+}
+
+std::string MemoryFileSystem::DescribeOpenFile(FileHandle handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? std::string() : it->second.node->name;
 }
 
 DeviceInfo MemoryFileSystem::GetDeviceInformation(FileHandle handle) {

@@ -35,6 +35,16 @@ enum : std::uint8_t {
   kAttrArchive = 0x20,
 };
 
+// Which file a handle or a path leads to, and how many names it has left.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 0;
+  bool SameFile(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
 // One entry as Find First / Find Next deliver it. The size is the full 64-bit size, the name
 // the name as given to a DOS program (capitals, never cut).
 struct FindData {
@@ -85,6 +95,17 @@ class FileSystem : public CriticalErrorSink {
   virtual DosStatus Lock(FileHandle handle) = 0;
   // Get Device Information (44h, subfunction 0).
   virtual DeviceInfo GetDeviceInformation(FileHandle handle) = 0;
+  // Cuts the open file to `size` bytes (a torn last line after a failed write).
+  virtual DosStatus Truncate(FileHandle handle, std::uint64_t size) = 0;
+  // The file the handle has open, and the file a path names now (links followed).
+  virtual DosResult<FileIdentity> Identify(FileHandle handle) = 0;
+  virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
+  // Where the open file's data are now, for a message: its current name on the system, or
+  // empty when that cannot be told.
+  virtual std::string DescribeOpenFile(FileHandle handle) = 0;
+  // Why the last refusal of a name was made, when a rule of this system refused it (an owner,
+  // a link, several names that match ignoring case); empty otherwise. Taking it clears it.
+  std::string TakeRefusalReason() { return std::exchange(refusal_reason_, {}); }
 
   // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
   // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
@@ -103,6 +124,9 @@ class FileSystem : public CriticalErrorSink {
   virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
   // Set Current Directory (3Bh), path read up to its first NUL.
   virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
+
+ protected:
+  std::string refusal_reason_;  // TakeRefusalReason
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

@@ -152,16 +152,18 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) 
     return out;
   }
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    dir = LookUp(*dir, names[i]);
+    dir = LookUp(*dir, names[i], &out.reason);
     if (dir == nullptr || dir->kind != NodeKind::Directory) {
-      out.error = DosError::PathNotFound;
+      out.error = out.reason.empty() ? DosError::PathNotFound : DosError::AccessDenied;
       return out;
     }
   }
   out.parent = dir;
   out.last = names.back();
-  out.node = LookUp(*dir, out.last);
-  if (out.node == nullptr) out.error = DosError::FileNotFound;
+  out.node = LookUp(*dir, out.last, &out.reason);
+  if (out.node == nullptr) {
+    out.error = out.reason.empty() ? DosError::FileNotFound : DosError::AccessDenied;
+  }
   return out;
 }
 
@@ -170,6 +172,10 @@ DosStatus MemoryFileSystem::SetCurrentDirectory(std::string_view path) {
     return {error};
   }
   Resolved found = Resolve(path);
+  if (!found.reason.empty()) {
+    refusal_reason_ = found.reason;
+    return {DosError::AccessDenied};  // several spellings: no guess
+  }
   if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
     return {DosError::PathNotFound};  // Change Directory knows only "path not found"
   }

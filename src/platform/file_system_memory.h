@@ -137,6 +137,10 @@ class MemoryFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  DosResult<FileIdentity> Identify(FileHandle handle) override;
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
+  std::string DescribeOpenFile(FileHandle handle) override;
   DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
                       const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus FindNext(FindData& entry) override;
@@ -162,6 +166,7 @@ class MemoryFileSystem : public FileSystem {
     Node* parent = nullptr;
     std::string last;      // the last component as given; empty for the root
     Node* node = nullptr;  // the entry named, when it exists
+    std::string reason;    // with AccessDenied: several spellings of a component
   };
 
   static std::size_t Index(FsCall call) { return static_cast<std::size_t>(call); }

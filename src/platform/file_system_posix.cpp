@@ -1,6 +1,7 @@
 #include "platform/file_system_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/guarded_open_posix.h"
 #include "platform/path_posix.h"
+#include "platform/wait_posix.h"
 
 namespace velto {
 
+using posix::AwaitReady;
 using posix::PathTarget;
+using posix::PauseWhileWaiting;
 using posix::ResolveDosPath;
 using posix::WorkingDirectory;
 
@@ -34,11 +39,6 @@ int AccessFlags(OpenAccess access) {
   return O_RDONLY;
 }
 
-// A disk is never opened as a file, nor a directory or a socket.
-bool Refused(mode_t mode) {
-  return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
-}
-
 }  // namespace
 
 DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
@@ -55,58 +55,84 @@ DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, Device
   return verdict.error;
 }
 
-DosResult<FileHandle> PosixFileSystem::OpenResolved(const std::string& path, int flags,
-                                                    ErrnoContext context) {
-  // Looked at before the open: opening a socket fails, opening a disk may wake it.
+DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
+                                                       ErrnoContext context) {
+  // Opened without waiting, so that a fifo without its other end cannot hold the run where no
+  // signal ends it; the wait for that end follows.
+  const posix::OpenedAs opened_as =
+      (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
+  posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
+  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
+  if (opened.fd < 0) return {-1, opened.error};
+  const int fd = opened.fd;
   struct stat status;
-  if (stat(path.c_str(), &status) == 0 && Refused(status.st_mode)) {
-    return {-1, DosError::AccessDenied};
-  }
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | kOpenFlags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {-1, Refusal(errno, context, DeviceKind::Disk)};
-  if (fstat(fd, &status) != 0 || Refused(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
     close(fd);
-    return {-1, DosError::AccessDenied};
+    return {-1, Refusal(errno, context, DeviceKind::Disk)};
   }
+  NoteOpened(fd, status.st_mode);
+  try {
+    // A fifo opened for reading waits for a writer, as a plain open does.
+    if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
+  } catch (...) {
+    Release(fd);
+    throw;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return {fd, DosError::None};
 }
 
+void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
+  if (handle < 0) return;
+  const auto index = static_cast<std::size_t>(handle);
+  if (waits_.size() <= index) waits_.resize(index + 1);
+  waits_[index] = S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+void PosixFileSystem::Forget(FileHandle handle) noexcept {
+  if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
+}
+
+bool PosixFileSystem::MayWait(FileHandle handle) const {
+  const auto index = static_cast<std::size_t>(handle);
+  return handle >= 0 && index < waits_.size() && waits_[index];
+}
+
 DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
-  if (!resolved.ok()) return {-1, resolved.error};
   const ErrnoContext context =
       access == OpenAccess::Read ? ErrnoContext::Open : ErrnoContext::OpenForWrite;
-  return OpenResolved(resolved.value, AccessFlags(access), context);
+  return OpenGuardedPath(path, AccessFlags(access), context);
 }
 
 DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::NewFile, *this);
-  if (!resolved.ok()) return {-1, resolved.error};
   // No O_TRUNC: an existing file keeps its contents.
-  return OpenResolved(resolved.value, O_RDWR | O_CREAT, ErrnoContext::Create);
+  return OpenGuardedPath(path, O_RDWR | O_CREAT, ErrnoContext::Create);
 }
 
 DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
   for (;;) {
+    if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
     const ssize_t got = read(handle, buffer.data(), buffer.size());
     if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
     if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
+    WhileWaiting();
   }
 }
 
 DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
   std::size_t taken = 0;
   while (taken < bytes.size()) {
+    if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
     const ssize_t put = write(handle, bytes.data() + taken, bytes.size() - taken);
     if (put > 0) {
       taken += static_cast<std::size_t>(put);
       continue;
     }
     if (put == 0) break;  // nothing more taken: the disk is full
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      WhileWaiting();
+      continue;
+    }
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
     if (verdict.action == ErrnoAction::ShortWrite) break;
     if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
@@ -127,6 +153,7 @@ DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t o
 
 DosStatus PosixFileSystem::Close(FileHandle handle) {
   const DeviceKind device = KindOf(handle);
+  Forget(handle);
   // The descriptor is released even when close reports a failure (EINTR included), so the
   // file is given up before any device failure is raised.
   if (close(handle) == 0 || errno == EINTR) return {};
@@ -134,6 +161,7 @@ DosStatus PosixFileSystem::Close(FileHandle handle) {
 }
 
 void PosixFileSystem::Release(FileHandle handle) noexcept {
+  Forget(handle);
   close(handle);  // released even when close reports a failure, EINTR included
 }
 
@@ -154,6 +182,46 @@ DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
   return {KindOf(handle) == DeviceKind::Character};
 }
 
+DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
+  return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_nlink)};
+}
+
+}  // namespace
+
+DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0)
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  return {IdentityOf(status), DosError::None};
+}
+
+DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
+  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
+  if (!resolved.ok()) return {{}, resolved.error};
+  struct stat status;
+  if (stat(resolved.value.c_str(), &status) != 0) {
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return {IdentityOf(status), DosError::None};
+}
+
+std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
+  const std::string link = "/proc/self/fd/" + std::to_string(handle);
+  std::string name(4096, '\0');
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
+  name.resize(static_cast<std::size_t>(length));
+  return name;
+}
+
 DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
                                      const DetailsNotNeeded& skip_details, FindData& entry) {
   const SearchPatternParts parts = ParseSearchPattern(pattern);
@@ -161,7 +229,8 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   std::string directory = ".";
   const DosPathParts& named = parts.directory;
   if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    const DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
+    const DosResult<std::string> resolved =
+        ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
     if (!resolved.ok()) return {resolved.error};
     directory = resolved.value;
   }
@@ -191,7 +260,8 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::Directory, *this);
+  const DosResult<std::string> resolved =
+      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
   if (!resolved.ok()) return {resolved.error};
   if (chdir(resolved.value.c_str()) == 0) return {};
   const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errno_posix.h"
 #include "platform/file_system.h"
@@ -34,6 +35,12 @@ class PosixFileSystem : public FileSystem {
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
   DosStatus Lock(FileHandle handle) override;
   DeviceInfo GetDeviceInformation(FileHandle handle) override;
+  // ftruncate.
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  DosResult<FileIdentity> Identify(FileHandle handle) override;
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
+  // The name /proc gives the open descriptor.
+  std::string DescribeOpenFile(FileHandle handle) override;
 
   DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
                       const DetailsNotNeeded& skip_details, FindData& entry) override;
@@ -46,14 +53,21 @@ class PosixFileSystem : public FileSystem {
   DosStatus SetCurrentDirectory(std::string_view path) override;
 
  private:
-  // Opens the resolved `path` with `flags`, refusing directories, block devices and sockets.
-  DosResult<FileHandle> OpenResolved(const std::string& path, int flags, ErrnoContext context);
+  // Opens the DOS path with `flags` by the rules of an upload directory (OpenGuarded),
+  // refusing directories, block devices and sockets; waits for a fifo's writer.
+  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, ErrnoContext context);
+  // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
+  // write of it may wait on outside input and is watched by the wait check.
+  void NoteOpened(FileHandle handle, unsigned mode);
+  bool MayWait(FileHandle handle) const;
+  void Forget(FileHandle handle) noexcept;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle);
 
   posix::DirectoryWalk walk_;
+  std::vector<bool> waits_;  // by handle: MayWait
 };
 
 }  // namespace velto

@@ -58,7 +58,8 @@ std::string Error(DosError error) {
   return "error " + std::to_string(static_cast<int>(error));
 }
 
-TEST_F(PosixFileSystemTest, FindsEachComponentIgnoringCaseExactNameFirst) {
+// As typed first, else the one name equal ignoring case; of several, none is guessed.
+TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
   tree_.File("readme.txt", "r");
   tree_.File("ABC", "upper");
   tree_.File("abc", "lower");
@@ -70,15 +71,16 @@ TEST_F(PosixFileSystemTest, FindsEachComponentIgnoringCaseExactNameFirst) {
     std::string expected;
   } cases[] = {
       {"README.TXT", "r"},
-      {"abc", "lower"},  // exact
-      {"ABC", "upper"},  // exact
-      {"Abc", "upper"},  // no exact name: "ABC" comes before "abc" in byte order
-      {"MIXED\\DEEPER\\FILE.BBS", "second spelling"},
+      {"abc", "lower"},                        // exact
+      {"ABC", "upper"},                        // exact
+      {"Abc", Error(DosError::AccessDenied)},  // no exact name, and two others
+      {"MIXED\\DEEPER\\FILE.BBS", Error(DosError::AccessDenied)},
+      {"MIXED\\DEEPER\\FILE.bbs", "second spelling"},
       {"mixed/deeper/file.Bbs", "deep"},
       {DosSpelling(tree_.Path("README.TXT")), "r"},
       {"c:README.TXT", "r"},
       {".\\MIXED\\..\\.\\README.TXT", "r"},
-      {"MIXED\\\\DEEPER\\FILE.BBS\\", "second spelling"},
+      {"MIXED\\\\DEEPER\\FILE.bbs\\", "second spelling"},
       {"MISSING.TXT", Error(DosError::FileNotFound)},
       {"NODIR\\README.TXT", Error(DosError::PathNotFound)},
       {"README.TXT\\X", Error(DosError::PathNotFound)},
@@ -90,6 +92,30 @@ TEST_F(PosixFileSystemTest, FindsEachComponentIgnoringCaseExactNameFirst) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ContentsOrError(c.path), c.expected);
   }
+}
+
+// In a directory others may write, a report with a second hard link is refused, as is a name
+// of several spellings anywhere; each refusal says why. The user's own link is followed.
+TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
+  tree_.Directory("up");
+  ASSERT_EQ(chmod(tree_.Path("up").c_str(), 01777), 0);
+  tree_.File("mine.txt", "mine");
+  ASSERT_EQ(link(tree_.Path("mine.txt").c_str(), tree_.Path("up/TWO.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
+  tree_.File("up/files.bbs", "a");
+  tree_.File("up/FILES.BBS", "b");
+  const DosResult<FileHandle> two = fs_.Open("UP\\TWO.TXT", OpenAccess::ReadWrite);
+  EXPECT_EQ(two.error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.TakeRefusalReason(),
+            tree_.Path("up/TWO.TXT") +
+                ": refused: a report with 2 hard links in a directory others can write");
+  EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
+  EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
+  EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
+  EXPECT_EQ(fs_.TakeRefusalReason(), tree_.Path("up/Files.Bbs") +
+                                         ": refused: several names match ignoring case: "
+                                         "FILES.BBS files.bbs");
+  EXPECT_EQ(fs_.TakeRefusalReason(), "");
 }
 
 TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {

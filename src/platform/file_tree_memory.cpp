@@ -7,7 +7,7 @@
 
 namespace velto {
 
-MemoryNode* LookUp(const MemoryNode& dir, const std::string& name) {
+MemoryNode* LookUp(const MemoryNode& dir, const std::string& name, std::string* several) {
   if (auto exact = dir.children.find(name); exact != dir.children.end()) {
     return exact->second.get();
   }
@@ -15,9 +15,12 @@ MemoryNode* LookUp(const MemoryNode& dir, const std::string& name) {
   for (const auto& [child_name, child] : dir.children) {
     if (EqualIgnoringAsciiCase(child_name, name)) candidates.push_back(child_name);
   }
-  const std::string_view chosen = ChooseSpelling(name, candidates);
-  if (chosen.empty()) return nullptr;
-  return dir.children.find(std::string(chosen))->second.get();
+  const SpellingChoice choice = ChooseSpelling(name, candidates);
+  if (!choice.several.empty() && several != nullptr) {
+    *several = SeveralSpellingsReason("", name, choice);
+  }
+  if (choice.chosen.empty()) return nullptr;
+  return dir.children.find(std::string(choice.chosen))->second.get();
 }
 
 std::uint8_t EntryAttribute(const MemoryNode& node) {

@@ -23,8 +23,8 @@ struct MemoryNode {
 };
 
 // The child of that name: the exact name first, else the spelling ChooseSpelling takes;
-// nullptr when there is none.
-MemoryNode* LookUp(const MemoryNode& dir, const std::string& name);
+// nullptr when there is none, and when there are several (`several` then says which).
+MemoryNode* LookUp(const MemoryNode& dir, const std::string& name, std::string* several = nullptr);
 // The attribute Find reports: a name beginning with "." is hidden, a device is system.
 std::uint8_t EntryAttribute(const MemoryNode& node);
 }  // namespace velto

@@ -56,6 +56,7 @@ void DirectoryWalk::End() {
   std::vector<char>().swap(names_);
   std::vector<Entry>().swap(entries_);
   next_ = 0;
+  failure_ = DosError::None;
   skip_details_ = nullptr;
 }
 
@@ -64,8 +65,10 @@ std::string_view DirectoryWalk::Name(const Entry& entry) const {
 }
 
 std::string_view DirectoryWalk::Given(const Entry& entry) const {
-  const std::size_t skip = entry.given_stored ? entry.length + 1 : 0;
-  return {names_.data() + entry.offset + skip, entry.length};
+  if (!entry.given_stored) return Name(entry);
+  // Behind the name and its NUL: the length of the name as given in one byte, then that name.
+  const char* given = names_.data() + entry.offset + entry.length + 1;
+  return {given + 1, static_cast<unsigned char>(given[0])};
 }
 
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
@@ -82,7 +85,11 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
   entry.given_stored = differs;
   names_.insert(names_.end(), name.begin(), name.end());
   names_.push_back('\0');
-  if (differs) names_.insert(names_.end(), given.begin(), given.end());
+  if (differs) {
+    // No longer than the name, which a directory entry keeps below 256 bytes.
+    names_.push_back(static_cast<char>(given.size()));
+    names_.insert(names_.end(), given.begin(), given.end());
+  }
   entries_.push_back(entry);
 }
 
@@ -94,12 +101,16 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
     if (got == 0) return;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+      // A directory removed since it was opened reads as gone: never as an empty one.
+      const int error_number = errno;
+      const ErrnoVerdict verdict =
+          ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
       if (verdict.action == ErrnoAction::Critical) {
         End();
         sink_.RaiseCritical(verdict.fault);
       }
-      return;  // what was read is walked
+      failure_ = error_number == ENOENT ? DosError::PathNotFound : verdict.error;
+      return;
     }
     for (ssize_t at = 0; at < got;) {
       const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + at);
@@ -146,6 +157,11 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   NameAsGiven(pattern, upper_pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
+  if (failure_ != DosError::None) {
+    const DosError failure = failure_;
+    End();
+    return {failure};
+  }
   Sort();
   return Next(entry);
 }
@@ -155,10 +171,17 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
   const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
   const char* name = names_.data() + entry.offset;
   if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
-  const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+  const int error_number = errno;
+  const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
   if (verdict.action == ErrnoAction::Critical) {
     End();
     sink_.RaiseCritical(verdict.fault);
+  }
+  // The directory itself removed since it was read: the walk cannot go on.
+  struct stat directory;
+  if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {
+    failure_ = DosError::PathNotFound;
+    return false;
   }
   // Gone since it was read, or a link leading nowhere: the link itself is a system entry.
   if ((attribute_ & kAttrSystem) == 0) return false;
@@ -200,9 +223,11 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
 DosStatus DirectoryWalk::Next(FindData& entry) {
   while (next_ < entries_.size()) {
     if (Deliver(entries_[next_++], entry)) return {};
+    if (failure_ != DosError::None) break;
   }
+  const DosError failure = failure_ == DosError::None ? DosError::NoMoreFiles : failure_;
   End();
-  return {DosError::NoMoreFiles};
+  return {failure};
 }
 
 }  // namespace velto::posix

@@ -28,15 +28,19 @@ class DirectoryWalk {
 
   // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
   // matches `pattern` and `attribute`; NoMoreFiles when none does. Entries that
-  // `skip_details` names go undescribed when their type is known from the read.
+  // `skip_details` names go undescribed when their type is known from the read. A directory
+  // that cannot be read (removed since it was opened: PathNotFound) is refused, not walked as
+  // far as it went.
   DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
                   const DetailsNotNeeded& skip_details, FindData& entry);
-  // The next matching entry; NoMoreFiles at the end and when no search is under way.
+  // The next matching entry; NoMoreFiles at the end and when no search is under way,
+  // PathNotFound when the directory has been removed meanwhile.
   DosStatus Next(FindData& entry);
 
  private:
   // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
-  // a NUL, then the name as given when that differs); `prefix` is the sort key: eight bytes
+  // a NUL, then, when it differs, the length of the name as given in one byte and that name,
+  // which may be shorter than the name); `prefix` is the sort key: eight bytes
   // of the name as given, big-endian, from behind the part that all names share.
   struct Entry {
     std::uint64_t prefix;
@@ -70,6 +74,7 @@ class DirectoryWalk {
   std::vector<char> names_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;
+  DosError failure_ = DosError::None;  // why the walk cannot go on
   LocalTimeCache times_;
 };
 

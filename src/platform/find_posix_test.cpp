@@ -147,6 +147,28 @@ TEST_F(DirectoryWalkTest, NameAsGivenShowsOddBytesAndCutsNothing) {
   EXPECT_EQ(Names("*.*", 0), expected);
 }
 
+// A C1 control, in UTF-8 or as a stray byte, shows as one "?" and sorts by that form: "A?C"
+// before "AB".
+TEST_F(DirectoryWalkTest, C1ControlsShowAsOneQuestionMarkEach) {
+  tree_.File(
+      "a\xc2\x9b"
+      "c",
+      "");
+  tree_.File("ab", "");
+  tree_.File("z\x85\x9f", "");
+  const std::vector<Found> expected = {{"A?C", 0}, {"AB", 0}, {"Z??", 0}};
+  EXPECT_EQ(Names("*.*", 0), expected);
+}
+
+// The directory walked removed under the run (its working directory) is gone, not empty.
+TEST_F(DirectoryWalkTest, RemovedDirectoryIsPathNotFound) {
+  tree_.Directory("gone");
+  ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
+  ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
+  FindData entry;
+  EXPECT_EQ(fs_.FindFirst("*.*", 0, {}, entry).error, DosError::PathNotFound);
+}
+
 TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
   const struct {
     const char* zone;

@@ -97,10 +97,11 @@ std::vector<std::string> ReadForName(int fd, std::string_view name, const Critic
   return found;
 }
 
-// Finds component `index` of `components` on disk, replacing it by the name found. Returns
-// false with `error` set when it is missing or cannot be looked at.
+// Finds component `index` of `components` on disk, as typed or in its one other spelling,
+// replacing it by the name found. Returns false with `error` set when it is missing, has
+// several spellings (AccessDenied, `reason` set) or cannot be looked at.
 bool FindComponent(std::vector<std::string>& components, std::size_t index,
-                   const CriticalErrorSink& sink, DosError& error) {
+                   const CriticalErrorSink& sink, DosError& error, std::string* reason) {
   const std::string parent = Join(components, index);
   std::string candidate =
       parent == "/" ? parent + components[index] : parent + "/" + components[index];
@@ -110,12 +111,21 @@ bool FindComponent(std::vector<std::string>& components, std::size_t index,
     error = Classified(errno, sink);
     return false;
   }
-  std::string found = FindNameIgnoringCase(parent, components[index], sink);
-  if (found.empty()) {
+  const std::vector<std::string> names = NamesIgnoringCase(parent, components[index], sink);
+  const SpellingChoice choice = ChooseSpelling(components[index], names);
+  if (!choice.several.empty()) {
+    if (reason != nullptr) {
+      *reason =
+          SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index], choice);
+    }
+    error = DosError::AccessDenied;
+    return false;
+  }
+  if (choice.chosen.empty()) {
     error = DosError::FileNotFound;
     return false;
   }
-  components[index] = std::move(found);
+  components[index] = std::string(choice.chosen);
   return true;
 }
 
@@ -130,9 +140,21 @@ std::string WorkingDirectory() {
   return std::string(buffer.data());
 }
 
-std::string FindNameIgnoringCase(const std::string& directory, std::string_view name,
-                                 const CriticalErrorSink& sink) {
-  const int fd = open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name,
+                                           const CriticalErrorSink& sink) {
+  const int fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EIO || errno == ENOMEDIUM) Classified(errno, sink);
+    return {};  // an unreadable directory offers no other spelling
+  }
+  std::vector<std::string> names = NamesIgnoringCase(fd, name, sink);
+  close(fd);
+  return names;
+}
+
+std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view name,
+                                           const CriticalErrorSink& sink) {
+  const int fd = openat(directory_fd, ".", O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EIO || errno == ENOMEDIUM) Classified(errno, sink);
     return {};  // an unreadable directory offers no other spelling
@@ -151,18 +173,18 @@ std::string FindNameIgnoringCase(const std::string& directory, std::string_view 
   } else {
     candidates = ReadForName(fd, name, sink);
   }
-  return std::string(ChooseSpelling(name, *candidates));
+  return std::move(*candidates);
 }
 
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink) {
+                                      const CriticalErrorSink& sink, std::string* reason) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target, sink);
+  return ResolveDosPath(parsed.value, target, sink, reason);
 }
 
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink) {
+                                      const CriticalErrorSink& sink, std::string* reason) {
   // The components taken from the working directory are real names; the path's own are
   // looked up.
   std::vector<std::string> components;
@@ -182,7 +204,7 @@ DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget targ
 
   for (std::size_t i = verified; i < components.size(); ++i) {
     DosError error = DosError::None;
-    if (FindComponent(components, i, sink, error)) continue;
+    if (FindComponent(components, i, sink, error, reason)) continue;
     const bool last = i + 1 == components.size();
     if (error != DosError::FileNotFound) return {{}, error};
     if (!last || target == PathTarget::Directory) return {{}, DosError::PathNotFound};

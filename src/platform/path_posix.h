@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/dos_types.h"
@@ -18,20 +19,23 @@ enum class PathTarget : std::uint8_t {
   Directory,     // missing: PathNotFound
 };
 
-// The absolute POSIX path that a DOS path names, each component in the file system's own case;
-// PathNotFound for a missing directory, for another drive than C: and for an empty path.
-// A device failure while looking goes to `sink`.
+// The absolute POSIX path that a DOS path names, each component as typed when it is there,
+// else its one spelling (ChooseSpelling); PathNotFound for a missing directory, for another
+// drive than C: and for an empty path; AccessDenied, with `reason` set, for a component of
+// several spellings. A device failure while looking goes to `sink`.
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink);
+                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
 // The same for a path already taken apart.
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink);
+                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
 
-// The entry of directory `directory` (an absolute POSIX path) that a lookup of `name` takes
-// when the exact name is not there: ChooseSpelling among the names equal to it ignoring ASCII
-// case, or empty when there is none.
-std::string FindNameIgnoringCase(const std::string& directory, std::string_view name,
-                                 const CriticalErrorSink& sink);
+// The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
+// included when it is there; none when the directory cannot be read.
+std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view name,
+                                           const CriticalErrorSink& sink);
+// The same for a directory given by its absolute POSIX path.
+std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name,
+                                           const CriticalErrorSink& sink);
 
 // The working directory as an absolute POSIX path, of any length; empty when it cannot be
 // known (it was removed, say), errno then set.

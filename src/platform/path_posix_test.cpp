@@ -11,7 +11,7 @@
 namespace velto {
 namespace {
 
-using posix::FindNameIgnoringCase;
+using posix::NamesIgnoringCase;
 
 // A fresh directory under the temporary directory, removed with all it holds at the end.
 class Scratch {
@@ -38,20 +38,20 @@ class Scratch {
 
 struct SpellingCase {
   const char* asked;
-  const char* found;  // empty: no spelling
+  std::vector<std::string> found;  // in byte order
 };
 
 // A small directory is read whole; in a large one the spellings are looked up one by one.
-// Either way the answer is the first spelling in byte order.
-TEST(FindNameIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
+// Either way the answer is every spelling there is.
+TEST(NamesIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
   const SpellingCase cases[] = {
-      {"NEW.TXT", "new.Txt"},  // the one other spelling
-      {"NEW.BAK", "NEW.bak"},  // capitals sort first: NEW.bak before new.BAK
-      {"NEW-1.TXT", ""},       // a dash is not an underscore
-      {"GONE.TXT", ""},        // no spelling at all
-      {"SUB", "sub"},          // directories are names too
-      {"LINK", "link"},        // a link leading nowhere is a name all the same
-      {"12345", "12345"},      // no letters: the one spelling
+      {"NEW.TXT", {"new.Txt"}},             // the one other spelling
+      {"NEW.BAK", {"NEW.bak", "new.BAK"}},  // two
+      {"NEW-1.TXT", {}},                    // a dash is not an underscore
+      {"GONE.TXT", {}},                     // no spelling at all
+      {"SUB", {"sub"}},                     // directories are names too
+      {"LINK", {"link"}},                   // a link leading nowhere is a name all the same
+      {"12345", {"12345"}},                 // no letters: the one spelling
   };
   CriticalErrorSink sink;
   for (const std::size_t fillers : {0, 1000}) {
@@ -66,15 +66,17 @@ TEST(FindNameIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
     for (std::size_t i = 0; i < fillers; ++i) scratch.File("FILLER" + std::to_string(i));
     for (const SpellingCase& c : cases) {
       SCOPED_TRACE(std::string(c.asked) + " among " + std::to_string(fillers) + " fillers");
-      EXPECT_EQ(FindNameIgnoringCase(scratch.root(), c.asked, sink), c.found);
+      std::vector<std::string> found = NamesIgnoringCase(scratch.root(), c.asked, sink);
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, c.found);
     }
   }
 }
 
-TEST(FindNameIgnoringCase, MissingDirectoryHasNoSpelling) {
+TEST(NamesIgnoringCase, MissingDirectoryHasNoSpelling) {
   CriticalErrorSink sink;
   Scratch scratch;
-  EXPECT_EQ(FindNameIgnoringCase(scratch.root() + "/none", "A", sink), "");
+  EXPECT_TRUE(NamesIgnoringCase(scratch.root() + "/none", "A", sink).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/file_system_posix.h"
 #include "platform/platform.h"
 #include "platform/printer_posix.h"
+#include "platform/standard_descriptors_posix.h"
 
 namespace velto {
 
@@ -28,6 +29,12 @@ class PosixPlatform {
   }
 
  private:
+  // Made first: a standard descriptor closed at the start is opened on /dev/null before any
+  // file of the run (the terminal, the listing, the report) can take its number.
+  struct StandardDescriptors {
+    StandardDescriptors() { posix::OpenClosedStandardDescriptors(); }
+  };
+  StandardDescriptors standard_descriptors_;
   // For the whole run: a report written into a closed pipe fails as a write.
   IgnoredBrokenPipe broken_pipe_;
   PosixFileSystem file_system_;

@@ -37,7 +37,7 @@ bool IsRefusedCharacter(char c) {
   return kRefused.find(c) != std::string_view::npos;
 }
 
-// One finished component, in capitals, into `full` ("C:" followed by "\NAME" per component).
+// One finished component, as typed, into `full` ("C:" followed by "\NAME" per component).
 void AddComponent(std::string& full, const std::string& component) {
   if (component == ".") return;
   if (component == "..") {
@@ -91,7 +91,7 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
       continue;
     }
     if (IsRefusedCharacter(c)) RaiseBadFileName();
-    component += AsciiUpper(c);
+    component += c;  // as typed: the lookup tries it first
   }
   AddComponent(full, component);
   if (full.size() == 2) full += '\\';

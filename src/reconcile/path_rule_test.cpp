@@ -43,6 +43,12 @@ class DrivesOnly : public FileSystem {
   void Release(FileHandle) noexcept override {}
   DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
   DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
+  DosStatus Truncate(FileHandle, std::uint64_t) override { return {DosError::InvalidHandle}; }
+  DosResult<FileIdentity> Identify(FileHandle) override { return Refused<FileIdentity>(); }
+  DosResult<FileIdentity> IdentifyPath(std::string_view) override {
+    return Refused<FileIdentity>();
+  }
+  std::string DescribeOpenFile(FileHandle) override { return {}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
   DosStatus FindFirst(std::string_view, std::uint16_t, const DetailsNotNeeded&,
                       FindData&) override {
@@ -74,25 +80,26 @@ struct FullPathCase {
   std::string full;
 };
 
-TEST(MakeFullPath, MakesFullPathsInCapitals) {
+// The names keep the case they were typed in: the lookup tries that spelling first.
+TEST(MakeFullPath, MakesFullPathsKeepingTheCaseAsTyped) {
   const FullPathCase cases[] = {
-      {"files.bbs", "C:\\SRV\\BBS\\FILES.BBS"},    // relative: current directory in front
-      {"C:files.bbs", "C:\\SRV\\BBS\\FILES.BBS"},  // drive without a root
-      {"c:\\Up\\New.Txt", "C:\\UP\\NEW.TXT"},      // small drive letter, absolute
-      {"/up/new.txt", "C:\\UP\\NEW.TXT"},          // slashes end components too
-      {"a:list", "A:\\LIST"},                      // a drive at its root: no doubled backslash
+      {"files.bbs", "C:\\SRV\\BBS\\files.bbs"},    // relative: current directory in front
+      {"C:files.bbs", "C:\\SRV\\BBS\\files.bbs"},  // drive without a root
+      {"c:\\Up\\New.Txt", "C:\\Up\\New.Txt"},      // small drive letter, absolute
+      {"/up/new.txt", "C:\\up\\new.txt"},          // slashes end components too
+      {"a:list", "A:\\list"},                      // a drive at its root: no doubled backslash
       {"A:", "A:\\"},                              // an empty rest is relative
       {"", "C:\\SRV\\BBS\\"},                      // likewise without a drive
       {"\\", "C:\\"},                              // the root itself
-      {".\\x\\.\\y", "C:\\SRV\\BBS\\X\\Y"},        // single dots dropped
-      {"..\\x", "C:\\SRV\\X"},                     // two dots climb out of the directory
-      {"..\\..\\x", "C:\\X"},                      // up to the root
-      {"\\a\\b\\..\\..\\c", "C:\\C"},              // climbing inside the rest
+      {".\\x\\.\\y", "C:\\SRV\\BBS\\x\\y"},        // single dots dropped
+      {"..\\x", "C:\\SRV\\x"},                     // two dots climb out of the directory
+      {"..\\..\\x", "C:\\x"},                      // up to the root
+      {"\\a\\b\\..\\..\\c", "C:\\c"},              // climbing inside the rest
       {"\\a\\..", "C:\\"},                         // climbing back to the root
-      {"\\a\\", "C:\\A\\"},                        // a trailing separator stays
-      {"\\a\\\\b", "C:\\A\\\\B"},                  // so does an empty component
+      {"\\a\\", "C:\\a\\"},                        // a trailing separator stays
+      {"\\a\\\\b", "C:\\a\\\\b"},                  // so does an empty component
       {"\\LONGFILENAME.TEXT", "C:\\LONGFILENAME.TEXT"},  // no eight-plus-three shortening
-      {"\\a.", "C:\\A."},                                // a name may end in its dot
+      {"\\a.", "C:\\a."},                                // a name may end in its dot
       {"\\\x7F\xE9~!@#$%^&()-_'{}`", "C:\\\x7F\xE9~!@#$%^&()-_'{}`"},  // what DOS allows
   };
   DrivesOnly drives;
@@ -105,8 +112,8 @@ TEST(MakeFullPath, MakesFullPathsInCapitals) {
 TEST(MakeFullPath, TakesTheCurrentDriveWhenNoneIsNamed) {
   DrivesOnly drives;
   drives.current_drive = 0;  // A, at its root
-  EXPECT_EQ(MakeFullPath(drives, "x.lst"), "A:\\X.LST");
-  EXPECT_EQ(MakeFullPath(drives, "\\d\\x.lst"), "A:\\D\\X.LST");
+  EXPECT_EQ(MakeFullPath(drives, "x.lst"), "A:\\x.lst");
+  EXPECT_EQ(MakeFullPath(drives, "\\d\\x.lst"), "A:\\d\\x.lst");
 }
 
 TEST(MakeFullPath, RefusesBadNamesWith64) {
@@ -170,7 +177,7 @@ TEST(MakeFullPath, RelativeNameOnMissingDriveIs68) {
   // The drive is asked before the rest is looked at.
   EXPECT_EQ(ErrorOf(drives, "Q:a*b"), run_error::kDeviceUnavailable);
   // An absolute name asks for no current directory: the open decides.
-  EXPECT_EQ(MakeFullPath(drives, "Q:\\x.lst"), "Q:\\X.LST");
+  EXPECT_EQ(MakeFullPath(drives, "Q:\\x.lst"), "Q:\\x.lst");
   drives.current_drive = 16;  // a current drive that has no directory to give
   EXPECT_EQ(ErrorOf(drives, "x.lst"), run_error::kDeviceUnavailable);
 }

@@ -1,5 +1,6 @@
 #include "reconcile/report_file.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -46,9 +47,9 @@ std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
 }  // namespace
 
 void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
-                                   std::string_view listing_path) {
+                                   std::string_view listing_path, std::string_view listing_typed) {
   check_.Before(Statement::OpenReport);
-  Open(report_path);
+  Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
   check_.Before(Statement::WriteHeader);
   PutLine(StampText());
   check_.Before(Statement::WriteHeader);
@@ -88,35 +89,72 @@ void ReportFile::Close() {
   // below releases the handle on its way.
   OpenFile file = std::move(file_);
   const std::string rest = std::exchange(buffer_, {});
-  if (const std::uint8_t failure = WriteBytes(file.handle(), rest); failure != 0) {
-    RaiseRunError(failure);
+  try {
+    if (const std::uint8_t failure = WriteLines(file.handle(), rest); failure != 0) {
+      RaiseRunError(failure);
+    }
+    // The block reaches stable storage before the run reports it complete.
+    if (target_ == Target::Disk && !file_system_.Commit(file.handle()).ok()) {
+      RaiseRunError(run_error::kPathFileAccessError);
+    }
+  } catch (const RunStop&) {
+    SyncQuietly(file.handle());  // a failing close syncs too; the handle goes on the way out
+    throw;
   }
-  // The block reaches stable storage before the run reports it complete.
-  if (target_ == Target::Disk && !file_system_.Commit(file.handle()).ok()) {
-    RaiseRunError(run_error::kPathFileAccessError);
-  }
+  const std::string replaced = ReplacedReport(file.handle());
   if (const DosStatus closed = file.Close(); !closed.ok()) {
     RaiseRunError(RefusalNumber(closed.error));
   }
+  if (!replaced.empty()) RaiseRunError(run_error::kPathFileAccessError, replaced);
 }
 
-void ReportFile::Open(std::string_view report_path) {
+std::string ReportFile::ReplacedReport(FileHandle handle) {
+  if (target_ != Target::Disk) return {};
+  const DosResult<FileIdentity> open = file_system_.Identify(handle);
+  if (!open.ok()) return {};
+  if (open.value.links == 0) {
+    return typed_path_ +
+           ": removed while the run wrote it; the block went to a file with no name left";
+  }
+  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  if (named.ok() && named.value.SameFile(open.value)) return {};
+  file_system_.TakeRefusalReason();  // the look of the name again is no refusal of its own
+  const std::string where = file_system_.DescribeOpenFile(handle);
+  return typed_path_ + ": replaced while the run wrote it; the block went to " +
+         (where.empty() ? std::string("a file of another name") : where);
+}
+
+void ReportFile::Open(std::string_view report_path, std::string_view listing_path) {
   if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
-  const std::string full_path = MakeFullPath(file_system_, report_path);
-  file_ = OpenOrCreate(full_path);
+  typed_path_ = report_path;
+  full_path_ = MakeFullPath(file_system_, report_path);
+  file_ = OpenOrCreate(full_path_);
   buffer_.clear();
   const FileHandle handle = file_.handle();
   target_ =
       file_system_.GetDeviceInformation(handle).character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
+  // The listing the run has just read, under whatever name: nothing may be written into it.
+  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
+  const DosResult<FileIdentity> listing =
+      file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
+  file_system_.TakeRefusalReason();
+  if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
+    GiveUpAndRaise(run_error::kPathFileAccessError,
+                   std::string(report_path) + ": refused: the report is the listing");
+  }
   // Held until the close, so a second run on the same report cannot write over this block.
   if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
     GiveUpAndRaise(RefusalNumber(locked.error));
   }
-  const std::uint64_t position = FindWritePosition();
+  bool needs_line_end = false;
+  const std::uint64_t position = FindWritePosition(needs_line_end);
   if (!file_system_.Seek(handle, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
+  written_end_ = position;
+  // A torn last line (a crash, a file of LF lines) must not run into the header.
+  if (needs_line_end) buffer_ = kLineEnd;
 }
 
 OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
@@ -142,11 +180,12 @@ OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
   return OpenFile(file_system_, opened.value);
 }
 
-std::uint64_t ReportFile::FindWritePosition() {
+std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
   const FileHandle handle = file_.handle();
   const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
+  size_at_open_ = size;
   if (size == 0) return 0;
   const std::uint64_t start = WindowStart(size);
   if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
@@ -162,7 +201,9 @@ std::uint64_t ReportFile::FindWritePosition() {
     if (read.value == 0) break;
     filled += read.value;
   }
-  return WritePosition(size, std::string_view(window.data(), filled));
+  const std::string_view read(window.data(), filled);
+  needs_line_end = NeedsLineEnd(size, read);
+  return WritePosition(size, read);
 }
 
 std::string ReportFile::StampText() {
@@ -173,26 +214,53 @@ std::string ReportFile::StampText() {
 void ReportFile::PutLine(std::string_view text) {
   buffer_ += text;
   buffer_ += kLineEnd;
-  if (target_ == Target::Device) {
-    WriteOut(std::exchange(buffer_, {}));
-    return;
-  }
-  if (buffer_.size() < kBufferSize) return;
-  // The blocks due leave the buffer before they are written: a failure loses them and the text
-  // behind them, so nothing written later can stand where a lost block should be.
-  const std::string pending = std::exchange(buffer_, {});
-  std::size_t written = 0;
-  for (; pending.size() - written >= kBufferSize; written += kBufferSize) {
-    WriteOut(std::string_view(pending).substr(written, kBufferSize));
-  }
-  buffer_ = pending.substr(written);
+  // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes or
+  // more at a time, so that a kill never leaves a torn line.
+  if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
 }
 
-void ReportFile::WriteOut(std::string_view block) {
-  const std::uint8_t failure = WriteBytes(file_.handle(), block);
+void ReportFile::WriteOut() {
+  // The lines leave the buffer before they are written: a failure loses them, so nothing
+  // written later can stand where they should be.
+  const std::string lines = std::exchange(buffer_, {});
+  const std::uint8_t failure = WriteLines(file_.handle(), lines);
   if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
   // A refused write gives its text up; the file stays open for the stop to close.
   if (failure != 0) RaiseRunError(failure);
+}
+
+std::uint8_t ReportFile::WriteLines(FileHandle handle, std::string_view lines) {
+  std::uint8_t failure = 0;
+  try {
+    failure = WriteBytes(handle, lines);
+  } catch (const RunStop&) {
+    CutBack(handle);
+    throw;
+  }
+  if (failure == 0) {
+    written_end_ += lines.size();
+  } else {
+    CutBack(handle);
+  }
+  return failure;
+}
+
+void ReportFile::CutBack(FileHandle handle) {
+  if (target_ != Target::Disk) return;  // a device or fifo cannot be cut
+  const std::uint64_t end = std::max(written_end_, size_at_open_);
+  try {
+    file_system_.Truncate(handle, end);
+    file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
+  }
+}
+
+void ReportFile::SyncQuietly(FileHandle handle) {
+  if (target_ != Target::Disk) return;
+  try {
+    file_system_.Commit(handle);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
+  }
 }
 
 std::uint8_t ReportFile::WriteBytes(FileHandle handle, std::string_view bytes) {
@@ -207,10 +275,12 @@ std::uint8_t ReportFile::RefusalNumber(DosError error) const {
   return DiskRefusalNumber(error);
 }
 
-void ReportFile::GiveUpAndRaise(std::uint8_t number) {
+void ReportFile::GiveUpAndRaise(std::uint8_t number, std::string detail) {
   buffer_.clear();
-  std::exchange(file_, {}).Close();  // its own failure, if any, is the one reported
-  RaiseRunError(number);
+  OpenFile file = std::exchange(file_, {});
+  SyncQuietly(file.handle());
+  file.Close();  // its own failure, if any, is the one reported
+  RaiseRunError(number, std::move(detail));
 }
 
 }  // namespace velto

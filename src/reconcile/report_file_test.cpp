@@ -146,7 +146,8 @@ TEST_F(ReportFileTest, EntryValuesGiveTheirLine) {
   EXPECT_EQ(Report(), Block(expected));
 }
 
-// What the file held before the run, and what it holds after a block with "Nothing Done".
+// What the file held before the run, and what it holds after a block with "Nothing Done". A
+// block added at the end of a file that does not end in a line end begins on a line of its own.
 TEST_F(ReportFileTest, AppendsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
   const std::string block = Block({"Nothing Done"});
   const std::string x200(200, 'x');
@@ -160,16 +161,18 @@ TEST_F(ReportFileTest, AppendsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
       {"empty file", "", block},
       {"ends in a line end", "old\r\n", "old\r\n" + block},
       {"last byte Ctrl-Z", "old\r\n\x1a", "old\r\n" + block},
-      {"Ctrl-Z more than 128 bytes before the end", "\x1a" + x200, "\x1a" + x200 + block},
+      {"Ctrl-Z more than 128 bytes before the end", "\x1a" + x200, "\x1a" + x200 + "\r\n" + block},
       {"300 bytes, Ctrl-Z at 200", x200 + "\x1a" + std::string(99, 'y'), x200 + block},
       {"Ctrl-Z exactly 128 bytes before the end", "ab\x1a" + std::string(127, 'c'), "ab" + block},
       {"Ctrl-Z 129 bytes before the end", "ab\x1a" + std::string(128, 'c'),
-       "ab\x1a" + std::string(128, 'c') + block},
+       "ab\x1a" + std::string(128, 'c') + "\r\n" + block},
       {"the first of two Ctrl-Z",
        "ab\x1a"
        "cd\x1a",
        "ab" + block},
-      {"short file without Ctrl-Z", "abc", "abc" + block},
+      {"short file without Ctrl-Z", "abc", "abc\r\n" + block},
+      {"a line feed alone at the end", "abc\n", "abc\n\r\n" + block},
+      {"one byte", "\r", "\r\r\n" + block},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,7 +230,8 @@ TEST_F(ReportFileTest, CompleteBlockByteForByte) {
   EXPECT_EQ(clock.reads, "DTDT");
 }
 
-TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInBlocksOf512) {
+// Every write ends on a line end: whole lines, 512 bytes or more, so a kill never tears one.
+TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInWholeLinesOf512BytesOrMore) {
   fs.AddFile(kReportPath, "old\r\n");
   Header();
   EXPECT_EQ(fs.CallCount(FsCall::Lock), 1u);
@@ -239,7 +243,8 @@ TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInBlocksOf512) {
   Entry(count);
   std::string lines;
   for (int i = 0; i <= count; ++i) lines += EntryLineText(i) + kLineEnd;
-  EXPECT_EQ(Report(), "old\r\n" + (header + lines).substr(0, 512));
+  EXPECT_EQ(Report(), "old\r\n" + header + lines);
+  EXPECT_GE((header + lines).size(), 512u);
   report.WriteReportFooter();
   EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
 }
@@ -356,29 +361,54 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
   }
 }
 
-TEST_F(ReportFileTest, DiskFullAmongEntryLinesKeepsWhatWasTakenAndCloses) {
+// The write that found the disk full is cut back: the report ends on the last whole line.
+TEST_F(ReportFileTest, DiskFullAmongEntryLinesKeepsTheWholeLinesTakenAndCloses) {
   fs.SetDiskCapacity(600);
   Header();
   EXPECT_EQ(StopNumber([&] { Entries(30); }), 61);
   EXPECT_EQ(Label(), 220);
   std::string lines;
   for (int i = 0; i < 30; ++i) lines += EntryLineText(i) + kLineEnd;
-  EXPECT_EQ(Report(), (Lines({kH1, kH2, kH3, kH4, kRule}) + lines).substr(0, 600));
+  const std::string all = Lines({kH1, kH2, kH3, kH4, kRule}) + lines;
+  const std::size_t first_write = all.find(kLineEnd, 510) + 2;  // the first line end at 512 on
+  EXPECT_EQ(Report(), all.substr(0, first_write));
+  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
   EXPECT_FALSE(report.IsOpen());
   EXPECT_TRUE(fs.OpenHandles().empty());
   report.Close();  // the stop finds nothing left to close
   EXPECT_EQ(fs.CallCount(FsCall::Close), 2u);
 }
 
+// Cut back, never below what the file held at the open.
 TEST_F(ReportFileTest, DiskFullAtTheFooterIsLine300) {
+  fs.AddFile(kReportPath, "old\r\n");
   fs.SetDiskCapacity(300);
   Header();
   Entries(2);
   EXPECT_EQ(StopNumber([&] { report.WriteReportFooter(); }), 61);
   EXPECT_EQ(Label(), 300);
-  EXPECT_EQ(Report(), Block({EntryLineText(0), EntryLineText(1)}).substr(0, 300));
+  EXPECT_EQ(Report(), "old\r\n");
   EXPECT_FALSE(report.IsOpen());
   EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+// Written under whatever name, the listing the run has read is never the report.
+TEST_F(ReportFileTest, TheListingIsRefusedAsTheReport) {
+  fs.AddFile("C:\\UPLOADS\\FILES.BBS", "FOO.ZIP\r\n");
+  for (const char* name : {"FILES.BBS", "C:\\UPLOADS\\.\\FILES.BBS"}) {
+    SCOPED_TRACE(name);
+    try {
+      report.WriteReportHeader(name, "C:\\UPLOADS", "FILES.BBS");
+      ADD_FAILURE() << "not refused";
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.number, 75);
+      EXPECT_EQ(stop.detail, std::string(name) + ": refused: the report is the listing");
+    }
+    EXPECT_EQ(Label(), 210);
+    EXPECT_FALSE(report.IsOpen());
+    EXPECT_TRUE(fs.OpenHandles().empty());
+    EXPECT_EQ(fs.Contents("C:\\UPLOADS\\FILES.BBS"), "FOO.ZIP\r\n");
+  }
 }
 
 TEST_F(ReportFileTest, RefusedWriteLeavesTheFileOpenForTheStop) {

@@ -13,6 +13,11 @@ std::uint64_t WindowStart(std::uint64_t size) {
   return size < kWritePositionWindow ? 0 : size - kWritePositionWindow;
 }
 
+bool NeedsLineEnd(std::uint64_t size, std::string_view window) {
+  if (size == 0 || WritePosition(size, window) != size) return false;
+  return window.size() < 2 || window.substr(window.size() - 2) != "\r\n";
+}
+
 std::uint64_t WritePosition(std::uint64_t size, std::string_view window) {
   const std::size_t at = window.find(kCtrlZ);
   return at == std::string_view::npos ? size : WindowStart(size) + at;

@@ -19,4 +19,9 @@ std::uint64_t WindowStart(std::uint64_t size);
 // it, else `size`. An empty file gives 0.
 std::uint64_t WritePosition(std::uint64_t size, std::string_view window);
 
+// Whether a block written at the end of a file of `size` bytes whose window (as above) gave
+// `window` needs a CR LF first to begin on a line of its own: the file is not empty, holds no
+// Ctrl-Z in the window and does not end in CR LF (a line torn by a crash, a file of LF lines).
+bool NeedsLineEnd(std::uint64_t size, std::string_view window);
+
 }  // namespace velto

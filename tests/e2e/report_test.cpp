@@ -23,6 +23,7 @@ struct AppendCase {
   const char* name;
   std::optional<std::string> old;  // nothing: the report does not exist yet
   size_t kept = 0;                 // the block begins at this offset
+  const char* lead = "";           // what comes first: a line end behind a torn last line
 };
 
 std::string Filler(size_t count, char c = 'x') {
@@ -40,12 +41,12 @@ const AppendCase kAppendCases[] = {
     {"MissingFile", std::nullopt, 0},
     {"EmptyFile", "", 0},
     {"EndingInLineEnd", "AN EARLIER REPORT\r\n", 19},
-    {"EndingWithoutLineEnd", "NO LINE END", 11},
+    {"EndingWithoutLineEnd", "NO LINE END", 11, "\r\n"},
     {"LastByteCtrlZ", "AN EARLIER REPORT\r\n\x1a", 19},
     {"CtrlZMoreThan128BeforeTheEnd", "A\x1a" + Filler(200) + "\r\n", 204},
     {"CtrlZAt200Of300", CtrlZAt(200), 200},
     {"CtrlZExactly128BeforeTheEnd", CtrlZAt(172), 172},
-    {"CtrlZ129BeforeTheEnd", CtrlZAt(171), 300},
+    {"CtrlZ129BeforeTheEnd", CtrlZAt(171), 300, "\r\n"},
     {"FirstOfTwoCtrlZ",
      [] {
        std::string bytes = CtrlZAt(250);
@@ -78,7 +79,7 @@ TEST_P(AppendTest, BlockBeginsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
   const std::string block = ExpectedBlock(
       "BOARD", "FILES.BBS", {Line("ONE.ZIP     ", "         3", "05/15/90", "02:07p")});
   const std::string kept = c.old ? c.old->substr(0, c.kept) : "";
-  EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"), kept + block));
+  EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"), kept + c.lead + block));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppendTest, ::testing::ValuesIn(kAppendCases),

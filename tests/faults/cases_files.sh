@@ -164,7 +164,8 @@ case_report_folder_vanishes_before_open() {
 }
 
 # Held stopped in the middle of its walk, the run has its report's folder removed: it goes on
-# writing into the unlinked file, ends normally, and makes nothing new on the disk.
+# writing into the unlinked file, makes nothing new on the disk, and at the close stops with 75
+# and says on standard error that the block went to a file with no name left.
 case_report_folder_removed_mid_run() {
   make_board
   make_files "$BOARD" 20000
@@ -178,7 +179,7 @@ case_report_folder_removed_mid_run() {
   kill -CONT "$pid"
   RC=0
   wait "$pid" || RC=$?
-  [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out")"
-  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+  expect_stop_with_error 75 "Path/File access error" 300 \
+    "removed while the run wrote it; the block went to a file with no name left"
   [[ ! -e $REPORTS ]] || fail "the report's folder came back"
 }

@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
-# Resource limits a sysop's shell or cron may set: a descriptor limit too low for the walk
-# stops with 75, an address-space limit too small for the directory with 7 "Out of memory".
-# Both stop after the report's header, so the report keeps its old block and the header.
+# Resource limits a sysop's shell or cron may set: a descriptor limit too low for the opens
+# stops with 53 before anything is written, an address-space limit too small for the directory
+# with 7 "Out of memory" after the report's header, so the report keeps its old block and the
+# header.
 
 # Runs the velto copy detached, as run_velto does, under the ulimit option and value, with
 # no descriptor open but the standard three (a test runner may pass on more).
@@ -26,15 +27,15 @@ expect_old_block_and_header() {
   ! grep -q '^Report Completed' "$REPORT" || fail "a footer after a failed walk"
 }
 
-# Three standard descriptors and the report leave none for the directory's read. A
-# sanitizer's run-time needs descriptors of its own and fails first.
+# Three standard descriptors leave one, and the listing's open needs one for its directory
+# and one for itself. A sanitizer's run-time needs descriptors of its own and fails first.
 case_descriptor_limit() {
   grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_board
   run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
-  expect_stop 75 "Path/File access error" 210
+  expect_stop 53 "File not found" 1
   expect_listing_unchanged
-  expect_old_block_and_header
+  expect_report_unchanged
 }
 
 # A limit the small board runs under, and a directory too large for it. The name ends in

@@ -11,6 +11,7 @@ source "$here/cases_lock.sh"
 source "$here/cases_signals.sh"
 source "$here/cases_heavy.sh"
 source "$here/cases_limits.sh"
+source "$here/cases_hostile.sh"
 
 if [[ ${1:-} == --list ]]; then
   declare -F | sed -n 's/^declare -f case_//p'

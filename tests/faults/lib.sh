@@ -39,6 +39,7 @@ cleanup() {
     kill -9 $CLEANUP_PIDS 2>/dev/null
   fi
   [[ -z ${TMUX_SOCKET:-} ]] || tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  [[ -z ${MOUNTS:-} ]] || umount "$MOUNTS"
   if [[ -n ${WORK:-} && -d $WORK && -z ${KEEP_WORK:-} ]]; then
     chmod -R u+rwx "$WORK" 2>/dev/null
     rm -rf "$WORK"
@@ -76,6 +77,17 @@ expect_stop() {
   got=$(sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address XXXX:XXXX/' "$WORK/out" | od -An -c)
   [[ $want == "$got" ]] || fail "failure report: $(cat -v "$WORK/out")"
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+}
+
+# As expect_stop, but standard error holds one line, "velto: " and a text that ends in `ending`.
+expect_stop_with_error() {
+  local number=$1 message=$2 label=$3 ending=$4
+  mv "$WORK/err" "$WORK/err.line"
+  : >"$WORK/err"
+  expect_stop "$number" "$message" "$label"
+  [[ $(wc -l <"$WORK/err.line") -eq 1 && $(head -c 7 "$WORK/err.line") == "velto: " ]] ||
+    fail "standard error: $(cat -v "$WORK/err.line")"
+  [[ $(cat "$WORK/err.line") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err.line")"
 }
 
 # A file holds exactly these bytes (printf format and arguments).

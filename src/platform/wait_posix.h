@@ -1,0 +1,17 @@
+#pragma once
+// Waits on outside input that may never come (a fifo without a writer, a pipe or terminal
+// that is not drained), so that a break or a termination signal still ends the run.
+
+#include "platform/dos_types.h"
+
+namespace velto::posix {
+
+// Waits until descriptor `fd` is ready for `events` (POLLIN, POLLOUT), hung up or in error,
+// asking the wait check of `sink` about four times a second and after every signal. The call
+// that follows tells which it was.
+void AwaitReady(int fd, short events, const CriticalErrorSink& sink);
+
+// A quarter of a second's sleep, then the wait check.
+void PauseWhileWaiting(const CriticalErrorSink& sink);
+
+}  // namespace velto::posix
