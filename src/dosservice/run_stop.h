@@ -39,10 +39,8 @@ struct RunStop : std::exception {
 // The run-time error numbers this program raises.
 namespace run_error {
 inline constexpr std::uint8_t kIllegalFunctionCall = 5;
-inline constexpr std::uint8_t kOverflow = 6;
 inline constexpr std::uint8_t kOutOfMemory = 7;
 inline constexpr std::uint8_t kSubscriptOutOfRange = 9;
-inline constexpr std::uint8_t kOutOfStringSpace = 14;
 inline constexpr std::uint8_t kDeviceTimeout = 24;
 inline constexpr std::uint8_t kDeviceFault = 25;
 inline constexpr std::uint8_t kOutOfPaper = 27;

@@ -31,7 +31,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 after a normal run; the run-time error's number after a failure\n"
     "(the manual's DIAGNOSTICS); 130 after Ctrl+C; 128 plus the signal's number after\n"
-    "a signal that ends the run.\n"
+    "a signal that ends the run; 255 after a fault of velto itself.\n"
     "\n"
     "Manual: man velto (in the source tree: man ./docs/velto.1)\n";
 

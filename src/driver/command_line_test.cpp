@@ -18,6 +18,14 @@ TEST(ClassifyCommandLine, OnlyTheRequestAloneIsARequest) {
   }
 }
 
+TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
+  const std::string_view usage = UsageText();
+  for (const std::string_view status :
+       {"0 after a normal run", "run-time error's number", "130", "128 plus", "255"}) {
+    EXPECT_NE(usage.find(status), std::string_view::npos) << status;
+  }
+}
+
 struct ComplaintCase {
   const char* name;
   std::string raw_tail;

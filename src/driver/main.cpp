@@ -2,6 +2,7 @@
 // velto --help | -h | --version
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,8 @@ int PrintRequested(std::string_view text) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line taken, then the help, the version or the run.
+int Main(int argc, char** argv) {
   const std::vector<std::string> given = velto::NativePlatform::Arguments(argc, argv);
   const std::vector<std::string_view> arguments(given.begin(), given.end());
   switch (velto::ClassifyCommandLine(arguments)) {
@@ -44,4 +44,17 @@ int main(int argc, char** argv) {
   const std::string complaint = velto::CommandLineComplaint(tail);
   if (!complaint.empty()) platform.console.WriteStandardError(complaint);
   return velto::RunVelto(platform, tail);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The run ends its own faults; this is for a fault before it starts (memory for the
+  // arguments, a platform that cannot be set up): a line of its own and a failing status.
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "velto: internal error: %s\n", failure.what());
+    return velto::kExitInternalError;
+  }
 }

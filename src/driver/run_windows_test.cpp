@@ -11,6 +11,7 @@
 #include "driver/run.h"
 #include "platform/clock_memory.h"
 #include "platform/console_memory.h"
+#include "platform/console_windows.h"
 #include "platform/file_system_windows.h"
 #include "platform/printer_memory.h"
 #include "platform/test_tree_windows.h"
@@ -92,6 +93,24 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   const std::string report = Contents(uploads / "NEW.TXT");
   EXPECT_NE(report.find("NEW.ZIP                3  "), std::string::npos) << report;
   std::filesystem::remove_all(uploads);
+}
+
+// Without a console (a scheduled task, a service; the tests under wine without a terminal)
+// nothing is shown, so a whole run on the real console makes no pause. Skipped in a console.
+TEST_F(WindowsRunTest, WithoutAConsoleARunMakesNoPause) {
+  WindowsConsole console;
+  if (console.HasTerminal()) GTEST_SKIP() << "the process has a console";
+  EXPECT_FALSE(console.StandardOutputIsConsole());
+  EXPECT_FALSE(console.StandardInputIsConsole());
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("BOARD\\NEW.ZIP", "1");
+  WindowsFileSystem file_system;
+  Platform platform{file_system, clock_, console, printer_};
+
+  EXPECT_EQ(RunVelto(platform, " FILES.BBS BOARD NEW.TXT"), 0);
+  EXPECT_TRUE(clock_.Sleeps().empty());
+  EXPECT_NE(tree_.Contents("BOARD\\NEW.TXT").find("Report Completed"), std::string::npos);
 }
 
 }  // namespace

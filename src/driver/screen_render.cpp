@@ -131,6 +131,10 @@ void AppendGlyph(std::string& out, unsigned char byte) {
 }
 
 ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size) {
+  // A terminal that tells no size (0 by 0, as a serial line may) is taken to be the PC's
+  // screen: the whole model is drawn, rather than nothing.
+  if (size.columns <= 0) size.columns = kScreenColumns;
+  if (size.rows <= 0) size.rows = kScreenRows;
   return {size, FirstShown(next.cursor_row, size.rows),
           FirstShown(std::min(next.cursor_column, kScreenColumns), size.columns)};
 }

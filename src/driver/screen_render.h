@@ -28,7 +28,8 @@ struct ScreenView {
 
 // The view of a terminal of `size` on `next` that follows its cursor: the cursor in view, and
 // as much as fits of the rows above it and the columns left of it, where the text just
-// written stands (the row being written, a failure report and the key prompt below it).
+// written stands (the row being written, a failure report and the key prompt below it). A
+// size of 0 (a terminal that tells none) counts as 80 columns or 25 rows.
 ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size);
 
 // The bytes that bring a terminal showing `previous` through `view` (as an earlier call drew

@@ -109,6 +109,22 @@ TEST(ScreenRenderTest, ASmallTerminalsWindowFollowsTheCursor) {
   }
 }
 
+// A terminal that tells no size (a serial line) gets the whole model, not an empty window.
+TEST(ScreenRenderTest, ATerminalThatTellsNoSizeIsDrawnAs80x25) {
+  ScreenFrame frame;
+  frame.At(1, 1) = 'A';
+  frame.At(25, 80) = 'Z';
+  frame.cursor_row = 16;
+  frame.cursor_column = 1;
+  for (const TerminalSize size : {TerminalSize{0, 0}, TerminalSize{0, 25}, TerminalSize{80, 0}}) {
+    const ScreenView view = ViewFollowingCursor(frame, size);
+    EXPECT_EQ(view, (ScreenView{{80, 25}, 1, 1}));
+    Vt100TestTerminal terminal(80, 25);
+    terminal.Feed(RenderFrame(nullptr, frame, view));
+    ExpectShows(terminal, frame, view);
+  }
+}
+
 TEST(ScreenRenderTest, AFirstFrameClearsWhatTheTerminalShowed) {
   Vt100TestTerminal terminal(80, 25);
   terminal.Feed("\x1b[?7lstale\x1b[10;10Hmore stale\x1b[?7h");

@@ -105,13 +105,18 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
   KeyRequests& requests = console.Requests();
 
   // Ctrl+Break and Ctrl+C, as the console hands them on: a control event or a key record.
+  // The console may note one Ctrl+C twice, as a control event and as a key record: both are
+  // let come before the requests are cleared, so that a late one is not taken for the next key.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
   Type(VK_CANCEL, 3, LEFT_CTRL_PRESSED);
   EXPECT_TRUE(Comes(requests.break_key));
   EXPECT_EQ(requests.pending, 1);
+  settle();
   requests.break_key = 0;
   requests.pending = 0;
   Type('C', 3, LEFT_CTRL_PRESSED);
   EXPECT_TRUE(Comes(requests.break_key));
+  settle();
   requests.break_key = 0;
   requests.pending = 0;
 

@@ -13,28 +13,6 @@ ErrnoVerdict Critical(CriticalError error, DeviceKind device) {
   return {ErrnoAction::Critical, DosError::None, {error, device}};
 }
 
-bool Writes(ErrnoContext context) {
-  return context == ErrnoContext::OpenForWrite || context == ErrnoContext::Create ||
-         context == ErrnoContext::Write || context == ErrnoContext::Commit ||
-         context == ErrnoContext::Close;
-}
-
-// No room left on the disk: what that means depends on the call.
-ErrnoVerdict NoSpace(ErrnoContext context, DeviceKind device) {
-  switch (context) {
-    case ErrnoContext::Create:
-      return Refusal(DosError::CannotMake);
-    case ErrnoContext::Write:
-      return {ErrnoAction::ShortWrite, DosError::None, {}};
-    case ErrnoContext::Commit:
-    case ErrnoContext::Close:
-      // Data already accepted could not be stored: a write fault, never a success.
-      return Critical(CriticalError::WriteFault, device);
-    default:
-      return Refusal(DosError::AccessDenied);
-  }
-}
-
 }  // namespace
 
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device) {
@@ -61,10 +39,10 @@ ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind de
       return Refusal(DosError::InvalidHandle);
     case ENOSPC:
     case EDQUOT:
-      return NoSpace(context, device);
+      return NoSpaceVerdict(context, device);
     case EFBIG:
       // The file cannot grow further: to a writer the disk is full.
-      if (context == ErrnoContext::Write) return NoSpace(context, device);
+      if (context == ErrnoContext::Write) return NoSpaceVerdict(context, device);
       return Refusal(DosError::AccessDenied);
     case EINVAL:
       // fsync on a pipe or a terminal: nothing to bring to storage.
@@ -72,7 +50,7 @@ ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind de
       return Refusal(DosError::InvalidFunction);
     case EROFS:
       if (context == ErrnoContext::Commit) return {ErrnoAction::Ignore, DosError::None, {}};
-      if (Writes(context)) return Critical(CriticalError::WriteProtect, device);
+      if (CallWrites(context)) return Critical(CriticalError::WriteProtect, device);
       return Refusal(DosError::AccessDenied);
     case EIO:
       return Critical(CriticalError::OtherFailure, device);

@@ -72,29 +72,8 @@ constexpr Row kTable[] = {
     Critical(ERROR_IO_DEVICE, CriticalError::OtherFailure),
 };
 
-bool Writes(ErrnoContext context) {
-  return context == ErrnoContext::OpenForWrite || context == ErrnoContext::Create ||
-         context == ErrnoContext::Write || context == ErrnoContext::Commit ||
-         context == ErrnoContext::Close;
-}
-
 ErrnoVerdict Refusal(DosError error) {
   return {ErrnoAction::Refuse, error, {}};
-}
-
-ErrnoVerdict NoSpace(ErrnoContext context, DeviceKind device) {
-  switch (context) {
-    case ErrnoContext::Create:
-      return Refusal(DosError::CannotMake);
-    case ErrnoContext::Write:
-      return {ErrnoAction::ShortWrite, DosError::None, {}};
-    case ErrnoContext::Commit:
-    case ErrnoContext::Close:
-      // Data already accepted could not be stored: a write fault, never a success.
-      return {ErrnoAction::Critical, DosError::None, {CriticalError::WriteFault, device}};
-    default:
-      return Refusal(DosError::AccessDenied);
-  }
 }
 
 // What the row's code means to a call of kind `context`.
@@ -106,10 +85,10 @@ ErrnoVerdict VerdictOf(const Row& row, ErrnoContext context, DeviceKind device) 
       if (context == ErrnoContext::Commit && row.error == DosError::InvalidFunction) return kIgnore;
       return Refusal(row.error);
     case Meaning::NoSpace:
-      return NoSpace(context, device);
+      return NoSpaceVerdict(context, device);
     case Meaning::WriteProtect:
       if (context == ErrnoContext::Commit) return kIgnore;
-      if (Writes(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
+      if (CallWrites(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
       return Refusal(row.error);
     case Meaning::NotSupported:
       if (context == ErrnoContext::Commit) return kIgnore;

@@ -1,11 +1,11 @@
 #pragma once
 // The one place where a failed Win32 call's error code becomes a DOS answer. Most codes below
-// 90 are the DOS codes themselves; the verdicts and the contexts are those of the POSIX table,
-// so that both builds answer every failure alike.
+// 90 are the DOS codes themselves; the verdicts and the contexts are those of the POSIX errno
+// table (platform/call_failure.h), so that both builds answer every failure alike.
 
 #include <cstdint>
 
-#include "platform/errno_posix.h"
+#include "platform/call_failure.h"
 
 namespace velto::windows {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errno_posix.h"
+#include "platform/call_failure.h"
 #include "platform/file_system.h"
 #include "platform/find_windows.h"
 

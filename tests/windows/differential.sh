@@ -92,12 +92,14 @@ for board in "${boards[@]}"; do
   cp -a "$work/$board/posix" "$work/$board/windows"
 done
 
-# Each run waits out the closing pauses: all runs go at once.
+# Each run in a session of its own, as a scheduled job runs: without a terminal or a console,
+# so nothing is drawn on the terminal the tests were started from; all runs go at once.
 run() {
   local where=$1
   shift
   local status=0
-  (cd "$where" && "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) || status=$?
+  (cd "$where" && setsid -w "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) ||
+    status=$?
   echo "$status" >"$where/status"
 }
 for board in "${boards[@]}"; do
