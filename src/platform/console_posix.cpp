@@ -164,7 +164,7 @@ void StopKeySignals(int fd) {
 // The wait with the hook's signals blocked: the flags are looked at, then ppoll unblocks
 // them and sleeps in one step, so none can come in between unseen. The bytes read after the
 // key's first are kept in `typed_ahead`: keys typed right after it (a Ctrl+P just after the
-// key that ends a hold) still act; the rest of an escape sequence holds none.
+// key that ends a hold) still act; the rest of an escape sequence holds no such key.
 KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait,
                     std::string& typed_ahead) {
   for (;;) {
