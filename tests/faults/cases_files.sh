@@ -168,7 +168,9 @@ case_report_folder_vanishes_before_open() {
 # and says on standard error that the block went to a file with no name left.
 case_report_folder_removed_mid_run() {
   make_board
-  make_files "$BOARD" 20000
+  # Enough entries that the walk is still going when the poll below sees the first lines,
+  # on a loaded machine too: without a terminal there is no pause to wait in.
+  make_files "$BOARD" 60000
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
