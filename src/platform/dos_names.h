@@ -13,6 +13,10 @@ namespace velto {
 constexpr char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+// ASCII A-Z as a-z, every other byte as it is: the other spelling a lookup ignoring case tries.
+constexpr char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Whether the two names are equal once both are in ASCII capitals.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

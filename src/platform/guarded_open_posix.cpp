@@ -41,14 +41,10 @@ std::string Refusal(const std::string& path, const std::string& rule) {
   return path + ": refused: " + rule + " in a directory others can write";
 }
 
-std::vector<std::string> Split(std::string_view path) {
-  std::vector<std::string> names;
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) names.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
+// A directory, a block device or a socket is never opened as a file (a disk is not woken by an
+// open, and a socket cannot be).
+bool RefusedType(mode_t mode) {
+  return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
 }
 
 // The walk: the directory reached, with its path for messages, and what is left to look up.
@@ -116,7 +112,7 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   if (!parsed.value.from_root) {
     const std::string cwd = WorkingDirectory();
     if (cwd.empty()) return {-1, Classified(errno), {}};
-    current = Split(cwd);
+    current = SplitPosixPath(cwd);
   }
   current.resize(KeptOfCurrent(current.size(), parsed.value));
   for (std::string& name : current) pending_.push_back({std::move(name), false});
@@ -208,7 +204,7 @@ bool Walk::FollowLink(const std::string& name, const std::string& path) {
     return false;
   }
   target.resize(static_cast<std::size_t>(length));
-  const std::vector<std::string> names = Split(target);
+  const std::vector<std::string> names = SplitPosixPath(target);
   for (auto it = names.rbegin(); it != names.rend(); ++it) pending_.push_front({*it, false});
   return target.front() != '/' || EnterRoot();
 }
@@ -228,10 +224,10 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
   return true;
 }
 
-// Devices, fifos and files open here; a directory, a block device or a socket never does (a
-// disk is not woken by an open).
+// Devices, fifos and files open here; the types RefusedType names never do, looked at before
+// the open and again on what was opened.
 void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
-  if (S_ISDIR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISSOCK(status.st_mode)) {
+  if (RefusedType(status.st_mode)) {
     Fail(DosError::AccessDenied);
     return;
   }
@@ -259,8 +255,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
 // What was opened, judged by its own descriptor; closed when refused.
 bool Walk::Judge(int fd, const std::string& path) {
   struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || S_ISBLK(status.st_mode) ||
-      S_ISSOCK(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || RefusedType(status.st_mode)) {
     close(fd);
     Fail(DosError::AccessDenied);
     return false;

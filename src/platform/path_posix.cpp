@@ -24,10 +24,6 @@ constexpr std::uint64_t kProbeCost = 128;
 // The most letters whose spellings are ever probed (2^20 lookups at most).
 constexpr std::size_t kMaxProbedLetters = 20;
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsAsciiLetter(char c) {
   return AsciiUpper(c) != AsciiLower(c);
 }
@@ -131,6 +127,16 @@ bool FindComponent(std::vector<std::string>& components, std::size_t index,
 
 }  // namespace
 
+std::vector<std::string> SplitPosixPath(std::string_view path) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) names.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 std::string WorkingDirectory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -191,12 +197,7 @@ DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget targ
   if (!parts.from_root) {
     const std::string cwd = WorkingDirectory();
     if (cwd.empty()) return {{}, Classified(errno, sink)};
-    // POSIX names may hold a backslash: the working directory splits at slashes only.
-    for (std::size_t start = 1; start < cwd.size();) {
-      const std::size_t end = std::min(cwd.find('/', start), cwd.size());
-      if (end > start) components.push_back(cwd.substr(start, end - start));
-      start = end + 1;
-    }
+    components = SplitPosixPath(cwd);
   }
   components.resize(KeptOfCurrent(components.size(), parts));
   const std::size_t verified = components.size();

@@ -37,6 +37,10 @@ std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view na
 std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name,
                                            const CriticalErrorSink& sink);
 
+// The names of a POSIX path, split at slashes only (a POSIX name may hold a backslash); empty
+// ones (a leading, doubled or trailing slash) dropped.
+std::vector<std::string> SplitPosixPath(std::string_view path);
+
 // The working directory as an absolute POSIX path, of any length; empty when it cannot be
 // known (it was removed, say), errno then set.
 std::string WorkingDirectory();

@@ -147,14 +147,14 @@ void ReportFile::Open(std::string_view report_path, std::string_view listing_pat
   if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
     GiveUpAndRaise(RefusalNumber(locked.error));
   }
-  bool needs_line_end = false;
-  const std::uint64_t position = FindWritePosition(needs_line_end);
-  if (!file_system_.Seek(handle, static_cast<std::int64_t>(position), SeekOrigin::Start).ok()) {
+  const WriteStart start = FindWritePosition();
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(start.position), SeekOrigin::Start)
+           .ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
   }
-  written_end_ = position;
+  written_end_ = start.position;
   // A torn last line (a crash, a file of LF lines) must not run into the header.
-  if (needs_line_end) buffer_ = kLineEnd;
+  if (start.needs_line_end) buffer_ = kLineEnd;
 }
 
 OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
@@ -180,13 +180,13 @@ OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
   return OpenFile(file_system_, opened.value);
 }
 
-std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
+ReportFile::WriteStart ReportFile::FindWritePosition() {
   const FileHandle handle = file_.handle();
   const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
   size_at_open_ = size;
-  if (size == 0) return 0;
+  if (size == 0) return {};
   const std::uint64_t start = WindowStart(size);
   if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
     GiveUpAndRaise(run_error::kBadRecordNumber);
@@ -202,8 +202,7 @@ std::uint64_t ReportFile::FindWritePosition(bool& needs_line_end) {
     filled += read.value;
   }
   const std::string_view read(window.data(), filled);
-  needs_line_end = NeedsLineEnd(size, read);
-  return WritePosition(size, read);
+  return {WritePosition(size, read), NeedsLineEnd(size, read)};
 }
 
 std::string ReportFile::StampText() {

@@ -48,9 +48,14 @@ class ReportFile {
   void Open(std::string_view report_path, std::string_view listing_path);
   // Open for reading and writing, creating a missing file; raises by the open failure table.
   OpenFile OpenOrCreate(const std::string& full_path);
-  // The first Ctrl-Z among the last 128 bytes, else the end of the file; notes the size and
-  // whether a line end must come first.
-  std::uint64_t FindWritePosition(bool& needs_line_end);
+  // Where the block goes, and whether a CR LF must come first to start it on a line of its
+  // own.
+  struct WriteStart {
+    std::uint64_t position = 0;
+    bool needs_line_end = false;
+  };
+  // The first Ctrl-Z among the last 128 bytes, else the end of the file; notes the size.
+  WriteStart FindWritePosition();
   // The current date text, four blanks, the current time text; the date is read first.
   std::string StampText();
   // Adds the text and a line end to the buffer and writes out what is due.

@@ -12,16 +12,18 @@ command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
 
 # Each case: the keys sent once "Work Completed" shows, what must show then, the key that
 # ends the wait, and the exit status.
-break_case() {
-  local s=$1
+# A key that stops the run (Ctrl+C, or Ctrl+P without a printer): the screen at the key prompt.
+stopping_key_case() {
+  local s=$1 key=$2
   wait_for "$s" "Work Completed"
-  tmux -L "$socket" send-keys -t "$s" C-c
+  tmux -L "$socket" send-keys -t "$s" "$key"
   wait_for "$s" "Hit any key to return to system"
   sleep 0.2
   screen "$s" >"$work/$s.screen"
   tmux -L "$socket" send-keys -t "$s" x
   wait_for "$s" ""
 }
+break_case() { stopping_key_case "$1" C-c; }
 hold_case() {
   local s=$1
   wait_for "$s" "Work Completed"
@@ -33,16 +35,7 @@ hold_case() {
   tmux -L "$socket" send-keys -t "$s" y
   wait_for "$s" ""
 }
-echo_case() {
-  local s=$1
-  wait_for "$s" "Work Completed"
-  tmux -L "$socket" send-keys -t "$s" C-p
-  wait_for "$s" "Hit any key to return to system"
-  sleep 0.2
-  screen "$s" >"$work/$s.screen"
-  tmux -L "$socket" send-keys -t "$s" x
-  wait_for "$s" ""
-}
+echo_case() { stopping_key_case "$1" C-p; }
 
 cases=(break hold echo)
 expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24")
