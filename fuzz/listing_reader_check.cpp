@@ -13,7 +13,7 @@
 #include "input_hash.h"
 #include "listing_model.h"
 #include "platform/dos_names.h"
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 #include "property.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/name_table.h"

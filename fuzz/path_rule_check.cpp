@@ -6,7 +6,7 @@
 
 #include "checks.h"
 #include "dosservice/run_stop.h"
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 #include "property.h"
 #include "reconcile/path_rule.h"
 

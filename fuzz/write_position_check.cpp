@@ -5,8 +5,8 @@
 
 #include "checks.h"
 #include "dosservice/statement.h"
-#include "platform/clock_memory.h"
-#include "platform/file_system_memory.h"
+#include "platform/memory/clock_memory.h"
+#include "platform/memory/file_system_memory.h"
 #include "property.h"
 #include "reconcile/report_file.h"
 #include "reconcile/write_position.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 #include "platform/throwing_handler_testing.h"
 
 namespace velto {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 
 namespace velto {
 namespace {

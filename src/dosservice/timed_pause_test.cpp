@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock_memory.h"
+#include "platform/memory/clock_memory.h"
 
 namespace velto {
 namespace {

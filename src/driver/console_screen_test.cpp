@@ -9,9 +9,9 @@
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 #include "driver/vt100_test_terminal.h"
-#include "platform/clock_memory.h"
-#include "platform/console_memory.h"
-#include "platform/printer_memory.h"
+#include "platform/memory/clock_memory.h"
+#include "platform/memory/console_memory.h"
+#include "platform/memory/printer_memory.h"
 
 namespace velto {
 namespace {

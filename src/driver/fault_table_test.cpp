@@ -11,7 +11,7 @@
 
 #include "driver/failure_report.h"
 #include "driver/run.h"
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 
 namespace velto {
 namespace {

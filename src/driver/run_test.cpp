@@ -5,7 +5,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "platform/memory_platform.h"
+#include "platform/memory/memory_platform.h"
 
 namespace velto {
 namespace {

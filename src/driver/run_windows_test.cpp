@@ -9,12 +9,12 @@
 #include <string>
 
 #include "driver/run.h"
-#include "platform/clock_memory.h"
-#include "platform/console_memory.h"
-#include "platform/console_windows.h"
-#include "platform/file_system_windows.h"
-#include "platform/printer_memory.h"
-#include "platform/test_tree_windows.h"
+#include "platform/memory/clock_memory.h"
+#include "platform/memory/console_memory.h"
+#include "platform/windows/console_windows.h"
+#include "platform/windows/file_system_windows.h"
+#include "platform/memory/printer_memory.h"
+#include "platform/windows/test_tree_testing.h"
 
 namespace velto {
 namespace {

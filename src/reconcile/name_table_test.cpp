@@ -11,7 +11,7 @@
 
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 
 namespace velto {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "dosservice/date_time_fields.h"
 #include "dosservice/run_stop.h"
-#include "platform/file_system_memory.h"
+#include "platform/memory/file_system_memory.h"
 #include "reconcile/report_fields.h"
 
 namespace velto {

@@ -1,0 +1,246 @@
+#include "platform/memory/file_system_memory.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+#include "platform/memory/file_tree_memory.h"
+
+namespace velto {
+
+MemoryFileSystem::MemoryFileSystem() : root_(std::make_unique<Node>()) {
+  root_->kind = NodeKind::Directory;
+  root_->stamp.attribute = kAttrDirectory;
+  current_ = root_.get();
+}
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+// --- Set-up. ---
+
+MemoryFileSystem::Node* MemoryFileSystem::MakePath(std::string_view path) {
+  Node* node = root_.get();
+  for (const std::string_view name : ParseDosPath(path).value.names) {
+    auto& child = node->children[std::string(name)];
+    if (!child) {
+      child = std::make_unique<Node>();
+      child->name = name;
+      child->parent = node;
+      child->kind = NodeKind::Directory;
+      child->stamp.attribute = kAttrDirectory;
+    }
+    node = child.get();
+  }
+  return node;
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view path, std::uint8_t attribute) {
+  Node* node = MakePath(path);
+  node->kind = NodeKind::Directory;
+  node->stamp.attribute = static_cast<std::uint8_t>(attribute | kAttrDirectory);
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes,
+                               const FileStamp& stamp) {
+  Node* node = MakePath(path);
+  node->kind = NodeKind::File;
+  node->children.clear();
+  node->stamp = stamp;
+  node->bytes = std::string(bytes);
+}
+
+void MemoryFileSystem::AddDevice(std::string_view path) {
+  Node* node = MakePath(path);
+  node->kind = NodeKind::Device;
+  node->children.clear();
+  node->stamp = FileStamp{};
+  node->stamp.attribute = 0;
+  node->bytes.clear();
+}
+
+void MemoryFileSystem::MarkLockedByOther(std::string_view path) {
+  Resolved found = Resolve(path);
+  if (found.node != nullptr) found.node->locked_by_other = true;
+}
+
+std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
+  Resolved found = Resolve(path);
+  if (found.node == nullptr || found.node->kind == NodeKind::Directory) return std::nullopt;
+  return found.node->bytes;
+}
+
+void MemoryFileSystem::SetCurrentDirectoryForTest(std::string_view path) {
+  Resolved found = Resolve(path);
+  if (found.node != nullptr && found.node->kind == NodeKind::Directory) current_ = found.node;
+}
+
+std::string MemoryFileSystem::CurrentDirectory() const {
+  std::string path;
+  for (const Node* node = current_; node != root_.get(); node = node->parent) {
+    path.insert(0, node->name);
+    if (node->parent != root_.get()) path.insert(0, "\\");
+  }
+  return path;
+}
+
+std::string MemoryFileSystem::FullPath(const Node* node) const {
+  std::string path;
+  for (; node != root_.get(); node = node->parent) path.insert(0, "\\" + node->name);
+  return "C:" + (path.empty() ? std::string("\\") : path);
+}
+
+std::vector<OpenFileInfo> MemoryFileSystem::OpenHandles() const {
+  std::vector<OpenFileInfo> open;
+  for (const auto& [handle, state] : handles_) {
+    open.push_back({handle, FullPath(state.node), state.access});
+  }
+  return open;
+}
+
+// --- Faults. ---
+
+void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, DosError error,
+                                FaultRepeat repeat) {
+  Plant({call, nth, repeat, error});
+}
+
+void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, CriticalFault fault,
+                                FaultRepeat repeat) {
+  Plant({call, nth, repeat, fault});
+}
+
+DosError MemoryFileSystem::CountAndCheck(FsCall call, FileHandle give_up) {
+  const std::uint32_t count = ++counts_[Index(call)];
+  for (const PlantedFault& fault : faults_) {
+    if (fault.call != call) continue;
+    const bool fires = count == fault.nth || (fault.repeat == FaultRepeat::FromThenOn &&
+                                              fault.nth != 0 && count > fault.nth);
+    if (!fires) continue;
+    ++faults_fired_;
+    if (const auto* error = std::get_if<DosError>(&fault.effect)) return *error;
+    // A device failure abandons the call for good: a file being closed is given up first.
+    if (give_up >= 0) handles_.erase(give_up);
+    RaiseCritical(std::get<CriticalFault>(fault.effect));
+  }
+  return DosError::None;
+}
+
+// --- Paths. ---
+
+MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) const {
+  const DosResult<DosPathParts> parsed = ParseDosPath(path);
+  if (!parsed.ok()) {
+    Resolved refused;
+    refused.error = parsed.error;
+    return refused;
+  }
+  return Resolve(parsed.value);
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) const {
+  Resolved out;
+  std::vector<std::string> names;
+  for (const Node* node = current_; node != root_.get(); node = node->parent) {
+    names.insert(names.begin(), node->name);
+  }
+  names.resize(KeptOfCurrent(names.size(), parts));
+  names.insert(names.end(), parts.names.begin(), parts.names.end());
+  Node* dir = root_.get();
+  if (names.empty()) {
+    out.node = dir;
+    return out;
+  }
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    dir = LookUp(*dir, names[i], &out.reason);
+    if (dir == nullptr || dir->kind != NodeKind::Directory) {
+      out.error = out.reason.empty() ? DosError::PathNotFound : DosError::AccessDenied;
+      return out;
+    }
+  }
+  out.parent = dir;
+  out.last = names.back();
+  out.node = LookUp(*dir, out.last, &out.reason);
+  if (out.node == nullptr) {
+    out.error = out.reason.empty() ? DosError::FileNotFound : DosError::AccessDenied;
+  }
+  return out;
+}
+
+DosStatus MemoryFileSystem::SetCurrentDirectory(std::string_view path) {
+  if (DosError error = CountAndCheck(FsCall::SetCurrentDirectory); error != DosError::None) {
+    return {error};
+  }
+  Resolved found = Resolve(path);
+  if (!found.reason.empty()) {
+    refusal_reason_ = found.reason;
+    return {DosError::AccessDenied};  // several spellings: no guess
+  }
+  if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
+    return {DosError::PathNotFound};  // Change Directory knows only "path not found"
+  }
+  current_ = found.node;
+  return {};
+}
+
+DosResult<std::string> MemoryFileSystem::GetCurrentDirectory(std::uint8_t drive) {
+  if (DosError error = CountAndCheck(FsCall::GetCurrentDirectory); error != DosError::None) {
+    return {{}, error};
+  }
+  if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
+  return {CurrentDirectory(), DosError::None};
+}
+
+// --- Find. ---
+
+DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
+                                      const DetailsNotNeeded& skip_details, FindData& entry) {
+  search_.clear();
+  search_next_ = 0;
+  skip_details_ = skip_details;
+  if (DosError error = CountAndCheck(FsCall::FindFirst); error != DosError::None) return {error};
+  const SearchPatternParts parts = ParseSearchPattern(pattern);
+  if (parts.error != DosError::None) return {parts.error};
+  const Resolved found = Resolve(parts.directory);
+  if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
+    return {DosError::PathNotFound};
+  }
+  const Node* dir = found.node;
+  std::string given_pattern;
+  NameAsGiven(parts.name, given_pattern);
+  for (const auto& [name, child] : dir->children) {
+    const std::uint8_t attr = EntryAttribute(*child);
+    if (!MatchesSearchAttribute(attr, attribute)) continue;
+    std::string given;
+    NameAsGiven(name, given);
+    if (!MatchesPattern(given_pattern, given)) continue;
+    search_.push_back({true, attr, child->stamp.time, child->stamp.date,
+                       child->stamp.size.value_or(child->bytes.size()), std::move(given)});
+  }
+  std::stable_sort(search_.begin(), search_.end(),
+                   [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  return FindNextEntry(entry);
+}
+
+DosStatus MemoryFileSystem::FindNext(FindData& entry) {
+  if (DosError error = CountAndCheck(FsCall::FindNext); error != DosError::None) return {error};
+  return FindNextEntry(entry);
+}
+
+DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
+  if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
+  entry = search_[search_next_++];
+  // As the real walk: a name the caller needs no details of comes without them.
+  if (skip_details_ && skip_details_(entry.name)) {
+    entry = {
+        false,
+        static_cast<std::uint8_t>(entry.attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)),
+        0,
+        0,
+        0,
+        std::move(entry.name)};
+  }
+  return {};
+}
+
+}  // namespace velto

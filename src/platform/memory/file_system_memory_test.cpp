@@ -1,0 +1,182 @@
+#include "platform/memory/file_system_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/throwing_handler_testing.h"
+
+namespace velto {
+namespace {
+
+class MemoryFileSystemTest : public ::testing::Test {
+ protected:
+  MemoryFileSystemTest() { fs.SetCriticalErrorHandler(&handler); }
+
+  FileHandle OpenOk(std::string_view path, OpenAccess access = OpenAccess::Read) {
+    DosResult<FileHandle> opened = fs.Open(path, access);
+    EXPECT_TRUE(opened.ok()) << path;
+    return opened.value;
+  }
+
+  ThrowingHandler handler;
+  MemoryFileSystem fs;
+};
+
+TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
+  fs.AddFile("C:\\Uploads\\Read.Me", "x");
+  fs.AddFile("/Uploads/read.me", "exact");
+  fs.AddFile("\\Uploads\\Sub\\A.TXT", "a");
+  fs.SetCurrentDirectoryForTest("UPLOADS\\SUB");
+  struct Case {
+    const char* path;
+    DosError error;
+  } cases[] = {
+      {"C:\\UPLOADS\\READ.ME", DosError::AccessDenied},  // Read.Me or read.me: no guess
+      {"c:/uploads/read.me", DosError::None},
+      {"A.TXT", DosError::None},
+      {"..\\SUB\\.\\a.txt", DosError::None},
+      {"\\..\\UPLOADS\\SUB\\A.TXT", DosError::None},
+      {"C:A.TXT", DosError::None},
+      {"B.TXT", DosError::FileNotFound},
+      {"NODIR\\A.TXT", DosError::PathNotFound},
+      {"..\\read.me\\X", DosError::PathNotFound},
+      {"D:\\UPLOADS\\READ.ME", DosError::PathNotFound},
+      {"C:\\UPLOADS", DosError::AccessDenied},
+      {"C:\\", DosError::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DosResult<FileHandle> opened = fs.Open(c.path, OpenAccess::Read);
+    EXPECT_EQ(opened.error, c.error);
+    if (opened.ok()) fs.Close(opened.value);
+  }
+  // The exact name wins over the first name equal ignoring case.
+  char buffer[8];
+  FileHandle handle = OpenOk("\\UPLOADS\\..\\Uploads\\read.me");
+  EXPECT_EQ(fs.Read(handle, buffer).value, 5u);
+  EXPECT_EQ(std::string(buffer, 5), "exact");
+}
+
+// As the real walk: a name the caller needs no details of comes without stamp and size.
+TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
+  fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
+  fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
+  FindData entry;
+  const DetailsNotNeeded listed = [](std::string_view name) { return name == "LISTED.ZIP"; };
+  ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
+  EXPECT_EQ(entry.name, "LISTED.ZIP");
+  EXPECT_FALSE(entry.described);
+  EXPECT_EQ(entry.size + entry.date + entry.time + entry.attribute, 0u);
+  ASSERT_TRUE(fs.FindNext(entry).ok());
+  EXPECT_EQ(entry.name, "NEW.ZIP");
+  EXPECT_TRUE(entry.described);
+  EXPECT_EQ(entry.size, 3u);
+  EXPECT_EQ(entry.date, 0x1465);
+}
+
+TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
+  fs.AddFile("C:\\OLD.TXT", "kept");
+  DosResult<FileHandle> created = fs.Create("C:\\OLD.TXT");
+  ASSERT_TRUE(created.ok());
+  fs.Close(created.value);
+  EXPECT_EQ(fs.Contents("old.txt"), "kept");
+
+  created = fs.Create("NEW.TXT");
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(fs.Write(created.value, std::string_view("ab")).value, 2u);
+  ASSERT_EQ(fs.OpenHandles().size(), 1u);
+  EXPECT_EQ(fs.OpenHandles()[0].path, "C:\\NEW.TXT");
+  fs.Close(created.value);
+  EXPECT_TRUE(fs.OpenHandles().empty());
+  EXPECT_EQ(fs.Contents("C:\\NEW.TXT"), "ab");
+  EXPECT_EQ(fs.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
+}
+
+TEST_F(MemoryFileSystemTest, WriteThatDoesNotFitTakesWhatFits) {
+  fs.SetDiskCapacity(5);
+  FileHandle handle = fs.Create("R.TXT").value;
+  EXPECT_EQ(fs.Write(handle, std::string_view("abc")).value, 3u);
+  EXPECT_EQ(fs.Write(handle, std::string_view("defg")).value, 2u);
+  EXPECT_EQ(fs.Write(handle, std::string_view("h")).value, 0u);
+  EXPECT_EQ(fs.Contents("R.TXT"), "abcde");
+}
+
+TEST_F(MemoryFileSystemTest, FaultFiresOnTheNthCallOnceOrFromThenOn) {
+  fs.AddFile("A", "");
+  fs.FailCall(FsCall::Open, 2, DosError::SharingViolation);
+  fs.FailCall(FsCall::Close, 2, DosError::InvalidHandle, FaultRepeat::FromThenOn);
+  const DosError expected_open[] = {DosError::None, DosError::SharingViolation, DosError::None};
+  for (DosError expected : expected_open) {
+    DosResult<FileHandle> opened = fs.Open("A", OpenAccess::Read);
+    EXPECT_EQ(opened.error, expected);
+  }
+  EXPECT_EQ(fs.CallCount(FsCall::Open), 3u);
+  EXPECT_TRUE(fs.Close(5).ok());
+  EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
+  EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
+  EXPECT_EQ(fs.FaultsFired(), 3u);
+}
+
+TEST_F(MemoryFileSystemTest, DeviceFailureOnCloseGivesTheFileUpFirst) {
+  fs.AddFile("A", "");
+  FileHandle handle = OpenOk("A");
+  const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
+  fs.FailCall(FsCall::Close, 1, not_ready);
+  try {
+    fs.Close(handle);
+    FAIL() << "the device failure did not reach the handler";
+  } catch (const CriticalSeen& seen) {
+    EXPECT_EQ(seen.fault.error, CriticalError::NotReady);
+  }
+  EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
+  fs.AddFile("C:\\RO.TXT", "", {.attribute = kAttrReadOnly});
+  fs.AddFile("C:\\HELD.TXT", "");
+  fs.MarkLockedByOther("held.txt");
+  EXPECT_EQ(fs.Open("", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs.Open("C:", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs.Open("RO.TXT", OpenAccess::Write).error, DosError::AccessDenied);
+  EXPECT_EQ(fs.Create("RO.TXT").error, DosError::AccessDenied);
+  EXPECT_EQ(fs.SetCurrentDirectory("RO.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.GetCurrentDirectory(1).error, DosError::InvalidDrive);
+  EXPECT_TRUE(fs.GetCurrentDirectory(3).ok());
+  FileHandle held = OpenOk("HELD.TXT");
+  EXPECT_EQ(fs.Lock(held).error, DosError::LockViolation);
+  FileHandle free = OpenOk("RO.TXT");
+  EXPECT_TRUE(fs.Lock(free).ok());
+  EXPECT_EQ(fs.Read(99, {}).error, DosError::InvalidHandle);
+}
+
+TEST_F(MemoryFileSystemTest, DeviceWritesAreCapturedAndTakeNoDiskRoom) {
+  fs.AddDevice("C:\\DEV\\LP");
+  fs.SetDiskCapacity(0);
+  FileHandle handle = OpenOk("\\dev\\lp", OpenAccess::Write);
+  EXPECT_TRUE(fs.GetDeviceInformation(handle).character_device);
+  EXPECT_EQ(fs.Write(handle, std::string_view("echo")).value, 4u);
+  EXPECT_EQ(fs.Contents("C:\\DEV\\LP"), "echo");
+  FileHandle file = fs.Create("F").value;
+  EXPECT_FALSE(fs.GetDeviceInformation(file).character_device);
+  EXPECT_EQ(fs.Write(file, std::string_view("x")).value, 0u);
+}
+
+TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
+  // The loop a test of a whole operation uses: fail call 1, 2, 3, ... of a kind until the
+  // operation makes no call that far.
+  int failed_runs = 0;
+  for (std::uint32_t nth = 1;; ++nth) {
+    MemoryFileSystem run;
+    run.FailCall(FsCall::Write, nth, DosError::AccessDenied);
+    FileHandle handle = run.Create("R").value;
+    for (int i = 0; i < 3; ++i) run.Write(handle, std::string_view("ab"));
+    if (run.FaultsFired() == 0) break;
+    ++failed_runs;
+    EXPECT_EQ(run.Contents("R")->size(), 4u);
+  }
+  EXPECT_EQ(failed_runs, 3);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,21 @@
+#pragma once
+// One in-memory object per seam, and the Platform over them, for the unit tests.
+
+#include "platform/memory/clock_memory.h"
+#include "platform/memory/console_memory.h"
+#include "platform/memory/file_system_memory.h"
+#include "platform/platform.h"
+#include "platform/memory/printer_memory.h"
+
+namespace velto {
+
+struct MemoryPlatform {
+  MemoryFileSystem file_system;
+  FakeClock clock;
+  MemoryConsole console;
+  MemoryPrinter printer;
+
+  Platform platform() { return Platform{file_system, clock, console, printer}; }
+};
+
+}  // namespace velto

@@ -1,0 +1,127 @@
+#include "platform/posix/dos_time_posix.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace velto::posix {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerHour = 3600;
+// A span is sought outward in steps that double from an hour up to a day (so an offset that
+// changes and changes back within a day could be missed), at most this many steps each way.
+constexpr int kSpanSteps = 64;
+// Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
+constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
+constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
+constexpr DosStamp kFirstStamp{(0 << 9) | (1 << 5) | 1, 0};         // 1980-01-01 00:00:00
+constexpr DosStamp kLastStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+struct Civil {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+
+// Howard Hinnant's algorithm: the date of a day count since 1970-01-01.
+Civil CivilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = FloorDiv(days, 146097);
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// Local time minus UTC at `seconds` as the C library sees it, from the broken-down fields so
+// that leap-second zones come out right too.
+bool LocalOffset(std::int64_t seconds, std::int64_t& offset) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return false;
+  const std::int64_t local_seconds =
+      DaysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * kSecondsPerDay +
+      local.tm_hour * kSecondsPerHour + local.tm_min * 60 + local.tm_sec;
+  offset = local_seconds - seconds;
+  return true;
+}
+
+DosStamp StampOfLocal(std::int64_t local_seconds) {
+  const std::int64_t days = FloorDiv(local_seconds, kSecondsPerDay);
+  const std::int64_t in_day = local_seconds - days * kSecondsPerDay;
+  const Civil date = CivilFromDays(days);
+  if (date.year < 1980) return kFirstStamp;
+  if (date.year > 2107) return kLastStamp;
+  const auto hour = static_cast<unsigned>(in_day / kSecondsPerHour);
+  const auto minute = static_cast<unsigned>(in_day / 60 % 60);
+  const auto second = static_cast<unsigned>(in_day % 60);
+  return {static_cast<std::uint16_t>((date.year - 1980) << 9 | date.month << 5 | date.day),
+          static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2)};
+}
+
+}  // namespace
+
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = FloorDiv(year, 400);
+  const auto yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
+  std::int64_t offset = 0;
+  if (!LocalOffset(seconds, offset)) return false;
+  const auto same = [offset](std::int64_t t) {
+    std::int64_t other = 0;
+    return LocalOffset(t, other) && other == offset;
+  };
+  // Steps out in `direction` while the offset stays, then narrows the last step down: the
+  // last second of the span in that direction.
+  const auto reach = [&same, seconds](std::int64_t direction) {
+    std::int64_t inside = seconds;
+    std::int64_t step = kSecondsPerHour;
+    for (int i = 0; i < kSpanSteps; ++i) {
+      const std::int64_t probe = inside + direction * step;
+      if (probe < kEarliest || probe > kLatest) break;
+      if (!same(probe)) {
+        std::int64_t outside = probe;
+        while ((outside - inside) * direction > 1) {
+          const std::int64_t middle = inside + (outside - inside) / 2;
+          (same(middle) ? inside : outside) = middle;
+        }
+        break;
+      }
+      inside = probe;
+      step = std::min(step * 2, kSecondsPerDay);
+    }
+    return inside;
+  };
+  span = {reach(-1), reach(+1) + 1, offset};
+  return true;
+}
+
+DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
+  if (seconds < kEarliest) return kFirstStamp;
+  if (seconds > kLatest) return kLastStamp;
+  const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
+  auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
+  if (after != spans_.begin() && seconds < std::prev(after)->end) {
+    return StampOfLocal(seconds + std::prev(after)->offset);
+  }
+  Span span;
+  if (!SpanAround(seconds, span)) return seconds < 0 ? kFirstStamp : kLastStamp;
+  spans_.insert(std::upper_bound(spans_.begin(), spans_.end(), span.start, by_start), span);
+  return StampOfLocal(seconds + span.offset);
+}
+
+}  // namespace velto::posix

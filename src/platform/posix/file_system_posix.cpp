@@ -1,0 +1,271 @@
+#include "platform/posix/file_system_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/path_posix.h"
+#include "platform/posix/wait_posix.h"
+
+namespace velto {
+
+using posix::AwaitReady;
+using posix::PathTarget;
+using posix::PauseWhileWaiting;
+using posix::ResolveDosPath;
+using posix::WorkingDirectory;
+
+namespace {
+
+// Every file the program opens stays out of child processes and never becomes the
+// controlling terminal.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+
+int AccessFlags(OpenAccess access) {
+  switch (access) {
+    case OpenAccess::Write:
+      return O_WRONLY;
+    case OpenAccess::ReadWrite:
+      return O_RDWR;
+    case OpenAccess::Read:
+      break;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
+  struct stat status;
+  if (fstat(handle, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    return DeviceKind::Character;
+  }
+  return DeviceKind::Disk;
+}
+
+DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
+  const ErrnoVerdict verdict = ClassifyErrno(error_number, context, device);
+  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+  return verdict.error;
+}
+
+DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
+                                                       ErrnoContext context) {
+  // Opened without waiting, so that a fifo without its other end cannot hold the run where no
+  // signal ends it; the wait for that end follows.
+  const posix::OpenedAs opened_as =
+      (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
+  posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
+  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
+  if (opened.fd < 0) return {-1, opened.error};
+  const int fd = opened.fd;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return {-1, Refusal(errno, context, DeviceKind::Disk)};
+  }
+  NoteOpened(fd, status.st_mode);
+  try {
+    // A fifo opened for reading waits for a writer, as a plain open does.
+    if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
+  } catch (...) {
+    Release(fd);
+    throw;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {fd, DosError::None};
+}
+
+void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
+  if (handle < 0) return;
+  const auto index = static_cast<std::size_t>(handle);
+  if (waits_.size() <= index) waits_.resize(index + 1);
+  waits_[index] = S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+void PosixFileSystem::Forget(FileHandle handle) noexcept {
+  if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
+}
+
+bool PosixFileSystem::MayWait(FileHandle handle) const {
+  const auto index = static_cast<std::size_t>(handle);
+  return handle >= 0 && index < waits_.size() && waits_[index];
+}
+
+DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
+  const ErrnoContext context =
+      access == OpenAccess::Read ? ErrnoContext::Open : ErrnoContext::OpenForWrite;
+  return OpenGuardedPath(path, AccessFlags(access), context);
+}
+
+DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
+  // No O_TRUNC: an existing file keeps its contents.
+  return OpenGuardedPath(path, O_RDWR | O_CREAT, ErrnoContext::Create);
+}
+
+DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
+  for (;;) {
+    if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
+    const ssize_t got = read(handle, buffer.data(), buffer.size());
+    if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
+    if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
+    WhileWaiting();
+  }
+}
+
+DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
+    const ssize_t put = write(handle, bytes.data() + taken, bytes.size() - taken);
+    if (put > 0) {
+      taken += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put == 0) break;  // nothing more taken: the disk is full
+    if (errno == EINTR) {
+      WhileWaiting();
+      continue;
+    }
+    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
+    if (verdict.action == ErrnoAction::ShortWrite) break;
+    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+    return {taken, verdict.error};
+  }
+  return {taken, DosError::None};
+}
+
+DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t offset,
+                                               SeekOrigin origin) {
+  const int whence = origin == SeekOrigin::Start     ? SEEK_SET
+                     : origin == SeekOrigin::Current ? SEEK_CUR
+                                                     : SEEK_END;
+  const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
+  if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
+  return {static_cast<std::uint64_t>(position), DosError::None};
+}
+
+DosStatus PosixFileSystem::Close(FileHandle handle) {
+  const DeviceKind device = KindOf(handle);
+  Forget(handle);
+  // The descriptor is released even when close reports a failure (EINTR included), so the
+  // file is given up before any device failure is raised.
+  if (close(handle) == 0 || errno == EINTR) return {};
+  return {Refusal(errno, ErrnoContext::Close, device)};
+}
+
+void PosixFileSystem::Release(FileHandle handle) noexcept {
+  Forget(handle);
+  close(handle);  // released even when close reports a failure, EINTR included
+}
+
+DosStatus PosixFileSystem::Commit(FileHandle handle) {
+  if (fsync(handle) == 0) return {};
+  const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
+  if (verdict.action == ErrnoAction::Ignore) return {};
+  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+  return {verdict.error};
+}
+
+DosStatus PosixFileSystem::Lock(FileHandle handle) {
+  if (flock(handle, LOCK_EX | LOCK_NB) == 0) return {};
+  return {Refusal(errno, ErrnoContext::Lock, KindOf(handle))};
+}
+
+DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
+  return {KindOf(handle) == DeviceKind::Character};
+}
+
+DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
+  return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
+}
+
+namespace {
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_nlink)};
+}
+
+}  // namespace
+
+DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0)
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  return {IdentityOf(status), DosError::None};
+}
+
+DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
+  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
+  if (!resolved.ok()) return {{}, resolved.error};
+  struct stat status;
+  if (stat(resolved.value.c_str(), &status) != 0) {
+    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return {IdentityOf(status), DosError::None};
+}
+
+std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
+  const std::string link = "/proc/self/fd/" + std::to_string(handle);
+  std::string name(4096, '\0');
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
+  name.resize(static_cast<std::size_t>(length));
+  return name;
+}
+
+DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
+                                     const DetailsNotNeeded& skip_details, FindData& entry) {
+  const SearchPatternParts parts = ParseSearchPattern(pattern);
+  if (parts.error != DosError::None) return {parts.error};
+  std::string directory = ".";
+  const DosPathParts& named = parts.directory;
+  if (named.from_root || named.climbs > 0 || !named.names.empty()) {
+    const DosResult<std::string> resolved =
+        ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
+    if (!resolved.ok()) return {resolved.error};
+    directory = resolved.value;
+  }
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  if (fd < 0) {
+    const DosError error = Refusal(errno, ErrnoContext::Find, DeviceKind::Disk);
+    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
+  return walk_.Start(fd, parts.name, attribute, skip_details, entry);
+}
+
+DosStatus PosixFileSystem::FindNext(FindData& entry) {
+  return walk_.Next(entry);
+}
+
+DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) {
+  if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
+  std::string path = WorkingDirectory();
+  if (path.empty()) {
+    // The working directory was removed, say.
+    const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
+    return {{}, error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
+  path.erase(0, 1);  // the leading "/"
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return {std::move(path), DosError::None};
+}
+
+DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
+  const DosResult<std::string> resolved =
+      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
+  if (!resolved.ok()) return {resolved.error};
+  if (chdir(resolved.value.c_str()) == 0) return {};
+  const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
+  return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+}
+
+}  // namespace velto

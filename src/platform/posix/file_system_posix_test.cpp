@@ -1,0 +1,270 @@
+#include "platform/posix/file_system_posix.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/posix/path_posix.h"
+#include "platform/posix/test_tree_testing.h"
+#include "platform/throwing_handler_testing.h"
+
+namespace velto {
+namespace {
+
+using posix::WorkingDirectory;
+
+std::string DosSpelling(std::string posix_path) {
+  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
+  return "C:" + posix_path;
+}
+
+// Each test runs in a fresh directory that is also the working directory.
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = WorkingDirectory();
+    ASSERT_EQ(chdir(tree_.root().c_str()), 0);
+    fs_.SetCriticalErrorHandler(&handler_);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(start_.c_str()), 0); }
+
+  // The whole contents of the file that `path` opens, or the open's error as text.
+  std::string ContentsOrError(const std::string& path) {
+    const DosResult<FileHandle> open = fs_.Open(path, OpenAccess::Read);
+    if (!open.ok()) return "error " + std::to_string(static_cast<int>(open.error));
+    std::string contents;
+    char buffer[64];
+    for (;;) {
+      const DosResult<std::size_t> got = fs_.Read(open.value, buffer);
+      if (!got.ok() || got.value == 0) break;
+      contents.append(buffer, got.value);
+    }
+    fs_.Close(open.value);
+    return contents;
+  }
+
+  std::string start_;
+  TestTree tree_;
+  ThrowingHandler handler_;
+  PosixFileSystem fs_;
+};
+
+std::string Error(DosError error) {
+  return "error " + std::to_string(static_cast<int>(error));
+}
+
+// As typed first, else the one name equal ignoring case; of several, none is guessed.
+TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
+  tree_.File("readme.txt", "r");
+  tree_.File("ABC", "upper");
+  tree_.File("abc", "lower");
+  tree_.Directory("Mixed/Deeper");
+  tree_.File("Mixed/Deeper/file.Bbs", "deep");
+  tree_.File("Mixed/Deeper/FILE.bbs", "second spelling");
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"README.TXT", "r"},
+      {"abc", "lower"},                        // exact
+      {"ABC", "upper"},                        // exact
+      {"Abc", Error(DosError::AccessDenied)},  // no exact name, and two others
+      {"MIXED\\DEEPER\\FILE.BBS", Error(DosError::AccessDenied)},
+      {"MIXED\\DEEPER\\FILE.bbs", "second spelling"},
+      {"mixed/deeper/file.Bbs", "deep"},
+      {DosSpelling(tree_.Path("README.TXT")), "r"},
+      {"c:README.TXT", "r"},
+      {".\\MIXED\\..\\.\\README.TXT", "r"},
+      {"MIXED\\\\DEEPER\\FILE.bbs\\", "second spelling"},
+      {"MISSING.TXT", Error(DosError::FileNotFound)},
+      {"NODIR\\README.TXT", Error(DosError::PathNotFound)},
+      {"README.TXT\\X", Error(DosError::PathNotFound)},
+      {"D:README.TXT", Error(DosError::PathNotFound)},
+      {"", Error(DosError::PathNotFound)},
+      {std::string("README.TXT\0junk", 15), "r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ContentsOrError(c.path), c.expected);
+  }
+}
+
+// In a directory others may write, a report with a second hard link is refused, as is a name
+// of several spellings anywhere; each refusal says why. The user's own link is followed.
+TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
+  tree_.Directory("up");
+  ASSERT_EQ(chmod(tree_.Path("up").c_str(), 01777), 0);
+  tree_.File("mine.txt", "mine");
+  ASSERT_EQ(link(tree_.Path("mine.txt").c_str(), tree_.Path("up/TWO.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
+  tree_.File("up/files.bbs", "a");
+  tree_.File("up/FILES.BBS", "b");
+  const DosResult<FileHandle> two = fs_.Open("UP\\TWO.TXT", OpenAccess::ReadWrite);
+  EXPECT_EQ(two.error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.TakeRefusalReason(),
+            tree_.Path("up/TWO.TXT") +
+                ": refused: a report with 2 hard links in a directory others can write");
+  EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
+  EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
+  EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
+  EXPECT_EQ(fs_.TakeRefusalReason(), tree_.Path("up/Files.Bbs") +
+                                         ": refused: several names match ignoring case: "
+                                         "FILES.BBS files.bbs");
+  EXPECT_EQ(fs_.TakeRefusalReason(), "");
+}
+
+TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
+  tree_.Directory("sub");
+  tree_.File("plain", "x");
+  ASSERT_EQ(mkfifo(tree_.Path("pipe").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = tree_.Path("sock");
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  EXPECT_EQ(fs_.Open("SUB", OpenAccess::Read).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.Open("SUB", OpenAccess::ReadWrite).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.Create("SUB").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.Open("SOCK", OpenAccess::Write).error, DosError::AccessDenied);
+  close(sock);
+
+  const struct {
+    std::string path;
+    bool character_device;
+  } opened[] = {{"PLAIN", false}, {"PIPE", true}, {"C:\\DEV\\NULL", true}};
+  for (const auto& c : opened) {
+    SCOPED_TRACE(c.path);
+    const DosResult<FileHandle> open = fs_.Open(c.path, OpenAccess::ReadWrite);
+    ASSERT_TRUE(open.ok());
+    EXPECT_EQ(fs_.GetDeviceInformation(open.value).character_device, c.character_device);
+    EXPECT_TRUE(fs_.Commit(open.value).ok());  // a fifo or /dev/null cannot sync: no failure
+    EXPECT_TRUE(fs_.Close(open.value).ok());
+  }
+  EXPECT_EQ(fs_.Close(1000).error, DosError::InvalidHandle);
+}
+
+TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {
+  tree_.File("report.txt", "kept contents");
+  const DosResult<FileHandle> existing = fs_.Create("REPORT.TXT");
+  ASSERT_TRUE(existing.ok());
+  EXPECT_EQ(fs_.Seek(existing.value, 0, SeekOrigin::End).value, 13u);
+  fs_.Close(existing.value);
+  EXPECT_EQ(tree_.Contents("report.txt"), "kept contents");
+  EXPECT_FALSE(std::filesystem::exists(tree_.Path("REPORT.TXT")));
+
+  const DosResult<FileHandle> created = fs_.Create("NEW.TXT");
+  ASSERT_TRUE(created.ok());
+  const std::string bytes = "line\r\n";
+  EXPECT_EQ(fs_.Write(created.value, bytes).value, bytes.size());
+  fs_.Close(created.value);
+  EXPECT_EQ(tree_.Contents("NEW.TXT"), bytes);  // made under the name as written
+
+  EXPECT_EQ(fs_.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, LockIsRefusedWhileAnotherOpenFileHoldsIt) {
+  tree_.File("report.txt", "");
+  const DosResult<FileHandle> first = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> second = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_TRUE(fs_.Lock(first.value).ok());
+  EXPECT_EQ(fs_.Lock(second.value).error, DosError::LockViolation);
+  fs_.Close(first.value);
+  EXPECT_TRUE(fs_.Lock(second.value).ok());
+  fs_.Close(second.value);
+}
+
+TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
+  const DosResult<FileHandle> full = fs_.Open("C:\\dev\\full", OpenAccess::Write);
+  ASSERT_TRUE(full.ok());
+  const std::string bytes(512, 'x');
+  const DosResult<std::size_t> written = fs_.Write(full.value, bytes);
+  EXPECT_TRUE(written.ok());
+  EXPECT_EQ(written.value, 0u);
+  fs_.Close(full.value);
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
+  const std::string deep = "first-long-directory-name/second-long-directory-name/Third";
+  tree_.Directory(deep);
+  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
+  fs_.SelectDisk(0);
+  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
+
+  ASSERT_TRUE(
+      fs_.SetCurrentDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
+  std::string expected = tree_.Path(deep).substr(1);
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  ASSERT_GT(expected.size(), 63u);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, expected);
+  EXPECT_EQ(fs_.GetCurrentDirectory(3).value, expected);
+  EXPECT_EQ(fs_.GetCurrentDirectory(1).error, DosError::InvalidDrive);
+
+  ASSERT_TRUE(fs_.SetCurrentDirectory("C:\\").ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
+  ASSERT_TRUE(fs_.SetCurrentDirectory(DosSpelling(tree_.Path(deep))).ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, expected);
+}
+
+TEST_F(PosixFileSystemTest, SetCurrentDirectoryTakesDotDotLexically) {
+  tree_.Directory("real/sub");
+  tree_.File("plain", "");
+  std::filesystem::create_directory_symlink(tree_.Path("real/sub"), tree_.Path("link"));
+  ASSERT_TRUE(fs_.SetCurrentDirectory("LINK\\..").ok());
+  EXPECT_EQ(WorkingDirectory(), tree_.root());  // not real/, where the link points
+
+  const struct {
+    std::string path;
+    DosError error;
+  } refused[] = {{"MISSING", DosError::PathNotFound},
+                 {"PLAIN", DosError::PathNotFound},
+                 {"MISSING\\SUB", DosError::PathNotFound},
+                 {"E:\\", DosError::PathNotFound},
+                 {"", DosError::PathNotFound}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs_.SetCurrentDirectory(c.path).error, c.error);
+  }
+  EXPECT_EQ(WorkingDirectory(), tree_.root());
+}
+
+// Permissions bind only an unprivileged user: as root the checks run in a child that gives
+// up root first.
+TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
+  tree_.Directory("closed");
+  tree_.File("readonly.txt", "x");
+  std::filesystem::permissions(tree_.root(), std::filesystem::perms::all);
+  std::filesystem::permissions(tree_.Path("closed"), std::filesystem::perms::none);
+  std::filesystem::permissions(tree_.Path("readonly.txt"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::others_read);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+    PosixFileSystem fs;
+    if (fs.SetCurrentDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
+    if (fs.Open("CLOSED\\ANY", OpenAccess::Read).error != DosError::AccessDenied) _exit(2);
+    if (fs.Open("READONLY.TXT", OpenAccess::ReadWrite).error != DosError::AccessDenied) _exit(3);
+    if (fs.Open("READONLY.TXT", OpenAccess::Write).error != DosError::AccessDenied) _exit(4);
+    if (fs.Create("READONLY.TXT").error != DosError::AccessDenied) _exit(5);
+    if (!fs.Open("READONLY.TXT", OpenAccess::Read).ok()) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::filesystem::permissions(tree_.Path("closed"), std::filesystem::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
+}
+
+}  // namespace
+}  // namespace velto

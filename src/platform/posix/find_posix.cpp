@@ -1,0 +1,233 @@
+#include "platform/posix/find_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/dos_names.h"
+#include "platform/posix/errno_posix.h"
+
+namespace velto::posix {
+namespace {
+
+// getdents64 buffer: a directory of a million entries is read in a few dozen calls.
+constexpr std::size_t kDirectoryBuffer = 1 << 20;
+
+std::uint64_t PrefixOf(std::string_view given) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < given.size()) prefix |= static_cast<unsigned char>(given[i]);
+  }
+  return prefix;
+}
+
+// The attribute bits the d_type already shows; DT_REG, DT_LNK and DT_UNKNOWN need a status.
+std::uint8_t KnownAttributes(std::string_view name, unsigned char type) {
+  std::uint8_t attributes = IsHiddenName(name) ? kAttrHidden : 0;
+  if (type == DT_DIR) attributes |= kAttrDirectory;
+  if (type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK) {
+    attributes |= kAttrSystem;
+  }
+  return attributes;
+}
+
+// Whether the directory read tells what the entry is: not for a link (its target decides)
+// nor where the file system leaves the type unknown.
+bool TypeIsKnown(unsigned char type) {
+  return type != DT_LNK && type != DT_UNKNOWN;
+}
+
+}  // namespace
+
+DirectoryWalk::~DirectoryWalk() {
+  End();
+}
+
+void DirectoryWalk::End() {
+  if (directory_fd_ >= 0) close(directory_fd_);
+  directory_fd_ = -1;
+  std::vector<char>().swap(names_);
+  std::vector<Entry>().swap(entries_);
+  next_ = 0;
+  failure_ = DosError::None;
+  skip_details_ = nullptr;
+}
+
+std::string_view DirectoryWalk::Name(const Entry& entry) const {
+  return {names_.data() + entry.offset, entry.length};
+}
+
+std::string_view DirectoryWalk::Given(const Entry& entry) const {
+  if (!entry.given_stored) return Name(entry);
+  // Behind the name and its NUL: the length of the name as given in one byte, then that name.
+  const char* given = names_.data() + entry.offset + entry.length + 1;
+  return {given + 1, static_cast<unsigned char>(given[0])};
+}
+
+void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
+                         std::string& given) {
+  if (name == "." || name == "..") return;
+  if (!MatchesSearchAttribute(KnownAttributes(name, type), attribute_)) return;
+  NameAsGiven(name, given);
+  if (!MatchesPattern(pattern, given)) return;
+  const bool differs = given != name;
+  Entry entry{};
+  entry.offset = names_.size();
+  entry.length = name.size();
+  entry.type = type;
+  entry.given_stored = differs;
+  names_.insert(names_.end(), name.begin(), name.end());
+  names_.push_back('\0');
+  if (differs) {
+    // No longer than the name, which a directory entry keeps below 256 bytes.
+    names_.push_back(static_cast<char>(given.size()));
+    names_.insert(names_.end(), given.begin(), given.end());
+  }
+  entries_.push_back(entry);
+}
+
+void DirectoryWalk::ReadDirectory(std::string_view pattern) {
+  const auto buffer = std::make_unique<char[]>(kDirectoryBuffer);
+  std::string given;
+  for (;;) {
+    const ssize_t got = getdents64(directory_fd_, buffer.get(), kDirectoryBuffer);
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      // A directory removed since it was opened reads as gone: never as an empty one.
+      const int error_number = errno;
+      const ErrnoVerdict verdict =
+          ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
+      if (verdict.action == ErrnoAction::Critical) {
+        End();
+        sink_.RaiseCritical(verdict.fault);
+      }
+      failure_ = error_number == ENOENT ? DosError::PathNotFound : verdict.error;
+      return;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      Keep(record->d_name, record->d_type, pattern, given);
+      at += record->d_reclen;
+    }
+  }
+}
+
+std::size_t DirectoryWalk::CommonPrefixLength() const {
+  if (entries_.empty()) return 0;
+  const std::string_view first = Given(entries_.front());
+  std::size_t common = first.size();
+  for (const Entry& entry : entries_) {
+    const std::string_view given = Given(entry);
+    const std::size_t most = std::min(common, given.size());
+    std::size_t same = 0;
+    while (same < most && given[same] == first[same]) ++same;
+    common = same;
+    if (common == 0) break;
+  }
+  return common;
+}
+
+void DirectoryWalk::Sort() {
+  // The sort key starts behind what all names share (upload_0000001.zip, upload_0000002.zip),
+  // so that most comparisons are settled inside the array.
+  const std::size_t common = CommonPrefixLength();
+  for (Entry& entry : entries_) entry.prefix = PrefixOf(Given(entry).substr(common));
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int by_given = Given(a).compare(Given(b));
+    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
+  });
+}
+
+DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
+                               const DetailsNotNeeded& skip_details, FindData& entry) {
+  End();
+  directory_fd_ = directory_fd;
+  attribute_ = attribute;
+  skip_details_ = skip_details;
+  std::string upper_pattern;
+  NameAsGiven(pattern, upper_pattern);
+  times_ = LocalTimeCache{};  // the zone may have changed since the last search
+  ReadDirectory(upper_pattern);
+  if (failure_ != DosError::None) {
+    const DosError failure = failure_;
+    End();
+    return {failure};
+  }
+  Sort();
+  return Next(entry);
+}
+
+bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
+  // Only the fields the entry needs: the file system may skip the rest.
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  const char* name = names_.data() + entry.offset;
+  if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
+  const int error_number = errno;
+  const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
+  if (verdict.action == ErrnoAction::Critical) {
+    End();
+    sink_.RaiseCritical(verdict.fault);
+  }
+  // The directory itself removed since it was read: the walk cannot go on.
+  struct stat directory;
+  if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {
+    failure_ = DosError::PathNotFound;
+    return false;
+  }
+  // Gone since it was read, or a link leading nowhere: the link itself is a system entry.
+  if ((attribute_ & kAttrSystem) == 0) return false;
+  return statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) ==
+         0;
+}
+
+bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
+  struct statx status;
+  if (!Status(entry, status)) return false;
+  std::uint8_t attributes = IsHiddenName(Name(entry)) ? kAttrHidden : 0;
+  if (S_ISDIR(status.stx_mode)) {
+    attributes |= kAttrDirectory;
+  } else if (!S_ISREG(status.stx_mode)) {
+    attributes |= kAttrSystem;
+  }
+  if ((status.stx_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (!MatchesSearchAttribute(attributes, attribute_)) return false;
+  const DosStamp stamp = times_.Convert(status.stx_mtime.tv_sec);
+  found.described = true;
+  found.attribute = attributes;
+  found.date = stamp.date;
+  found.time = stamp.time;
+  found.size = status.stx_size;
+  found.name.assign(Given(entry));
+  return true;
+}
+
+bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
+  // The name is looked at first: an entry of a type the read gave whose details the caller
+  // does not need goes as it stands, without a status call.
+  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_(Given(entry))) {
+    found = {false, KnownAttributes(Name(entry), entry.type), 0, 0, 0, std::string(Given(entry))};
+    return true;
+  }
+  return Describe(entry, found);
+}
+
+DosStatus DirectoryWalk::Next(FindData& entry) {
+  while (next_ < entries_.size()) {
+    if (Deliver(entries_[next_++], entry)) return {};
+    if (failure_ != DosError::None) break;
+  }
+  const DosError failure = failure_ == DosError::None ? DosError::NoMoreFiles : failure_;
+  End();
+  return {failure};
+}
+
+}  // namespace velto::posix

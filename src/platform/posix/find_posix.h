@@ -1,0 +1,81 @@
+#pragma once
+// Find First / Find Next over a POSIX directory: read once, names kept compactly, sorted once
+// by the name as given; an entry's status is read when the walk reaches it, and only where
+// the read's type does not settle it or the caller needs its details.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/dos_time_posix.h"
+#include "platform/dos_types.h"
+#include "platform/file_system.h"
+
+struct statx;
+
+namespace velto::posix {
+
+// One search under way. Entry attributes: hidden for a name beginning with ".", directory,
+// system for whatever is not a regular file or directory after following links (devices,
+// fifos, sockets, broken links), read-only when the owner may not write.
+class DirectoryWalk {
+ public:
+  explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
+  ~DirectoryWalk();
+  DirectoryWalk(const DirectoryWalk&) = delete;
+  DirectoryWalk& operator=(const DirectoryWalk&) = delete;
+
+  // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
+  // matches `pattern` and `attribute`; NoMoreFiles when none does. Entries that
+  // `skip_details` names go undescribed when their type is known from the read. A directory
+  // that cannot be read (removed since it was opened: PathNotFound) is refused, not walked as
+  // far as it went.
+  DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
+                  const DetailsNotNeeded& skip_details, FindData& entry);
+  // The next matching entry; NoMoreFiles at the end and when no search is under way,
+  // PathNotFound when the directory has been removed meanwhile.
+  DosStatus Next(FindData& entry);
+
+ private:
+  // A directory entry kept for the walk: its names lie in `names_` at `offset` (the name and
+  // a NUL, then, when it differs, the length of the name as given in one byte and that name,
+  // which may be shorter than the name); `prefix` is the sort key: eight bytes
+  // of the name as given, big-endian, from behind the part that all names share.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint64_t offset : 40;
+    std::uint64_t length : 16;
+    std::uint64_t type : 7;  // d_type
+    std::uint64_t given_stored : 1;
+  };
+
+  void ReadDirectory(std::string_view pattern);
+  // The length of the start that the names as given all share.
+  std::size_t CommonPrefixLength() const;
+  // Sorts the entries by the name as given, then by the name itself.
+  void Sort();
+  void Keep(std::string_view name, unsigned char type, std::string_view pattern,
+            std::string& given);
+  std::string_view Name(const Entry& entry) const;
+  std::string_view Given(const Entry& entry) const;
+  // The entry's status, links followed; false when it is to be left out.
+  bool Status(const Entry& entry, struct statx& status);
+  // Fills `found` from the entry's status; false when the search does not want it.
+  bool Describe(const Entry& entry, FindData& found);
+  // Fills `found`, undescribed where the caller allows it; false when it is left out.
+  bool Deliver(const Entry& entry, FindData& found);
+  void End();
+
+  const CriticalErrorSink& sink_;
+  int directory_fd_ = -1;
+  std::uint16_t attribute_ = 0;
+  DetailsNotNeeded skip_details_;
+  std::vector<char> names_;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+  DosError failure_ = DosError::None;  // why the walk cannot go on
+  LocalTimeCache times_;
+};
+
+}  // namespace velto::posix

@@ -1,0 +1,269 @@
+#include "platform/posix/find_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/file_system_posix.h"
+#include "platform/posix/path_posix.h"
+#include "platform/posix/test_tree_testing.h"
+
+namespace velto::posix {
+namespace {
+
+struct Found {
+  std::string name;
+  std::uint8_t attribute;
+  bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& found, std::ostream* out) {
+  *out << "{\"" << found.name << "\", " << int{found.attribute} << "}";
+}
+
+// Each test walks a fresh directory that is also the working directory, in UTC unless it says.
+class DirectoryWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = WorkingDirectory();
+    const char* zone = getenv("TZ");
+    if (zone != nullptr) start_zone_ = zone;
+    ASSERT_EQ(chdir(tree_.root().c_str()), 0);
+    SetZone("UTC0");
+  }
+  void TearDown() override {
+    if (start_zone_.has_value()) {
+      SetZone(start_zone_->c_str());
+    } else {
+      unsetenv("TZ");
+      tzset();
+    }
+    ASSERT_EQ(chdir(start_.c_str()), 0);
+  }
+
+  static void SetZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+  // Every entry of one search, in the order delivered.
+  std::vector<FindData> Walk(const std::string& pattern, std::uint16_t attribute) {
+    std::vector<FindData> all;
+    FindData entry;
+    DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry);
+    while (status.ok()) {
+      all.push_back(entry);
+      status = fs_.FindNext(entry);
+    }
+    EXPECT_EQ(status.error, DosError::NoMoreFiles);
+    return all;
+  }
+  std::vector<Found> Names(const std::string& pattern, std::uint16_t attribute) {
+    std::vector<Found> names;
+    for (const FindData& entry : Walk(pattern, attribute)) {
+      names.push_back({entry.name, entry.attribute});
+    }
+    return names;
+  }
+
+  void SetModified(const std::string& name, std::int64_t seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                               {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path(name).c_str(), times, 0), 0);
+  }
+
+  std::string start_;
+  std::optional<std::string> start_zone_;
+  TestTree tree_;
+  PosixFileSystem fs_;
+};
+
+TEST_F(DirectoryWalkTest, OrdinaryFilesOnlyInByteOrderOfTheNameAsGiven) {
+  tree_.File("b.txt", "12345");
+  tree_.File("A.TXT", "");
+  tree_.File(".hidden", "");
+  tree_.File("case", "");
+  tree_.File("CASE", "");
+  tree_.File("a-very-long-file-name.text", "");
+  tree_.File("ro", "");
+  std::filesystem::permissions(tree_.Path("ro"), std::filesystem::perms::owner_read);
+  tree_.Directory("sub");
+  tree_.Directory(".git");
+  ASSERT_EQ(mkfifo(tree_.Path("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("b.txt", tree_.Path("link"));
+  std::filesystem::create_symlink("nowhere", tree_.Path("dead"));
+  std::filesystem::create_symlink("sub", tree_.Path("dirlink"));
+  std::filesystem::create_symlink("loop", tree_.Path("loop"));
+
+  const std::vector<Found> expected = {{"A-VERY-LONG-FILE-NAME.TEXT", 0},
+                                       {"A.TXT", 0},
+                                       {"B.TXT", 0},
+                                       {"CASE", 0},
+                                       {"CASE", 0},
+                                       {"LINK", 0},
+                                       {"RO", kAttrReadOnly}};
+  EXPECT_EQ(Names("*.*", 0), expected);
+
+  const std::vector<FindData> walked = Walk("*.*", 0);
+  ASSERT_EQ(walked.size(), expected.size());
+  EXPECT_EQ(walked[5].size, 5u);  // the link's target
+
+  // The walk has ended: Find Next stays at the end.
+  FindData entry;
+  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+}
+
+TEST_F(DirectoryWalkTest, SearchAttributeAddsHiddenSystemAndDirectoryEntries) {
+  tree_.File(".hidden", "");
+  tree_.File("plain", "");
+  tree_.Directory("sub");
+  ASSERT_EQ(mkfifo(tree_.Path("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("nowhere", tree_.Path("dead"));
+  const std::vector<Found> everything = {{".HIDDEN", kAttrHidden},
+                                         {"DEAD", kAttrSystem},
+                                         {"PIPE", kAttrSystem},
+                                         {"PLAIN", 0},
+                                         {"SUB", kAttrDirectory}};
+  EXPECT_EQ(Names("*.*", kAttrHidden | kAttrSystem | kAttrDirectory), everything);
+  const std::vector<Found> directories = {{"PLAIN", 0}, {"SUB", kAttrDirectory}};
+  EXPECT_EQ(Names("*.*", kAttrDirectory), directories);
+}
+
+TEST_F(DirectoryWalkTest, NameAsGivenShowsOddBytesAndCutsNothing) {
+  tree_.File("tab\there", "");
+  tree_.File("del\x7f", "");
+  tree_.File("x\x01y", "");
+  tree_.File("MiXeD.TxT", "");
+  tree_.File("\xc3\xa9t\xc3\xa9", "");  // bytes of 128 and above stay as they are
+  const std::vector<Found> expected = {
+      {"DEL?", 0}, {"MIXED.TXT", 0}, {"TAB?HERE", 0}, {"X?Y", 0}, {"\xc3\xa9T\xc3\xa9", 0}};
+  EXPECT_EQ(Names("*.*", 0), expected);
+}
+
+// A C1 control, in UTF-8 or as a stray byte, shows as one "?" and sorts by that form: "A?C"
+// before "AB".
+TEST_F(DirectoryWalkTest, C1ControlsShowAsOneQuestionMarkEach) {
+  tree_.File(
+      "a\xc2\x9b"
+      "c",
+      "");
+  tree_.File("ab", "");
+  tree_.File("z\x85\x9f", "");
+  const std::vector<Found> expected = {{"A?C", 0}, {"AB", 0}, {"Z??", 0}};
+  EXPECT_EQ(Names("*.*", 0), expected);
+}
+
+// The directory walked removed under the run (its working directory) is gone, not empty.
+TEST_F(DirectoryWalkTest, RemovedDirectoryIsPathNotFound) {
+  tree_.Directory("gone");
+  ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
+  ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
+  FindData entry;
+  EXPECT_EQ(fs_.FindFirst("*.*", 0, {}, entry).error, DosError::PathNotFound);
+}
+
+TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
+  const struct {
+    const char* zone;
+    std::int64_t seconds;
+    std::uint16_t date;
+    std::uint16_t time;
+  } cases[] = {
+      {"UTC0", 1709214337, (44 << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 18},  // :37 -> 36
+      {"UTC0", 315532800, 0x0021, 0},         // 1980-01-01 00:00:00
+      {"UTC0", 315532799, 0x0021, 0},         // a second before: clamped
+      {"UTC0", 0, 0x0021, 0},                 // 1970
+      {"UTC0", -315619200, 0x0021, 0},        // 1960
+      {"UTC0", 4354819199, 0xFF9F, 0xBF7D},   // 2107-12-31 23:59:59 -> :58
+      {"UTC0", 4354819200, 0xFF9F, 0xBF7D},   // 2108: clamped
+      {"UTC0", 16725225600, 0xFF9F, 0xBF7D},  // 2500
+      {"IST-5:30", 1709236800, (44 << 9) | (3 << 5) | 1, (1 << 11) | (30 << 5)},  // next day
+      {"EST5", 315550800, 0x0021, 0},  // 1980-01-01 00:00 in New York
+      {"EST5", 315550799, 0x0021, 0},  // 1979 there, though 1980 in UTC
+  };
+  tree_.File("file", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+    SetZone(c.zone);
+    SetModified("file", c.seconds);
+    const std::vector<FindData> walked = Walk("*.*", 0);
+    ASSERT_EQ(walked.size(), 1u);
+    EXPECT_EQ(walked[0].date, c.date);
+    EXPECT_EQ(walked[0].time, c.time);
+  }
+}
+
+TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
+  const std::uint64_t five_gib = 5ull << 30;
+  tree_.File("big", "");
+  std::filesystem::resize_file(tree_.Path("big"), five_gib);  // sparse
+  const std::vector<FindData> walked = Walk("*.*", 0);
+  ASSERT_EQ(walked.size(), 1u);
+  EXPECT_EQ(walked[0].size, five_gib);
+}
+
+// The directory is read whole at Find First, so files removed afterwards show which entries
+// still had a status call to come: a listed file of a known type has none and is delivered
+// all the same, an unlisted one is left out as before.
+TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
+  tree_.File("a-first", "1");
+  tree_.File("listed.zip", "12345");
+  tree_.File("new.zip", "123");
+  tree_.File("gone-listed", "");
+  tree_.File("gone-new", "");
+  std::filesystem::create_symlink("listed.zip", tree_.Path("listed.lnk"));
+  SetModified("new.zip", 1700000000);
+  const DetailsNotNeeded listed = [](std::string_view name) {
+    return name == "LISTED.ZIP" || name == "LISTED.LNK" || name == "GONE-LISTED";
+  };
+  std::vector<FindData> walked;
+  FindData entry;
+  DosStatus status = fs_.FindFirst("*.*", 0, listed, entry);
+  std::filesystem::remove(tree_.Path("gone-listed"));
+  std::filesystem::remove(tree_.Path("gone-new"));
+  while (status.ok()) {
+    walked.push_back(entry);
+    status = fs_.FindNext(entry);
+  }
+  ASSERT_EQ(walked.size(), 5u);
+  const struct {
+    const char* name;
+    bool described;
+    std::uint64_t size;
+  } expected[] = {{"A-FIRST", true, 1},
+                  {"GONE-LISTED", false, 0},
+                  {"LISTED.LNK", true, 5},
+                  {"LISTED.ZIP", false, 0},
+                  {"NEW.ZIP", true, 3}};
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(walked[i].name, expected[i].name);
+    EXPECT_EQ(walked[i].described, expected[i].described);
+    EXPECT_EQ(walked[i].size, expected[i].size);
+  }
+  EXPECT_EQ(walked[3].date, 0);
+  EXPECT_NE(walked[4].date, 0);
+}
+
+TEST_F(DirectoryWalkTest, PatternMayBeLedByAPath) {
+  tree_.Directory("Sub");
+  tree_.File("Sub/one.bbs", "");
+  tree_.File("Sub/two.txt", "");
+  tree_.File("top.txt", "");
+  EXPECT_EQ(Names("SUB\\*.*", 0), (std::vector<Found>{{"ONE.BBS", 0}, {"TWO.TXT", 0}}));
+  EXPECT_EQ(Names("C:*.TXT", 0), (std::vector<Found>{{"TOP.TXT", 0}}));
+  EXPECT_EQ(Names("sub/*.bbs", 0), (std::vector<Found>{{"ONE.BBS", 0}}));
+  FindData entry;
+  EXPECT_EQ(fs_.FindFirst("MISSING\\*.*", 0, {}, entry).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.FindFirst("*.ZIP", 0, {}, entry).error, DosError::NoMoreFiles);
+}
+
+}  // namespace
+}  // namespace velto::posix

@@ -1,0 +1,284 @@
+#include "platform/posix/guarded_open_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/posix/errno_posix.h"
+#include "platform/posix/path_posix.h"
+#include "platform/posix/wait_posix.h"
+
+namespace velto::posix {
+namespace {
+
+// The links one lookup follows at most, as the system's own limit.
+constexpr int kMaxLinks = 40;
+
+// One component still to be looked up: from the DOS path (found ignoring case when the name as
+// typed is not there), or from the working directory or a link's target (exact).
+struct Component {
+  std::string name;
+  bool typed = false;
+};
+
+bool UserOrRoot(uid_t owner) {
+  return owner == 0 || owner == geteuid();
+}
+
+// Owned by another user than the one running (root aside), or writable by its group or others.
+bool WrittenByStrangers(int directory_fd) {
+  struct stat status;
+  if (fstat(directory_fd, &status) != 0) return true;
+  return !UserOrRoot(status.st_uid) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string Refusal(const std::string& path, const std::string& rule) {
+  return path + ": refused: " + rule + " in a directory others can write";
+}
+
+// A directory, a block device or a socket is never opened as a file (a disk is not woken by an
+// open, and a socket cannot be).
+bool RefusedType(mode_t mode) {
+  return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
+}
+
+// The walk: the directory reached, with its path for messages, and what is left to look up.
+class Walk {
+ public:
+  Walk(int flags, OpenedAs opened_as, ErrnoContext context, const CriticalErrorSink& sink)
+      : flags_(flags), opened_as_(opened_as), context_(context), sink_(sink) {}
+  ~Walk() {
+    if (directory_ >= 0) close(directory_);
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  GuardedOpen Run(std::string_view dos_path);
+
+ private:
+  bool EnterRoot();
+  // One step of the walk; false when it ended (`result_` then set).
+  bool Step();
+  // The name of `component` in the directory, with its status (links not followed); empty
+  // when missing, or when the walk ended (several spellings, a failure).
+  std::string Choose(const Component& component, struct stat& status);
+  bool FollowLink(const std::string& name, const std::string& path);
+  bool EnterDirectory(const std::string& name, const std::string& path);
+  void OpenFile(const std::string& name, const std::string& path, const struct stat& status);
+  bool Judge(int fd, const std::string& path);
+  void Fail(DosError error, std::string reason = {}) {
+    result_.error = error;
+    result_.reason = std::move(reason);
+  }
+  DosError Classified(int error_number, ErrnoContext context = ErrnoContext::Path) const {
+    const ErrnoVerdict verdict = ClassifyErrno(error_number, context, DeviceKind::Disk);
+    if (verdict.action == ErrnoAction::Critical) sink_.RaiseCritical(verdict.fault);
+    return verdict.error;
+  }
+  std::string PathOf(const std::string& name) const { return directory_path_ + "/" + name; }
+
+  const int flags_;
+  const OpenedAs opened_as_;
+  const ErrnoContext context_;
+  const CriticalErrorSink& sink_;
+  int directory_ = -1;
+  std::string directory_path_;  // "" for the root
+  std::deque<Component> pending_;
+  int links_ = 0;
+  GuardedOpen result_;
+};
+
+bool Walk::EnterRoot() {
+  const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) {
+    Fail(Classified(errno));
+    return false;
+  }
+  if (directory_ >= 0) close(directory_);
+  directory_ = root;
+  directory_path_.clear();
+  return true;
+}
+
+GuardedOpen Walk::Run(std::string_view dos_path) {
+  const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
+  if (!parsed.ok()) return {-1, parsed.error, {}};
+  std::vector<std::string> current;
+  if (!parsed.value.from_root) {
+    const std::string cwd = WorkingDirectory();
+    if (cwd.empty()) return {-1, Classified(errno), {}};
+    current = SplitPosixPath(cwd);
+  }
+  current.resize(KeptOfCurrent(current.size(), parsed.value));
+  for (std::string& name : current) pending_.push_back({std::move(name), false});
+  for (std::string_view name : parsed.value.names) pending_.push_back({std::string(name), true});
+  if (!EnterRoot()) return result_;
+  while (!pending_.empty() && Step()) {
+  }
+  // The walk ended on a directory (the root, a link to one): no file to open.
+  if (result_.fd < 0 && result_.error == DosError::None) Fail(DosError::AccessDenied);
+  return result_;
+}
+
+bool Walk::Step() {
+  const Component component = pending_.front();
+  pending_.pop_front();
+  if (component.name == ".") return true;
+  if (component.name == "..")
+    return EnterDirectory("..", directory_path_.substr(0, directory_path_.rfind('/')));
+  struct stat status;
+  const std::string name = Choose(component, status);
+  if (result_.error != DosError::None) return false;
+  const bool last = pending_.empty();
+  if (name.empty()) {
+    if (!last) {
+      Fail(DosError::PathNotFound);
+      return false;
+    }
+    if ((flags_ & O_CREAT) == 0) {
+      Fail(DosError::FileNotFound);
+      return false;
+    }
+    OpenFile(component.name, PathOf(component.name), status);
+    return false;
+  }
+  const std::string path = PathOf(name);
+  if (S_ISLNK(status.st_mode)) return FollowLink(name, path);
+  if (!last) return EnterDirectory(name, path);
+  OpenFile(name, path, status);
+  return false;
+}
+
+std::string Walk::Choose(const Component& component, struct stat& status) {
+  status = {};
+  if (fstatat(directory_, component.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return component.name;
+  }
+  if (errno != ENOENT) {
+    Fail(errno == ENOTDIR ? DosError::PathNotFound : Classified(errno));
+    return {};
+  }
+  if (!component.typed) return {};
+  const std::vector<std::string> names = NamesIgnoringCase(directory_, component.name, sink_);
+  const SpellingChoice choice = ChooseSpelling(component.name, names);
+  if (!choice.several.empty()) {
+    Fail(DosError::AccessDenied,
+         SeveralSpellingsReason(directory_path_ + "/", component.name, choice));
+    return {};
+  }
+  if (choice.chosen.empty()) return {};
+  const std::string chosen(choice.chosen);
+  if (fstatat(directory_, chosen.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return chosen;
+}
+
+// The link is opened itself, so that its owner and its target are those of one link.
+bool Walk::FollowLink(const std::string& name, const std::string& path) {
+  if (++links_ > kMaxLinks) {
+    Fail(DosError::PathNotFound);
+    return false;
+  }
+  const int link = openat(directory_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat status;
+  if (link < 0 || fstat(link, &status) != 0) {
+    Fail(Classified(errno));
+    if (link >= 0) close(link);
+    return false;
+  }
+  if (!UserOrRoot(status.st_uid) && WrittenByStrangers(directory_)) {
+    close(link);
+    Fail(DosError::AccessDenied,
+         Refusal(path, "a link owned by user " + std::to_string(status.st_uid)));
+    return false;
+  }
+  std::string target(4096, '\0');
+  const ssize_t length = readlinkat(link, "", target.data(), target.size());
+  close(link);
+  if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+    Fail(DosError::PathNotFound);
+    return false;
+  }
+  target.resize(static_cast<std::size_t>(length));
+  const std::vector<std::string> names = SplitPosixPath(target);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) pending_.push_front({*it, false});
+  return target.front() != '/' || EnterRoot();
+}
+
+bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
+  const int next = openat(directory_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (next < 0) {
+    const int error_number = errno;
+    Fail(error_number == ENOENT || error_number == ENOTDIR || error_number == ELOOP
+             ? DosError::PathNotFound
+             : Classified(error_number));
+    return false;
+  }
+  close(directory_);
+  directory_ = next;
+  directory_path_ = path;
+  return true;
+}
+
+// Devices, fifos and files open here; the types RefusedType names never do, looked at before
+// the open and again on what was opened.
+void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
+  if (RefusedType(status.st_mode)) {
+    Fail(DosError::AccessDenied);
+    return;
+  }
+  const int flags = flags_ | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  for (;;) {
+    const int fd = openat(directory_, name.c_str(), flags, 0666);
+    if (fd >= 0) {
+      if (Judge(fd, path)) result_.fd = fd;
+      return;
+    }
+    struct stat now;
+    if (errno == EINTR) {
+      sink_.WhileWaiting();
+    } else if (errno == ENXIO && fstatat(directory_, name.c_str(), &now, 0) == 0 &&
+               S_ISFIFO(now.st_mode)) {
+      PauseWhileWaiting(sink_);  // a fifo opened for writing only waits for a reader
+    } else {
+      // A link put in its place since the look is refused as a name that cannot be opened.
+      Fail(errno == ELOOP ? DosError::AccessDenied : Classified(errno, context_));
+      return;
+    }
+  }
+}
+
+// What was opened, judged by its own descriptor; closed when refused.
+bool Walk::Judge(int fd, const std::string& path) {
+  struct stat status;
+  if (fstat(fd, &status) != 0 || RefusedType(status.st_mode)) {
+    close(fd);
+    Fail(DosError::AccessDenied);
+    return false;
+  }
+  if (!WrittenByStrangers(directory_)) return true;
+  std::string rule;
+  if (!UserOrRoot(status.st_uid)) {
+    rule = "owned by user " + std::to_string(status.st_uid);
+  } else if (opened_as_ == OpenedAs::Report && S_ISREG(status.st_mode) && status.st_nlink != 1) {
+    rule = "a report with " + std::to_string(status.st_nlink) + " hard links";
+  }
+  if (rule.empty()) return true;
+  close(fd);
+  Fail(DosError::AccessDenied, Refusal(path, rule));
+  return false;
+}
+
+}  // namespace
+
+GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
+                        ErrnoContext context, const CriticalErrorSink& sink) {
+  Walk walk(flags, opened_as, context, sink);
+  return walk.Run(dos_path);
+}
+
+}  // namespace velto::posix

@@ -1,0 +1,38 @@
+#pragma once
+// Opening the listing or the report, which may lie in a directory that strangers write (an
+// upload directory): the path is walked component by component on directory descriptors, each
+// name looked up as typed first, links followed by hand, and what is opened is judged by its
+// own descriptor, so that no name can be swapped between the check and the use.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_types.h"
+#include "platform/posix/errno_posix.h"
+
+namespace velto::posix {
+
+// What the file is opened as: the report must also have a single hard link.
+enum class OpenedAs : std::uint8_t { Listing, Report };
+
+struct GuardedOpen {
+  int fd = -1;  // open, with O_NONBLOCK set
+  DosError error = DosError::None;
+  std::string reason;  // with AccessDenied: which rule refused which name
+};
+
+// Opens the file that the DOS path names with open(2) `flags` (O_NOFOLLOW and O_NONBLOCK are
+// added; O_CREAT creates a missing last component under the name as typed). Where the file, or
+// a link on the way to it, lies in a directory written by strangers (owned by another user
+// than the one running, root aside, or writable by its group or by others):
+//   - a link is followed only when it belongs to the running user or to root;
+//   - the file must belong to the running user or to root;
+//   - a report must have a single hard link;
+// else AccessDenied with the reason. Elsewhere links are followed as the system would. A failed
+// open of the file itself is judged as a call of kind `context`; waits for a fifo's other end
+// ask the wait check of `sink`.
+GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
+                        ErrnoContext context, const CriticalErrorSink& sink);
+
+}  // namespace velto::posix

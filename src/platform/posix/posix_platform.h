@@ -1,0 +1,48 @@
+#pragma once
+// The platform of a run on a POSIX system: one object per seam, owned here.
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/broken_pipe_posix.h"
+#include "platform/posix/clock_posix.h"
+#include "platform/posix/console_posix.h"
+#include "platform/posix/file_system_posix.h"
+#include "platform/platform.h"
+#include "platform/posix/printer_posix.h"
+#include "platform/posix/standard_descriptors_posix.h"
+
+namespace velto {
+
+class PosixPlatform {
+ public:
+  PosixPlatform() = default;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  // The seams, valid while this object lives.
+  Platform platform() { return {file_system_, clock_, console_, printer_}; }
+
+  // The command line's arguments as the system hands them over.
+  static std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  }
+
+ private:
+  // Made first: a standard descriptor closed at the start is opened on /dev/null before any
+  // file of the run (the terminal, the listing, the report) can take its number.
+  struct StandardDescriptors {
+    StandardDescriptors() { posix::OpenClosedStandardDescriptors(); }
+  };
+  StandardDescriptors standard_descriptors_;
+  // For the whole run: a report written into a closed pipe fails as a write.
+  IgnoredBrokenPipe broken_pipe_;
+  PosixFileSystem file_system_;
+  PosixClock clock_;
+  PosixConsole console_;
+  PosixPrinter printer_;
+};
+
+using NativePlatform = PosixPlatform;
+
+}  // namespace velto

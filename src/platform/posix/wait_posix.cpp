@@ -1,0 +1,28 @@
+#include "platform/posix/wait_posix.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace velto::posix {
+namespace {
+
+constexpr int kSliceMilliseconds = 250;
+
+}  // namespace
+
+void AwaitReady(int fd, short events, const CriticalErrorSink& sink) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    const int ready = poll(&entry, 1, kSliceMilliseconds);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+    sink.WhileWaiting();
+  }
+}
+
+void PauseWhileWaiting(const CriticalErrorSink& sink) {
+  poll(nullptr, 0, kSliceMilliseconds);
+  sink.WhileWaiting();
+}
+
+}  // namespace velto::posix

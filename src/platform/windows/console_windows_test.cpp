@@ -1,0 +1,153 @@
+// The console on a real console: run where the process has one (tests/windows/console.sh runs
+// these in a console under wine); skipped elsewhere.
+
+#include "platform/windows/console_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/windows/win32_windows.h"
+
+namespace velto {
+namespace {
+
+HANDLE OpenConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+class WindowsConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = OpenConsole(L"CONOUT$");
+    in_ = OpenConsole(L"CONIN$");
+    DWORD mode = 0;
+    if (out_ == INVALID_HANDLE_VALUE || !GetConsoleMode(out_, &mode)) {
+      GTEST_SKIP() << "no console";
+    }
+  }
+  void TearDown() override {
+    if (out_ != INVALID_HANDLE_VALUE) CloseHandle(out_);
+    if (in_ != INVALID_HANDLE_VALUE) CloseHandle(in_);
+  }
+
+  // The characters of a row of the console's window, from a column (both from 1).
+  std::wstring Row(int row, int column, int count) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(out_, &info);
+    std::wstring cells(static_cast<std::size_t>(count), L'\0');
+    DWORD read = 0;
+    const COORD at{static_cast<SHORT>(info.srWindow.Left + column - 1),
+                   static_cast<SHORT>(info.srWindow.Top + row - 1)};
+    ReadConsoleOutputCharacterW(out_, cells.data(), static_cast<DWORD>(count), at, &read);
+    cells.resize(read);
+    return cells;
+  }
+
+  // Puts a key press (down and up) into the console's input.
+  void Type(WORD virtual_key, wchar_t character, DWORD control_keys) {
+    INPUT_RECORD records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      records[i].EventType = KEY_EVENT;
+      KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      key.bKeyDown = i == 0;
+      key.wRepeatCount = 1;
+      key.wVirtualKeyCode = virtual_key;
+      key.uChar.UnicodeChar = character;
+      key.dwControlKeyState = control_keys;
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(in_, records, 2, &written));
+  }
+
+  // Waits (at most two seconds) until `flag` is set.
+  static bool Comes(const volatile std::sig_atomic_t& flag) {
+    for (int i = 0; i < 200 && flag == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return flag != 0;
+  }
+
+  HANDLE out_ = INVALID_HANDLE_VALUE;
+  HANDLE in_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(WindowsConsoleTest, DrawsTheRenderersBytesThroughTheConsoleApi) {
+  WindowsConsole console;
+  ASSERT_TRUE(console.HasTerminal());
+  EXPECT_GE(console.GetTerminalSize().columns, 80);
+  EXPECT_GE(console.GetTerminalSize().rows, 25);
+  // Clear, a text with a code page 437 glyph (U+263A) on row 3, a text in the last cell of
+  // the last row, autowrap off around it, and the cursor placed last.
+  console.WriteTerminal(
+      "\x1b[0m\x1b[?7l\x1b[H\x1b[2J\x1b[3;5HAB\xe2\x98\xba\x1b[25;79HYZ\x1b[?7h\x1b[15;32H");
+  EXPECT_EQ(Row(3, 1, 8), L"    AB\x263A ");
+  EXPECT_EQ(Row(1, 1, 80), std::wstring(80, L' '));
+  EXPECT_EQ(Row(25, 79, 2), L"YZ");
+  EXPECT_EQ(Row(24, 1, 80), std::wstring(80, L' '));  // nothing scrolled
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &info));
+  EXPECT_EQ(info.dwCursorPosition.X - info.srWindow.Left, 31);
+  EXPECT_EQ(info.dwCursorPosition.Y - info.srWindow.Top, 14);
+  // Changed cells only, over what is there.
+  console.WriteTerminal("\x1b[?7l\x1b[3;6HX\x1b[?7h");
+  EXPECT_EQ(Row(3, 5, 3), L"AX\x263A");
+}
+
+TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
+  DWORD input_mode = 0;
+  ASSERT_TRUE(GetConsoleMode(in_, &input_mode));
+  WindowsConsole console;
+  console.InstallKeyboardHook();
+  KeyRequests& requests = console.Requests();
+
+  // Ctrl+Break and Ctrl+C, as the console hands them on: a control event or a key record.
+  // The console may note one Ctrl+C twice, as a control event and as a key record: both are
+  // let come before the requests are cleared, so that a late one is not taken for the next key.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+  Type(VK_CANCEL, 3, LEFT_CTRL_PRESSED);
+  EXPECT_TRUE(Comes(requests.break_key));
+  EXPECT_EQ(requests.pending, 1);
+  settle();
+  requests.break_key = 0;
+  requests.pending = 0;
+  Type('C', 3, LEFT_CTRL_PRESSED);
+  EXPECT_TRUE(Comes(requests.break_key));
+  settle();
+  requests.break_key = 0;
+  requests.pending = 0;
+
+  Type('S', 19, LEFT_CTRL_PRESSED);
+  EXPECT_TRUE(Comes(requests.pause_key));
+  Type('P', 16, RIGHT_CTRL_PRESSED);
+  EXPECT_TRUE(Comes(requests.echo_key));
+  // With Alt held they are ordinary keys.
+  Type('S', 0, LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED);
+  EXPECT_EQ(console.WaitForKey(), KeyWait::Key);
+  EXPECT_EQ(requests.break_key, 0);
+
+  // A typed key ends a key wait; keys typed before a flush do not.
+  Type('A', L'a', 0);
+  EXPECT_EQ(console.WaitForKey(), KeyWait::Key);
+  Type('B', L'b', 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  console.FlushKeyboard();
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Type('C', 3, LEFT_CTRL_PRESSED);
+  });
+  EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
+  EXPECT_EQ(requests.break_key, 0);
+  later.join();
+
+  console.RemoveKeyboardHook();
+  DWORD after = 0;
+  ASSERT_TRUE(GetConsoleMode(in_, &after));
+  EXPECT_EQ(after, input_mode);
+}
+
+}  // namespace
+}  // namespace velto

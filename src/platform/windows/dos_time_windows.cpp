@@ -1,0 +1,42 @@
+#include "platform/windows/dos_time_windows.h"
+
+#include "platform/windows/win32_windows.h"
+
+namespace velto::windows {
+namespace {
+
+// 1980-01-01 00:00:00 and 2108-01-01 00:00:00 as FILETIMEs: the span DOS can show.
+constexpr std::uint64_t kFirstDosDay = 119600064000000000u;
+constexpr std::uint64_t kPastLastDosDay = 159992928000000000u;
+constexpr DosStamp kFirstStamp{(0 << 9) | (1 << 5) | 1, 0};
+constexpr DosStamp kLastStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+
+FILETIME AsFileTime(std::uint64_t value) {
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(value);
+  time.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return time;
+}
+
+std::uint64_t AsNumber(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
+  const FILETIME utc = AsFileTime(utc_file_time);
+  FILETIME local;
+  if (!FileTimeToLocalFileTime(&utc, &local)) {
+    return utc_file_time < kFirstDosDay ? kFirstStamp : kLastStamp;
+  }
+  // Checked here: not every FileTimeToDosDateTime refuses the years after 2107.
+  if (AsNumber(local) < kFirstDosDay) return kFirstStamp;
+  if (AsNumber(local) >= kPastLastDosDay) return kLastStamp;
+  WORD date = 0;
+  WORD time = 0;
+  if (!FileTimeToDosDateTime(&local, &date, &time)) return kLastStamp;
+  return {date, time};
+}
+
+}  // namespace velto::windows

@@ -1,0 +1,335 @@
+#include "platform/windows/file_system_windows.h"
+
+#include "platform/windows/error_windows.h"
+#include "platform/windows/text_windows.h"
+#include "platform/windows/win32_windows.h"
+
+namespace velto {
+
+using windows::ClassifyWin32Error;
+using windows::Narrow;
+using windows::Widen;
+
+namespace {
+
+// Handle numbers start behind DOS's five standard handles.
+constexpr FileHandle kFirstHandle = 5;
+constexpr std::uint8_t kDrives = 26;
+
+// The drive a Win32 path names ("D:..."), or kDrives when it names none.
+std::uint8_t DriveOf(std::wstring_view path) {
+  if (path.size() < 2 || path[1] != L':') return kDrives;
+  const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - 32 : path[0];
+  return letter >= L'A' && letter <= L'Z' ? static_cast<std::uint8_t>(letter - L'A') : kDrives;
+}
+
+bool DriveExists(std::uint8_t drive) {
+  return drive < kDrives && (GetLogicalDrives() & (DWORD{1} << drive)) != 0;
+}
+
+// The name of the environment variable that holds a drive's current directory: "=D:".
+std::wstring DriveVariable(std::uint8_t drive) {
+  return {L'=', static_cast<wchar_t>(L'A' + drive), L':'};
+}
+
+std::wstring ProcessDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+// The full Win32 path of `path`, drive-relative forms taken in that drive's directory.
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return {};
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
+
+// A directory path without a trailing backslash, but for a drive's root ("D:\").
+std::wstring WithoutTrailingSeparator(std::wstring path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+// The current directory of a drive that is not the current one: as the environment holds
+// it, else the drive's root.
+std::wstring DirectoryOfDrive(std::uint8_t drive) {
+  const std::wstring name = DriveVariable(drive);
+  std::wstring value(MAX_PATH, L'\0');
+  const DWORD length =
+      GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  if (length > 0 && length < value.size()) {
+    value.resize(length);
+    if (DriveOf(value) == drive) return value;
+  } else if (length >= value.size()) {
+    value.resize(length);
+    const DWORD again = GetEnvironmentVariableW(name.c_str(), value.data(), length);
+    value.resize(again);
+    if (DriveOf(value) == drive) return value;
+  }
+  return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
+}
+
+// The path a DOS program sees: without drive and leading backslash.
+std::string DosDirectoryText(std::wstring_view full) {
+  if (full.size() >= 2 && full[1] == L':') full.remove_prefix(2);
+  while (!full.empty() && (full.front() == L'\\' || full.front() == L'/')) full.remove_prefix(1);
+  return Narrow(full);
+}
+
+DWORD AccessRights(OpenAccess access) {
+  switch (access) {
+    case OpenAccess::Write:
+      return GENERIC_WRITE;
+    case OpenAccess::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+    case OpenAccess::Read:
+      break;
+  }
+  return GENERIC_READ;
+}
+
+}  // namespace
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (void* native : handles_) {
+    if (native != nullptr) CloseHandle(native);
+  }
+}
+
+void* WindowsFileSystem::Native(FileHandle handle) const {
+  const auto index = static_cast<std::size_t>(handle - kFirstHandle);
+  if (handle < kFirstHandle || index >= handles_.size()) return nullptr;
+  return handles_[index];
+}
+
+DeviceKind WindowsFileSystem::KindOf(void* native) {
+  const DWORD type = GetFileType(native);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? DeviceKind::Character
+                                                          : DeviceKind::Disk;
+}
+
+DosError WindowsFileSystem::Refusal(std::uint32_t code, ErrnoContext context,
+                                    DeviceKind device) const {
+  const ErrnoVerdict verdict = ClassifyWin32Error(code, context, device);
+  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+  return verdict.error;
+}
+
+DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::uint32_t access,
+                                                  std::uint32_t share, std::uint32_t disposition,
+                                                  ErrnoContext context) {
+  path = path.substr(0, path.find('\0'));
+  if (path.empty()) return {-1, DosError::PathNotFound};
+  // Never a directory: without backup semantics Windows refuses to open one.
+  HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (native == INVALID_HANDLE_VALUE) {
+    return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+  }
+  for (std::size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i] == nullptr) {
+      handles_[i] = native;
+      return {kFirstHandle + static_cast<FileHandle>(i), DosError::None};
+    }
+  }
+  handles_.push_back(native);
+  return {kFirstHandle + static_cast<FileHandle>(handles_.size() - 1), DosError::None};
+}
+
+DosResult<FileHandle> WindowsFileSystem::Open(std::string_view path, OpenAccess access) {
+  if (access == OpenAccess::Read) {
+    return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, ErrnoContext::Open);
+  }
+  return OpenWith(path, AccessRights(access), FILE_SHARE_READ, OPEN_EXISTING,
+                  ErrnoContext::OpenForWrite);
+}
+
+DosResult<FileHandle> WindowsFileSystem::Create(std::string_view path) {
+  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                  ErrnoContext::Create);
+}
+
+DosResult<std::size_t> WindowsFileSystem::Read(FileHandle handle, std::span<char> buffer) {
+  void* native = Native(handle);
+  if (native == nullptr) return {0, DosError::InvalidHandle};
+  DWORD got = 0;
+  if (ReadFile(native, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    return {got, DosError::None};
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, DosError::None};
+  return {0, Refusal(code, ErrnoContext::Read, KindOf(native))};
+}
+
+DosResult<std::size_t> WindowsFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
+  void* native = Native(handle);
+  if (native == nullptr) return {0, DosError::InvalidHandle};
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    DWORD put = 0;
+    const auto want = static_cast<DWORD>(bytes.size() - taken);
+    if (WriteFile(native, bytes.data() + taken, want, &put, nullptr)) {
+      if (put == 0) break;  // nothing more taken: the disk is full
+      taken += put;
+      continue;
+    }
+    const ErrnoVerdict verdict =
+        ClassifyWin32Error(GetLastError(), ErrnoContext::Write, KindOf(native));
+    if (verdict.action == ErrnoAction::ShortWrite) break;
+    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+    return {taken, verdict.error};
+  }
+  return {taken, DosError::None};
+}
+
+DosResult<std::uint64_t> WindowsFileSystem::Seek(FileHandle handle, std::int64_t offset,
+                                                 SeekOrigin origin) {
+  void* native = Native(handle);
+  if (native == nullptr) return {0, DosError::InvalidHandle};
+  const DWORD method = origin == SeekOrigin::Start     ? FILE_BEGIN
+                       : origin == SeekOrigin::Current ? FILE_CURRENT
+                                                       : FILE_END;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(native, distance, &position, method)) {
+    return {0, Refusal(GetLastError(), ErrnoContext::Seek, KindOf(native))};
+  }
+  return {static_cast<std::uint64_t>(position.QuadPart), DosError::None};
+}
+
+DosStatus WindowsFileSystem::Close(FileHandle handle) {
+  void* native = Native(handle);
+  if (native == nullptr) return {DosError::InvalidHandle};
+  const DeviceKind device = KindOf(native);
+  // The number is released even when the close fails, so the file is given up before any
+  // device failure is raised.
+  handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
+  if (CloseHandle(native)) return {};
+  return {Refusal(GetLastError(), ErrnoContext::Close, device)};
+}
+
+void WindowsFileSystem::Release(FileHandle handle) noexcept {
+  void* native = Native(handle);
+  if (native == nullptr) return;
+  handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
+  CloseHandle(native);
+}
+
+DosStatus WindowsFileSystem::Commit(FileHandle handle) {
+  void* native = Native(handle);
+  if (native == nullptr) return {DosError::InvalidHandle};
+  // A console, a pipe or NUL has nothing to bring to storage.
+  if (KindOf(native) == DeviceKind::Character) return {};
+  if (FlushFileBuffers(native)) return {};
+  const ErrnoVerdict verdict =
+      ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
+  if (verdict.action == ErrnoAction::Ignore) return {};
+  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
+  return {verdict.error};
+}
+
+DosStatus WindowsFileSystem::Lock(FileHandle handle) {
+  if (Native(handle) == nullptr) return {DosError::InvalidHandle};
+  return {};
+}
+
+DeviceInfo WindowsFileSystem::GetDeviceInformation(FileHandle handle) {
+  void* native = Native(handle);
+  return {native != nullptr && KindOf(native) == DeviceKind::Character};
+}
+
+DosStatus WindowsFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
+                                       const DetailsNotNeeded& skip_details, FindData& entry) {
+  pattern = pattern.substr(0, pattern.find('\0'));
+  // A path may lead the pattern; the wildcards stand only in its last component.
+  const std::size_t cut = pattern.find_last_of("\\/:");
+  const std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  std::wstring directory;
+  if (cut != std::string_view::npos) {
+    directory = FullPath(Widen(pattern.substr(0, cut + 1)));
+    if (directory.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return walk_.Start(directory, name, attribute, skip_details, entry);
+}
+
+DosStatus WindowsFileSystem::FindNext(FindData& entry) {
+  return walk_.Next(entry);
+}
+
+std::uint8_t WindowsFileSystem::GetCurrentDrive() {
+  const std::uint8_t drive = DriveOf(ProcessDirectory());
+  return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
+}
+
+void WindowsFileSystem::SelectDisk(std::uint8_t drive) {
+  const std::uint8_t current = GetCurrentDrive();
+  if (drive == current || !DriveExists(drive)) return;
+  const std::wstring here = ProcessDirectory();
+  if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
+    const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
+    if (!SetCurrentDirectoryW(root.c_str())) return;
+  }
+  // The drive left keeps its directory, as cmd.exe keeps it.
+  if (DriveOf(here) == current) {
+    SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+  }
+}
+
+DosResult<std::string> WindowsFileSystem::GetCurrentDirectory(std::uint8_t drive) {
+  const std::uint8_t current = GetCurrentDrive();
+  const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
+  if (wanted != current) {
+    if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
+    return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
+  }
+  const std::wstring here = ProcessDirectory();
+  if (here.empty()) {
+    return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return {DosDirectoryText(here), DosError::None};
+}
+
+DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
+  path = path.substr(0, path.find('\0'));
+  if (path.empty()) return {DosError::PathNotFound};
+  const std::wstring full = WithoutTrailingSeparator(FullPath(Widen(path)));
+  if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
+    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
+  const std::uint8_t drive = DriveOf(full);
+  if (drive < kDrives && drive != GetCurrentDrive()) {
+    // Another drive's directory changes without that drive becoming current.
+    SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+    return {};
+  }
+  if (!SetCurrentDirectoryW(full.c_str())) {
+    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
+    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
+  if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+  return {};
+}
+
+}  // namespace velto

@@ -1,0 +1,305 @@
+#include "platform/windows/file_system_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/windows/dos_time_windows.h"
+#include "platform/windows/error_windows.h"
+#include "platform/windows/test_tree_testing.h"
+#include "platform/windows/text_windows.h"
+#include "platform/throwing_handler_testing.h"
+#include "platform/windows/win32_windows.h"
+
+namespace velto {
+namespace {
+
+using windows::Widen;
+
+std::wstring ProcessDirectory() {
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, path);
+  return std::wstring(path, length);
+}
+
+// A drive letter that names no drive, counted from Z: backwards; 0 when all are taken.
+wchar_t FreeDriveLetter() {
+  const DWORD drives = GetLogicalDrives();
+  for (int drive = 25; drive >= 3; --drive) {
+    if ((drives & (DWORD{1} << drive)) == 0) return static_cast<wchar_t>(L'A' + drive);
+  }
+  return 0;
+}
+
+// Each test runs in a fresh directory that is also the current directory; the current
+// directory is put back at the end.
+class WindowsFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = ProcessDirectory();
+    ASSERT_TRUE(SetCurrentDirectoryW(Widen(tree_.root()).c_str()));
+    fs_.SetCriticalErrorHandler(&handler_);
+  }
+  void TearDown() override { SetCurrentDirectoryW(start_.c_str()); }
+
+  // The names FindFirst and FindNext deliver for `pattern` and `attribute`, in order.
+  std::vector<std::string> Walk(const std::string& pattern, std::uint16_t attribute) {
+    std::vector<std::string> names;
+    FindData entry;
+    for (DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry); status.ok();
+         status = fs_.FindNext(entry)) {
+      names.push_back(entry.name);
+    }
+    return names;
+  }
+
+  void SetAttributes(const std::string& relative, DWORD attributes) {
+    ASSERT_TRUE(SetFileAttributesW(tree_.NativePath(relative).c_str(), attributes));
+  }
+
+  std::wstring start_;
+  TestTree tree_;
+  ThrowingHandler handler_;
+  WindowsFileSystem fs_;
+};
+
+TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
+  tree_.File("zeta.txt", "z");
+  tree_.File("Alpha.txt", "a");
+  tree_.File("locked.txt", "r");
+  tree_.File("hidden.txt", "h");
+  tree_.File("system.txt", "s");
+  tree_.Directory("SUB");
+  SetAttributes("locked.txt", FILE_ATTRIBUTE_READONLY);
+  SetAttributes("hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes("system.txt", FILE_ATTRIBUTE_SYSTEM);
+
+  EXPECT_EQ(Walk("*.*", 0), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
+  EXPECT_EQ(Walk("*.*", kAttrHidden | kAttrSystem | kAttrDirectory),
+            (std::vector<std::string>{"ALPHA.TXT", "HIDDEN.TXT", "LOCKED.TXT", "SUB", "SYSTEM.TXT",
+                                      "ZETA.TXT"}));
+  EXPECT_EQ(Walk("Z*.*", 0), (std::vector<std::string>{"ZETA.TXT"}));
+  SetAttributes("locked.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
+  tree_.File("A long name, with blanks.text", std::string(70000, 'x'));
+  tree_.File("r\xC3\xA9sum\xC3\xA9.doc", "");  // résumé.doc
+  tree_.File("readonly", "1");
+  SetAttributes("readonly", FILE_ATTRIBUTE_READONLY);
+  FindData entry;
+  ASSERT_TRUE(fs_.FindFirst("*.*", 0, {}, entry).ok());
+  EXPECT_EQ(entry.name, "A LONG NAME, WITH BLANKS.TEXT");
+  EXPECT_EQ(entry.size, 70000u);
+  EXPECT_EQ(entry.attribute & kAttrReadOnly, 0);
+  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  EXPECT_EQ(entry.name, "READONLY");
+  EXPECT_EQ(entry.attribute & kAttrReadOnly, kAttrReadOnly);
+  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  EXPECT_EQ(entry.name, "R\xC3\xA9SUM\xC3\xA9.DOC");
+  EXPECT_EQ(entry.size, 0u);
+  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  SetAttributes("readonly", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
+  tree_.Directory("EMPTY");
+  FindData entry;
+  EXPECT_EQ(fs_.FindFirst("EMPTY\\*.*", 0, {}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.FindFirst("NOPE\\*.*", 0, {}, entry).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+}
+
+TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
+  // Outside the years DOS can show, the first and the last stamp.
+  EXPECT_EQ(windows::DosStampOfFileTime(0).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(windows::DosStampOfFileTime(0).time, 0);
+  const std::uint64_t year_2200 = 189025920000000000u;
+  EXPECT_EQ(windows::DosStampOfFileTime(year_2200).date, (127 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(windows::DosStampOfFileTime(year_2200).time, (23 << 11) | (59 << 5) | 29);
+  // Noon on 15 May 1990 (UTC) keeps its date in every time zone; seconds go down to even.
+  const std::uint64_t may_1990 = 122872464070000000u;  // 12:00:07
+  const windows::DosStamp stamp = windows::DosStampOfFileTime(may_1990);
+  EXPECT_EQ(stamp.date, (10 << 9) | (5 << 5) | 15);
+  EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
+}
+
+TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
+  const DosResult<FileHandle> created = fs_.Create("NEW.TXT");
+  ASSERT_TRUE(created.ok());
+  const std::string text = "line\r\n";
+  EXPECT_EQ(fs_.Write(created.value, text).value, text.size());
+  EXPECT_TRUE(fs_.Commit(created.value).ok());
+  EXPECT_EQ(fs_.Seek(created.value, 0, SeekOrigin::End).value, text.size());
+  EXPECT_EQ(fs_.Seek(created.value, 2, SeekOrigin::Start).value, 2u);
+  char buffer[16];
+  EXPECT_EQ(fs_.Read(created.value, buffer).value, 4u);
+  EXPECT_FALSE(fs_.GetDeviceInformation(created.value).character_device);
+  EXPECT_TRUE(fs_.Close(created.value).ok());
+  EXPECT_EQ(fs_.Close(created.value).error, DosError::InvalidHandle);
+  // Create never shortens an existing file.
+  const DosResult<FileHandle> again = fs_.Create(tree_.Path("new.txt"));
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(fs_.Close(again.value).ok());
+  EXPECT_EQ(tree_.Contents("NEW.TXT"), text);
+}
+
+TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
+  const DosResult<FileHandle> nul = fs_.Open("NUL", OpenAccess::Write);
+  ASSERT_TRUE(nul.ok());
+  EXPECT_TRUE(fs_.GetDeviceInformation(nul.value).character_device);
+  EXPECT_TRUE(fs_.Commit(nul.value).ok());
+  EXPECT_TRUE(fs_.Close(nul.value).ok());
+}
+
+TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
+  tree_.File("REPORT.TXT", "old\r\n");
+  WindowsFileSystem other;
+  const DosResult<FileHandle> first = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(fs_.Lock(first.value).ok());
+  EXPECT_EQ(other.Open("report.txt", OpenAccess::ReadWrite).error, DosError::SharingViolation);
+  EXPECT_EQ(other.Create("REPORT.TXT").error, DosError::SharingViolation);
+  const DosResult<FileHandle> reader = other.Open("REPORT.TXT", OpenAccess::Read);
+  EXPECT_TRUE(reader.ok());
+  other.Close(reader.value);
+  fs_.Close(first.value);
+  const DosResult<FileHandle> after = other.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  EXPECT_TRUE(after.ok());
+  other.Close(after.value);
+}
+
+TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
+  tree_.Directory("DIR");
+  tree_.File("FILE", "x");
+  EXPECT_EQ(fs_.Open("MISSING.TXT", OpenAccess::Read).error, DosError::FileNotFound);
+  EXPECT_EQ(fs_.Open("NODIR\\MISSING.TXT", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.Open("DIR", OpenAccess::Read).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.Open("", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.SetCurrentDirectory("FILE").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.SetCurrentDirectory("NODIR").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.SetCurrentDirectory("").error, DosError::PathNotFound);
+  const wchar_t free_letter = FreeDriveLetter();
+  ASSERT_NE(free_letter, 0);
+  const auto free_drive = static_cast<std::uint8_t>(free_letter - L'A');
+  EXPECT_EQ(fs_.GetCurrentDirectory(free_drive + 1).error, DosError::InvalidDrive);
+  const std::uint8_t current = fs_.GetCurrentDrive();
+  fs_.SelectDisk(free_drive);
+  EXPECT_EQ(fs_.GetCurrentDrive(), current);
+}
+
+TEST_F(WindowsFileSystemTest, CurrentDirectoryTextHasNoDriveNorLeadingBackslash) {
+  tree_.Directory("BBS\\FILES");
+  ASSERT_TRUE(fs_.SetCurrentDirectory("BBS\\FILES\\").ok());
+  const std::string root = tree_.root();
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS\\FILES");
+  ASSERT_TRUE(fs_.SetCurrentDirectory("..").ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS");
+  ASSERT_TRUE(fs_.SetCurrentDirectory(root.substr(0, 3)).ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
+}
+
+TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
+  const char letter = SecondDriveLetter();
+  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
+  const auto second = static_cast<std::uint8_t>(letter - 'A');
+  const std::string root = std::string(1, letter) + ":\\";
+  std::filesystem::create_directories(std::filesystem::path(root + "SUB"));
+  tree_.Directory("HERE");
+  ASSERT_TRUE(fs_.SetCurrentDirectory("HERE").ok());
+  const std::uint8_t home = fs_.GetCurrentDrive();
+  ASSERT_NE(home, second);
+  const std::string here = fs_.GetCurrentDirectory(0).value;
+
+  // Changing the other drive's directory leaves the current drive and directory alone.
+  ASSERT_TRUE(fs_.SetCurrentDirectory(root + "SUB").ok());
+  EXPECT_EQ(fs_.GetCurrentDrive(), home);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, here);
+  EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
+
+  // Selecting it enters its own directory; selecting the first drive again returns.
+  fs_.SelectDisk(second);
+  EXPECT_EQ(fs_.GetCurrentDrive(), second);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
+  EXPECT_EQ(fs_.GetCurrentDirectory(home + 1).value, here);
+  fs_.SelectDisk(home);
+  EXPECT_EQ(fs_.GetCurrentDrive(), home);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, here);
+  fs_.SelectDisk(second);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
+  // A drive-relative path is taken in that drive's own directory.
+  ASSERT_TRUE(fs_.SetCurrentDirectory("..").ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
+  fs_.SelectDisk(home);
+  ASSERT_TRUE(fs_.SetCurrentDirectory(std::string(1, letter) + ":SUB").ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
+  EXPECT_EQ(fs_.GetCurrentDrive(), home);
+  std::filesystem::remove_all(std::filesystem::path(root + "SUB"));
+}
+
+struct ErrorCase {
+  DWORD code;
+  ErrnoContext context;
+  ErrnoAction action;
+  DosError error;
+  CriticalError fault;
+};
+
+TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
+  const ErrorCase cases[] = {
+      {ERROR_FILE_NOT_FOUND, ErrnoContext::Open, ErrnoAction::Refuse, DosError::FileNotFound, {}},
+      {ERROR_PATH_NOT_FOUND, ErrnoContext::Open, ErrnoAction::Refuse, DosError::PathNotFound, {}},
+      {ERROR_INVALID_NAME, ErrnoContext::Path, ErrnoAction::Refuse, DosError::PathNotFound, {}},
+      {ERROR_ACCESS_DENIED, ErrnoContext::Create, ErrnoAction::Refuse, DosError::AccessDenied, {}},
+      {ERROR_SHARING_VIOLATION,
+       ErrnoContext::OpenForWrite,
+       ErrnoAction::Refuse,
+       DosError::SharingViolation,
+       {}},
+      {ERROR_LOCK_VIOLATION, ErrnoContext::Write, ErrnoAction::Refuse, DosError::LockViolation, {}},
+      {ERROR_TOO_MANY_OPEN_FILES,
+       ErrnoContext::Open,
+       ErrnoAction::Refuse,
+       DosError::TooManyOpenFiles,
+       {}},
+      {ERROR_DISK_FULL, ErrnoContext::Write, ErrnoAction::ShortWrite, DosError::None, {}},
+      {ERROR_HANDLE_DISK_FULL, ErrnoContext::Create, ErrnoAction::Refuse, DosError::CannotMake, {}},
+      {ERROR_DISK_FULL, ErrnoContext::Close, ErrnoAction::Critical, DosError::None,
+       CriticalError::WriteFault},
+      {ERROR_WRITE_PROTECT, ErrnoContext::Write, ErrnoAction::Critical, DosError::None,
+       CriticalError::WriteProtect},
+      {ERROR_WRITE_PROTECT, ErrnoContext::Open, ErrnoAction::Refuse, DosError::AccessDenied, {}},
+      {ERROR_NOT_READY, ErrnoContext::Read, ErrnoAction::Critical, DosError::None,
+       CriticalError::NotReady},
+      {ERROR_OUT_OF_PAPER, ErrnoContext::Write, ErrnoAction::Critical, DosError::None,
+       CriticalError::PrinterOutOfPaper},
+      {ERROR_CRC, ErrnoContext::Find, ErrnoAction::Critical, DosError::None,
+       CriticalError::OtherFailure},
+      {ERROR_INVALID_FUNCTION, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
+      {ERROR_INVALID_FUNCTION,
+       ErrnoContext::Read,
+       ErrnoAction::Refuse,
+       DosError::InvalidFunction,
+       {}},
+      {ERROR_NOT_SUPPORTED, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
+      {54321, ErrnoContext::Open, ErrnoAction::Refuse, DosError::InvalidFunction, {}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "code " << c.code << " context " << static_cast<int>(c.context));
+    const ErrnoVerdict verdict = windows::ClassifyWin32Error(c.code, c.context, DeviceKind::Disk);
+    EXPECT_EQ(verdict.action, c.action);
+    EXPECT_EQ(verdict.error, c.error);
+    if (c.action == ErrnoAction::Critical) {
+      EXPECT_EQ(verdict.fault.error, c.fault);
+      EXPECT_EQ(verdict.fault.device, DeviceKind::Disk);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto

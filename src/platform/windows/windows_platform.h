@@ -1,0 +1,37 @@
+#pragma once
+// The platform of a run on Windows: one object per seam, owned here.
+
+#include <string>
+#include <vector>
+
+#include "platform/windows/clock_windows.h"
+#include "platform/windows/console_windows.h"
+#include "platform/windows/file_system_windows.h"
+#include "platform/platform.h"
+#include "platform/windows/printer_windows.h"
+
+namespace velto {
+
+class WindowsPlatform {
+ public:
+  WindowsPlatform() = default;
+  WindowsPlatform(const WindowsPlatform&) = delete;
+  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  // The seams, valid while this object lives.
+  Platform platform() { return {file_system_, clock_, console_, printer_}; }
+
+  // The command line's arguments in UTF-8, from the wide command line (main's are in the
+  // ANSI code page, which cannot hold every name).
+  static std::vector<std::string> Arguments(int argc, char** argv);
+
+ private:
+  WindowsFileSystem file_system_;
+  WindowsClock clock_;
+  WindowsConsole console_;
+  WindowsPrinter printer_;
+};
+
+using NativePlatform = WindowsPlatform;
+
+}  // namespace velto
