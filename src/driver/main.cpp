@@ -10,7 +10,8 @@
 #include "driver/command_line.h"
 #include "driver/command_tail.h"
 #include "driver/run.h"
-// The platform is chosen by the build: platform/posix/posix_platform.h or platform/windows/windows_platform.h.
+// The platform is chosen by the build: platform/posix/posix_platform.h or
+// platform/windows/windows_platform.h.
 #include VELTO_PLATFORM_HEADER
 
 namespace {

@@ -11,9 +11,9 @@
 #include "driver/run.h"
 #include "platform/memory/clock_memory.h"
 #include "platform/memory/console_memory.h"
+#include "platform/memory/printer_memory.h"
 #include "platform/windows/console_windows.h"
 #include "platform/windows/file_system_windows.h"
-#include "platform/memory/printer_memory.h"
 #include "platform/windows/test_tree_testing.h"
 
 namespace velto {

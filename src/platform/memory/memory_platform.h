@@ -4,8 +4,8 @@
 #include "platform/memory/clock_memory.h"
 #include "platform/memory/console_memory.h"
 #include "platform/memory/file_system_memory.h"
-#include "platform/platform.h"
 #include "platform/memory/printer_memory.h"
+#include "platform/platform.h"
 
 namespace velto {
 

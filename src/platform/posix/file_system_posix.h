@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/errno_posix.h"
 #include "platform/file_system.h"
+#include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 
 namespace velto {

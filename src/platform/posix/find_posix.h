@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/dos_time_posix.h"
 #include "platform/dos_types.h"
 #include "platform/file_system.h"
+#include "platform/posix/dos_time_posix.h"
 
 struct statx;
 

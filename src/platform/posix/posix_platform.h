@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/posix/broken_pipe_posix.h"
 #include "platform/posix/clock_posix.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/file_system_posix.h"
-#include "platform/platform.h"
 #include "platform/posix/printer_posix.h"
 #include "platform/posix/standard_descriptors_posix.h"
 

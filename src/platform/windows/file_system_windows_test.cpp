@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/throwing_handler_testing.h"
 #include "platform/windows/dos_time_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/test_tree_testing.h"
 #include "platform/windows/text_windows.h"
-#include "platform/throwing_handler_testing.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {

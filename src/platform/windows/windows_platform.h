@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/windows/clock_windows.h"
 #include "platform/windows/console_windows.h"
 #include "platform/windows/file_system_windows.h"
-#include "platform/platform.h"
 #include "platform/windows/printer_windows.h"
 
 namespace velto {
