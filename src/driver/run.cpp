@@ -264,7 +264,7 @@ void Run::ClosingMessages() {
 
 // The starting drive made current again, then its starting directory.
 void Run::RestoreStart() {
-  SelectDrive(fs_, std::string_view(&start_.drive, 1));
+  SelectDrive(fs_, std::string{start_.drive, ':'});
   // A directory the system could not name at the start cannot be found again.
   if (!start_.directory) RaiseRunError(run_error::kPathNotFound);
   ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory);

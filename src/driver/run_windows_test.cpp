@@ -95,6 +95,31 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   std::filesystem::remove_all(uploads);
 }
 
+// A relative directory is taken on the current drive, even when its first letter names a
+// drive that exists: MUPLOADS is START\MUPLOADS here, not M:\MUPLOADS.
+TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
+  const char letter = SecondDriveLetter();
+  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
+  const std::string relative = std::string(1, letter) + "UPLOADS";
+  const std::filesystem::path elsewhere = std::string(1, letter) + ":\\" + relative;
+  std::filesystem::create_directories(elsewhere);
+  std::ofstream(elsewhere / "FILES.BBS", std::ios::binary) << "OLD.ZIP  1\r\n";
+  std::ofstream(elsewhere / "OTHER.ZIP", std::ios::binary) << "1";
+  tree_.Directory("START\\" + relative);
+  tree_.File("START\\" + relative + "\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("START\\" + relative + "\\HERE.ZIP", "4444");
+  WindowsFileSystem file_system;
+  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  const std::uint8_t home = file_system.GetCurrentDrive();
+
+  EXPECT_EQ(Run(file_system, " FILES.BBS " + relative + " NEW.TXT"), 0);
+  const std::string report = tree_.Contents("START\\" + relative + "\\NEW.TXT");
+  EXPECT_NE(report.find("HERE.ZIP               4  "), std::string::npos) << report;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "NEW.TXT"));
+  EXPECT_EQ(file_system.GetCurrentDrive(), home);
+  std::filesystem::remove_all(elsewhere);
+}
+
 // Without a console (a scheduled task, a service; the tests under wine without a terminal)
 // nothing is shown, so a whole run on the real console makes no pause. Skipped in a console.
 TEST_F(WindowsRunTest, WithoutAConsoleARunMakesNoPause) {
