@@ -94,7 +94,7 @@ class WaitCheckInPlace : public WaitCheck {
   WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
 
   void WhileWaiting() override {
-    StopOnBreakOrSignal(platform_.console.Requests());
+    StopOnBreakOrSignal(platform_.console);
     if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
       RaiseRunError(run_error::kDeviceTimeout);
     }

@@ -63,12 +63,13 @@ class WindowsConsoleTest : public ::testing::Test {
     ASSERT_TRUE(WriteConsoleInputW(in_, records, 2, &written));
   }
 
-  // Waits (at most two seconds) until `flag` is set.
-  static bool Comes(const volatile std::sig_atomic_t& flag) {
-    for (int i = 0; i < 200 && flag == 0; ++i) {
+  // Waits (at most two seconds) until `request` is noted, and takes it.
+  static bool Comes(WindowsConsole& console, Request request) {
+    for (int i = 0; i < 200; ++i) {
+      if (console.RequestsPending() && console.TakeRequests(request).Has(request)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return flag != 0;
+    return false;
   }
 
   HANDLE out_ = INVALID_HANDLE_VALUE;
@@ -102,32 +103,29 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
   ASSERT_TRUE(GetConsoleMode(in_, &input_mode));
   WindowsConsole console;
   console.InstallKeyboardHook();
-  KeyRequests& requests = console.Requests();
 
   // Ctrl+Break and Ctrl+C, as the console hands them on: a control event or a key record.
   // The console may note one Ctrl+C twice, as a control event and as a key record: both are
   // let come before the requests are cleared, so that a late one is not taken for the next key.
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
   Type(VK_CANCEL, 3, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.break_key));
-  EXPECT_EQ(requests.pending, 1);
+  EXPECT_TRUE(Comes(console, Request::Break));
   settle();
-  requests.break_key = 0;
-  requests.pending = 0;
+  console.TakeRequests(kEveryRequest);
   Type('C', 3, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.break_key));
+  EXPECT_TRUE(Comes(console, Request::Break));
   settle();
-  requests.break_key = 0;
-  requests.pending = 0;
+  console.TakeRequests(kEveryRequest);
+  EXPECT_FALSE(console.RequestsPending());
 
   Type('S', 19, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.pause_key));
+  EXPECT_TRUE(Comes(console, Request::Pause));
   Type('P', 16, RIGHT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.echo_key));
+  EXPECT_TRUE(Comes(console, Request::Echo));
   // With Alt held they are ordinary keys.
   Type('S', 0, LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED);
   EXPECT_EQ(console.WaitForKey(), KeyWait::Key);
-  EXPECT_EQ(requests.break_key, 0);
+  EXPECT_FALSE(console.TakeRequests(Request::Break).Has(Request::Break));
 
   // A typed key ends a key wait; keys typed before a flush do not.
   Type('A', L'a', 0);
@@ -140,7 +138,7 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
     Type('C', 3, LEFT_CTRL_PRESSED);
   });
   EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
-  EXPECT_EQ(requests.break_key, 0);
+  EXPECT_FALSE(console.TakeRequests(Request::Break).Has(Request::Break)) << "the wait took it";
   later.join();
 
   console.RemoveKeyboardHook();
