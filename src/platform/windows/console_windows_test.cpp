@@ -147,5 +147,57 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
   EXPECT_EQ(after, input_mode);
 }
 
+// A storm of keys from two threads while the run's thread waits for keys and takes the
+// requests, as a pause's hold and the statement check do: the reader thread and the take
+// meet on the atomic flags and the key queue alone. Every ordinary key ends one wait, none is
+// lost or counted twice; the echo is turned over exactly as often as Ctrl+P came; the pause is
+// noted; a break after the storm ends the next wait.
+TEST_F(WindowsConsoleTest, AKeyStormLosesNoKeyAndNoRequest) {
+  WindowsConsole console;
+  console.InstallKeyboardHook();
+  constexpr int kLetters = 1500;
+  constexpr int kEchoKeys = 1001;  // odd: the echo ends up on
+  std::thread letters([this] {
+    for (int i = 0; i < kLetters; ++i) {
+      Type(static_cast<WORD>('A' + i % 26), static_cast<wchar_t>(L'a' + i % 26), 0);
+    }
+  });
+  std::thread controls([this] {
+    for (int i = 0; i < kEchoKeys; ++i) {
+      Type('P', 16, LEFT_CTRL_PRESSED);
+      if (i % 10 == 0) Type('S', 19, RIGHT_CTRL_PRESSED);
+    }
+  });
+  int keys = 0;
+  bool echo = false;
+  bool paused = false;
+  const auto take = [&] {
+    const KeyRequests taken = console.TakeRequests(kEveryRequest);
+    if (taken.Has(Request::Echo)) echo = !echo;
+    if (taken.Has(Request::Pause)) paused = true;
+    EXPECT_FALSE(taken.Has(Request::Break));
+  };
+  while (keys < kLetters) {
+    const KeyWait wait = console.WaitForKey();
+    ASSERT_EQ(wait, KeyWait::Key) << "after " << keys << " keys";
+    ++keys;
+    if (console.RequestsPending()) take();
+  }
+  letters.join();
+  controls.join();
+  // The reader may still hold the last control keys: they come within a second.
+  for (int i = 0; i < 100 && !console.RequestsPending(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  take();
+  EXPECT_EQ(keys, kLetters);
+  EXPECT_TRUE(echo) << "Ctrl+P came an odd number of times";
+  EXPECT_TRUE(paused);
+  Type('C', 3, LEFT_CTRL_PRESSED);
+  EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
+  console.RemoveKeyboardHook();
+}
+
 }  // namespace
 }  // namespace velto
