@@ -120,6 +120,26 @@ TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
   std::filesystem::remove_all(elsewhere);
 }
 
+// A report named after a DOS device is written to the device: NUL takes the block; LPT9,
+// which is not there, stops the run as the printer echo's printer does, with a line on
+// standard error.
+TEST_F(WindowsRunTest, AReportNamedAfterADeviceIsThatDevice) {
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("BOARD\\NEW.ZIP", "1");
+  WindowsFileSystem file_system;
+  EXPECT_EQ(Run(file_system, " FILES.BBS BOARD NUL.TXT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("BOARD\\NUL.TXT")));
+  EXPECT_EQ(console_.StandardError(), "");
+
+  std::filesystem::current_path(tree_.NativePath(""));
+  EXPECT_EQ(Run(file_system, " FILES.BBS BOARD LPT9"), 24);
+  EXPECT_NE(console_.StandardOutput().find("Device timeout in line 210"), std::string::npos)
+      << console_.StandardOutput();
+  EXPECT_EQ(console_.StandardError().rfind("velto: LPT9: the device cannot be opened", 0), 0u)
+      << console_.StandardError();
+}
+
 // Without a console (a scheduled task, a service; the tests under wine without a terminal)
 // nothing is shown, so a whole run on the real console makes no pause. Skipped in a console.
 TEST_F(WindowsRunTest, WithoutAConsoleARunMakesNoPause) {

@@ -78,11 +78,22 @@ if [[ -n $prefix ]]; then
   wait_for printer "Work Completed"
   tmux -L "$socket" send-keys -t printer C-p
   wait_for printer ""
-  rm -f "$prefix/dosdevices/lpt1"
   if [[ $(cat "$work/printer/status") != "exit 0" ]] ||
     ! cmp -s "$work/printer/lpt1" <(printf '\r\nThank You For Using VELTO\r\n'); then
     echo "printer echo: $(cat "$work/printer/status"), the printer got:"
     cat -A "$work/printer/lpt1"
+    failed=1
+  fi
+  # A report named PRN (the DOS habit) is printed: the whole block reaches the printer.
+  : >"$work/printer/lpt1"
+  status=0
+  (cd "$work/printer" && setsid -w "${wine_run[@]}" "$windows_velto" '..\FILES.BBS' UPLOADS prn.txt \
+    </dev/null >/dev/null 2>"$work/printer/stderr") || status=$?
+  rm -f "$prefix/dosdevices/lpt1"
+  if ((status != 0)) || ! grep -q $'^NEW.ZIP ' "$work/printer/lpt1" ||
+    ! grep -q '^Report Completed - ' "$work/printer/lpt1" || [[ -e $work/printer/UPLOADS/PRN.TXT ]]; then
+    echo "report PRN: status $status, the printer got:"
+    cat -A "$work/printer/lpt1" "$work/printer/stderr"
     failed=1
   fi
 fi

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/throwing_handler_testing.h"
+#include "platform/windows/file_system_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
@@ -197,6 +199,23 @@ TEST_F(WindowsConsoleTest, AKeyStormLosesNoKeyAndNoRequest) {
   Type('C', 3, LEFT_CTRL_PRESSED);
   EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
   console.RemoveKeyboardHook();
+}
+
+// A report named CON, in any directory and with any extension, is the console: what is
+// written lands at the cursor.
+TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
+  WindowsConsole console;
+  console.WriteTerminal("\x1b[H\x1b[2J\x1b[5;1H");
+  WindowsFileSystem file_system;
+  ThrowingHandler handler;
+  file_system.SetCriticalErrorHandler(&handler);
+  const DosResult<FileHandle> opened =
+      file_system.Open("C:\\NO\\SUCH\\DIRECTORY\\con.txt", OpenAccess::ReadWrite);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(file_system.GetDeviceInformation(opened.value).character_device);
+  EXPECT_EQ(file_system.Write(opened.value, std::string_view("REPORT LINE\r\n")).value, 13u);
+  EXPECT_TRUE(file_system.Close(opened.value).ok());
+  EXPECT_EQ(Row(5, 1, 11), L"REPORT LINE");
 }
 
 }  // namespace
