@@ -35,6 +35,37 @@ constexpr std::string_view kUsage =
     "\n"
     "Manual: man velto (in the source tree: man ./docs/velto.1)\n";
 
+constexpr std::string_view kWindowsUsage =
+    "Usage: velto LISTING DIRECTORY REPORT\n"
+    "       velto --help | -h | --version\n"
+    "\n"
+    "Appends to REPORT one line for every ordinary file of DIRECTORY that the RBBS\n"
+    "files-directory LISTING does not name, with the file's size, date and time.\n"
+    "\n"
+    "  LISTING    the files-directory listing: one line per file, the name in the\n"
+    "             first 12 columns\n"
+    "  DIRECTORY  the directory to check: D:\\BBS\\UPLOADS on drive D:, or UPLOADS\n"
+    "             in the current directory of the current drive\n"
+    "  REPORT     the report; each run appends one block. A DOS device name (CON,\n"
+    "             PRN, NUL, ...) writes the block to that device\n"
+    "\n"
+    "The arguments are separated by single blanks and taken in capitals, as DOS takes\n"
+    "them. A relative LISTING or REPORT is taken in DIRECTORY, so give both with\n"
+    "their drive and directory:\n"
+    "\n"
+    "  velto D:\\BBS\\LISTS\\FILES.BBS D:\\BBS\\UPLOADS D:\\BBS\\REPORTS\\NEW.TXT\n"
+    "\n"
+    "Keys during a run: Ctrl+C or Ctrl+Break stops it, Ctrl+S holds it until a key,\n"
+    "Ctrl+P turns the printer echo to PRN on and off.\n"
+    "\n"
+    "Exit status (ERRORLEVEL): 0 after a normal run; the run-time error's number\n"
+    "after a failure (the manual's DIAGNOSTICS); 130 after Ctrl+C or Ctrl+Break;\n"
+    "129 when the console window is closed, 143 at log-off or shut-down; 255 after\n"
+    "a fault of velto itself.\n"
+    "\n"
+    "Manual: velto.html, beside velto.exe; README.txt tells how to run velto nightly\n"
+    "with the Task Scheduler.\n";
+
 // What a refused command line is pointed to.
 constexpr std::string_view kSeeHelp = "; see velto --help\n";
 
@@ -47,8 +78,8 @@ CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& argu
   return CommandLineRequest::Run;
 }
 
-std::string_view UsageText() {
-  return kUsage;
+std::string_view UsageText(HostSystem system) {
+  return system == HostSystem::Windows ? kWindowsUsage : kUsage;
 }
 
 std::string VersionText() {

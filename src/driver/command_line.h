@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_system.h"
+
 namespace velto {
 
 // What the arguments ask for.
@@ -16,8 +18,9 @@ enum class CommandLineRequest : std::uint8_t { Run, Help, Version };
 // these words among other arguments included, is a run's command line as DOS takes it.
 CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments);
 
-// The usage text --help prints: synopsis, arguments, keys, the manual, exit status.
-std::string_view UsageText();
+// The usage text --help prints: synopsis, arguments, keys, exit status and the manual, in the
+// words of the system the build runs on (paths with drive letters and velto.html on Windows).
+std::string_view UsageText(HostSystem system);
 
 // "velto " and the project's version, with a line end.
 std::string VersionText();

@@ -19,10 +19,32 @@ TEST(ClassifyCommandLine, OnlyTheRequestAloneIsARequest) {
 }
 
 TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
-  const std::string_view usage = UsageText();
+  const std::string_view usage = UsageText(HostSystem::Posix);
   for (const std::string_view status :
        {"0 after a normal run", "run-time error's number", "130", "128 plus", "255"}) {
     EXPECT_NE(usage.find(status), std::string_view::npos) << status;
+  }
+}
+
+// The Windows text speaks of drive letters, the console's ends and the manual beside the
+// program, not of signals and man.
+TEST(UsageText, OnWindowsInTheWordsOfWindows) {
+  const std::string_view usage = UsageText(HostSystem::Windows);
+  EXPECT_TRUE(usage.starts_with("Usage: velto LISTING DIRECTORY REPORT\n"));
+  for (const std::string_view part :
+       {"0 after a normal run", "run-time error's number", "130", "129", "143", "255",
+        "D:\\BBS\\UPLOADS", "Ctrl+Break", "velto.html", "Task Scheduler", "PRN"}) {
+    EXPECT_NE(usage.find(part), std::string_view::npos) << part;
+  }
+  for (const std::string_view posix : {"man ", "signal", "/srv", "docs/"}) {
+    EXPECT_EQ(usage.find(posix), std::string_view::npos) << posix;
+  }
+  for (const std::string_view text : {UsageText(HostSystem::Posix), usage}) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos;
+         start = end + 1) {
+      EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    }
   }
 }
 
