@@ -49,9 +49,9 @@ constexpr std::string_view kWindowsUsage =
     "  REPORT     the report; each run appends one block. A DOS device name (CON,\n"
     "             PRN, NUL, ...) writes the block to that device\n"
     "\n"
-    "The arguments are separated by single blanks and taken in capitals, as DOS takes\n"
-    "them. A relative LISTING or REPORT is taken in DIRECTORY, so give both with\n"
-    "their drive and directory:\n"
+    "The arguments are separated by single blanks and taken in capitals, as DOS\n"
+    "takes them. A relative LISTING or REPORT is taken in DIRECTORY, so give both\n"
+    "with their drive and directory:\n"
     "\n"
     "  velto D:\\BBS\\LISTS\\FILES.BBS D:\\BBS\\UPLOADS D:\\BBS\\REPORTS\\NEW.TXT\n"
     "\n"
@@ -63,8 +63,8 @@ constexpr std::string_view kWindowsUsage =
     "129 when the console window is closed, 143 at log-off or shut-down; 255 after\n"
     "a fault of velto itself.\n"
     "\n"
-    "Manual: velto.html, beside velto.exe; README.txt tells how to run velto nightly\n"
-    "with the Task Scheduler.\n";
+    "Manual: velto.html, beside velto.exe; README.txt tells how to run velto\n"
+    "nightly with the Task Scheduler.\n";
 
 // What a refused command line is pointed to.
 constexpr std::string_view kSeeHelp = "; see velto --help\n";

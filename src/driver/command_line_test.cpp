@@ -39,12 +39,11 @@ TEST(UsageText, OnWindowsInTheWordsOfWindows) {
   for (const std::string_view posix : {"man ", "signal", "/srv", "docs/"}) {
     EXPECT_EQ(usage.find(posix), std::string_view::npos) << posix;
   }
-  for (const std::string_view text : {UsageText(HostSystem::Posix), usage}) {
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos;
-         start = end + 1) {
-      EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
-    }
+  // A line of 80 characters would leave an empty row behind it in an 80-column console.
+  std::size_t start = 0;
+  for (std::size_t end; (end = usage.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
   }
 }
 

@@ -156,6 +156,16 @@ for board in "${boards[@]}"; do
   fi
   echo "board $board: exit $(cat "$p/status"), $(grep -c . "$p/NEW.TXT" 2>/dev/null || echo 0) report lines"
 done
+# The usage text is the Windows build's own: drive letters and the manual beside velto.exe.
+help_status=0
+help=$("${wine_run[@]}" "$windows_velto" --help </dev/null) || help_status=$?
+if ((help_status != 0)) || [[ $help != *'D:\BBS\UPLOADS'* || $help != *velto.html* ||
+  $help == *"man "* ]]; then
+  echo "velto.exe --help: status $help_status, not the Windows usage text:"
+  echo "$help"
+  failed=1
+fi
+
 # What a reader of the log can check by eye: the mixed board's report.
 body "$work/mixed/windows/NEW.TXT"
 body "$work/zoned/windows/NEW.TXT"
