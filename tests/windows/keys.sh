@@ -2,7 +2,8 @@
 # The console-control keys of the Windows build in a console under wine against the POSIX
 # build's in a terminal: Ctrl+C stops the run with "*Break*" and the key prompt (status 130),
 # Ctrl+S holds the run until a key, Ctrl+P turns the printer echo on (no printer: 24; a printer
-# the wine prefix maps to a file: the echo lands there).
+# the wine prefix maps to a file: the echo lands there, and so does a report named PRN), and a
+# storm of keys, read and dropped, leaves the break behind it whole.
 #
 # keys.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
@@ -36,9 +37,21 @@ hold_case() {
   wait_for "$s" ""
 }
 echo_case() { stopping_key_case "$1" C-p; }
+# A storm of keys while the run pauses: letters by the hundred and Ctrl+P in pairs (the echo
+# ends off), then Ctrl+C. The keys are read and dropped, the echo turned on and off again, and
+# the break stops the run as alone.
+storm_case() {
+  local s=$1 i
+  wait_for "$s" "Work Completed"
+  for ((i = 0; i < 20; i++)); do
+    tmux -L "$socket" send-keys -t "$s" -l "abcdefghijklmnopqrstuvwxyz0123456789"
+    tmux -L "$socket" send-keys -t "$s" C-p C-p
+  done
+  stopping_key_case "$s" C-c
+}
 
-cases=(break hold echo)
-expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24")
+cases=(break hold echo storm)
+expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24" [3]="exit 130")
 # One case at a time, both builds at once.
 for c in "${cases[@]}"; do
   small_board "$c-posix"
