@@ -63,7 +63,7 @@ TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
   fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
   FindData entry;
-  const DetailsNotNeeded listed = [](std::string_view name) { return name == "LISTED.ZIP"; };
+  const DetailsNotNeeded listed = [](const EntryName& name) { return name.given == "LISTED.ZIP"; };
   ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
   EXPECT_EQ(entry.name, "LISTED.ZIP");
   EXPECT_FALSE(entry.described);

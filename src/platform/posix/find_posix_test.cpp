@@ -220,8 +220,8 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   tree_.File("gone-new", "");
   std::filesystem::create_symlink("listed.zip", tree_.Path("listed.lnk"));
   SetModified("new.zip", 1700000000);
-  const DetailsNotNeeded listed = [](std::string_view name) {
-    return name == "LISTED.ZIP" || name == "LISTED.LNK" || name == "GONE-LISTED";
+  const DetailsNotNeeded listed = [](const EntryName& name) {
+    return name.given == "LISTED.ZIP" || name.given == "LISTED.LNK" || name.given == "GONE-LISTED";
   };
   std::vector<FindData> walked;
   FindData entry;
