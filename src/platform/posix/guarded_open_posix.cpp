@@ -71,6 +71,9 @@ class Walk {
   bool EnterDirectory(const std::string& name, const std::string& path);
   void OpenFile(const std::string& name, const std::string& path, const struct stat& status);
   bool Judge(int fd, const std::string& path);
+  // Whether the file of this status (looked at, not opened) belongs to a stranger and lies in a
+  // directory that strangers write: then the walk fails with the refusal.
+  bool StrangersOwn(const struct stat& status, const std::string& path);
   void Fail(DosError error, std::string reason = {}) {
     result_.error = error;
     result_.reason = std::move(reason);
@@ -231,6 +234,8 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     Fail(DosError::AccessDenied);
     return;
   }
+  // A stranger's fifo or device is refused before any open, which could wait on it.
+  if (StrangersOwn(status, path)) return;
   const int flags = flags_ | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
@@ -241,8 +246,11 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     struct stat now;
     if (errno == EINTR) {
       sink_.WhileWaiting();
-    } else if (errno == ENXIO && fstatat(directory_, name.c_str(), &now, 0) == 0 &&
+    } else if (errno == ENXIO &&
+               fstatat(directory_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISFIFO(now.st_mode)) {
+      // Judged again: the fifo waited for may have been put there since the look.
+      if (StrangersOwn(now, path)) return;
       PauseWhileWaiting(sink_);  // a fifo opened for writing only waits for a reader
     } else {
       // A link put in its place since the look is refused as a name that cannot be opened.
@@ -250,6 +258,14 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       return;
     }
   }
+}
+
+bool Walk::StrangersOwn(const struct stat& status, const std::string& path) {
+  if (status.st_mode == 0 || UserOrRoot(status.st_uid) || !WrittenByStrangers(directory_)) {
+    return false;
+  }
+  Fail(DosError::AccessDenied, Refusal(path, "owned by user " + std::to_string(status.st_uid)));
+  return true;
 }
 
 // What was opened, judged by its own descriptor; closed when refused.
