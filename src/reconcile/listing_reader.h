@@ -132,7 +132,7 @@ class ListingReader {
   std::size_t filled_ = 0;
   bool ended_ = false;
   bool line_start_ = true;  // the next item begins a line
-  ListingItem item_;  // the item last read; its texts keep their room from item to item
+  ListingItem item_;        // the item last read; its texts keep their room from item to item
 };
 
 }  // namespace velto

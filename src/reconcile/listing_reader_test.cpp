@@ -298,8 +298,7 @@ TEST(ListingReader, HeadIsTheItemAfterItsLeadingBlanksAndTabs) {
 }
 
 TEST(ListingReader, TellsWhichItemsBeginALine) {
-  const ItemOutcome outcome =
-      ReadAllItems("A,B\r\nC\n\"D\" E\r\n\"F\"\nG,\"H\"\rI\r\n\"J\",K");
+  const ItemOutcome outcome = ReadAllItems("A,B\r\nC\n\"D\" E\r\n\"F\"\nG,\"H\"\rI\r\n\"J\",K");
   std::string places;
   for (const ListingItem& item : outcome.items) {
     places += item.key + (item.place == ItemPlace::BeginsLine ? "^" : "-");

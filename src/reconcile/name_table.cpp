@@ -179,8 +179,8 @@ bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const
   const KeyBytes folded = Folded(key);
   const std::size_t mask = key_slots_.size() - 1;
   for (std::size_t at = KeyStart(key); key_slots_[at] != FreeKey(); at = (at + 1) & mask) {
-    const bool same = letter_case == LetterCase::Exact ? key_slots_[at] == key
-                                                       : Folded(key_slots_[at]) == folded;
+    const bool same =
+        letter_case == LetterCase::Exact ? key_slots_[at] == key : Folded(key_slots_[at]) == folded;
     if (same) return true;
   }
   return false;

@@ -187,6 +187,36 @@ case_hostile_own_fifo_report_written() {
   grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
 }
 
+# A stranger's link in the upload folder leads to root's own folder: the checked directory is
+# not entered through it, so nothing of root's files is reported, and no report is made.
+case_hostile_planted_directory_link() {
+  need_two_users
+  make_hostile
+  printf 'FOO.ZIP 1\r\n' >"$REPORTS/files.bbs"
+  as_stranger ln -s "$SECRET" "$UP/incoming"
+  before
+  run_velto "$REPORTS/files.bbs" "$UP/incoming" "$REPORT"
+  expect_refused 75 "$UP/incoming: refused: a link owned by user $NOBODY in a directory others can write"
+  [[ ! -e $REPORT ]] || fail "a report was written: $(cat -v "$REPORT")"
+  expect_nothing_else_changed
+  # A link that is not the last component is judged the same.
+  as_stranger ln -s "$SECRET" "$UP/deeper"
+  run_velto "$REPORTS/files.bbs" "$UP/deeper/." "$REPORT"
+  expect_refused 75 "$UP/deeper: refused: a link owned by user $NOBODY in a directory others can write"
+}
+
+# The sysop's own link there is followed, and the folder it leads to is checked.
+case_hostile_own_directory_link_followed() {
+  make_hostile
+  mkdir "$WORK/area"
+  touch "$WORK/area/AREA.ZIP"
+  ln -s "$WORK/area" "$UP/area"
+  printf 'FOO.ZIP 1\r\n' >"$REPORTS/files.bbs"
+  run_velto "$REPORTS/files.bbs" "$UP/area" "$REPORT"
+  expect_done "$REPORT"
+  grep -q '^AREA.ZIP' "$REPORT" || fail "the linked folder was not walked: $(cat -v "$REPORT")"
+}
+
 # Beside the sysop's files.bbs a stranger writes FILES.BBS, which lists their upload.
 plant_lookalike_listing() {
   local writer=()

@@ -260,11 +260,20 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved =
-      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
-  if (!resolved.ok()) return {resolved.error};
-  if (chdir(resolved.value.c_str()) == 0) return {};
-  const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
+  // Walked as the listing and the report are: a stranger's link on the way is not followed.
+  posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
+  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
+  DosError error = opened.error;
+  if (opened.fd >= 0) {
+    const int changed = fchdir(opened.fd);
+    const int error_number = errno;
+    close(opened.fd);
+    if (changed == 0) return {};
+    error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
+  }
+  // Set Current Directory answers "path not found" or "access denied": no descriptor left
+  // for the walk (a low ulimit -n) is the second.
+  if (error == DosError::TooManyOpenFiles) return {DosError::AccessDenied};
   return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
 }
 

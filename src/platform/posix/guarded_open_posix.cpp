@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -123,6 +124,10 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   if (!EnterRoot()) return result_;
   while (!pending_.empty() && Step()) {
   }
+  if (opened_as_ == OpenedAs::Directory && result_.error == DosError::None) {
+    result_.fd = std::exchange(directory_, -1);
+    return result_;
+  }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) Fail(DosError::AccessDenied);
   return result_;
@@ -139,7 +144,7 @@ bool Walk::Step() {
   if (result_.error != DosError::None) return false;
   const bool last = pending_.empty();
   if (name.empty()) {
-    if (!last) {
+    if (!last || opened_as_ == OpenedAs::Directory) {
       Fail(DosError::PathNotFound);
       return false;
     }
@@ -152,7 +157,7 @@ bool Walk::Step() {
   }
   const std::string path = PathOf(name);
   if (S_ISLNK(status.st_mode)) return FollowLink(name, path);
-  if (!last) return EnterDirectory(name, path);
+  if (!last || opened_as_ == OpenedAs::Directory) return EnterDirectory(name, path);
   OpenFile(name, path, status);
   return false;
 }
@@ -294,6 +299,11 @@ bool Walk::Judge(int fd, const std::string& path) {
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const CriticalErrorSink& sink) {
   Walk walk(flags, opened_as, context, sink);
+  return walk.Run(dos_path);
+}
+
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink) {
+  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, sink);
   return walk.Run(dos_path);
 }
 
