@@ -90,7 +90,7 @@ const DescriptorCase kDescriptorCases[] = {
     {"a descriptor not open", "/dev/fd/7", "VELTO 7<&-", "", 75, "", "",
      "/dev/fd/7: refused: descriptor 7 is not open"},
     {"a directory", "/dev/fd/3", "VELTO 3<board", "", 75, "", "",
-     "/dev/fd/3: refused: descriptor 3 is not a file, a pipe or a device"},
+     "/dev/fd/3: refused: descriptor 3 is a directory"},
 };
 
 void PrintTo(const DescriptorCase& c, std::ostream* out) {

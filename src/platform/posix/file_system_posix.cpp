@@ -95,8 +95,8 @@ DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path
     return {-1, DosError::AccessDenied};
   }
   if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
-    refusal_reason_ =
-        shown + ": refused: descriptor " + number + " is not a file, a pipe or a device";
+    const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
+    refusal_reason_ = shown + ": refused: descriptor " + number + " is " + kind;
     return {-1, DosError::AccessDenied};
   }
   const bool device = IsDevice(status.st_mode);
