@@ -42,8 +42,9 @@ bool BeginningLists(std::string_view text, std::string_view name, LetterCase let
 }
 
 std::size_t FirstWordLength(std::string_view text) {
-  const std::size_t end = text.find_first_of(" \t");
-  return end == std::string_view::npos ? text.size() : end;
+  std::size_t length = 0;
+  while (length < text.size() && text[length] != kBlank && text[length] != kTab) ++length;
+  return length;
 }
 
 }  // namespace velto

@@ -16,7 +16,10 @@ namespace velto {
 
 namespace {
 
-constexpr std::uint64_t kUsedKey = std::uint64_t{1} << 32;
+// Above a key's last four bytes: its length, a used slot's mark and, for a field, the field's.
+constexpr int kLengthShift = 32;
+constexpr std::uint64_t kUsedKey = std::uint64_t{1} << 40;
+constexpr std::uint64_t kFieldKey = std::uint64_t{1} << 41;
 
 constexpr std::size_t kTextBlock = std::size_t{1} << 20;
 
@@ -73,13 +76,24 @@ bool NameTable::Store(const ListingItem& item) {
   if (keys_.size() == kCapacity) return false;
   keys_.push_back(item.key);
   const ListedNames names = NamesListedBy(item);
-  if (!names.field.empty()) AddKey(names.field);
-  if (!names.beginnings_of.empty()) AddHead(names.beginnings_of);
+  if (!names.field.empty()) AddKey(Pack(names.field, KeyKind::Field));
+  const std::string_view head = names.beginnings_of;
+  if (head.size() > ListingReader::kKeyLength) {
+    AddHead(head);
+  } else {
+    // A short head's few beginnings go into the keys' table, each as the whole name it is;
+    // the one that the field lists alike needs no slot of its own.
+    for (std::size_t length = 1; length <= head.size(); ++length) {
+      if (!EndsBeginning(head, length)) continue;
+      const std::string_view name = head.substr(0, length);
+      if (name == names.field && name.back() != ' ') continue;
+      AddKey(Pack(name, KeyKind::Whole));
+    }
+  }
   return true;
 }
 
-void NameTable::AddKey(std::string_view field) {
-  const KeyBytes key = Pack(field);
+void NameTable::AddKey(const KeyBytes& key) {
   if (2 * (key_count_ + 1) > key_slots_.size()) {
     std::vector<KeyBytes> old = std::move(key_slots_);
     key_slots_.assign(TableSize(key_count_ + 1), FreeKey());
@@ -127,12 +141,15 @@ void NameTable::AddHead(std::string_view head) {
   chain = static_cast<std::uint32_t>(heads_.size());
 }
 
-NameTable::KeyBytes NameTable::Pack(std::string_view field) {
+NameTable::KeyBytes NameTable::Pack(std::string_view text, KeyKind kind) {
+  std::array<char, ListingReader::kKeyLength> bytes{};
+  std::memcpy(bytes.data(), text.data(), text.size());
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
-  std::memcpy(&head, field.data(), sizeof head);
-  std::memcpy(&tail, field.data() + sizeof head, sizeof tail);
-  return {head, tail | kUsedKey};
+  std::memcpy(&head, bytes.data(), sizeof head);
+  std::memcpy(&tail, bytes.data() + sizeof head, sizeof tail);
+  return {head, tail | std::uint64_t{text.size()} << kLengthShift | kUsedKey |
+                    (kind == KeyKind::Field ? kFieldKey : 0)};
 }
 
 NameTable::KeyBytes NameTable::Folded(const KeyBytes& key) {
@@ -154,9 +171,9 @@ std::size_t NameTable::FindWord(std::string_view word) const {
   for (const char c : word) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 0x100000001B3ull;
   const std::size_t mask = words_.size() - 1;
   std::size_t at = Mix(h) & mask;
-  while (words_[at] != 0 &&
-         !EqualIgnoringAsciiCase(Text(heads_[words_[at] - 1], heads_[words_[at] - 1].word), word)) {
-    at = (at + 1) & mask;
+  for (; words_[at] != 0; at = (at + 1) & mask) {
+    const Head& head = heads_[words_[at] - 1];
+    if (head.word == word.size() && EqualIgnoringAsciiCase(Text(head, head.word), word)) break;
   }
   return at;
 }
@@ -167,15 +184,18 @@ std::string_view NameTable::Text(const Head& head, std::size_t length) const {
 }
 
 bool NameTable::Lists(std::string_view name, LetterCase letter_case) const {
-  return FieldListed(name, letter_case) || BeginningListed(name, letter_case);
+  if (!key_slots_.empty() && name.size() <= ListingReader::kKeyLength) {
+    std::array<char, ListingReader::kKeyLength> field;
+    field.fill(' ');
+    std::memcpy(field.data(), name.data(), name.size());
+    const std::string_view padded(field.data(), field.size());
+    if (KeyListed(Pack(padded, KeyKind::Field), letter_case)) return true;
+    if (!name.empty() && KeyListed(Pack(name, KeyKind::Whole), letter_case)) return true;
+  }
+  return BeginningListed(name, letter_case);
 }
 
-bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const {
-  if (key_slots_.empty() || name.size() > ListingReader::kKeyLength) return false;
-  std::array<char, ListingReader::kKeyLength> field;
-  field.fill(' ');
-  std::memcpy(field.data(), name.data(), name.size());
-  const KeyBytes key = Pack(std::string_view(field.data(), field.size()));
+bool NameTable::KeyListed(const KeyBytes& key, LetterCase letter_case) const {
   const KeyBytes folded = Folded(key);
   const std::size_t mask = key_slots_.size() - 1;
   for (std::size_t at = KeyStart(key); key_slots_[at] != FreeKey(); at = (at + 1) & mask) {
@@ -187,6 +207,7 @@ bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const
 }
 
 bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) const {
+  // Only the heads longer than 12 characters are kept here (Store).
   if (words_.empty() || name.empty() || name.size() > ListingReader::kLongestName) return false;
   const std::size_t word = FirstWordLength(name);
   if (word == 0) return false;

@@ -40,9 +40,13 @@ class NameTable {
   bool Lists(std::string_view name, LetterCase letter_case) const;
 
  private:
-  // A 12-character key as spelled: its first 8 bytes, then its last 4 and a mark above them
-  // that a free slot lacks. Two words, so that a lookup compares two numbers. Slots are found
-  // by the key in capitals, so all spellings of a key lie on one probe sequence.
+  // What a slot of the keys' table lists: the names whose 12-column field it is, or the one
+  // name it is whole (a beginning of a head of up to 12 characters).
+  enum class KeyKind : std::uint8_t { Field, Whole };
+  // A text of up to 12 characters as spelled: its first 8 bytes, then its last 4 (zeros
+  // behind a shorter text) and above them its length, its kind and a mark that a free slot
+  // lacks. Two words, so that a lookup compares two numbers. Slots are found by the text in
+  // capitals, so all spellings of a text lie on one probe sequence.
   struct KeyBytes {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
@@ -58,15 +62,16 @@ class NameTable {
     std::uint32_t next = 0;  // the index of the next head plus 1; 0 ends the chain
   };
 
-  // A field of 12 characters as stored; the same in capitals; the free slot.
-  static KeyBytes Pack(std::string_view field);
+  // A text of up to 12 characters as stored; the same in capitals; the free slot.
+  static KeyBytes Pack(std::string_view text, KeyKind kind);
   static KeyBytes Folded(const KeyBytes& key);
   static KeyBytes FreeKey();
-  void AddKey(std::string_view field);
+  void AddKey(const KeyBytes& key);
+  // A head longer than 12 characters, chained by its first word.
   void AddHead(std::string_view head);
   // The first slot of the key's probe sequence.
   std::size_t KeyStart(const KeyBytes& key) const;
-  bool FieldListed(std::string_view name, LetterCase letter_case) const;
+  bool KeyListed(const KeyBytes& key, LetterCase letter_case) const;
   bool BeginningListed(std::string_view name, LetterCase letter_case) const;
   // The slot of `words_` whose chain has this first word (ignoring case), or the free slot
   // where it would go.
@@ -76,7 +81,7 @@ class NameTable {
   std::size_t item_count_ = 0;
   std::vector<std::string> keys_;
   std::vector<KeyBytes> key_slots_;
-  std::size_t key_count_ = 0;            // the distinct keys in key_slots_
+  std::size_t key_count_ = 0;            // the distinct texts in key_slots_
   std::vector<std::string> heads_text_;  // blocks of the heads' text
   std::vector<Head> heads_;
   std::vector<std::uint32_t> words_;  // a head's index plus 1, 0 for a free slot
