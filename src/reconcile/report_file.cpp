@@ -186,6 +186,7 @@ ReportFile::WriteStart ReportFile::FindWritePosition() {
   if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
   const std::uint64_t size = end.value;
   size_at_open_ = size;
+  old_tail_.clear();
   if (size == 0) return {};
   const std::uint64_t start = WindowStart(size);
   if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
@@ -202,7 +203,11 @@ ReportFile::WriteStart ReportFile::FindWritePosition() {
     filled += read.value;
   }
   const std::string_view read(window.data(), filled);
-  return {WritePosition(size, read), NeedsLineEnd(size, read)};
+  const std::uint64_t position = WritePosition(size, read);
+  // The old bytes the block goes over, from the Ctrl-Z on: put back if a write on them fails.
+  old_tail_at_ = position;
+  old_tail_.assign(read.substr(static_cast<std::size_t>(std::min(position - start, filled))));
+  return {position, NeedsLineEnd(size, read)};
 }
 
 std::string ReportFile::StampText() {
@@ -249,9 +254,21 @@ void ReportFile::CutBack(FileHandle handle) {
   const std::uint64_t end = std::max(written_end_, size_at_open_);
   try {
     file_system_.Truncate(handle, end);
+    PutBackOldTail(handle);
     file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start);
   } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
+}
+
+void ReportFile::PutBackOldTail(FileHandle handle) {
+  const std::uint64_t tail_end = old_tail_at_ + old_tail_.size();
+  if (written_end_ >= tail_end) return;  // the old bytes lie under whole lines written
+  const auto from = static_cast<std::size_t>(written_end_ - old_tail_at_);
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(written_end_), SeekOrigin::Start).ok()) {
+    return;
+  }
+  // Within the old size: the bytes go back where they stood and need no new room.
+  file_system_.Write(handle, std::string_view(old_tail_).substr(from));
 }
 
 void ReportFile::SyncQuietly(FileHandle handle) {

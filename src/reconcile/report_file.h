@@ -66,6 +66,9 @@ class ReportFile {
   // written (never below its size at the open) and gives the failure's number, else 0.
   std::uint8_t WriteLines(FileHandle handle, std::string_view lines);
   void CutBack(FileHandle handle);
+  // After a failed write over the old bytes from the Ctrl-Z on: writes back those the whole
+  // lines written do not cover, so that with the cut the file is as the run found it.
+  void PutBackOldTail(FileHandle handle);
   // Brings a disk file's data to stable storage on a path that gives it up; failures ignored.
   void SyncQuietly(FileHandle handle);
   // Empty when the report's name still leads to the open file, else what standard error says.
@@ -87,6 +90,8 @@ class ReportFile {
   std::string full_path_;   // the report's full path, looked at again at the close
   std::uint64_t size_at_open_ = 0;
   std::uint64_t written_end_ = 0;  // the end of the last whole line written
+  std::uint64_t old_tail_at_ = 0;  // the write position
+  std::string old_tail_;           // the old bytes from there to the old end, at most 128
 };
 
 }  // namespace velto
