@@ -117,21 +117,36 @@ TEST_F(TerminalTest, OnASmallTerminalTheReportAndPromptAreInViewAndAResizeRedraw
   auto session = StartSession({"NOLIST.BBS", "BOARD", "..\\NEW.TXT"}, PaneSetup{40, 10, ""});
   ASSERT_TRUE(session);
 
-  Screen seen;
-  ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
   // Rows 5 to 14 of the picture; of the report's row its first 40 columns.
+  Screen seen;
+  ASSERT_TRUE(session->WaitForScreen(
+      [](const Screen& screen) {
+        return screen.size() == 10 && Row(screen, 10) == kKeyPrompt &&
+               Row(screen, 8) == "File not found in line 1 of module VELTO" &&
+               Row(screen, 4) == "Checking DOS Directory          - BOARD";
+      },
+      "the report and the key prompt in view at 40x10", &seen));
   ASSERT_EQ(seen.size(), 10u) << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 8), "File not found in line 1 of module VELTO") << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 10), kKeyPrompt) << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 4), "Checking DOS Directory          - BOARD");
 
   session->Resize(80, 25);
-  Screen expected = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+  // The picture at 80x25, with the failure report as the screen shows it on row 12.
+  const auto picture = [](const Screen& screen) {
+    Screen whole = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+    whole[11] = Row(screen, 12);
+    whole[13] = kKeyPrompt;
+    return whole;
+  };
+  // The redraw is seen whole, never half done.
   ASSERT_TRUE(session->WaitForScreen(
-      [](const Screen& screen) { return ScreenHas(screen, "Trovant To RBBS Files Directory"); },
-      "the banner after the resize", &seen));
-  expected[11] = Row(seen, 12);
-  expected[13] = kKeyPrompt;
+      [&](const Screen& screen) {
+        return screen == picture(screen) &&
+               IsFailureReport("\r\n" + Row(screen, 12) + "\r\n", "File not found", 1);
+      },
+      "the whole picture redrawn at 80x25", &seen));
+  const Screen expected = picture(seen);
   EXPECT_TRUE(IsFailureReport("\r\n" + expected[11] + "\r\n", "File not found", 1));
   EXPECT_TRUE(ScreenIs(seen, expected));
 

@@ -82,12 +82,13 @@ case_sigtstp_detached() {
 
 need_tmux() {
   command -v tmux >/dev/null || skip "no tmux"
-  TMUX_SOCKET=velto-faults-$$
 }
 
-# Starts `inner` (a bash script in $WORK) in a detached tmux session named "faults".
+# Starts `inner` (a bash script in $WORK) in a detached tmux session named "faults", on a
+# server of its own whose socket lies in $WORK (and goes with it).
 start_in_tmux() {
-  TERM=xterm tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -s faults -x 80 -y 25 \
+  TMUX_SOCKET=$WORK/tmux.socket
+  TERM=xterm tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s faults -x 80 -y 25 \
     "bash $WORK/$1"
 }
 
@@ -117,7 +118,7 @@ signal_in_tmux() {
   local pid tty
   pid=$(cat "$WORK/pid")
   stop_mid_walk "$pid"
-  tty=$(tmux -L "$TMUX_SOCKET" display -p -t faults '#{pane_tty}')
+  tty=$(tmux -S "$TMUX_SOCKET" display -p -t faults '#{pane_tty}')
   [[ $(stty -g <"$tty") != $(cat "$WORK/stty.before") ]] || fail "the run did not set the terminal"
   kill "-$signal" "$pid"
   kill -CONT "$pid"
@@ -140,7 +141,7 @@ hangup_in_key_wait() {
   mkdir "$WORK/board"
   write_inner inner.sh "$ignore_hangup" MISSING.LST "$WORK/board" "$WORK/R.TXT"
   start_in_tmux "inner.sh $WORK"
-  wait_until 30 "the key prompt" bash -c "tmux -L $TMUX_SOCKET capture-pane -p -t faults |
+  wait_until 30 "the key prompt" bash -c "tmux -S $TMUX_SOCKET capture-pane -p -t faults |
     grep -q 'Hit any key to return to system'"
   local pid ticks
   pid=$(cat "$WORK/pid")
@@ -150,7 +151,7 @@ hangup_in_key_wait() {
     sleep 0.1
   done
   note "CPU time during the key wait: $(($(cpu_ticks "$pid") - ticks)) ticks in 0.5 s"
-  tmux -L "$TMUX_SOCKET" kill-session -t faults
+  tmux -S "$TMUX_SOCKET" kill-session -t faults
   wait_until 5 "the process to end after the terminal closed" process_gone "$pid"
 }
 

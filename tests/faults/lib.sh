@@ -38,7 +38,7 @@ cleanup() {
     # shellcheck disable=SC2086
     kill -9 $CLEANUP_PIDS 2>/dev/null
   fi
-  [[ -z ${TMUX_SOCKET:-} ]] || tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  [[ -z ${TMUX_SOCKET:-} ]] || tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null
   [[ -z ${MOUNTS:-} ]] || umount "$MOUNTS"
   if [[ -n ${WORK:-} && -d $WORK && -z ${KEEP_WORK:-} ]]; then
     chmod -R u+rwx "$WORK" 2>/dev/null
