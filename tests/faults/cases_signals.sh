@@ -165,7 +165,8 @@ case_hangup_in_key_wait_signal_ignored() {
 }
 
 # Started in the background of an interactive shell (job control on), the run is not the
-# terminal's foreground job: the terminal's settings stay the shell's all through the run.
+# terminal's foreground job: the terminal's settings stay the shell's all through the run. Once
+# its block is complete the run is in its pauses, on the screen: a signal ends it there.
 case_background_run_keeps_terminal() {
   need_tmux
   make_work
@@ -174,13 +175,14 @@ case_background_run_keeps_terminal() {
   {
     echo 'cd "$1"; set -m'
     echo 'stty -g >stty.before'
-    echo './velto EMPTY.LST "$1/board" R.TXT & sleep 1'
+    echo './velto EMPTY.LST "$1/board" R.TXT &'
+    echo 'until grep -q "Report Completed" board/R.TXT 2>/dev/null; do sleep 0.02; done'
     echo 'stty -g >stty.during'
-    echo 'wait $!; echo $? >rc.tmp; stty -g >stty.after; mv rc.tmp rc'
+    echo 'kill -TERM $!; wait $!; echo $? >rc.tmp; stty -g >stty.after; mv rc.tmp rc'
   } >"$WORK/inner.sh"
   start_in_tmux "inner.sh $WORK"
   wait_until 30 "the run to end" test -e "$WORK/rc"
-  [[ $(cat "$WORK/rc") -eq 0 ]] || fail "exit code $(cat "$WORK/rc"), expected 0"
+  [[ $(cat "$WORK/rc") -eq 143 ]] || fail "exit code $(cat "$WORK/rc"), expected 143"
   cmp -s "$WORK/stty.before" "$WORK/stty.during" ||
     fail "a background run changed the terminal: $(cat "$WORK/stty.during")"
   cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal settings changed after the run"
