@@ -109,7 +109,9 @@ void CheckAppend(std::string_view bytes) {
 void CheckFullDisk(std::string_view bytes) {
   const std::string old(bytes);
   const std::uint64_t room = old.empty() ? 0 : static_cast<unsigned char>(old.back()) % 64;
-  const auto [after, number] = AppendBlock(&old, room);
+  const std::pair<std::string, int> run = AppendBlock(&old, room);
+  const std::string& after = run.first;
+  const int number = run.second;
   RequireThat(number == 61, [&] { return "stopped with " + std::to_string(number); });
   RequireThat(after == old, [&] { return "the full disk left " + Printable(after); });
 }
