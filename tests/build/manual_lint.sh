@@ -8,10 +8,11 @@ page=$1
 checked=0
 status=0
 if [[ ${2:-} == windows ]]; then
-  windows_page=$(mktemp)
-  trap 'rm -f "$windows_page"' EXIT
-  sh "$(dirname "$0")/../../cmake/windows-manual.sh" "$page" cat >"$windows_page"
-  page=$windows_page
+  # Named as a page of section 1: mandoc checks the name against the page's section.
+  windows_dir=$(mktemp -d)
+  trap 'rm -rf "$windows_dir"' EXIT
+  sh "$(dirname "$0")/../../cmake/windows-manual.sh" "$page" cat >"$windows_dir/velto.1"
+  page=$windows_dir/velto.1
   if command -v mandoc >/dev/null; then
     if words=$(mandoc -Tascii "$page" | col -b |
       grep -nE '/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'); then

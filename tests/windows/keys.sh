@@ -44,8 +44,8 @@ storm_case() {
   local s=$1 i
   wait_for "$s" "Work Completed"
   for ((i = 0; i < 20; i++)); do
-    tmux -L "$socket" send-keys -t "$s" -l "abcdefghijklmnopqrstuvwxyz0123456789"
-    tmux -L "$socket" send-keys -t "$s" C-p C-p
+    tmux -S "$socket" send-keys -t "$s" -l "abcdefghijklmnopqrstuvwxyz0123456789"
+    tmux -S "$socket" send-keys -t "$s" C-p C-p
   done
   stopping_key_case "$s" C-c
 }
