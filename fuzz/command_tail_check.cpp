@@ -34,7 +34,7 @@ std::optional<int> Split(std::string_view tail, CommandPaths& paths) {
     paths = SplitCommandLine(tail);
     return std::nullopt;
   } catch (const RunStop& stop) {
-    return stop.number;
+    return Number(stop.error);
   }
 }
 
@@ -54,7 +54,7 @@ void CheckSplit(std::string_view raw) {
   const bool too_long = raw.size() > kMaxTail;
   const bool two_blanks = std::count(taken.begin(), taken.end(), ' ') >= 2;
   if (too_long || !two_blanks) {
-    RequireThat(error == run_error::kIllegalFunctionCall, about("not 5 for a tail it cannot cut"));
+    RequireThat(error == Number(RunError::IllegalFunctionCall), about("not 5 for a tail it cannot cut"));
     return;
   }
   RequireThat(!error.has_value(), about("a stop for a tail with two blanks"));

@@ -45,7 +45,7 @@ TailFault FindTailFault(std::string_view raw_tail) {
 }
 
 CommandPaths SplitCommandLine(std::string_view raw_tail) {
-  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
+  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(RunError::IllegalFunctionCall);
   const std::string tail = TakeCommandTail(raw_tail);
   // The capitals change no length: the typed paths stand where the capital ones do.
   const std::string typed = TypedCommandTail(raw_tail);

@@ -24,15 +24,15 @@ const SplitCase kSplitCases[] = {
     {"CR ends the tail", " A B C\rD E", "A", "B", "C", 0},
     {"tab at the start stays", " \tA B C", "\tA", "B", "C", 0},
     {"only letters a-z change", std::string(" \xe4x.lst b c"), "\xe4X.LST", "B", "C", 0},
-    {"two arguments", " DIR.LST C:\\FILES", "", "", "", run_error::kIllegalFunctionCall},
-    {"one argument", " DIR.LST", "", "", "", run_error::kIllegalFunctionCall},
-    {"no argument", "", "", "", "", run_error::kIllegalFunctionCall},
+    {"two arguments", " DIR.LST C:\\FILES", "", "", "", Number(RunError::IllegalFunctionCall)},
+    {"one argument", " DIR.LST", "", "", "", Number(RunError::IllegalFunctionCall)},
+    {"no argument", "", "", "", "", Number(RunError::IllegalFunctionCall)},
     {"NUL ends the tail before the second blank", std::string(" A B\0C D", 8), "", "", "",
-     run_error::kIllegalFunctionCall},
+     Number(RunError::IllegalFunctionCall)},
     {"126 characters are taken", " A B " + std::string(121, 'C'), "A", "B", std::string(121, 'C'),
      0},
     {"a tail over 126 characters is refused", " A B " + std::string(122, 'C'), "", "", "",
-     run_error::kIllegalFunctionCall},
+     Number(RunError::IllegalFunctionCall)},
 };
 
 TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
@@ -46,7 +46,7 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
       EXPECT_EQ(paths.report, c.report);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
-      EXPECT_EQ(stop.number, c.error);
+      EXPECT_EQ(Number(stop.error), c.error);
     }
   }
 }

@@ -69,15 +69,19 @@ struct ConsoleScreen::Impl {
     if (echo_pending.empty()) return;
     std::string bytes;
     bytes.swap(echo_pending);
+    const std::string device = "printer " + std::string(printer.DeviceName()) + ": ";
+    // Ctrl+P pressed by accident on a machine without a printer ends here.
+    const std::string echo_on = " (the printer echo was turned on with Ctrl+P)";
     switch (printer.Write(bytes)) {
       case PrinterStatus::Ok:
         return;
       case PrinterStatus::NotReady:
-        RaiseRunError(run_error::kDeviceTimeout);
+        RaiseRunError(RunError::DeviceTimeout,
+                      device + "cannot be opened or is not ready" + echo_on);
       case PrinterStatus::OutOfPaper:
-        RaiseRunError(run_error::kOutOfPaper);
+        RaiseRunError(RunError::OutOfPaper, device + "out of paper" + echo_on);
       case PrinterStatus::Fault:
-        RaiseRunError(run_error::kDeviceFault);
+        RaiseRunError(RunError::DeviceFault, device + "write failed" + echo_on);
     }
   }
 

@@ -301,9 +301,9 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
     PrinterStatus status;
     std::uint8_t number;
   } cases[] = {
-      {PrinterStatus::NotReady, run_error::kDeviceTimeout},
-      {PrinterStatus::OutOfPaper, run_error::kOutOfPaper},
-      {PrinterStatus::Fault, run_error::kDeviceFault},
+      {PrinterStatus::NotReady, Number(RunError::DeviceTimeout)},
+      {PrinterStatus::OutOfPaper, Number(RunError::OutOfPaper)},
+      {PrinterStatus::Fault, Number(RunError::DeviceFault)},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.number);
@@ -316,7 +316,7 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
-      EXPECT_EQ(stop.number, test_case.number);
+      EXPECT_EQ(Number(stop.error), test_case.number);
     }
   }
 }

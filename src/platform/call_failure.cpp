@@ -2,6 +2,19 @@
 
 namespace velto {
 
+DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink) {
+  if (verdict.action == ErrnoAction::Critical) sink.RaiseCritical(verdict.fault);
+  return verdict.error;
+}
+
+DosError DispatchForDirectory(const ErrnoVerdict& verdict, const CriticalErrorSink& sink) {
+  return AsDirectoryError(Dispatch(verdict, sink));
+}
+
+DosError AsDirectoryError(DosError error) {
+  return error == DosError::FileNotFound ? DosError::PathNotFound : error;
+}
+
 bool CallWrites(ErrnoContext context) {
   return context == ErrnoContext::OpenForWrite || context == ErrnoContext::Create ||
          context == ErrnoContext::Write || context == ErrnoContext::Commit ||

@@ -39,6 +39,14 @@ struct ErrnoVerdict {
   CriticalFault fault{};
 };
 
+// The one dispatch of a failed call: a device failure goes to the critical-error handler
+// and does not return; a refusal answers its DOS error.
+DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+// The same for a lookup of a directory, for which a missing name is a missing path.
+DosError DispatchForDirectory(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+// A directory looked for and not there: "file not found" becomes "path not found".
+DosError AsDirectoryError(DosError error);
+
 // Whether a call of this kind writes, so that a write-protected disk is its failure.
 bool CallWrites(ErrnoContext context);
 

@@ -173,8 +173,7 @@ DosStatus MemoryFileSystem::SetCurrentDirectory(std::string_view path) {
   }
   Resolved found = Resolve(path);
   if (!found.reason.empty()) {
-    refusal_reason_ = found.reason;
-    return {DosError::AccessDenied};  // several spellings: no guess
+    return {DosError::AccessDenied, std::move(found.reason)};  // several spellings: no guess
   }
   if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
     return {DosError::PathNotFound};  // Change Directory knows only "path not found"

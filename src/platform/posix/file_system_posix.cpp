@@ -4,10 +4,16 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "platform/posix/guarded_open_posix.h"
 #include "platform/posix/path_posix.h"
@@ -39,6 +45,39 @@ int AccessFlags(OpenAccess access) {
   return O_RDONLY;
 }
 
+// The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
+// ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
+long LockHolder(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return 0;
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string word;
+    std::vector<std::string> words;
+    while (fields >> word) words.push_back(word);
+    // A waiter's line has "->" after the number.
+    const std::size_t pid_at = words.size() > 1 && words[1] == "->" ? 5 : 4;
+    if (words.size() <= pid_at + 1 || words[pid_at + 1] != file) continue;
+    const long pid = std::strtol(words[pid_at].c_str(), nullptr, 10);
+    if (pid > 0 && pid != static_cast<long>(getpid())) return pid;
+  }
+  return 0;
+}
+
+// What standard error says of a lock held by another.
+std::string LockHolderReason(int fd, const std::string& path) {
+  const long holder = LockHolder(fd);
+  std::string reason = (path.empty() ? std::string("the file") : path) +
+                       ": locked by another process";
+  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
+  return reason;
+}
+
 }  // namespace
 
 DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
@@ -50,9 +89,7 @@ DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
 }
 
 DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
-  const ErrnoVerdict verdict = ClassifyErrno(error_number, context, device);
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return verdict.error;
+  return RefusalOfErrno(error_number, context, device, *this);
 }
 
 DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
@@ -62,8 +99,7 @@ DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, in
   const posix::OpenedAs opened_as =
       (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
   posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
-  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
-  if (opened.fd < 0) return {-1, opened.error};
+  if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
   const int fd = opened.fd;
   struct stat status;
   if (fstat(fd, &status) != 0) {
@@ -135,8 +171,7 @@ DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const
     }
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
     if (verdict.action == ErrnoAction::ShortWrite) break;
-    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-    return {taken, verdict.error};
+    return {taken, Dispatch(verdict, *this)};
   }
   return {taken, DosError::None};
 }
@@ -169,13 +204,14 @@ DosStatus PosixFileSystem::Commit(FileHandle handle) {
   if (fsync(handle) == 0) return {};
   const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
   if (verdict.action == ErrnoAction::Ignore) return {};
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return {verdict.error};
+  return {Dispatch(verdict, *this)};
 }
 
 DosStatus PosixFileSystem::Lock(FileHandle handle) {
   if (flock(handle, LOCK_EX | LOCK_NB) == 0) return {};
-  return {Refusal(errno, ErrnoContext::Lock, KindOf(handle))};
+  const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
+  if (error != DosError::LockViolation) return {error};
+  return {error, LockHolderReason(handle, DescribeOpenFile(handle))};
 }
 
 DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
@@ -229,15 +265,14 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   std::string directory = ".";
   const DosPathParts& named = parts.directory;
   if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    const DosResult<std::string> resolved =
-        ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
-    if (!resolved.ok()) return {resolved.error};
+    DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
+    if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
     directory = resolved.value;
   }
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
   if (fd < 0) {
-    const DosError error = Refusal(errno, ErrnoContext::Find, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk),
+                                 *this)};
   }
   return walk_.Start(fd, parts.name, attribute, skip_details, entry);
 }
@@ -251,8 +286,9 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
   std::string path = WorkingDirectory();
   if (path.empty()) {
     // The working directory was removed, say.
-    const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
-    return {{}, error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {{},
+            DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk),
+                                 *this)};
   }
   path.erase(0, 1);  // the leading "/"
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -260,12 +296,14 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved =
-      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
-  if (!resolved.ok()) return {resolved.error};
+  DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::Directory, *this);
+  if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
   if (chdir(resolved.value.c_str()) == 0) return {};
-  const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
-  return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  const int error_number = errno;
+  const DosError error =
+      DispatchForDirectory(ClassifyErrno(error_number, ErrnoContext::Path, DeviceKind::Disk), *this);
+  if (error_number == ENOTDIR) return {error, resolved.value + " is not a directory"};
+  return {error};
 }
 
 }  // namespace velto
