@@ -294,15 +294,15 @@ void Run::RestoreStart() {
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;
-// then the failure report or "*Break*", each write bounded in time, and the key prompt on the
-// console. The exit code tells what ended the run.
+// then the failure report or "*Break*", each write bounded in time, the key prompt on the
+// console, and the line on standard error that says what failed. The exit code tells what
+// ended the run.
 int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
   wait_check_.BeginStop();
   platform_.console.BeginStop();
   if (stop.kind != StopKind::RunError) platform_.console.FlushKeyboard();
   const std::optional<RunStop> close_failure = CloseOpenFiles();
-  WriteDetail(stop, at);
   switch (stop.kind) {
     case StopKind::RunError:
       screen_.WriteStopText(FailureReport(stop.error, at));
@@ -315,12 +315,12 @@ int Run::Stop(const RunStop& stop) {
       screen_.WriteStopText("*Break*\r\n");
       break;
   }
-  if (close_failure) {
-    WriteDetail(*close_failure, check_.Current());
-    screen_.WriteStopText(FailureReport(close_failure->error, check_.Current()));
-  }
+  if (close_failure) screen_.WriteStopText(FailureReport(close_failure->error, check_.Current()));
   if (stop.kind != StopKind::Signal) KeyPrompt();
   screen_.Sync();
+  // After the screen's last word: on a terminal the lines stand below it, not across it.
+  WriteDetail(stop, at);
+  if (close_failure) WriteDetail(*close_failure, check_.Current());
   switch (stop.kind) {
     case StopKind::RunError:
       break;
@@ -344,9 +344,13 @@ std::optional<RunStop> Run::CloseOpenFiles() {
 }
 
 // A break or a signal is no failure: nothing to explain. The command line's complaint was
-// said before the run began.
+// said before the run began. On a terminal that shows the failure report the line would land
+// across the screen: it is for logs, and standard error redirected gets it.
 void Run::WriteDetail(const RunStop& stop, Statement at) {
   if (stop.kind != StopKind::RunError) return;
+  // The failure report stands on the screen, which nothing else may write across.
+  Console& console = platform_.console;
+  if (console.StandardOutputIsConsole() && console.StandardErrorIsConsole()) return;
   if (stop.error == RunError::IllegalFunctionCall && at == Statement::SplitCommandLine) return;
   std::string line = stop.detail;
   if (line.empty()) {
