@@ -56,15 +56,15 @@ inline std::string_view MessageText(RunError error) {
 
 // The operations whose refusals become run-time errors, each by a rule of its own.
 enum class Operation : std::uint8_t {
-  OpenListing,        // Open File of the listing
-  OpenReport,         // Open File of an existing report
-  CreateReport,       // Create File of a missing report, and its first close
-  PositionReport,     // a Move File Pointer in the report
-  CommitReport,       // the report's data brought to stable storage
-  ChangeDirectory,    // Set Current Directory
-  Walk,               // Find First and Find Next, past their "nothing more" answers
-  DiskFileIo,         // a read, write, lock or close of a disk file
-  DeviceIo,           // a read, write or close of a character device
+  OpenListing,      // Open File of the listing
+  OpenReport,       // Open File of an existing report
+  CreateReport,     // Create File of a missing report, and its first close
+  PositionReport,   // a Move File Pointer in the report
+  CommitReport,     // the report's data brought to stable storage
+  ChangeDirectory,  // Set Current Directory
+  Walk,             // Find First and Find Next, past their "nothing more" answers
+  DiskFileIo,       // a read, write, lock or close of a disk file
+  DeviceIo,         // a read, write or close of a character device
 };
 
 // The run-time error a refusal of `operation` with `error` becomes.

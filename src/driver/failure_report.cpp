@@ -1,6 +1,5 @@
 #include "driver/failure_report.h"
 
-
 namespace velto {
 namespace {
 

@@ -183,8 +183,8 @@ int Run::Execute(std::string_view command_tail) {
   } catch (const std::bad_alloc&) {
     // Memory ran out (a directory of many millions of entries): a run-time error like any
     // other, so the report is closed and the terminal put back.
-    return Stop(RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {},
-                        "out of memory (see ulimit -v)"});
+    return Stop(
+        RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {}, "out of memory (see ulimit -v)"});
   }
   screen_.Sync();
   return kExitNormal;
@@ -220,12 +220,12 @@ void Run::ChangeDirectory(std::string_view path, std::string_view what) {
   const DosStatus status = fs_.SetCurrentDirectory(path);
   if (status.ok()) return;
   // Any refusal but a denied access is a directory not there.
-  const DosError error =
-      status.error == DosError::AccessDenied || !status.reason.empty() ? status.error
-                                                                        : DosError::PathNotFound;
-  RaiseRunError(RunErrorFor(Operation::ChangeDirectory, status.error),
-                RefusalDetail(path.empty() ? std::string_view("\"\"") : path, what, error,
-                              status.reason));
+  const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
+                             ? status.error
+                             : DosError::PathNotFound;
+  RaiseRunError(
+      RunErrorFor(Operation::ChangeDirectory, status.error),
+      RefusalDetail(path.empty() ? std::string_view("\"\"") : path, what, error, status.reason));
 }
 
 void Run::Walk() {
@@ -289,8 +289,7 @@ void Run::RestoreStart() {
     RaiseRunError(RunError::PathNotFound,
                   "the starting directory cannot be found again: the system could not name it");
   }
-  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory,
-                  "starting directory");
+  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory, "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;

@@ -217,9 +217,9 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     table.CountItem();
     step(Statement::StoreKey);
     if (!table.Store(item)) {  // no room for it
-      RaiseRunError(RunError::SubscriptOutOfRange,
-                    listing_path + ": listing holds more than " +
-                        std::to_string(NameTable::kCapacity) + " items");
+      RaiseRunError(RunError::SubscriptOutOfRange, listing_path + ": listing holds more than " +
+                                                       std::to_string(NameTable::kCapacity) +
+                                                       " items");
     }
     step(Statement::ReadingIndicator);
     if (item_stored) item_stored();

@@ -147,15 +147,19 @@ TEST_F(LoadNameTableTest, OpenFailuresStopInLine1) {
       {"no such file", "MISSING.LST", std::nullopt, Number(RunError::FileNotFound)},
       {"no such directory", "\\NODIR\\DIR01.LST", std::nullopt, Number(RunError::PathNotFound)},
       {"a directory", "..\\UPLOADS", std::nullopt, Number(RunError::PathFileAccessError)},
-      {"access refused", "DIR01.LST", DosError::AccessDenied, Number(RunError::PathFileAccessError)},
-      {"sharing violation", "DIR01.LST", DosError::SharingViolation, Number(RunError::PermissionDenied)},
+      {"access refused", "DIR01.LST", DosError::AccessDenied,
+       Number(RunError::PathFileAccessError)},
+      {"sharing violation", "DIR01.LST", DosError::SharingViolation,
+       Number(RunError::PermissionDenied)},
       {"lock violation", "DIR01.LST", DosError::LockViolation, Number(RunError::PermissionDenied)},
-      {"any other refusal", "DIR01.LST", DosError::TooManyOpenFiles, Number(RunError::FileNotFound)},
+      {"any other refusal", "DIR01.LST", DosError::TooManyOpenFiles,
+       Number(RunError::FileNotFound)},
       {"a wildcard", "DIR*.LST", std::nullopt, Number(RunError::BadFileName)},
       {"a second dot", "DIR.01.LST", std::nullopt, Number(RunError::BadFileName)},
       {"above the root", "..\\..\\DIR01.LST", std::nullopt, Number(RunError::BadFileName)},
       {"too long", std::string(130, 'A'), std::nullopt, Number(RunError::BadFileName)},
-      {"relative on a missing drive", "Q:DIR01.LST", std::nullopt, Number(RunError::DeviceUnavailable)},
+      {"relative on a missing drive", "Q:DIR01.LST", std::nullopt,
+       Number(RunError::DeviceUnavailable)},
   };
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", "A\r\n");
   for (const OpenCase& c : cases) {

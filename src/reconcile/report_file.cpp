@@ -74,9 +74,9 @@ void ReportFile::Close() {
     // The block reaches stable storage before the run reports it complete.
     if (target_ == Target::Disk) {
       if (const DosStatus synced = file_system_.Commit(file.handle()); !synced.ok()) {
-        RaiseRunError(RunErrorFor(Operation::CommitReport, synced.error),
-                      RefusalDetail(typed_path_, "report cannot be synced", synced.error,
-                                    synced.reason));
+        RaiseRunError(
+            RunErrorFor(Operation::CommitReport, synced.error),
+            RefusalDetail(typed_path_, "report cannot be synced", synced.error, synced.reason));
       }
     }
   } catch (const RunStop&) {
@@ -143,9 +143,9 @@ OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
     const DosResult<FileHandle> created = file_system_.Create(full_path);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
     if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
-      RaiseRunError(RunError::PathFileAccessError,
-                    RefusalDetail(typed_path_, "report cannot be created", closed.error,
-                                  closed.reason));
+      RaiseRunError(
+          RunError::PathFileAccessError,
+          RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
     }
     opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
   }
@@ -274,8 +274,7 @@ void ReportFile::RaiseOpenRefused(Operation operation, const Answer& answer) con
 }
 
 std::string ReportFile::PositionDetail(DosError error) const {
-  return typed_path_ + ": write position in the report not found: " +
-         std::string(CauseText(error));
+  return typed_path_ + ": write position in the report not found: " + std::string(CauseText(error));
 }
 
 void ReportFile::PositionAt(std::uint64_t position) {

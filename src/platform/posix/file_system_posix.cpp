@@ -72,8 +72,8 @@ long LockHolder(int fd) {
 // What standard error says of a lock held by another.
 std::string LockHolderReason(int fd, const std::string& path) {
   const long holder = LockHolder(fd);
-  std::string reason = (path.empty() ? std::string("the file") : path) +
-                       ": locked by another process";
+  std::string reason =
+      (path.empty() ? std::string("the file") : path) + ": locked by another process";
   if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
   return reason;
 }
@@ -271,8 +271,8 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   }
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
   if (fd < 0) {
-    return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk),
-                                 *this)};
+    return {
+        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
   }
   return walk_.Start(fd, parts.name, attribute, skip_details, entry);
 }
@@ -286,9 +286,9 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
   std::string path = WorkingDirectory();
   if (path.empty()) {
     // The working directory was removed, say.
-    return {{},
-            DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk),
-                                 *this)};
+    return {
+        {},
+        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
   }
   path.erase(0, 1);  // the leading "/"
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -300,8 +300,8 @@ DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
   if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
   if (chdir(resolved.value.c_str()) == 0) return {};
   const int error_number = errno;
-  const DosError error =
-      DispatchForDirectory(ClassifyErrno(error_number, ErrnoContext::Path, DeviceKind::Disk), *this);
+  const DosError error = DispatchForDirectory(
+      ClassifyErrno(error_number, ErrnoContext::Path, DeviceKind::Disk), *this);
   if (error_number == ENOTDIR) return {error, resolved.value + " is not a directory"};
   return {error};
 }

@@ -169,7 +169,7 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
   const int error_number = errno;
   const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
   if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
-  Dispatch(verdict, sink_);  // a refusal is judged below
+  Dispatch(verdict, sink_);                            // a refusal is judged below
   // The directory itself removed since it was read: the walk cannot go on.
   struct stat directory;
   if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {
