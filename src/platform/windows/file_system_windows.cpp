@@ -126,9 +126,7 @@ DeviceKind WindowsFileSystem::KindOf(void* native) {
 
 DosError WindowsFileSystem::Refusal(std::uint32_t code, ErrnoContext context,
                                     DeviceKind device) const {
-  const ErrnoVerdict verdict = ClassifyWin32Error(code, context, device);
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return verdict.error;
+  return Dispatch(ClassifyWin32Error(code, context, device), *this);
 }
 
 DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::uint32_t access,
@@ -193,8 +191,7 @@ DosResult<std::size_t> WindowsFileSystem::Write(FileHandle handle, std::span<con
     const ErrnoVerdict verdict =
         ClassifyWin32Error(GetLastError(), ErrnoContext::Write, KindOf(native));
     if (verdict.action == ErrnoAction::ShortWrite) break;
-    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-    return {taken, verdict.error};
+    return {taken, Dispatch(verdict, *this)};
   }
   return {taken, DosError::None};
 }
@@ -242,8 +239,7 @@ DosStatus WindowsFileSystem::Commit(FileHandle handle) {
   const ErrnoVerdict verdict =
       ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
   if (verdict.action == ErrnoAction::Ignore) return {};
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return {verdict.error};
+  return {Dispatch(verdict, *this)};
 }
 
 DosStatus WindowsFileSystem::Lock(FileHandle handle) {
@@ -314,8 +310,7 @@ DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
   if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
   const std::uint8_t drive = DriveOf(full);
@@ -325,8 +320,7 @@ DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
     return {};
   }
   if (!SetCurrentDirectoryW(full.c_str())) {
-    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
   }
   if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
   return {};
