@@ -122,7 +122,7 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
   EXPECT_EQ(windows::DosStampOfFileTime(year_2200).time, (23 << 11) | (59 << 5) | 29);
   // Noon on 15 May 1990 (UTC) keeps its date in every time zone; seconds go down to even.
   const std::uint64_t may_1990 = 122872464070000000u;  // 12:00:07
-  const windows::DosStamp stamp = windows::DosStampOfFileTime(may_1990);
+  const DosStamp stamp = windows::DosStampOfFileTime(may_1990);
   EXPECT_EQ(stamp.date, (10 << 9) | (5 << 5) | 15);
   EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
 }
