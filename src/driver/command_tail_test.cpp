@@ -41,9 +41,9 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
     try {
       const CommandPaths paths = SplitCommandLine(c.raw_tail);
       EXPECT_EQ(c.error, 0);
-      EXPECT_EQ(paths.listing, c.listing);
-      EXPECT_EQ(paths.scan, c.scan);
-      EXPECT_EQ(paths.report, c.report);
+      EXPECT_EQ(InCapitals(paths.listing), c.listing);
+      EXPECT_EQ(InCapitals(paths.scan), c.scan);
+      EXPECT_EQ(InCapitals(paths.report), c.report);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
       EXPECT_EQ(Number(stop.error), c.error);
@@ -54,10 +54,10 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
 // The names as typed, which the lookups try before any other spelling.
 TEST(SplitCommandLine, KeepsThePathsAsTyped) {
   const CommandPaths paths = SplitCommandLine(" files.bbs /srv/Up\xc2\x9b new.txt");
-  EXPECT_EQ(paths.listing_typed, "files.bbs");
-  EXPECT_EQ(paths.scan_typed, "/srv/Up\xc2\x9b");
-  EXPECT_EQ(paths.report_typed, "new.txt");
-  EXPECT_EQ(paths.scan, "/SRV/UP\xc2\x9b");
+  EXPECT_EQ(paths.listing, "files.bbs");
+  EXPECT_EQ(paths.scan, "/srv/Up\xc2\x9b");
+  EXPECT_EQ(paths.report, "new.txt");
+  EXPECT_EQ(InCapitals(paths.scan), "/SRV/UP\xc2\x9b");
 }
 
 TEST(CommandTailFromArguments, IsWhatDosHandsOver) {

@@ -93,6 +93,7 @@ struct ConsoleScreen::Impl {
   bool in_use = false;
   bool echo = false;
   std::string echo_pending;
+  bool progress_shown = false;  // the indicators' shared turn: shown, then blanked
   // What the terminal shows as the last drawing left it; none when not known.
   std::optional<ScreenFrame> shown;
   ScreenView shown_view;
@@ -113,13 +114,13 @@ void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::strin
   impl_->AfterChange();
 }
 
-void ConsoleScreen::ReadingIndicator(bool& progress_flag) {
-  ShowReadingIndicator(impl_->model, progress_flag);
+void ConsoleScreen::ReadingIndicator() {
+  ShowReadingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 
-void ConsoleScreen::WorkingIndicator(bool& progress_flag) {
-  ShowWorkingIndicator(impl_->model, progress_flag);
+void ConsoleScreen::WorkingIndicator() {
+  ShowWorkingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 

@@ -37,7 +37,7 @@ struct Rig {
     ShowOpeningScreen(model, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
   }
   void Working() {
-    screen.WorkingIndicator(flag);
+    screen.WorkingIndicator();
     ShowWorkingIndicator(model, model_flag);
   }
 
@@ -80,7 +80,6 @@ struct Rig {
   MemoryPrinter printer;
   ConsoleScreen screen{console, clock, printer};
   ScreenModel model;
-  bool flag = false;
   bool model_flag = false;
 };
 
@@ -90,7 +89,7 @@ TEST(ConsoleScreenTest, TheTerminalFollowsANormalRunAtEverySync) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     Rig rig(size);
     rig.Open();
-    rig.screen.ReadingIndicator(rig.flag);
+    rig.screen.ReadingIndicator();
     ShowReadingIndicator(rig.model, rig.model_flag);
     for (int entry = 0; entry < 3; ++entry) rig.Working();
     rig.screen.CompletionMessage();

@@ -117,11 +117,10 @@ std::string PrintableLine(std::string line) {
   return line;
 }
 
-// A path as the screen and the report show it: control characters, C1 ones included, as "?".
-std::string Shown(const std::string& path) {
-  std::string shown;
-  NameAsGiven(path, shown);
-  return shown;
+// A path as the screen and the report show it: in capitals, control characters, C1 ones
+// included, as "?".
+std::string Shown(const std::string& typed) {
+  return NameAsGiven(typed);
 }
 
 class Run {
@@ -172,7 +171,6 @@ class Run {
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
-  bool progress_shown_ = false;  // the indicators' shared turn: shown, then blanked
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -199,13 +197,12 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SelectScanDrive);
   SelectDrive(fs_, paths_.scan);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(paths_.scan_typed, "checked directory");
+  ChangeDirectory(paths_.scan, "checked directory");
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
-  LoadNameTable(fs_, check_, paths_.listing_typed, names_,
-                [this] { screen_.ReadingIndicator(progress_shown_); });
-  report_.WriteReportHeader(paths_.report_typed, Shown(paths_.scan), Shown(paths_.listing),
-                            paths_.listing_typed);
+  LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
+  report_.WriteReportHeader(paths_.report, Shown(paths_.scan), Shown(paths_.listing),
+                            paths_.listing);
   Walk();
   report_.WriteReportFooter();
   ClosingMessages();
@@ -233,7 +230,7 @@ void Run::Walk() {
   // A listed file needs no status: its line is never written.
   DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
                                            [this](std::string_view name) { return Listed(name); });
-  RaiseIfRefused(found, paths_.scan_typed);
+  RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
@@ -243,7 +240,7 @@ void Run::Walk() {
     ProcessEntry();
     Step(Statement::FindNext);
     found = search_.FindNextEntry();
-    RaiseIfRefused(found, paths_.scan_typed);
+    RaiseIfRefused(found, paths_.scan);
   } while (found.ok());
 }
 
@@ -251,7 +248,7 @@ void Run::Walk() {
 // lookup.
 void Run::ProcessEntry() {
   Step(Statement::WorkingIndicator);
-  screen_.WorkingIndicator(progress_shown_);
+  screen_.WorkingIndicator();
   Step(Statement::EntryName);
   const std::string_view name = search_.GetEntryName();
   Step(Statement::EntryDate);
@@ -378,7 +375,7 @@ std::string Run::SubjectOf(Statement at) const {
     case Statement::EntrySize:
     case Statement::Lookup:
     case Statement::FindNext:
-      return paths_.scan_typed + ": checked directory";
+      return paths_.scan + ": checked directory";
     case Statement::OpenListing:
     case Statement::ListingEndTest:
     case Statement::ReadItem:
@@ -386,7 +383,7 @@ std::string Run::SubjectOf(Statement at) const {
     case Statement::StoreKey:
     case Statement::ReadingIndicator:
     case Statement::CloseListing:
-      return paths_.listing_typed;
+      return paths_.listing;
     case Statement::OpeningScreen:
     case Statement::ClosingMessages:
     case Statement::Pause:
@@ -400,7 +397,7 @@ std::string Run::SubjectOf(Statement at) const {
     case Statement::CloseReport:
       break;
   }
-  return paths_.report_typed;
+  return paths_.report;
 }
 
 void Run::KeyPrompt() {

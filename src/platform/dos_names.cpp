@@ -68,8 +68,9 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void NameAsGiven(std::string_view name, std::string& given) {
-  given.clear();
+std::string NameAsGiven(std::string_view name) {
+  std::string given;
+  given.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
@@ -90,6 +91,7 @@ void NameAsGiven(std::string_view name, std::string& given) {
       i += length;
     }
   }
+  return given;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

@@ -25,7 +25,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other
 // bytes are kept; nothing is cut.
-void NameAsGiven(std::string_view name, std::string& given);
+std::string NameAsGiven(std::string_view name);
 
 // Whether `name` (as given) matches the DOS pattern (as given): "*" any run of characters,
 // "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name without a dot.

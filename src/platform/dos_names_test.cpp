@@ -23,9 +23,7 @@ TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string given = "old";
-    NameAsGiven(c.name, given);
-    EXPECT_EQ(given, c.given);
+    EXPECT_EQ(NameAsGiven(c.name), c.given);
   }
 }
 

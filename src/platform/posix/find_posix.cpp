@@ -75,7 +75,7 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
                          std::string& given) {
   if (name == "." || name == "..") return;
   if (!MatchesSearchAttribute(KnownAttributes(name, type), attribute_)) return;
-  NameAsGiven(name, given);
+  given = NameAsGiven(name);
   if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
   Entry entry{};
@@ -148,8 +148,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   directory_fd_ = directory_fd;
   attribute_ = attribute;
   skip_details_ = skip_details;
-  std::string upper_pattern;
-  NameAsGiven(pattern, upper_pattern);
+  const std::string upper_pattern = NameAsGiven(pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
   if (failure_ != DosError::None) {

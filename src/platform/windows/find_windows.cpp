@@ -34,8 +34,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
                                FindData& entry) {
   entries_.clear();
   next_ = 0;
-  std::string upper_pattern;
-  NameAsGiven(pattern, upper_pattern);
+  const std::string upper_pattern = NameAsGiven(pattern);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(AllEntriesOf(directory).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -53,7 +52,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
     if (!MatchesSearchAttribute(attributes, attribute)) continue;
     std::string name = Narrow(wide_name);
-    NameAsGiven(name, given);
+    given = NameAsGiven(name);
     if (!MatchesPattern(upper_pattern, given)) continue;
     FindData item;
     item.name = given;
