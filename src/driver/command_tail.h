@@ -41,8 +41,8 @@ enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
 TailFault FindTailFault(std::string_view raw_tail);
 
 // Cuts the tail as taken at its first two blanks: the listing before the first, the directory
-// between them, the report all the rest. Raises 5 "Illegal function call" for a tail with a
-// fault (FindTailFault).
+// between them, the report all the rest. Raises RunError::IllegalFunctionCall for a tail
+// with a fault (FindTailFault).
 CommandPaths SplitCommandLine(std::string_view raw_tail);
 
 }  // namespace velto

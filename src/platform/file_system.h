@@ -18,8 +18,8 @@ using FileHandle = std::int32_t;
 // Access code of Open File (function 3Dh).
 enum class OpenAccess : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 
-// Origin of Move File Pointer (function 42h).
-enum class SeekOrigin : std::uint8_t { Start = 0, Current = 1, End = 2 };
+// Origin of Move File Pointer (function 42h); the run never moves from the current position.
+enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
 
 // What Get Device Information (function 44h, subfunction 0) tells of an open handle.
 struct DeviceInfo {

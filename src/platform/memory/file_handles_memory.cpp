@@ -95,7 +95,6 @@ DosResult<std::uint64_t> MemoryFileSystem::Seek(FileHandle handle, std::int64_t 
   if (open == nullptr) return {0, DosError::InvalidHandle};
   if (open->node->kind == NodeKind::Device) return {0, DosError::None};
   std::int64_t base = 0;
-  if (origin == SeekOrigin::Current) base = static_cast<std::int64_t>(open->position);
   if (origin == SeekOrigin::End) base = static_cast<std::int64_t>(open->node->bytes.size());
   const std::int64_t target = base + offset;
   if (target < 0) return {0, DosError::InvalidFunction};  // before the start of the file

@@ -178,9 +178,7 @@ DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const
 
 DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t offset,
                                                SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::Start     ? SEEK_SET
-                     : origin == SeekOrigin::Current ? SEEK_CUR
-                                                     : SEEK_END;
+  const int whence = origin == SeekOrigin::Start ? SEEK_SET : SEEK_END;
   const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
   if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
   return {static_cast<std::uint64_t>(position), DosError::None};

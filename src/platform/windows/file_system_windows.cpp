@@ -200,9 +200,7 @@ DosResult<std::uint64_t> WindowsFileSystem::Seek(FileHandle handle, std::int64_t
                                                  SeekOrigin origin) {
   void* native = Native(handle);
   if (native == nullptr) return {0, DosError::InvalidHandle};
-  const DWORD method = origin == SeekOrigin::Start     ? FILE_BEGIN
-                       : origin == SeekOrigin::Current ? FILE_CURRENT
-                                                       : FILE_END;
+  const DWORD method = origin == SeekOrigin::Start ? FILE_BEGIN : FILE_END;
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
   LARGE_INTEGER position;
