@@ -290,7 +290,7 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << "code " << c.code << " context " << static_cast<int>(c.context));
+                 << "code " << c.code << " context " << static_cast<int>(c.context.call));
     const ErrnoVerdict verdict = windows::ClassifyWin32Error(c.code, c.context, DeviceKind::Disk);
     EXPECT_EQ(verdict.action, c.action);
     EXPECT_EQ(verdict.error, c.error);
