@@ -13,6 +13,7 @@
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
+#include "driver/stop_line.h"
 #include "platform/dos_names.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
@@ -108,15 +109,6 @@ class WaitCheckInPlace : public WaitCheck {
   std::uint64_t stop_began_ = 0;
 };
 
-// A line for standard error: control characters as "?", so that a name cannot move the
-// terminal's cursor or end the line.
-std::string PrintableLine(std::string line) {
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return line;
-}
-
 // A path as the screen and the report show it: in capitals, control characters, C1 ones
 // included, as "?".
 std::string Shown(const std::string& typed) {
@@ -157,8 +149,6 @@ class Run {
   std::optional<RunStop> CloseOpenFiles();
   // The stop's one line on standard error: what failed and why.
   void WriteDetail(const RunStop& stop, Statement at);
-  // What the run was working on at `at`, for a failure whose place knew only why.
-  std::string SubjectOf(Statement at) const;
   void KeyPrompt();
 
   Platform& platform_;
@@ -344,60 +334,10 @@ std::optional<RunStop> Run::CloseOpenFiles() {
 // across the screen: it is for logs, and standard error redirected gets it.
 void Run::WriteDetail(const RunStop& stop, Statement at) {
   if (stop.kind != StopKind::RunError) return;
-  // The failure report stands on the screen, which nothing else may write across.
   Console& console = platform_.console;
   if (console.StandardOutputIsConsole() && console.StandardErrorIsConsole()) return;
   if (stop.error == RunError::IllegalFunctionCall && at == Statement::SplitCommandLine) return;
-  std::string line = stop.detail;
-  if (line.empty()) {
-    const std::string_view cause =
-        stop.cause.empty() ? MessageText(stop.error) : std::string_view(stop.cause);
-    line = SubjectOf(at) + ": " + std::string(cause);
-  }
-  platform_.console.WriteStandardError("velto: " + PrintableLine(line) + "\n");
-}
-
-std::string Run::SubjectOf(Statement at) const {
-  switch (at) {
-    case Statement::SplitCommandLine:
-      return "command line";
-    case Statement::NoteStart:
-    case Statement::SelectScanDrive:
-    case Statement::RestoreStart:
-      return "starting directory";
-    case Statement::ChangeToScanPath:
-    case Statement::FindFirst:
-    case Statement::NothingDone:
-    case Statement::WorkingIndicator:
-    case Statement::EntryName:
-    case Statement::EntryDate:
-    case Statement::EntryTime:
-    case Statement::EntrySize:
-    case Statement::Lookup:
-    case Statement::FindNext:
-      return paths_.scan + ": checked directory";
-    case Statement::OpenListing:
-    case Statement::ListingEndTest:
-    case Statement::ReadItem:
-    case Statement::CountItem:
-    case Statement::StoreKey:
-    case Statement::ReadingIndicator:
-    case Statement::CloseListing:
-      return paths_.listing;
-    case Statement::OpeningScreen:
-    case Statement::ClosingMessages:
-    case Statement::Pause:
-    case Statement::FinalClear:
-    case Statement::EndRun:
-      return "screen";
-    case Statement::OpenReport:
-    case Statement::WriteHeader:
-    case Statement::EntryLine:
-    case Statement::WriteFooter:
-    case Statement::CloseReport:
-      break;
-  }
-  return paths_.report;
+  console.WriteStandardError(StopLine(stop, at, paths_));
 }
 
 void Run::KeyPrompt() {
