@@ -58,7 +58,7 @@ inline std::string_view MessageText(RunError error) {
 enum class Operation : std::uint8_t {
   OpenListing,      // Open File of the listing
   OpenReport,       // Open File of an existing report
-  CreateReport,     // Create File of a missing report, and its first close
+  CreateReport,     // Create File of a missing report
   PositionReport,   // a Move File Pointer in the report
   CommitReport,     // the report's data brought to stable storage
   ChangeDirectory,  // Set Current Directory

@@ -144,7 +144,7 @@ OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
     if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
       RaiseRunError(
-          RunError::PathFileAccessError,
+          RunErrorFor(Operation::DiskFileIo, closed.error),
           RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
     }
     opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
@@ -166,7 +166,9 @@ OpenFile ReportFile::OpenOrCreate(const std::string& full_path) {
 ReportFile::WriteStart ReportFile::FindWritePosition() {
   const FileHandle handle = file_.handle();
   const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
-  if (!end.ok()) GiveUpAndRaise(RunError::BadRecordNumber, PositionDetail(end.error));
+  if (!end.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, end.error), PositionDetail(end.error));
+  }
   const std::uint64_t size = end.value;
   size_at_open_ = size;
   if (size == 0) return {};
@@ -280,7 +282,10 @@ std::string ReportFile::PositionDetail(DosError error) const {
 void ReportFile::PositionAt(std::uint64_t position) {
   const DosResult<std::uint64_t> moved =
       file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start);
-  if (!moved.ok()) GiveUpAndRaise(RunError::BadRecordNumber, PositionDetail(moved.error));
+  if (!moved.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, moved.error),
+                   PositionDetail(moved.error));
+  }
 }
 
 void ReportFile::GiveUp() {

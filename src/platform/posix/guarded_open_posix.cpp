@@ -47,6 +47,7 @@ bool RefusedType(mode_t mode) {
   return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
 }
 
+// What a refused type is called in a message.
 std::string TypeName(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISBLK(mode)) return "a block device";
