@@ -248,6 +248,18 @@ TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
   EXPECT_FALSE(console().HookInPlace());
 }
 
+// No key prompt follows a signal's "*Break*": its own line end keeps a shell prompt or a mail
+// off its line. A signal is no failure: nothing on standard error.
+TEST_F(RunTest, SignalsBreakEndsItsLine) {
+  console().OnRequestsCall(20, [](KeyRequests& r) {
+    r.terminate = 1;
+    r.pending = 1;
+  });
+  EXPECT_EQ(Run(), 128 + 1);
+  EXPECT_EQ(console().StandardOutput(), "*Break*\r\n");
+  EXPECT_EQ(console().StandardError(), "");
+}
+
 TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
   console().OnRequestsCall(60, [](KeyRequests&) { throw std::bad_alloc(); });
