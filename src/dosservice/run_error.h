@@ -11,8 +11,8 @@
 
 namespace velto {
 
-// Every run-time error a step of the run can raise; the value is the error's number, shown
-// by nothing but the exit status.
+// Every run-time error a step of the run can raise; the value is the error's number, which
+// the exit status gives (the failure report shows the message).
 enum class RunError : std::uint8_t {
   IllegalFunctionCall = 5,
   OutOfMemory = 7,

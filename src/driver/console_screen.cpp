@@ -69,10 +69,12 @@ struct ConsoleScreen::Impl {
     if (echo_pending.empty()) return;
     std::string bytes;
     bytes.swap(echo_pending);
+    const PrinterStatus status = printer.Write(bytes);
+    if (status == PrinterStatus::Ok) return;
     const std::string device = "printer " + std::string(printer.DeviceName()) + ": ";
     // Ctrl+P pressed by accident on a machine without a printer ends here.
     const std::string echo_on = " (the printer echo was turned on with Ctrl+P)";
-    switch (printer.Write(bytes)) {
+    switch (status) {
       case PrinterStatus::Ok:
         return;
       case PrinterStatus::NotReady:

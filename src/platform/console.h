@@ -46,8 +46,7 @@ class Console {
   virtual bool StandardErrorIsConsole() { return false; }
   // Direct console output (function 06h): bytes to standard output, unbuffered.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
-  // Bytes to standard error: the one line of a failure that is no run-time error, or the one
-  // that says why a name was refused.
+  // Bytes to standard error: the one line of every failure, saying what failed and why.
   virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // The controlling terminal the screen is drawn on.
