@@ -5,9 +5,13 @@
 namespace velto {
 namespace {
 
-char GivenChar(char c) {
+// Whether a name is shown with its letters in capitals or as spelled.
+enum class Letters : std::uint8_t { Capitals, AsSpelled };
+
+char GivenChar(char c, Letters letters) {
   const auto code = static_cast<unsigned char>(c);
-  return code < 32 || code == 127 ? '?' : AsciiUpper(c);
+  if (code < 32 || code == 127) return '?';
+  return letters == Letters::Capitals ? AsciiUpper(c) : c;
 }
 
 // The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
@@ -68,13 +72,16 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string NameAsGiven(std::string_view name) {
+namespace {
+
+// NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
+std::string ShownName(std::string_view name, Letters letters) {
   std::string given;
   given.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      given += GivenChar(static_cast<char>(c));
+      given += GivenChar(static_cast<char>(c), letters);
       ++i;
       continue;
     }
@@ -92,6 +99,16 @@ std::string NameAsGiven(std::string_view name) {
     }
   }
   return given;
+}
+
+}  // namespace
+
+std::string NameAsGiven(std::string_view name) {
+  return ShownName(name, Letters::Capitals);
+}
+
+std::string NameAsSpelled(std::string_view name) {
+  return ShownName(name, Letters::AsSpelled);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
