@@ -15,10 +15,11 @@ void RunCheck::ActOnRequests() {
 
 void StopOnBreakOrSignal(Console& console) {
   if (console.TakeRequests(Request::Break).Has(Request::Break)) {
-    throw RunStop{StopKind::Break, 0, 0};
+    throw RunStop{StopKind::Break, RunError{}, 0};
   }
   const KeyRequests ending = console.TakeRequests(Request::Terminate);
-  if (ending.Has(Request::Terminate)) throw RunStop{StopKind::Signal, 0, ending.terminate_signal};
+  if (ending.Has(Request::Terminate))
+    throw RunStop{StopKind::Signal, RunError{}, ending.terminate_signal};
 }
 
 void RunCheck::Pause() {

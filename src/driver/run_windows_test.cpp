@@ -136,8 +136,7 @@ TEST_F(WindowsRunTest, AReportNamedAfterADeviceIsThatDevice) {
   EXPECT_EQ(Run(file_system, " FILES.BBS BOARD LPT9"), 24);
   EXPECT_NE(console_.StandardOutput().find("Device timeout in line 210"), std::string::npos)
       << console_.StandardOutput();
-  EXPECT_EQ(console_.StandardError().rfind("velto: LPT9: the device cannot be opened", 0), 0u)
-      << console_.StandardError();
+  EXPECT_EQ(console_.StandardError(), "velto: LPT9: device not ready\n");
 }
 
 // Without a console (a scheduled task, a service; the tests under wine without a terminal)

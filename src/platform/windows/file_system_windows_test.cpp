@@ -123,7 +123,7 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
   EXPECT_EQ(windows::DosStampOfFileTime(year_2200).time, (23 << 11) | (59 << 5) | 29);
   // Noon on 15 May 1990 (UTC) keeps its date in every time zone; seconds go down to even.
   const std::uint64_t may_1990 = 122872464070000000u;  // 12:00:07
-  const windows::DosStamp stamp = windows::DosStampOfFileTime(may_1990);
+  const DosStamp stamp = windows::DosStampOfFileTime(may_1990);
   EXPECT_EQ(stamp.date, (10 << 9) | (5 << 5) | 15);
   EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
 }
@@ -291,7 +291,7 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << "code " << c.code << " context " << static_cast<int>(c.context));
+                 << "code " << c.code << " context " << static_cast<int>(c.context.call));
     const ErrnoVerdict verdict = windows::ClassifyWin32Error(c.code, c.context, DeviceKind::Disk);
     EXPECT_EQ(verdict.action, c.action);
     EXPECT_EQ(verdict.error, c.error);
@@ -332,8 +332,7 @@ TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
 }
 
 // A report named after a DOS device is that device, opened for writing: NUL in any directory
-// takes everything; a printer that is not there fails as a device that is not ready, with the
-// reason for standard error.
+// takes everything; a printer that is not there fails as a device that is not ready.
 TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
   for (const char* nul : {"NUL", "nul.txt"}) {
     SCOPED_TRACE(nul);
@@ -360,8 +359,6 @@ TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
     EXPECT_EQ(seen.fault.error, CriticalError::NotReady);
     EXPECT_EQ(seen.fault.device, DeviceKind::Character);
   }
-  EXPECT_EQ(fs_.TakeRefusalReason().rfind("LPT9: the device cannot be opened (Windows error ", 0),
-            0u);
   EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("LPT9.TXT")));
 }
 
