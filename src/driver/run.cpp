@@ -12,6 +12,7 @@
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
+#include "driver/listing_lines_step.h"
 #include "driver/run_check.h"
 #include "platform/dos_names.h"
 #include "reconcile/name_table.h"
@@ -117,14 +118,16 @@ std::string Shown(const std::string& path) {
 
 class Run {
  public:
-  explicit Run(Platform& platform)
+  Run(Platform& platform, const RunOptions& options)
       : platform_(platform),
         fs_(platform.file_system),
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
         search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
-        wait_check_(platform) {}
+        wait_check_(platform) {
+    if (options.lines) lines_.emplace(platform, check_, *options.lines);
+  }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
   // the exit code.
@@ -159,7 +162,8 @@ class Run {
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
-  bool progress_shown_ = false;  // the indicators' shared turn: shown, then blanked
+  std::optional<ListingLinesStep> lines_;  // with --lines
+  bool progress_shown_ = false;            // the indicators' shared turn: shown, then blanked
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -190,10 +194,12 @@ void Run::Sequence(std::string_view command_tail) {
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, paths_.listing_typed, names_,
                 [this] { screen_.ReadingIndicator(progress_shown_); });
+  if (lines_) lines_->Check(paths_.listing_typed, paths_.report_typed);
   report_.WriteReportHeader(paths_.report_typed, Shown(paths_.scan), Shown(paths_.listing),
                             paths_.listing_typed);
   Walk();
   report_.WriteReportFooter();
+  if (lines_) lines_->Write();
   ClosingMessages();
   Step(Statement::RestoreStart);
   RestoreStart();
@@ -244,7 +250,9 @@ void Run::ProcessEntry() {
   Step(Statement::Lookup);
   const bool listed = Listed(name);
   Step(Statement::EntryLine);
-  if (!listed) report_.WriteEntryLine({name, size, date, time});
+  if (listed) return;
+  report_.WriteEntryLine({name, size, date, time});
+  if (lines_) lines_->Note(search_.GetEntrySpelling(), size, date);
 }
 
 bool Run::Listed(std::string_view name) const {
@@ -343,10 +351,10 @@ int Run::EndUnexpectedly(const std::exception& failure) {
 
 }  // namespace
 
-int RunVelto(Platform& platform, std::string_view command_tail) {
+int RunVelto(Platform& platform, std::string_view command_tail, const RunOptions& options) {
   CriticalErrorHandlerInPlace critical_errors(platform.file_system);
   KeyboardHookInPlace keyboard(platform.console);
-  Run run(platform);
+  Run run(platform, options);
   try {
     return run.Execute(command_tail);
   } catch (const std::exception& failure) {

@@ -215,7 +215,8 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
     NameAsGiven(name, given);
     if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
-                       child->stamp.size.value_or(child->bytes.size()), std::move(given)});
+                       child->stamp.size.value_or(child->bytes.size()), given,
+                       given == name ? std::string() : name});
   }
   std::stable_sort(search_.begin(), search_.end(),
                    [](const FindData& a, const FindData& b) { return a.name < b.name; });
@@ -238,7 +239,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         0,
         0,
         0,
-        std::move(entry.name)};
+        std::move(entry.name),
+        {}};
   }
   return {};
 }

@@ -207,6 +207,11 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   found.time = stamp.time;
   found.size = status.stx_size;
   found.name.assign(Given(entry));
+  if (entry.given_stored) {
+    found.spelled.assign(Name(entry));
+  } else {
+    found.spelled.clear();
+  }
   return true;
 }
 
@@ -214,7 +219,8 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
   // does not need goes as it stands, without a status call.
   if (TypeIsKnown(entry.type) && skip_details_ && skip_details_(Given(entry))) {
-    found = {false, KnownAttributes(Name(entry), entry.type), 0, 0, 0, std::string(Given(entry))};
+    found = {false, KnownAttributes(Name(entry), entry.type), 0, 0, 0, std::string(Given(entry)),
+             {}};
     return true;
   }
   return Describe(entry, found);
