@@ -12,7 +12,8 @@ constexpr std::string_view kIllegalFunctionCall =
     "\r\nIllegal function call in line 1 of module VELTO    at address 1F40:0036\r\n";
 
 // The usage text: checked by its first line and its pointer to the manual, not restated.
-constexpr std::string_view kUsageFirstLine = "Usage: velto LISTING DIRECTORY REPORT\n";
+constexpr std::string_view kUsageFirstLine =
+    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n";
 
 struct CommandLineCase {
   const char* name;
