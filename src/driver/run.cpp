@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
@@ -13,6 +14,7 @@
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/listing_lines_step.h"
+#include "driver/missing_step.h"
 #include "driver/run_check.h"
 #include "platform/dos_names.h"
 #include "reconcile/name_table.h"
@@ -127,6 +129,7 @@ class Run {
         report_(platform.file_system, platform.clock, check_),
         wait_check_(platform) {
     if (options.lines) lines_.emplace(platform, check_, *options.lines);
+    if (options.missing) missing_.emplace(platform.file_system, check_);
   }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
@@ -163,6 +166,7 @@ class Run {
   StartPlace start_;
   NameTable names_;
   std::optional<ListingLinesStep> lines_;  // with --lines
+  std::optional<MissingStep> missing_;     // with --missing
   bool progress_shown_ = false;            // the indicators' shared turn: shown, then blanked
 };
 
@@ -198,7 +202,8 @@ void Run::Sequence(std::string_view command_tail) {
   report_.WriteReportHeader(paths_.report_typed, Shown(paths_.scan), Shown(paths_.listing),
                             paths_.listing_typed);
   Walk();
-  report_.WriteReportFooter();
+  report_.WriteReportFooter(missing_ ? missing_->Section(paths_.listing_typed)
+                                     : std::vector<std::string>{});
   if (lines_) lines_->Write();
   ClosingMessages();
   Step(Statement::RestoreStart);
@@ -217,9 +222,11 @@ void Run::ChangeDirectory(std::string_view path) {
 
 void Run::Walk() {
   Step(Statement::FindFirst);
-  // A listed file needs no status: its line is never written.
-  DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
-                                           [this](std::string_view name) { return Listed(name); });
+  // A listed file needs no status: its line is never written. With --missing every size is
+  // compared.
+  DetailsNotNeeded skip_listed = [this](std::string_view name) { return Listed(name); };
+  if (missing_) skip_listed = nullptr;
+  DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles, skip_listed);
   RaiseIfRefused(found);
   if (!found.ok()) {
     Step(Statement::NothingDone);
@@ -249,6 +256,7 @@ void Run::ProcessEntry() {
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
   const bool listed = Listed(name);
+  if (missing_) missing_->Note(name, size);
   Step(Statement::EntryLine);
   if (listed) return;
   report_.WriteEntryLine({name, size, date, time});

@@ -72,9 +72,13 @@ void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   PutLine(EntryLine(entry));
 }
 
-void ReportFile::WriteReportFooter() {
+void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {
   check_.Before(Statement::WriteFooter);
   PutLine(kRule);
+  for (const std::string& line : section) {
+    check_.Before(Statement::WriteFooter);
+    PutLine(line);
+  }
   check_.Before(Statement::WriteFooter);
   PutLine(kCompletedLabel + StampText());
   check_.Before(Statement::WriteFooter);

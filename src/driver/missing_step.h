@@ -1,0 +1,33 @@
+#pragma once
+// The run's --missing step: every file of the walk noted with its size, then the listing read
+// once more, line by line, for the names no file answers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dosservice/statement.h"
+#include "platform/file_system.h"
+#include "reconcile/listed_names.h"
+
+namespace velto {
+
+class MissingStep {
+ public:
+  MissingStep(FileSystem& file_system, StatementCheck& check)
+      : file_system_(file_system), check_(check) {}
+
+  // A file of the walk, listed or not: its name as given (in capitals) and its size.
+  void Note(std::string_view name, std::uint64_t size) { walked_.emplace(name, size); }
+  // The second section's lines for the report. A listing that can no longer be read stops
+  // the run with 75.
+  std::vector<std::string> Section(const std::string& listing_typed);
+
+ private:
+  FileSystem& file_system_;
+  StatementCheck& check_;
+  WalkedFiles walked_;
+};
+
+}  // namespace velto
