@@ -40,6 +40,8 @@ class ArchiveReader {
 
 // The system's reader: libarchive's where the build has it, else one that reads no archive.
 std::unique_ptr<ArchiveReader> MakeArchiveReader();
+// The same reading over an archive held in memory (the fuzzer's input), by the system's reader.
+ArchiveDescription DescribeArchiveBytes(std::string_view bytes);
 
 // The reader of a build without archives (-DVELTO_ARCHIVES=OFF, Windows).
 class NoArchiveReader : public ArchiveReader {

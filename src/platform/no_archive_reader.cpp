@@ -8,4 +8,8 @@ std::unique_ptr<ArchiveReader> MakeArchiveReader() {
   return std::make_unique<NoArchiveReader>();
 }
 
+ArchiveDescription DescribeArchiveBytes(std::string_view) {
+  return {};
+}
+
 }  // namespace velto

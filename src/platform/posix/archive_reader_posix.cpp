@@ -266,6 +266,11 @@ std::unique_ptr<ArchiveReader> MakeArchiveReader() {
   return std::make_unique<PosixArchiveReader>();
 }
 
+ArchiveDescription DescribeArchiveBytes(std::string_view bytes) {
+  static PosixArchiveReader reader;
+  return reader.DescribeBytes(bytes);
+}
+
 PosixArchiveReader::PosixArchiveReader() = default;
 PosixArchiveReader::~PosixArchiveReader() = default;
 
