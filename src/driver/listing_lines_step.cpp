@@ -85,6 +85,7 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
   if (!archives_tried_) {
     // Loaded for the first file only; a library that cannot be loaded is told once.
     archives_tried_ = true;
+    if (!platform_.archives.ReadsArchives()) return {};
     const std::string failed = platform_.archives.Prepare();
     archives_ready_ = failed.empty();
     if (!archives_ready_) Complain("no descriptions from archives: " + failed);

@@ -87,6 +87,18 @@ TEST_F(ListingLinesStepTest, ALibraryThatCannotBeLoadedIsToldOnce) {
   EXPECT_EQ(Lines().substr(0, 34), "BAR.ZIP              5  03-05-90\r\n");
 }
 
+// A build that reads no archives (Windows) writes the lines without descriptions and says
+// nothing of files named as archives.
+TEST_F(ListingLinesStepTest, ABuildWithoutArchivesWritesLinesWithoutDescriptions) {
+  Platform platform = memory_->platform();
+  Platform without{platform.file_system, platform.clock,      platform.console,
+                   platform.printer,     platform.lines_file, NoArchiveReader::Instance()};
+  ASSERT_EQ(RunVelto(without, " files.bbs c:\\uploads new.txt", LinesTo("/srv/new-lines.txt")), 0);
+  EXPECT_EQ(Lines().substr(0, 34), "BAR.ZIP              5  03-05-90\r\n");
+  EXPECT_EQ(memory_->console.StandardError(), "");
+  EXPECT_EQ(memory_->archives.prepared, 0);
+}
+
 TEST_F(ListingLinesStepTest, ALinesFileThatIsTheListingTheReportOrInTheCheckedDirectoryIsRefused) {
   const FileIdentity checked{99, 99, 1};
   const FileIdentity elsewhere{98, 98, 1};

@@ -29,6 +29,9 @@ struct ArchiveDescription {
 class ArchiveReader {
  public:
   virtual ~ArchiveReader() = default;
+  // False for a build that reads no archives at all: its lines have no descriptions, and
+  // nothing is said of any file.
+  virtual bool ReadsArchives() const { return true; }
   // Makes the reader ready (a library loaded on first use): empty when it is, else why no
   // archive can be read (every file then has no description).
   virtual std::string Prepare() = 0;
@@ -46,9 +49,15 @@ ArchiveDescription DescribeArchiveBytes(std::string_view bytes);
 // The reader of a build without archives (-DVELTO_ARCHIVES=OFF, Windows).
 class NoArchiveReader : public ArchiveReader {
  public:
+  bool ReadsArchives() const override { return false; }
   // Ready at once: it finds no description in any file.
   std::string Prepare() override { return {}; }
   ArchiveDescription Describe(std::string_view) override { return {}; }
+  // The one such reader, for the platforms that name none.
+  static NoArchiveReader& Instance() {
+    static NoArchiveReader none;
+    return none;
+  }
 };
 
 }  // namespace velto

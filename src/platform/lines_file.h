@@ -34,4 +34,21 @@ class LinesFile {
   virtual std::string Close() = 0;
 };
 
+// A platform without a lines file (a test's that needs none): every open is refused.
+class NoLinesFile : public LinesFile {
+ public:
+  std::string Anchor(std::string_view path) override { return std::string(path); }
+  PlainPlace Locate(std::string_view) override { return {}; }
+  std::string Open(std::string_view path) override {
+    return std::string(path) + ": this platform writes no lines file";
+  }
+  std::string Append(std::string_view) override { return "no lines file is open"; }
+  std::string Close() override { return {}; }
+  // The one such file, for the platforms that name none.
+  static NoLinesFile& Instance() {
+    static NoLinesFile none;
+    return none;
+  }
+};
+
 }  // namespace velto

@@ -15,8 +15,9 @@ struct Platform {
   Clock& clock;
   Console& console;
   Printer& printer;
-  LinesFile& lines_file;
-  ArchiveReader& archives;
+  // For --lines; a platform that names none writes no lines file and reads no archive.
+  LinesFile& lines_file = NoLinesFile::Instance();
+  ArchiveReader& archives = NoArchiveReader::Instance();
 };
 
 }  // namespace velto
