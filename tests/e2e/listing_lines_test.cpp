@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <regex>
+
 #include "e2e_support.h"
 #include "report.h"
 
@@ -126,12 +128,14 @@ TEST_F(ListingLinesTest, HostileArchivesGiveNoDescriptionAndOneStderrLine) {
               "truncate -s 300M zeros && tar czf \"$OUT\" zeros FILE_ID.DIZ");
   // Not an archive though named as one.
   WriteFile(Board() + "/FAKE.ZIP", "this is no zip at all\r\n");
+  SetMtime(Board() + "/FAKE.ZIP", LocalTime(2026, 12, 30, 12, 0, 0));
   const RunResult result = RunWithLines();
   ASSERT_EQ(result.exit_code, 0) << result.err;
   for (const char* name : {"CUT.ZIP", "LOCKED.ZIP", "BOMB.TGZ", "FAKE.ZIP"}) {
     SCOPED_TRACE(name);
     const std::string lines = LinesOf(name);
-    EXPECT_TRUE(lines.ends_with("-26\r\n") || lines.ends_with("-90\r\n") || lines.find("  ") == 12)
+    // One line that ends after its date: no description.
+    EXPECT_TRUE(std::regex_match(lines, std::regex(std::string(name) + " +[0-9]+  12-30-26\r\n")))
         << Visible(lines);
     EXPECT_EQ(lines.find('|'), std::string::npos) << Visible(lines);
     const std::string said = "velto: " + std::string(name) + ": no description: ";
