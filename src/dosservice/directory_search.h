@@ -28,7 +28,7 @@ struct SearchRecord {
   std::uint16_t date = 0;  // DOS date word
   std::uint64_t size = 0;  // the full size in bytes
   std::string name;        // the name as given, never cut
-  std::string spelled;     // the name as spelled on disk when it differs, else empty
+  std::string disk_name;   // the name as it stands on the disk when it differs, else empty
 };
 
 class DirectorySearch {
@@ -46,9 +46,10 @@ class DirectorySearch {
 
   // The entry last found, as the system gives it to a DOS program.
   std::string_view GetEntryName() const { return record_.name; }
-  // The entry's name as spelled on disk, which opens it and lists it without a look-alike.
-  std::string_view GetEntrySpelling() const {
-    return record_.spelled.empty() ? record_.name : record_.spelled;
+  // The entry's name as it stands on the disk, which opens it and lists it without a
+  // look-alike.
+  std::string_view GetEntryDiskName() const {
+    return record_.disk_name.empty() ? record_.name : record_.disk_name;
   }
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;

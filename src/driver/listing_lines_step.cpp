@@ -57,8 +57,8 @@ void ListingLinesStep::Check(const std::string& listing_typed, const std::string
   line_end_ = ListingLineEnd(FirstLineOf(platform_.file_system, listing_typed));
 }
 
-void ListingLinesStep::Note(std::string_view spelled, std::uint64_t size, EntryDate date) {
-  noted_.push_back({std::string(spelled), size, date});
+void ListingLinesStep::Note(std::string_view disk_name, std::uint64_t size, EntryDate date) {
+  noted_.push_back({std::string(disk_name), size, date});
 }
 
 void ListingLinesStep::Write() {

@@ -25,7 +25,7 @@ class ListingLinesStep {
   // would meet it); notes the line end of the listing's first line.
   void Check(const std::string& listing_typed, const std::string& report_typed);
   // A file the report names: its name as spelled on disk, size and date.
-  void Note(std::string_view spelled, std::uint64_t size, EntryDate date);
+  void Note(std::string_view disk_name, std::uint64_t size, EntryDate date);
   // The lines of every noted file, in the walk's order. A name no listing line can hold, or
   // an archive that cannot be read, gets one line on standard error; a lines file that
   // cannot be opened or written stops the run with 75.

@@ -260,7 +260,7 @@ void Run::ProcessEntry() {
   Step(Statement::EntryLine);
   if (listed) return;
   report_.WriteEntryLine({name, size, date, time});
-  if (lines_) lines_->Note(search_.GetEntrySpelling(), size, date);
+  if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
 }
 
 bool Run::Listed(std::string_view name) const {

@@ -56,9 +56,9 @@ struct FindData {
   std::uint16_t date = 0;  // DOS date word: (year-1980)<<9 | month<<5 | day
   std::uint64_t size = 0;
   std::string name;
-  // The name as spelled on disk, which opens the file: given only when it differs from `name`
+  // The name as it stands on the disk, which opens the file: only when it differs from `name`
   // (small letters, a control character), else empty.
-  std::string spelled;
+  std::string disk_name;
 };
 
 // Tells a walk, by the name as given, which entries it may deliver undescribed (FindData):

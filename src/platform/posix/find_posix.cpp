@@ -208,9 +208,9 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   found.size = status.stx_size;
   found.name.assign(Given(entry));
   if (entry.given_stored) {
-    found.spelled.assign(Name(entry));
+    found.disk_name.assign(Name(entry));
   } else {
-    found.spelled.clear();
+    found.disk_name.clear();
   }
   return true;
 }
