@@ -110,8 +110,13 @@ std::string_view UnholdableName(std::string_view name) {
   for (const char c : name) {
     if (c == ',') return "a comma";
     if (c == '"') return "a double quote";
-    if (IsControl(static_cast<unsigned char>(c))) return "a control character";
   }
+  // C0 and C1 controls alike, as the report shows them: each one a "?" there.
+  std::string given;
+  NameAsGiven(name, given);
+  std::string upper(name);
+  for (char& c : upper) c = AsciiUpper(c);
+  if (given != upper) return "a control character";
   return {};
 }
 

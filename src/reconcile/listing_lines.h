@@ -30,8 +30,8 @@ struct LinesEntry {
 // without trailing blanks, empty lines at both ends dropped, at most kDescriptionLines.
 std::vector<std::string> DescriptionLines(std::string_view bytes);
 
-// Why no listing line can hold `name` so that the listing reader gives it back as the name:
-// empty when one can.
+// Why no listing line can hold `name` so that the listing reader gives it back as the name,
+// or so that showing the line cannot move a terminal (a C0 or C1 control): empty when one can.
 std::string_view UnholdableName(std::string_view name);
 
 // Whether the name ends as an archive's does (.ZIP, .7Z, .RAR, .LZH, .LHA, .ARJ, .CAB, .TAR,

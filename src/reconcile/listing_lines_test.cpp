@@ -88,6 +88,8 @@ TEST(UnholdableName, NamesWhatTheReaderWouldNotGiveBack) {
   EXPECT_EQ(UnholdableName("trail.zip "), "a trailing blank");
   EXPECT_EQ(UnholdableName("tab\t.zip"), "a control character");
   EXPECT_EQ(UnholdableName("line\n.zip"), "a control character");
+  EXPECT_EQ(UnholdableName("c1\xc2\x9b.zip"), "a control character");
+  EXPECT_EQ(UnholdableName("esc\x1b[2J.zip"), "a control character");
 }
 
 TEST(ListingLines, FollowTheListingsLayout) {
