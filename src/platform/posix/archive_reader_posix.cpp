@@ -149,11 +149,11 @@ class DescriptionSearch {
   DescriptionSearch(const LibArchive& lib, archive* a) : lib_(lib), a_(a) {}
 
   // Looks at the members in order: a FILE_ID.DIZ ends the search, a DESC.SDI is kept in
-  // case none comes.
+  // case none comes. At most kArchiveMembers are looked at.
   ArchiveDescription Run() {
     ArchiveDescription result;
     ArchiveDescription sdi;
-    for (std::size_t members = 0; members < kArchiveMembers; ++members) {
+    for (std::size_t members = 0;; ++members) {
       archive_entry* entry = nullptr;
       const int status = lib_.next_header(a_, &entry);
       if (status == ARCHIVE_EOF) {
@@ -167,26 +167,23 @@ class DescriptionSearch {
         break;
       }
       result.archive = true;
+      if (members == kArchiveMembers) {
+        result.trouble =
+            "more than " + std::to_string(kArchiveMembers) + " members, not all looked at";
+        break;
+      }
       const Member member = lib_.entry_filetype(entry) == AE_IFREG
                                 ? MemberOf(lib_.entry_pathname(entry))
                                 : Member::Other;
-      if (member == Member::FileIdDiz || (member == Member::DescSdi && !sdi.found)) {
-        ArchiveDescription& target = member == Member::FileIdDiz ? result : sdi;
-        if (!ReadMember(entry, target)) return target;
-        if (member == Member::FileIdDiz) return result;
-      } else if (!PassOver(entry, result)) {
-        break;
+      if (member == Member::FileIdDiz) {
+        ReadMember(entry, result);
+        return result;
       }
-      if (members + 1 == kArchiveMembers) {
-        result.trouble =
-            "more than " + std::to_string(kArchiveMembers) + " members, not all looked at";
-      }
+      if (member == Member::DescSdi && !sdi.found && !ReadMember(entry, sdi)) return sdi;
+      // The rest of a DESC.SDI longer than what was read is passed over like any member.
+      if (!PassOver(entry, result)) break;
     }
-    if (sdi.found) {
-      sdi.archive = true;
-      return sdi;
-    }
-    return result;
+    return sdi.found ? sdi : result;
   }
 
  private:
@@ -199,6 +196,7 @@ class DescriptionSearch {
   // read (an encrypted member, damaged data).
   bool ReadMember(archive_entry* entry, ArchiveDescription& target) {
     target.archive = true;
+    target.trouble.clear();
     if (lib_.entry_is_encrypted(entry)) {
       target.trouble = "encrypted description, not read";
       return false;
