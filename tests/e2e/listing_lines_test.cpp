@@ -159,6 +159,10 @@ TEST_F(ListingLinesTest, AHugeDescriptionAndTooManyMembersAreBounded) {
   MakeArchive("MANY.ZIP", {},
               "mkdir m && cd m && seq -f 'f%04g' 1 4200 | xargs touch && echo late > FILE_ID.DIZ "
               "&& zip -q -X \"$OUT\" f* FILE_ID.DIZ");
+  // 4,096 members, the description the last of them: all are looked at.
+  MakeArchive("EXACT.ZIP", {},
+              "mkdir m && cd m && seq -f 'f%04g' 1 4095 | xargs touch && echo last > FILE_ID.DIZ "
+              "&& zip -q -X \"$OUT\" f* FILE_ID.DIZ");
   const RunResult result = RunWithLines();
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(LinesOf("HUGE.ZIP").find("  " + std::string(45, 'A') + "\r\n"), std::string::npos);
@@ -167,6 +171,8 @@ TEST_F(ListingLinesTest, AHugeDescriptionAndTooManyMembersAreBounded) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(result.err.find("HUGE.ZIP"), std::string::npos) << result.err;
+  EXPECT_NE(LinesOf("EXACT.ZIP").find("  last\r\n"), std::string::npos) << LinesOf("EXACT.ZIP");
+  EXPECT_EQ(result.err.find("EXACT.ZIP"), std::string::npos) << result.err;
 }
 
 TEST_F(ListingLinesTest, ANameNoListingLineCanHoldIsToldNotWritten) {
