@@ -28,6 +28,7 @@ struct SearchRecord {
   std::uint16_t date = 0;  // DOS date word
   std::uint64_t size = 0;  // the full size in bytes
   std::string name;        // the name as given, never cut
+  std::string spelled;     // a look-alike's name as spelled on the system, else empty
   std::string disk_name;   // the name as it stands on the disk when it differs, else empty
 };
 
@@ -46,6 +47,9 @@ class DirectorySearch {
 
   // The entry last found, as the system gives it to a DOS program.
   std::string_view GetEntryName() const { return record_.name; }
+  // For a look-alike (another entry of the directory has the same name ignoring ASCII case),
+  // its name as spelled on the system; empty for every other entry.
+  std::string_view GetEntrySpelling() const { return record_.spelled; }
   // The entry's name as it stands on the disk, which opens it and lists it without a
   // look-alike.
   std::string_view GetEntryDiskName() const {

@@ -9,7 +9,7 @@
 
 #include "dosservice/statement.h"
 #include "platform/file_system.h"
-#include "reconcile/listed_names.h"
+#include "reconcile/missing_files.h"
 
 namespace velto {
 
@@ -18,8 +18,11 @@ class MissingStep {
   MissingStep(FileSystem& file_system, StatementCheck& check)
       : file_system_(file_system), check_(check) {}
 
-  // A file of the walk, listed or not: its name as given (in capitals) and its size.
-  void Note(std::string_view name, std::uint64_t size) { walked_.emplace(name, size); }
+  // A file of the walk, listed or not: its name as given (in capitals), a look-alike's
+  // spelling (else empty) and its size.
+  void Note(std::string_view name, std::string_view spelled, std::uint64_t size) {
+    walked_[std::string(name)].push_back({std::string(spelled), size});
+  }
   // The second section's lines for the report. A listing that can no longer be read stops
   // the run with 75.
   std::vector<std::string> Section(const std::string& listing_typed);

@@ -147,8 +147,8 @@ class Run {
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
-  // Whether the listing names the entry: its keys are the names' 12-column texts.
-  bool Listed(std::string_view name) const;
+  // Whether the listing names the entry (IsNameListed).
+  bool Listed(const EntryName& name) const;
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -224,7 +224,7 @@ void Run::Walk() {
   Step(Statement::FindFirst);
   // A listed file needs no status: its line is never written. With --missing every size is
   // compared.
-  DetailsNotNeeded skip_listed = [this](std::string_view name) { return Listed(name); };
+  DetailsNotNeeded skip_listed = [this](const EntryName& name) { return Listed(name); };
   if (missing_) skip_listed = nullptr;
   DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles, skip_listed);
   RaiseIfRefused(found);
@@ -255,16 +255,17 @@ void Run::ProcessEntry() {
   Step(Statement::EntrySize);
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
-  const bool listed = Listed(name);
-  if (missing_) missing_->Note(name, size);
+  const std::string_view spelled = search_.GetEntrySpelling();
+  const bool listed = Listed({name, spelled});
+  if (missing_) missing_->Note(name, spelled, size);
   Step(Statement::EntryLine);
   if (listed) return;
-  report_.WriteEntryLine({name, size, date, time});
+  report_.WriteEntryLine({ReportName(name, spelled), size, date, time});
   if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
 }
 
-bool Run::Listed(std::string_view name) const {
-  return IsNameListed(names_, NameField(name));
+bool Run::Listed(const EntryName& name) const {
+  return IsNameListed(names_, name.given, name.spelled);
 }
 
 void Run::ClosingMessages() {

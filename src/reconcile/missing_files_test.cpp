@@ -1,4 +1,4 @@
-#include "reconcile/listed_names.h"
+#include "reconcile/missing_files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +6,6 @@ namespace velto {
 namespace {
 
 using Names = std::vector<std::string>;
-
-TEST(NamesListedBy, FollowTheKeyAndTheLongNameRules) {
-  // The 12 columns filled: the key as a name; beyond them every beginning before a blank.
-  const Names short_name = NamesListedBy("FOO.ZIP      8  05-15-90  Listed");
-  EXPECT_EQ(short_name.front(), "FOO.ZIP");
-  EXPECT_EQ(short_name[1], "FOO.ZIP      8");
-  EXPECT_EQ(short_name.back(), "FOO.ZIP      8  05-15-90  LISTED");
-  // A long name: every beginning of more than 12 characters before a blank.
-  const Names long_name = NamesListedBy("linux-6.1.tar.xz  134217728");
-  EXPECT_EQ(long_name[1], "LINUX-6.1.TAR.XZ");
-  // An item shorter than 12 columns lists nothing.
-  EXPECT_EQ(NamesListedBy("FOO.ZIP"), Names{});
-}
 
 TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
   const std::string listing =
@@ -31,6 +18,7 @@ TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
       "ZMODEM.DOC     8192  04-02-90  LF alone\n"
       "OLD.ARC\rNEXT.ZIP    12a  x\r\n"
       "\"with blank.zip\" 77 quoted\r\n"
+      "\xEF\xBB\xBF"
       "a,b\r\n"
       "\x1aGONE.ZIP     1\r\n";
   const std::vector<ListedLine> lines = ListedLines(listing);
@@ -38,6 +26,7 @@ TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
   EXPECT_EQ(lines[0].name, "ARCMASTR.ZIP");
   EXPECT_EQ(lines[0].line, 1u);
   EXPECT_EQ(lines[0].size, 45123u);
+  EXPECT_EQ(lines[0].item.key, "ARCMASTR.ZIP");
   EXPECT_EQ(lines[1].name, "ZMODEM.DOC");
   EXPECT_EQ(lines[1].line, 6u);
   EXPECT_EQ(lines[1].size, 8192u);
@@ -49,8 +38,10 @@ TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
   EXPECT_EQ(lines[3].size, std::nullopt) << "12a is no whole number";
   EXPECT_EQ(lines[4].name, "with blank.zip");
   EXPECT_EQ(lines[4].size, 77u);
-  EXPECT_EQ(lines[5].name, "a");
+  EXPECT_EQ(lines[4].item.head, "with blank.zip");
+  EXPECT_EQ(lines[5].name, "a") << "a byte order mark at a line's start is no byte";
   EXPECT_EQ(lines[5].line, 10u);
+  EXPECT_EQ(lines[5].item.head, "a");
 }
 
 TEST(MissingSection, NamesTheGoneAndTheChangedInListingOrder) {
@@ -60,17 +51,30 @@ TEST(MissingSection, NamesTheGoneAndTheChangedInListingOrder) {
       "QMODEM.ZIP    301234  01-15-90  Replaced\r\n"
       "NOSIZE.ZIP    no size column\r\n"
       "linux-6.1.tar.xz  134217728  12-15-22  Long\r\n"
-      "a-very-long-upload-name.zip 5\r\n");
-  const WalkedFiles walked = {{"ARCMASTR.ZIP", 45123},
-                              {"QMODEM.ZIP", 666},
-                              {"NOSIZE.ZIP", 1},
-                              {"LINUX-6.1.TAR.XZ", 134217728}};
+      "a-very-long-upload-name.zip 5\r\n"
+      "short.zip 3 one blank\r\n"
+      "alone.txt\r\n");
+  const WalkedFiles walked = {
+      {"ARCMASTR.ZIP", {{"", 45123}}}, {"QMODEM.ZIP", {{"", 666}}},
+      {"NOSIZE.ZIP", {{"", 1}}},       {"LINUX-6.1.TAR.XZ", {{"", 134217728}}},
+      {"SHORT.ZIP", {{"", 3}}},        {"ALONE.TXT", {{"", 9}}}};
   EXPECT_EQ(MissingSection(listed, walked),
             (Names{"RBBSUTIL.ZIP  line 2", "QMODEM.ZIP    line 3  size 301234 -> 666",
                    "a-very-long-upload-name.zip  line 6"}));
   EXPECT_EQ(MissingSection(ListedLines("ARCMASTR.ZIP   45123\r\n"), walked),
             Names{"Nothing Missing"});
   EXPECT_EQ(MissingSection({}, {}), Names{"Nothing Missing"});
+}
+
+// A look-alike is listed only by its own spelling: GOOD.ZIP's line does not answer good.zip.
+TEST(MissingSection, ALookAlikeAnswersOnlyTheLineOfItsSpelling) {
+  const std::vector<ListedLine> listed = ListedLines(
+      "GOOD.ZIP         1  12-30-26  Listed\r\n"
+      "Good.Zip         1  12-30-26  Also listed\r\n");
+  const WalkedFiles only_lower = {{"GOOD.ZIP", {{"good.zip", 1}, {"Good.Zip", 1}}}};
+  EXPECT_EQ(MissingSection(listed, only_lower), Names{"GOOD.ZIP      line 1"});
+  const WalkedFiles no_look_alike = {{"GOOD.ZIP", {{"", 1}}}};
+  EXPECT_EQ(MissingSection(listed, no_look_alike), Names{"Nothing Missing"});
 }
 
 TEST(MissingSectionLines, StandBetweenTheTitleAndTheRules) {
