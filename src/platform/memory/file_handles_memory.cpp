@@ -79,11 +79,16 @@ DosResult<std::size_t> MemoryFileSystem::Write(FileHandle handle, std::span<cons
   }
   std::size_t n = bytes.size();
   if (capacity_) {
-    const std::uint64_t room = *capacity_ > bytes_written_ ? *capacity_ - bytes_written_ : 0;
-    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
+    // Bytes written over the file's own take no room; only those beyond its end do.
+    const std::uint64_t over = data.size() > open->position ? data.size() - open->position : 0;
+    const std::uint64_t room = *capacity_ > disk_used_ ? *capacity_ - disk_used_ : 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, over + room));
   }
   if (n == 0) return {0, DosError::None};
-  if (data.size() < open->position + n) data.resize(open->position + n, '\0');
+  if (data.size() < open->position + n) {
+    disk_used_ += open->position + n - data.size();
+    data.resize(open->position + n, '\0');
+  }
   std::memcpy(data.data() + open->position, bytes.data(), n);
   open->position += n;
   bytes_written_ += n;
@@ -133,6 +138,8 @@ DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   Handle* open = Find(handle);
   if (open == nullptr) return {DosError::InvalidHandle};
   if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
+    const std::uint64_t freed = open->node->bytes.size() - size;
+    disk_used_ -= std::min(disk_used_, freed);
     open->node->bytes.resize(static_cast<std::size_t>(size));
   }
   return {};
