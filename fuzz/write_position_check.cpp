@@ -80,7 +80,7 @@ std::pair<std::string, int> AppendBlock(const std::string* old,
     report.WriteNothingDone();
     report.WriteReportFooter();
   } catch (const RunStop& stop) {
-    number = stop.number;
+    number = Number(stop.error);
   }
   Require(file_system.OpenHandles().empty(), "the report is left open");
   return {file_system.Contents("C:\\R.TXT").value_or(""), number};

@@ -40,7 +40,7 @@ std::string_view UsageText();
 // archives.
 std::string VersionText();
 
-// For a command tail the run refuses with 5 "Illegal function call": one line for standard
+// For a command tail the run refuses (RunError::IllegalFunctionCall): one line for standard
 // error saying why, with a pointer to --help. Empty for a tail the run takes.
 std::string CommandLineComplaint(std::string_view raw_tail);
 

@@ -40,7 +40,7 @@ void ListingLinesStep::Check(const std::string& listing_typed, const std::string
   // Opened (created when missing) before it is judged, so that a report of the same new name
   // is met as the same file.
   if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
-    RaiseRunError(run_error::kPathFileAccessError, refused);
+    RaiseRunError(RunError::PathFileAccessError, refused);
   }
   if (path_ != "-") {
     FileSystem& fs = platform_.file_system;
@@ -51,8 +51,6 @@ void ListingLinesStep::Check(const std::string& listing_typed, const std::string
     if (place.folder && checked.file && place.folder->SameFile(*checked.file)) {
       Refuse("it lies in the checked directory, whose next walk would meet it");
     }
-    // A refusal of a name by the path rule above is no refusal of the lines file.
-    fs.TakeRefusalReason();
   }
   line_end_ = ListingLineEnd(FirstLineOf(platform_.file_system, listing_typed));
 }
@@ -73,11 +71,11 @@ void ListingLinesStep::Write() {
         ListingLines({file.name, file.size, file.date}, Description(file.name), line_end_);
     if (const std::string failed = platform_.lines_file.Append(lines); !failed.empty()) {
       platform_.lines_file.Close();
-      RaiseRunError(run_error::kPathFileAccessError, failed);
+      RaiseRunError(RunError::PathFileAccessError, failed);
     }
   }
   if (const std::string failed = platform_.lines_file.Close(); !failed.empty()) {
-    RaiseRunError(run_error::kPathFileAccessError, failed);
+    RaiseRunError(RunError::PathFileAccessError, failed);
   }
 }
 
@@ -103,7 +101,7 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
 
 void ListingLinesStep::Refuse(std::string why) {
   platform_.lines_file.Close();
-  RaiseRunError(run_error::kPathFileAccessError,
+  RaiseRunError(RunError::PathFileAccessError,
                 path_ + ": refused as the lines file: " + std::move(why));
 }
 

@@ -10,7 +10,7 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
   check_.Before(Statement::WriteFooter);
   const DosResult<FileHandle> opened = file_system_.Open(listing_typed, OpenAccess::Read);
   if (!opened.ok()) {
-    RaiseRunError(run_error::kPathFileAccessError,
+    RaiseRunError(RunError::PathFileAccessError,
                   listing_typed + ": the listing cannot be read again for --missing");
   }
   OpenFile file(file_system_, opened.value);
@@ -20,7 +20,7 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
     check_.Before(Statement::WriteFooter);
     const DosResult<std::size_t> got = file_system_.Read(file.handle(), buffer);
     if (!got.ok()) {
-      RaiseRunError(run_error::kPathFileAccessError,
+      RaiseRunError(RunError::PathFileAccessError,
                     listing_typed + ": the listing cannot be read again for --missing");
     }
     if (got.value == 0) break;

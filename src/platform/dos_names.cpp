@@ -75,8 +75,9 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 namespace {
 
 // NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
-void ShownName(std::string_view name, Letters letters, std::string& given) {
-  given.clear();
+std::string ShownName(std::string_view name, Letters letters) {
+  std::string given;
+  given.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
@@ -97,16 +98,17 @@ void ShownName(std::string_view name, Letters letters, std::string& given) {
       i += length;
     }
   }
+  return given;
 }
 
 }  // namespace
 
-void NameAsGiven(std::string_view name, std::string& given) {
-  ShownName(name, Letters::Capitals, given);
+std::string NameAsGiven(std::string_view name) {
+  return ShownName(name, Letters::Capitals);
 }
 
-void NameAsSpelled(std::string_view name, std::string& shown) {
-  ShownName(name, Letters::AsSpelled, shown);
+std::string NameAsSpelled(std::string_view name) {
+  return ShownName(name, Letters::AsSpelled);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

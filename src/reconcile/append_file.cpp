@@ -16,26 +16,6 @@ namespace {
 constexpr std::size_t kBufferSize = 512;
 constexpr const char* kLineEnd = "\r\n";
 
-// Which call of the open failed; only Create File tells a full directory by running out.
-enum class OpenStep : std::uint8_t { Open, Create };
-
-// The run-time error of a refused open or create.
-std::uint8_t OpenFailureNumber(DosError error, OpenStep step) {
-  switch (error) {
-    case DosError::PathNotFound:
-      return run_error::kPathNotFound;
-    case DosError::SharingViolation:
-    case DosError::LockViolation:
-      return run_error::kPermissionDenied;
-    case DosError::CannotMake:
-      return run_error::kTooManyFiles;
-    case DosError::TooManyOpenFiles:
-      return step == OpenStep::Create ? run_error::kTooManyFiles : run_error::kPathFileAccessError;
-    default:
-      return run_error::kPathFileAccessError;
-  }
-}
-
 }  // namespace
 
 void AppendFile::Close() {
@@ -45,12 +25,14 @@ void AppendFile::Close() {
   OpenFile file = std::move(file_);
   const std::string rest = std::exchange(buffer_, {});
   try {
-    if (const std::uint8_t failure = WriteLines(file.handle(), rest); failure != 0) {
-      RaiseRunError(failure);
-    }
+    WriteLines(file.handle(), rest);
     // The block reaches stable storage before the run reports it complete.
-    if (target_ == Target::Disk && !file_system_.Commit(file.handle()).ok()) {
-      RaiseRunError(run_error::kPathFileAccessError);
+    if (target_ == Target::Disk) {
+      if (const DosStatus synced = file_system_.Commit(file.handle()); !synced.ok()) {
+        RaiseRunError(
+            RunErrorFor(Operation::CommitReport, synced.error),
+            RefusalDetail(typed_path_, "report cannot be synced", synced.error, synced.reason));
+      }
     }
   } catch (const RunStop&) {
     SyncQuietly(file.handle());  // a failing close syncs too; the handle goes on the way out
@@ -58,9 +40,9 @@ void AppendFile::Close() {
   }
   const std::string replaced = ReplacedReport(file.handle());
   if (const DosStatus closed = file.Close(); !closed.ok()) {
-    RaiseRunError(RefusalNumber(closed.error));
+    RaiseRefused(closed, "report cannot be closed");
   }
-  if (!replaced.empty()) RaiseRunError(run_error::kPathFileAccessError, replaced);
+  if (!replaced.empty()) RaiseRunError(RunError::PathFileAccessError, replaced);
 }
 
 std::string AppendFile::ReplacedReport(FileHandle handle) {
@@ -73,14 +55,15 @@ std::string AppendFile::ReplacedReport(FileHandle handle) {
   }
   const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
   if (named.ok() && named.value.SameFile(open.value)) return {};
-  file_system_.TakeRefusalReason();  // the look of the name again is no refusal of its own
   const std::string where = file_system_.DescribeOpenFile(handle);
   return typed_path_ + ": replaced while the run wrote it; the block went to " +
          (where.empty() ? std::string("a file of another name") : where);
 }
 
 void AppendFile::Open(std::string_view report_path, std::string_view listing_path) {
-  if (report_path.empty()) RaiseRunError(run_error::kBadFileNameOrNumber);
+  if (report_path.empty()) {
+    RaiseRunError(RunError::BadFileNameOrNumber, "the report argument is empty");
+  }
   typed_path_ = report_path;
   full_path_ = MakeFullPath(file_system_, report_path);
   file_ = OpenOrCreate(full_path_);
@@ -93,20 +76,17 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
   const DosResult<FileIdentity> identity = file_system_.Identify(handle);
   const DosResult<FileIdentity> listing =
       file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
-  file_system_.TakeRefusalReason();
   if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
-    GiveUpAndRaise(run_error::kPathFileAccessError,
+    GiveUpAndRaise(RunError::PathFileAccessError,
                    std::string(report_path) + ": refused: the report is the listing");
   }
   // Held until the close, so a second run on the same report cannot write over this block.
   if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
-    GiveUpAndRaise(RefusalNumber(locked.error));
+    GiveUpAndRaise(RefusalError(locked.error),
+                   RefusalDetail(typed_path_, "report", locked.error, locked.reason));
   }
   const WriteStart start = FindWritePosition();
-  if (!file_system_.Seek(handle, static_cast<std::int64_t>(start.position), SeekOrigin::Start)
-           .ok()) {
-    GiveUpAndRaise(run_error::kBadRecordNumber);
-  }
+  PositionAt(start.position);
   written_end_ = start.position;
   // A torn last line (a crash, a file of LF lines) must not run into the header.
   if (start.needs_line_end) buffer_ = kLineEnd;
@@ -116,9 +96,11 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
   DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
   if (opened.error == DosError::FileNotFound) {
     const DosResult<FileHandle> created = file_system_.Create(full_path);
-    if (!created.ok()) RaiseRunError(OpenFailureNumber(created.error, OpenStep::Create));
-    if (!OpenFile(file_system_, created.value).Close().ok()) {
-      RaiseRunError(run_error::kPathFileAccessError);
+    if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
+    if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
+      RaiseRunError(
+          RunErrorFor(Operation::DiskFileIo, closed.error),
+          RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
     }
     opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
   }
@@ -127,33 +109,37 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
     const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
     if (write_only.ok()) {
       OpenFile(file_system_, write_only.value).Close();
-      RaiseRunError(run_error::kPathFileAccessError);
+      RaiseRunError(RunError::PathFileAccessError,
+                    typed_path_ + ": report cannot be read, so its end cannot be found");
     }
-    RaiseRunError(OpenFailureNumber(write_only.error, OpenStep::Open));
+    RaiseOpenRefused(Operation::OpenReport, write_only);
   }
-  if (!opened.ok()) RaiseRunError(OpenFailureNumber(opened.error, OpenStep::Open));
+  if (!opened.ok()) RaiseOpenRefused(Operation::OpenReport, opened);
   return OpenFile(file_system_, opened.value);
 }
 
 AppendFile::WriteStart AppendFile::FindWritePosition() {
   const FileHandle handle = file_.handle();
   const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
-  if (!end.ok()) GiveUpAndRaise(run_error::kBadRecordNumber);
+  if (!end.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, end.error), PositionDetail(end.error));
+  }
   const std::uint64_t size = end.value;
   size_at_open_ = size;
   old_tail_.clear();
   if (size == 0) return {};
   const std::uint64_t start = WindowStart(size);
-  if (!file_system_.Seek(handle, static_cast<std::int64_t>(start), SeekOrigin::Start).ok()) {
-    GiveUpAndRaise(run_error::kBadRecordNumber);
-  }
+  PositionAt(start);
   std::array<char, kWritePositionWindow> window{};
   const auto wanted = static_cast<std::size_t>(size - start);
   std::size_t filled = 0;
   while (filled < wanted) {
     const DosResult<std::size_t> read =
         file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled));
-    if (!read.ok()) GiveUpAndRaise(RefusalNumber(read.error));
+    if (!read.ok()) {
+      GiveUpAndRaise(RefusalError(read.error),
+                     RefusalDetail(typed_path_, "report cannot be read", read.error, read.reason));
+    }
     if (read.value == 0) break;
     filled += read.value;
   }
@@ -177,26 +163,24 @@ void AppendFile::WriteOut() {
   // The lines leave the buffer before they are written: a failure loses them, so nothing
   // written later can stand where they should be.
   const std::string lines = std::exchange(buffer_, {});
-  const std::uint8_t failure = WriteLines(file_.handle(), lines);
-  if (failure == run_error::kDiskFull) GiveUpAndRaise(failure);
-  // A refused write gives its text up; the file stays open for the stop to close.
-  if (failure != 0) RaiseRunError(failure);
+  try {
+    WriteLines(file_.handle(), lines);
+  } catch (const RunStop& failure) {
+    // A full disk gives the file up; a refused write gives its text up, and the file stays
+    // open for the stop to close.
+    if (failure.kind == StopKind::RunError && failure.error == RunError::DiskFull) GiveUp();
+    throw;
+  }
 }
 
-std::uint8_t AppendFile::WriteLines(FileHandle handle, std::string_view lines) {
-  std::uint8_t failure = 0;
+void AppendFile::WriteLines(FileHandle handle, std::string_view lines) {
   try {
-    failure = WriteBytes(handle, lines);
+    WriteBytes(handle, lines);
   } catch (const RunStop&) {
     CutBack(handle);
     throw;
   }
-  if (failure == 0) {
-    written_end_ += lines.size();
-  } else {
-    CutBack(handle);
-  }
-  return failure;
+  written_end_ += lines.size();
 }
 
 void AppendFile::CutBack(FileHandle handle) {
@@ -229,24 +213,58 @@ void AppendFile::SyncQuietly(FileHandle handle) {
   }
 }
 
-std::uint8_t AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
-  if (bytes.empty()) return 0;
+void AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
+  if (bytes.empty()) return;
   const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
-  if (!written.ok()) return RefusalNumber(written.error);
-  return written.value < bytes.size() ? run_error::kDiskFull : 0;
+  if (!written.ok()) RaiseRefused(written, "report cannot be written");
+  if (written.value < bytes.size()) {
+    RaiseRunError(RunError::DiskFull,
+                  typed_path_ + ": disk full; the report keeps its last whole line");
+  }
 }
 
-std::uint8_t AppendFile::RefusalNumber(DosError error) const {
-  if (target_ == Target::Device) return run_error::kDeviceIoError;
-  return DiskRefusalNumber(error);
+RunError AppendFile::RefusalError(DosError error) const {
+  return RunErrorFor(target_ == Target::Device ? Operation::DeviceIo : Operation::DiskFileIo,
+                     error);
 }
 
-void AppendFile::GiveUpAndRaise(std::uint8_t number, std::string detail) {
+template <class Answer>
+void AppendFile::RaiseRefused(const Answer& answer, std::string_view what) const {
+  RaiseRunError(RefusalError(answer.error),
+                RefusalDetail(typed_path_, what, answer.error, answer.reason));
+}
+
+template <class Answer>
+void AppendFile::RaiseOpenRefused(Operation operation, const Answer& answer) const {
+  const std::string_view what =
+      operation == Operation::CreateReport ? "report cannot be created" : "report";
+  RaiseRunError(RunErrorFor(operation, answer.error),
+                RefusalDetail(typed_path_, what, answer.error, answer.reason));
+}
+
+std::string AppendFile::PositionDetail(DosError error) const {
+  return typed_path_ + ": write position in the report not found: " + std::string(CauseText(error));
+}
+
+void AppendFile::PositionAt(std::uint64_t position) {
+  const DosResult<std::uint64_t> moved =
+      file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start);
+  if (!moved.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, moved.error),
+                   PositionDetail(moved.error));
+  }
+}
+
+void AppendFile::GiveUp() {
   buffer_.clear();
   OpenFile file = std::exchange(file_, {});
   SyncQuietly(file.handle());
   file.Close();  // its own failure, if any, is the one reported
-  RaiseRunError(number, std::move(detail));
+}
+
+void AppendFile::GiveUpAndRaise(RunError error, std::string detail) {
+  GiveUp();
+  RaiseRunError(error, std::move(detail));
 }
 
 }  // namespace velto

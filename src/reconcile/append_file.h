@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosservice/run_error.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -48,8 +49,8 @@ class AppendFile {
   // Writes out the whole buffer while the file is open.
   void WriteOut();
   // Writes whole lines; on a failure cuts the file back to the end of the last whole line
-  // written (never below its size at the open) and gives the failure's number, else 0.
-  std::uint8_t WriteLines(FileHandle handle, std::string_view lines);
+  // written (never below its size at the open) and raises it.
+  void WriteLines(FileHandle handle, std::string_view lines);
   void CutBack(FileHandle handle);
   // After a failed write over the old bytes from the Ctrl-Z on: writes back those the whole
   // lines written do not cover, so that with the cut the file is as the run found it.
@@ -58,12 +59,24 @@ class AppendFile {
   void SyncQuietly(FileHandle handle);
   // Empty when the file's name still leads to the open file, else what standard error says.
   std::string ReplacedReport(FileHandle handle);
-  // 0 when the system took all the bytes; else the run-time error of the write.
-  std::uint8_t WriteBytes(FileHandle handle, std::string_view bytes);
+  // Raises the run-time error of a write the system refused or did not take whole.
+  void WriteBytes(FileHandle handle, std::string_view bytes);
   // The run-time error of a refused read, write, lock or close.
-  std::uint8_t RefusalNumber(DosError error) const;
-  // Syncs and closes the file without writing out the buffer, then raises `number`.
-  [[noreturn]] void GiveUpAndRaise(std::uint8_t number, std::string detail = {});
+  RunError RefusalError(DosError error) const;
+  // Raises the refusal of a read, write or close (`what`: "report cannot be written").
+  template <class Answer>
+  [[noreturn]] void RaiseRefused(const Answer& answer, std::string_view what) const;
+  // Raises the refusal of an open or create.
+  template <class Answer>
+  [[noreturn]] void RaiseOpenRefused(Operation operation, const Answer& answer) const;
+  // Moves to `position`, from the start; a refusal gives the file up.
+  void PositionAt(std::uint64_t position);
+  // What standard error says of a failed positioning.
+  std::string PositionDetail(DosError error) const;
+  // Syncs and closes the file without writing out the buffer.
+  void GiveUp();
+  // GiveUp, then raises `error`.
+  [[noreturn]] void GiveUpAndRaise(RunError error, std::string detail);
 
   FileSystem& file_system_;
   OpenFile file_;  // file 3, open from the open to the close

@@ -112,8 +112,7 @@ std::string_view UnholdableName(std::string_view name) {
     if (c == '"') return "a double quote";
   }
   // C0 and C1 controls alike, as the report shows them: each one a "?" there.
-  std::string given;
-  NameAsGiven(name, given);
+  const std::string given = NameAsGiven(name);
   std::string upper(name);
   for (char& c : upper) c = AsciiUpper(c);
   if (given != upper) return "a control character";

@@ -51,19 +51,9 @@ std::size_t TableSize(std::size_t count) {
 FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
   const std::string full_path = MakeFullPath(file_system, listing_path);
   const DosResult<FileHandle> opened = file_system.Open(full_path, OpenAccess::Read);
-  switch (opened.error) {
-    case DosError::None:
-      return opened.value;
-    case DosError::PathNotFound:
-      RaiseRunError(run_error::kPathNotFound);
-    case DosError::AccessDenied:
-      RaiseRunError(run_error::kPathFileAccessError);
-    case DosError::SharingViolation:
-    case DosError::LockViolation:
-      RaiseRunError(run_error::kPermissionDenied);
-    default:  // the file is not there, or the open failed otherwise
-      RaiseRunError(run_error::kFileNotFound);
-  }
+  if (opened.ok()) return opened.value;
+  RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
+                RefusalDetail(listing_path, "listing", opened.error, opened.reason));
 }
 
 }  // namespace
@@ -244,7 +234,11 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     step(Statement::CountItem);
     table.CountItem();
     step(Statement::StoreKey);
-    if (!table.Store(item)) RaiseRunError(run_error::kSubscriptOutOfRange);  // no room for it
+    if (!table.Store(item)) {  // no room for it
+      RaiseRunError(RunError::SubscriptOutOfRange, listing_path + ": listing holds more than " +
+                                                       std::to_string(NameTable::kCapacity) +
+                                                       " items");
+    }
     step(Statement::ReadingIndicator);
     if (item_stored) item_stored();
   }

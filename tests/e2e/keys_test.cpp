@@ -103,7 +103,9 @@ TEST_F(TerminalTest, CtrlSHoldsTheRunUntilAKey) {
 TEST_F(TerminalTest, CtrlPWithoutAPrinterStopsWithDeviceTimeout) {
   if (PathExists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer at /dev/lp0";
   MakeSlowBoard();
-  auto session = StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"});
+  // Standard error to a file, as a log would take it.
+  auto session = StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"},
+                              PaneSetup{80, 25, "sh -c 'exec \"$@\" 2>stderr.txt' sh"});
   ASSERT_TRUE(session);
   ASSERT_TRUE(WaitForWalk(*session));
 
@@ -127,6 +129,10 @@ TEST_F(TerminalTest, CtrlPWithoutAPrinterStopsWithDeviceTimeout) {
   EXPECT_EQ(session->WaitForExit(), 24);
   ExpectSettingsPutBack(*session);
   ExpectReportWithoutFooter();
+  // The device and the cause, and how the echo came to be on.
+  EXPECT_EQ(ReadFile(At(".tmux/stderr.txt")),
+            "velto: printer /dev/lp0: cannot be opened or is not ready (the printer echo was "
+            "turned on with Ctrl+P)\n");
 }
 
 // A parent program that runs velto and goes on after it: the keys of the run must reach

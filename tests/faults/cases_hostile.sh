@@ -307,7 +307,7 @@ case_hostile_fifo_listing_sigterm() {
   wait_asleep
   signal_and_reap TERM 3
   [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
-  [[ $(cat "$WORK/out") == "*Break*" ]] || fail "standard output: $(cat -v "$WORK/out")"
+  [[ $(cat "$WORK/out") == "*Break*"$'\r' ]] || fail "standard output: $(cat -v "$WORK/out")"
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
   expect_nothing_else_changed
 }
@@ -475,7 +475,8 @@ case_hostile_full_disk_then_next_run() {
   before "$WORK/small/R.TXT"
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
   [[ $RC -eq 61 ]] || fail "exit code $RC, expected 61: $(cat -v "$WORK/out")"
-  expect_no_error_line
+  [[ $(cat "$WORK/err") == "velto: $WORK/small/R.TXT: disk full; the report keeps its last whole line" ]] ||
+    fail "standard error: $(cat "$WORK/err")"
   expect_nothing_else_changed "$WORK/small/R.TXT"
   [[ $(tail -c 2 "$WORK/small/R.TXT" | od -An -c | tr -d ' ') == '\r\n' ]] ||
     fail "the full disk left a torn line: $(tail -c 20 "$WORK/small/R.TXT" | cat -v)"

@@ -52,7 +52,7 @@ signal_detached() {
   RC=0
   wait "$pid" || RC=$?
   [[ $RC -eq $code ]] || fail "exit code $RC, expected $code"
-  [[ $(cat "$WORK/out") == "*Break*" ]] || fail "standard output: $(cat -v "$WORK/out")"
+  [[ $(cat "$WORK/out") == "*Break*"$'\r' ]] || fail "standard output: $(cat -v "$WORK/out")"
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
   expect_cut_report
 }
@@ -203,5 +203,6 @@ sys.exit(subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=writer,
                          start_new_session=True))
 ' "$WORK/velto" MISSING.LST "$WORK/board" R.TXT 2>"$WORK/err" || RC=$?
   [[ $RC -eq 53 ]] || fail "exit code $RC, expected 53"
-  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+  [[ $(cat "$WORK/err") == "velto: MISSING.LST: listing not found" ]] ||
+    fail "standard error: $(cat "$WORK/err")"
 }

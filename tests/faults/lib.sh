@@ -77,7 +77,7 @@ run_velto_unprivileged() {
 }
 
 # The run stopped with `number`, its failure report (message, label) alone on standard output,
-# nothing on standard error.
+# and standard error holds one line, "velto: " and what failed and why.
 expect_stop() {
   local number=$1 message=$2 label=$3
   [[ $RC -eq $number ]] || fail "exit code $RC, expected $number; output: $(cat -v "$WORK/out")"
@@ -86,18 +86,16 @@ expect_stop() {
     od -An -c)
   got=$(sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address XXXX:XXXX/' "$WORK/out" | od -An -c)
   [[ $want == "$got" ]] || fail "failure report: $(cat -v "$WORK/out")"
-  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+  [[ $(wc -l <"$WORK/err") -eq 1 && $(head -c 7 "$WORK/err") == "velto: " ]] ||
+    fail "standard error: $(cat -v "$WORK/err")"
+  note "$(cat "$WORK/err")"
 }
 
-# As expect_stop, but standard error holds one line, "velto: " and a text that ends in `ending`.
+# As expect_stop, and the line on standard error ends in `ending`.
 expect_stop_with_error() {
   local number=$1 message=$2 label=$3 ending=$4
-  mv "$WORK/err" "$WORK/err.line"
-  : >"$WORK/err"
   expect_stop "$number" "$message" "$label"
-  [[ $(wc -l <"$WORK/err.line") -eq 1 && $(head -c 7 "$WORK/err.line") == "velto: " ]] ||
-    fail "standard error: $(cat -v "$WORK/err.line")"
-  [[ $(cat "$WORK/err.line") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err.line")"
+  [[ $(cat "$WORK/err") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err")"
 }
 
 # A file holds exactly these bytes (printf format and arguments).

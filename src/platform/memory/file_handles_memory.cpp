@@ -22,8 +22,7 @@ DosResult<FileHandle> MemoryFileSystem::NewHandle(Node* node, OpenAccess access)
 DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess access) {
   if (DosError error = CountAndCheck(FsCall::Open); error != DosError::None) return {-1, error};
   Resolved found = Resolve(path);
-  if (!found.reason.empty()) refusal_reason_ = found.reason;
-  if (found.node == nullptr) return {-1, found.error};
+  if (found.node == nullptr) return {-1, found.error, std::move(found.reason)};
   if (found.node->kind == NodeKind::Directory) return {-1, DosError::AccessDenied};
   if (access != OpenAccess::Read && (found.node->stamp.attribute & kAttrReadOnly) != 0 &&
       found.node->kind == NodeKind::File) {
@@ -37,9 +36,8 @@ DosResult<FileHandle> MemoryFileSystem::Create(std::string_view path) {
     return {-1, error};
   }
   Resolved found = Resolve(path);
-  if (!found.reason.empty()) refusal_reason_ = found.reason;
   if (found.node == nullptr) {
-    if (found.error != DosError::FileNotFound) return {-1, found.error};
+    if (found.error != DosError::FileNotFound) return {-1, found.error, std::move(found.reason)};
     auto node = std::make_unique<Node>();
     node->name = found.last;
     node->parent = found.parent;
@@ -102,7 +100,6 @@ DosResult<std::uint64_t> MemoryFileSystem::Seek(FileHandle handle, std::int64_t 
   if (open == nullptr) return {0, DosError::InvalidHandle};
   if (open->node->kind == NodeKind::Device) return {0, DosError::None};
   std::int64_t base = 0;
-  if (origin == SeekOrigin::Current) base = static_cast<std::int64_t>(open->position);
   if (origin == SeekOrigin::End) base = static_cast<std::int64_t>(open->node->bytes.size());
   const std::int64_t target = base + offset;
   if (target < 0) return {0, DosError::InvalidFunction};  // before the start of the file

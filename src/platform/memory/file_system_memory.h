@@ -12,35 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/call_failure.h"
 #include "platform/file_system.h"
 
 namespace velto {
-
-// The kinds of call a fault can be planted on; each kind has its own call counter.
-enum class FsCall : std::uint8_t {
-  Open,
-  Create,
-  Read,
-  Write,
-  Seek,
-  Close,
-  Commit,
-  Lock,
-  FindFirst,
-  FindNext,
-  SetCurrentDirectory,
-  GetCurrentDirectory,
-  // Not a call: the number of kinds above, which every list of kinds is made from.
-  Count,
-};
-inline constexpr std::size_t kFsCallKinds = static_cast<std::size_t>(FsCall::Count);
-
-// Every kind of call, in order: for a test that fails each kind in turn.
-inline constexpr std::array<FsCall, kFsCallKinds> kEveryFsCall = [] {
-  std::array<FsCall, kFsCallKinds> kinds{};
-  for (std::size_t i = 0; i < kFsCallKinds; ++i) kinds[i] = static_cast<FsCall>(i);
-  return kinds;
-}();
 
 // Whether a planted fault fires on its one call or on that call and every later one.
 enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
