@@ -347,14 +347,12 @@ std::optional<RunStop> Run::CloseOpenFiles() {
 }
 
 // A break or a signal is no failure: nothing to explain. The command line's complaint was
-// said before the run began. On a terminal that shows the failure report the line would land
-// across the screen: it is for logs, and standard error redirected gets it.
+// said before the run began. Written once the screen has said its last word, so that on a
+// terminal the line stands below the failure report and its key prompt.
 void Run::WriteDetail(const RunStop& stop, Statement at) {
   if (stop.kind != StopKind::RunError) return;
-  Console& console = platform_.console;
-  if (console.StandardOutputIsConsole() && console.StandardErrorIsConsole()) return;
   if (stop.error == RunError::IllegalFunctionCall && at == Statement::SplitCommandLine) return;
-  console.WriteStandardError(StopLine(stop, at, paths_));
+  platform_.console.WriteStandardError(StopLine(stop, at, paths_));
 }
 
 void Run::KeyPrompt() {

@@ -181,12 +181,13 @@ TEST_F(RunTest, EveryStopSaysWhatFailedOnStandardError) {
     EXPECT_NE(Run(c.tail), 0);
     EXPECT_EQ(console().StandardError(), c.line);
   }
-  // On the terminal that shows the failure report, nothing is written across the screen.
+  // On the terminal that shows the failure report the line comes after the key that ends the
+  // prompt, below the screen's last word.
   Reset();
   console().facts.standard_output_is_console = true;
-  console().facts.standard_error_is_console = true;
+  console().QueueKey(KeyWait::Key);
   EXPECT_EQ(Run(" NONE.BBS c:\\uploads new.txt"), 53);
-  EXPECT_EQ(console().StandardError(), "");
+  EXPECT_EQ(console().StandardError(), "velto: NONE.BBS: listing not found\n");
 }
 
 TEST_F(RunTest, ListingOfAMillionAndOneItemsStopsInLine200WithoutReport) {

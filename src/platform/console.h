@@ -26,9 +26,6 @@ class Console {
   // Console facts: standard output / input are the controlling terminal.
   virtual bool StandardOutputIsConsole() = 0;
   virtual bool StandardInputIsConsole() = 0;
-  // Whether standard error is the controlling terminal too: a line written there would land
-  // on the screen.
-  virtual bool StandardErrorIsConsole() { return false; }
   // Direct console output (function 06h): bytes to standard output, unbuffered.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
   // Bytes to standard error: the one line of every failure, saying what failed and why.
