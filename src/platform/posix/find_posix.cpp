@@ -94,7 +94,9 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
 }
 
 void DirectoryWalk::ReadDirectory(std::string_view pattern) {
-  const auto buffer = std::make_unique<char[]>(kDirectoryBuffer);
+  // Left unfilled: the kernel writes only as much of it as a small directory needs, so a run
+  // on a board of a few thousand files neither clears nor faults in the whole buffer.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kDirectoryBuffer);
   std::string given;
   for (;;) {
     const ssize_t got = getdents64(directory_fd_, buffer.get(), kDirectoryBuffer);

@@ -1,0 +1,133 @@
+#include "reconcile/name_arena.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+// Each of the eight bytes of a word upper-cased as AsciiUpper does, all at once.
+std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kEach = 0x0101010101010101ull;
+  const std::uint64_t low7 = bytes & (0x7F * kEach);
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * kEach;        // high bit: at least 'a'
+  const std::uint64_t beyond_z = low7 + (0x80 - 'z' - 1) * kEach;  // high bit: above 'z'
+  const std::uint64_t small = from_a & ~beyond_z & ~bytes & (0x80 * kEach);
+  return bytes - (small >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+
+// The index is grown before it is more than seven eighths full.
+bool Crowded(std::size_t count, std::size_t slots) {
+  return 8 * count > 7 * slots;
+}
+
+constexpr std::size_t kFirstSlots = 64;
+
+}  // namespace
+
+bool ByteArena::HasRoomFor(std::size_t length) const {
+  const std::size_t end = blocks_.empty() || used_ + length > kBlockSize
+                              ? (blocks_.size() + 1) * kBlockSize
+                              : (blocks_.size() - 1) * kBlockSize + used_ + length;
+  return end <= UINT32_MAX;
+}
+
+std::uint32_t ByteArena::Take(std::size_t length) {
+  if (blocks_.empty() || used_ + length > kBlockSize) {
+    // Not cleared: only what is written is ever read, and untouched pages cost no memory.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    used_ = 0;
+  }
+  const std::size_t offset = (blocks_.size() - 1) * kBlockSize + used_;
+  used_ += length;
+  return static_cast<std::uint32_t>(offset);
+}
+
+std::uint32_t ByteArena::Append(std::string_view bytes) {
+  const std::uint32_t offset = Take(bytes.size());
+  if (!bytes.empty()) std::memcpy(At(offset), bytes.data(), bytes.size());
+  return offset;
+}
+
+std::uint64_t NameArena::Hash(std::string_view name) {
+  // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    h = Mix(h ^ AsciiUpperBytes(word)) * 0xC2B2AE3D27D4EB4Full;
+  }
+  return Mix(h);
+}
+
+std::string_view NameArena::Text(Ref ref) const {
+  const char* record = Record(ref);
+  return {record + kRecordHead, static_cast<unsigned char>(record[1])};
+}
+
+std::uint32_t NameArena::Value(Ref ref) const {
+  std::uint32_t value;
+  std::memcpy(&value, Record(ref) + 2, sizeof value);
+  return value;
+}
+
+void NameArena::SetValue(Ref ref, std::uint32_t value) {
+  std::memcpy(Record(ref) + 2, &value, sizeof value);
+}
+
+NameArena::Ref NameArena::FindExact(std::string_view name) const {
+  if (count_ == 0 || name.size() > kLongestName) return 0;
+  const std::uint64_t hash = Hash(name);
+  const std::uint8_t tag = Tag(hash);
+  const std::size_t mask = tags_.size() - 1;
+  for (std::size_t at = hash & mask; tags_[at] != 0; at = (at + 1) & mask) {
+    if (tags_[at] == tag && Text(refs_[at]) == name) return refs_[at];
+  }
+  return 0;
+}
+
+NameArena::Ref NameArena::Add(std::string_view name) {
+  if (name.size() > kLongestName) return 0;
+  if (const Ref found = FindExact(name)) return found;
+  if (!bytes_.HasRoomFor(kRecordHead + name.size())) return 0;
+  MakeRoom();
+  const std::uint32_t offset = bytes_.Take(kRecordHead + name.size());
+  char* record = bytes_.At(offset);
+  record[0] = 0;
+  record[1] = static_cast<char>(name.size());
+  std::memset(record + 2, 0, sizeof(std::uint32_t));
+  if (!name.empty()) std::memcpy(record + kRecordHead, name.data(), name.size());
+  const Ref ref = offset + 1;
+  Place(ref, Hash(name));
+  ++count_;
+  return ref;
+}
+
+void NameArena::MakeRoom() {
+  if (!tags_.empty() && !Crowded(count_ + 1, tags_.size())) return;
+  const std::size_t slots = tags_.empty() ? kFirstSlots : 2 * tags_.size();
+  std::vector<std::uint8_t> old_tags(slots, 0);
+  std::vector<Ref> old_refs(slots, 0);
+  old_tags.swap(tags_);
+  old_refs.swap(refs_);
+  for (std::size_t at = 0; at < old_tags.size(); ++at) {
+    if (old_tags[at] != 0) Place(old_refs[at], Hash(Text(old_refs[at])));
+  }
+}
+
+void NameArena::Place(Ref ref, std::uint64_t hash) {
+  const std::size_t mask = tags_.size() - 1;
+  std::size_t at = hash & mask;
+  while (tags_[at] != 0) at = (at + 1) & mask;
+  tags_[at] = Tag(hash);
+  refs_[at] = ref;
+}
+
+}  // namespace velto
