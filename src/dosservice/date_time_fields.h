@@ -15,4 +15,9 @@ std::string FormatDate(int month, int day, int year);
 // Hour, colon, minute, colon, second.
 std::string FormatTime(int hour, int minute, int second);
 
+// The same texts appended to `out`, for a caller that makes a line of many fields at once.
+void AppendTwoDigits(std::string& out, int value);
+void AppendDate(std::string& out, int month, int day, int year);
+void AppendTime(std::string& out, int hour, int minute, int second);
+
 }  // namespace velto

@@ -69,8 +69,14 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 void NameAsGiven(std::string_view name, std::string& given) {
-  given.clear();
-  for (std::size_t i = 0; i < name.size();) {
+  // The usual name is plain ASCII: written in one pass, without a check of room per byte.
+  given.resize(name.size());
+  std::size_t i = 0;
+  for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
+    given[i] = GivenChar(name[i]);
+  }
+  given.resize(i);
+  while (i < name.size()) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
       given += GivenChar(static_cast<char>(c));

@@ -1,5 +1,8 @@
 #include "reconcile/report_fields.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "dosservice/date_time_fields.h"
 
 namespace velto {
@@ -31,23 +34,55 @@ std::string NameField(std::string_view name) {
   return field;
 }
 
-std::string TimeField(const EntryTime& time) {
+namespace {
+
+// The fields appended to one line: a report of a hundred thousand lines makes each without a
+// text of its own.
+void AppendTimeField(std::string& out, const EntryTime& time) {
   const ReportHour hour = AmPmRule(time.hour);
-  return FormatTime(hour.hour, time.minute, time.second).substr(0, 5) + hour.suffix + "  ";
+  AppendTwoDigits(out, hour.hour);
+  out += ':';
+  AppendTwoDigits(out, time.minute);
+  out += hour.suffix;
+  out += "  ";
+}
+
+void AppendSizeField(std::string& out, std::uint64_t size) {
+  char digits[24];
+  const std::size_t length =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
+  // Up to nine digits stand behind at least one blank; ten or more take the field whole and
+  // widen it when they must, so the size shown is always the true one.
+  if (length < kSizeFieldWidth) out.append(kSizeFieldWidth - length, ' ');
+  out.append(digits, length);
+}
+
+}  // namespace
+
+std::string TimeField(const EntryTime& time) {
+  std::string field;
+  AppendTimeField(field, time);
+  return field;
 }
 
 std::string SizeField(std::uint64_t size) {
-  const std::string digits = std::to_string(size);
-  // Up to nine digits stand behind at least one blank; ten or more take the field whole and
-  // widen it when they must, so the size shown is always the true one.
-  if (digits.size() >= kSizeFieldWidth) return digits;
-  return std::string(kSizeFieldWidth - digits.size(), ' ') + digits;
+  std::string field;
+  AppendSizeField(field, size);
+  return field;
 }
 
 std::string EntryLine(const ReportEntry& entry) {
-  return NameField(entry.name) + "  " + SizeField(entry.size) + "  " +
-         FormatDate(entry.date.month, entry.date.day, entry.date.year) + "  " +
-         TimeField(entry.time);
+  std::string line;
+  line.reserve(std::max(entry.name.size(), kNameFieldWidth) + 36);
+  line += entry.name;
+  if (line.size() < kNameFieldWidth) line.append(kNameFieldWidth - line.size(), ' ');
+  line += "  ";
+  AppendSizeField(line, entry.size);
+  line += "  ";
+  AppendDate(line, entry.date.month, entry.date.day, entry.date.year);
+  line += "  ";
+  AppendTimeField(line, entry.time);
+  return line;
 }
 
 std::string CurrentDateText(const DosDate& date) {
