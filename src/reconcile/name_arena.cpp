@@ -41,6 +41,7 @@ bool ByteArena::HasRoomFor(std::size_t length) const {
 
 std::uint32_t ByteArena::Take(std::size_t length) {
   if (blocks_.empty() || used_ + length > kBlockSize) {
+    if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
     // Not cleared: only what is written is ever read, and untouched pages cost no memory.
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
     used_ = 0;
@@ -56,15 +57,21 @@ std::uint32_t ByteArena::Append(std::string_view bytes) {
   return offset;
 }
 
-std::uint64_t NameArena::Hash(std::string_view name) {
+std::uint32_t NameArena::Hash(std::string_view name) {
   // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike.
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-  for (std::size_t at = 0; at < name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
-    h = Mix(h ^ AsciiUpperBytes(word)) * 0xC2B2AE3D27D4EB4Full;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    h = (h ^ AsciiUpperBytes(word)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
   }
-  return Mix(h);
+  std::uint64_t last = 0;
+  for (std::size_t shift = 0; at < name.size(); ++at, shift += 8) {
+    last |= std::uint64_t{static_cast<unsigned char>(name[at])} << shift;
+  }
+  return static_cast<std::uint32_t>(Mix(h ^ AsciiUpperBytes(last)) >> 32);
 }
 
 std::string_view NameArena::Text(Ref ref) const {
@@ -82,20 +89,27 @@ void NameArena::SetValue(Ref ref, std::uint32_t value) {
   std::memcpy(Record(ref) + 2, &value, sizeof value);
 }
 
-NameArena::Ref NameArena::FindExact(std::string_view name) const {
-  if (count_ == 0 || name.size() > kLongestName) return 0;
-  const std::uint64_t hash = Hash(name);
+std::size_t NameArena::SlotOf(std::string_view name, std::uint32_t hash) const {
   const std::uint8_t tag = Tag(hash);
   const std::size_t mask = tags_.size() - 1;
-  for (std::size_t at = hash & mask; tags_[at] != 0; at = (at + 1) & mask) {
-    if (tags_[at] == tag && Text(refs_[at]) == name) return refs_[at];
-  }
-  return 0;
+  std::size_t at = hash & mask;
+  while (tags_[at] != 0 && !(tags_[at] == tag && Text(refs_[at]) == name)) at = (at + 1) & mask;
+  return at;
+}
+
+NameArena::Ref NameArena::FindExact(std::string_view name) const {
+  if (count_ == 0 || name.size() > kLongestName) return 0;
+  const std::size_t at = SlotOf(name, Hash(name));
+  return tags_[at] != 0 ? refs_[at] : 0;
 }
 
 NameArena::Ref NameArena::Add(std::string_view name) {
   if (name.size() > kLongestName) return 0;
-  if (const Ref found = FindExact(name)) return found;
+  const std::uint32_t hash = Hash(name);
+  if (count_ != 0) {
+    const std::size_t at = SlotOf(name, hash);
+    if (tags_[at] != 0) return refs_[at];
+  }
   if (!bytes_.HasRoomFor(kRecordHead + name.size())) return 0;
   MakeRoom();
   const std::uint32_t offset = bytes_.Take(kRecordHead + name.size());
@@ -103,9 +117,10 @@ NameArena::Ref NameArena::Add(std::string_view name) {
   record[0] = 0;
   record[1] = static_cast<char>(name.size());
   std::memset(record + 2, 0, sizeof(std::uint32_t));
+  std::memcpy(record + 6, &hash, sizeof hash);
   if (!name.empty()) std::memcpy(record + kRecordHead, name.data(), name.size());
   const Ref ref = offset + 1;
-  Place(ref, Hash(name));
+  Place(ref, hash);
   ++count_;
   return ref;
 }
@@ -113,16 +128,22 @@ NameArena::Ref NameArena::Add(std::string_view name) {
 void NameArena::MakeRoom() {
   if (!tags_.empty() && !Crowded(count_ + 1, tags_.size())) return;
   const std::size_t slots = tags_.empty() ? kFirstSlots : 2 * tags_.size();
-  std::vector<std::uint8_t> old_tags(slots, 0);
-  std::vector<Ref> old_refs(slots, 0);
-  old_tags.swap(tags_);
-  old_refs.swap(refs_);
-  for (std::size_t at = 0; at < old_tags.size(); ++at) {
-    if (old_tags[at] != 0) Place(old_refs[at], Hash(Text(old_refs[at])));
-  }
+  tags_.assign(slots, 0);
+  refs_.assign(slots, 0);
+  // The records in the order stored, each with its hash: one pass through the arena.
+  std::uint32_t block_start = 0;
+  bytes_.ForEachBlock([&](std::string_view block) {
+    for (std::size_t at = 0; at < block.size();) {
+      std::uint32_t hash;
+      std::memcpy(&hash, block.data() + at + 6, sizeof hash);
+      Place(block_start + static_cast<std::uint32_t>(at) + 1, hash);
+      at += kRecordHead + static_cast<unsigned char>(block[at + 1]);
+    }
+    block_start += ByteArena::kBlockSize;
+  });
 }
 
-void NameArena::Place(Ref ref, std::uint64_t hash) {
+void NameArena::Place(Ref ref, std::uint32_t hash) {
   const std::size_t mask = tags_.size() - 1;
   std::size_t at = hash & mask;
   while (tags_[at] != 0) at = (at + 1) & mask;

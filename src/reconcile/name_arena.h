@@ -34,12 +34,20 @@ class ByteArena {
   }
   // Whether `length` more bytes still fit below the offsets' 32-bit limit.
   bool HasRoomFor(std::size_t length) const;
+  // Calls `visit(bytes)` for each block's bytes taken so far, in the order taken.
+  template <class Visit>
+  void ForEachBlock(Visit visit) const {
+    for (std::size_t at = 0; at < blocks_.size(); ++at) {
+      visit(std::string_view(blocks_[at].get(), at + 1 < blocks_.size() ? full_[at] : used_));
+    }
+  }
   // The bytes the blocks take, used or not.
   std::size_t Reserved() const { return blocks_.size() * kBlockSize; }
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;  // in the last block
+  std::vector<std::uint32_t> full_;  // the bytes taken in each block before the last
+  std::size_t used_ = 0;             // in the last block
 };
 
 // A set of names of up to 255 bytes, each spelling held once, found exactly or ignoring ASCII
@@ -73,18 +81,22 @@ class NameArena {
   std::size_t Count() const { return count_; }
 
  private:
-  // A record in the arena: flags, length, the value (4 bytes, unaligned), the bytes.
-  static constexpr std::size_t kRecordHead = 6;
+  // A record in the arena: flags, length, the value and the hash (4 bytes each, unaligned),
+  // the bytes. The hash is kept so that the index grows by one pass over the arena, in order.
+  static constexpr std::size_t kRecordHead = 10;
 
-  static std::uint64_t Hash(std::string_view name);
-  static std::uint8_t Tag(std::uint64_t hash) {
-    return static_cast<std::uint8_t>(hash >> 57) | 0x80;
+  static std::uint32_t Hash(std::string_view name);
+  // The probe's first slot comes from the hash's low bits, the tag from its top seven.
+  static std::uint8_t Tag(std::uint32_t hash) {
+    return static_cast<std::uint8_t>(hash >> 25) | 0x80;
   }
+  // The slot holding the spelling `name`, or the free slot where it would go.
+  std::size_t SlotOf(std::string_view name, std::uint32_t hash) const;
   char* Record(Ref ref) { return bytes_.At(ref - 1); }
   const char* Record(Ref ref) const { return bytes_.At(ref - 1); }
   // Whether one more spelling fits the index; grows it when not.
   void MakeRoom();
-  void Place(Ref ref, std::uint64_t hash);
+  void Place(Ref ref, std::uint32_t hash);
 
   ByteArena bytes_;
   std::vector<std::uint8_t> tags_;  // 0 for a free slot, else Tag of the spelling's hash
@@ -95,7 +107,7 @@ class NameArena {
 template <class Visit>
 bool NameArena::AnyIgnoringCase(std::string_view name, Visit visit) const {
   if (count_ == 0 || name.size() > kLongestName) return false;
-  const std::uint64_t hash = Hash(name);
+  const std::uint32_t hash = Hash(name);
   const std::uint8_t tag = Tag(hash);
   const std::size_t mask = tags_.size() - 1;
   for (std::size_t at = hash & mask; tags_[at] != 0; at = (at + 1) & mask) {

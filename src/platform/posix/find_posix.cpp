@@ -51,7 +51,7 @@ bool TypeIsKnown(unsigned char type) {
 // million names was a fifth of the walk's own work.
 template <class Entry>
 void SortByPrefix(Entry* first, Entry* last, int shift) {
-  constexpr std::size_t kSmall = 48;
+  constexpr std::size_t kSmall = 256;
   while (true) {
     if (static_cast<std::size_t>(last - first) <= kSmall || shift < 0) {
       std::sort(first, last, [](const Entry& a, const Entry& b) { return a.prefix < b.prefix; });
