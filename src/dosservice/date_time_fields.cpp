@@ -11,46 +11,44 @@ constexpr unsigned kCenturyBase = 1900;
 }  // namespace
 
 std::string TwoDigits(int value) {
-  std::string text;
-  AppendTwoDigits(text, value);
-  return text;
+  char text[2];
+  return {text, PutTwoDigits(text, value)};
 }
 
 std::string FormatDate(int month, int day, int year) {
-  std::string text;
-  AppendDate(text, month, day, year);
-  return text;
+  char text[8];
+  return {text, PutDate(text, month, day, year)};
 }
 
 std::string FormatTime(int hour, int minute, int second) {
-  std::string text;
-  AppendTime(text, hour, minute, second);
-  return text;
+  char text[8];
+  return {text, PutTime(text, hour, minute, second)};
 }
 
-void AppendTwoDigits(std::string& out, int value) {
+char* PutTwoDigits(char* at, int value) {
   const auto v = static_cast<std::uint8_t>(value);
-  out += static_cast<char>('0' + v / 10);
-  out += static_cast<char>('0' + v % 10);
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
 }
 
-void AppendDate(std::string& out, int month, int day, int year) {
+char* PutDate(char* at, int month, int day, int year) {
   // The year is compared as DOS's unsigned 16-bit number.
   const auto unsigned_year = static_cast<std::uint16_t>(year);
   const int y = unsigned_year >= kCenturyBase ? (unsigned_year - kCenturyBase) % 100 : year;
-  AppendTwoDigits(out, month);
-  out += '/';
-  AppendTwoDigits(out, day);
-  out += '/';
-  AppendTwoDigits(out, y);
+  at = PutTwoDigits(at, month);
+  *at++ = '/';
+  at = PutTwoDigits(at, day);
+  *at++ = '/';
+  return PutTwoDigits(at, y);
 }
 
-void AppendTime(std::string& out, int hour, int minute, int second) {
-  AppendTwoDigits(out, hour);
-  out += ':';
-  AppendTwoDigits(out, minute);
-  out += ':';
-  AppendTwoDigits(out, second);
+char* PutTime(char* at, int hour, int minute, int second) {
+  at = PutTwoDigits(at, hour);
+  *at++ = ':';
+  at = PutTwoDigits(at, minute);
+  *at++ = ':';
+  return PutTwoDigits(at, second);
 }
 
 }  // namespace velto

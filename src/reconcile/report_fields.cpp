@@ -36,52 +36,62 @@ std::string NameField(std::string_view name) {
 
 namespace {
 
-// The fields appended to one line: a report of a hundred thousand lines makes each without a
-// text of its own.
-void AppendTimeField(std::string& out, const EntryTime& time) {
+// The fields written into one line: a report of a hundred thousand lines makes each without a
+// text of its own. Each returns the end of what it wrote.
+char* PutTimeField(char* at, const EntryTime& time) {
   const ReportHour hour = AmPmRule(time.hour);
-  AppendTwoDigits(out, hour.hour);
-  out += ':';
-  AppendTwoDigits(out, time.minute);
-  out += hour.suffix;
-  out += "  ";
+  at = PutTwoDigits(at, hour.hour);
+  *at++ = ':';
+  at = PutTwoDigits(at, time.minute);
+  *at++ = hour.suffix;
+  *at++ = ' ';
+  *at++ = ' ';
+  return at;
 }
 
-void AppendSizeField(std::string& out, std::uint64_t size) {
-  char digits[24];
+constexpr std::size_t kTimeFieldWidth = 8;
+constexpr std::size_t kLongestSize = 20;  // the digits of 2^64 - 1
+
+char* PutSizeField(char* at, std::uint64_t size) {
+  char digits[kLongestSize];
   const std::size_t length =
       static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
   // Up to nine digits stand behind at least one blank; ten or more take the field whole and
   // widen it when they must, so the size shown is always the true one.
-  if (length < kSizeFieldWidth) out.append(kSizeFieldWidth - length, ' ');
-  out.append(digits, length);
+  if (length < kSizeFieldWidth) at = std::fill_n(at, kSizeFieldWidth - length, ' ');
+  return std::copy_n(digits, length, at);
+}
+
+char* PutBlanks(char* at) {
+  at[0] = ' ';
+  at[1] = ' ';
+  return at + 2;
 }
 
 }  // namespace
 
 std::string TimeField(const EntryTime& time) {
-  std::string field;
-  AppendTimeField(field, time);
-  return field;
+  char field[kTimeFieldWidth];
+  return {field, PutTimeField(field, time)};
 }
 
 std::string SizeField(std::uint64_t size) {
-  std::string field;
-  AppendSizeField(field, size);
-  return field;
+  char field[kLongestSize];
+  return {field, PutSizeField(field, size)};
 }
 
 std::string EntryLine(const ReportEntry& entry) {
-  std::string line;
-  line.reserve(std::max(entry.name.size(), kNameFieldWidth) + 36);
-  line += entry.name;
-  if (line.size() < kNameFieldWidth) line.append(kNameFieldWidth - line.size(), ' ');
-  line += "  ";
-  AppendSizeField(line, entry.size);
-  line += "  ";
-  AppendDate(line, entry.date.month, entry.date.day, entry.date.year);
-  line += "  ";
-  AppendTimeField(line, entry.time);
+  // The widest line: a name of any length, the blanks, the widest size, date and time.
+  std::string line(
+      std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + 8 + 2 + kTimeFieldWidth,
+      ' ');
+  char* at = line.data();
+  at = std::copy(entry.name.begin(), entry.name.end(), at);
+  at = line.data() + std::max(entry.name.size(), kNameFieldWidth);  // blanks behind a short one
+  at = PutSizeField(PutBlanks(at), entry.size);
+  at = PutDate(PutBlanks(at), entry.date.month, entry.date.day, entry.date.year);
+  at = PutTimeField(PutBlanks(at), entry.time);
+  line.resize(static_cast<std::size_t>(at - line.data()));
   return line;
 }
 
