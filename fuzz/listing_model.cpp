@@ -9,42 +9,54 @@ constexpr char kCtrlZ = 26;
 
 class Model {
  public:
-  // Nothing at or after the first Ctrl-Z exists for the reader; a byte order mark at the very
-  // start is passed over.
-  explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {
-    if (bytes_.starts_with("\xEF\xBB\xBF")) at_ = 3;
-  }
+  // Nothing at or after the first Ctrl-Z exists for the reader.
+  explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
 
-  bool AtEnd() const { return at_ >= bytes_.size(); }
+  // At a line start, byte order marks are no bytes.
+  bool AtEnd() {
+    if (line_start_) {
+      while (bytes_.substr(at_).starts_with("\xEF\xBB\xBF")) at_ += 3;
+    }
+    return Done();
+  }
   std::size_t At() const { return at_; }
 
   // Reads one item; false when the file ends while the item is only blanks.
   bool ReadItem(ModelItem& item) {
+    AtEnd();  // passes over the byte order marks of a line start
+    item.begins_line = line_start_;
+    line_start_ = false;
     SkipBlanks();
-    if (AtEnd()) return false;
+    if (Done()) return false;
     std::string text;
     if (Peek() == '"') {
       ++at_;
-      while (!AtEnd() && Peek() != '"') {
+      while (!Done() && Peek() != '"') {
         if (Peek() != '\0') text += Peek();
         ++at_;
       }
-      if (!AtEnd()) ++at_;  // the closing quote
+      if (!Done()) ++at_;  // the closing quote
       SkipBlanks();
-      if (!AtEnd() && (Peek() == ',' || Peek() == '\n')) {
+      line_start_ = !Done() && (Peek() == '\n' || Peek() == '\r');
+      if (!Done() && (Peek() == ',' || Peek() == '\n')) {
         ++at_;
-      } else if (!AtEnd() && Peek() == '\r') {
+      } else if (!Done() && Peek() == '\r') {
         ++at_;
-        if (!AtEnd() && Peek() == '\n') ++at_;
+        if (!Done() && Peek() == '\n') ++at_;
       }
       Keep(text, item);
       return true;
     }
-    while (!AtEnd()) {
+    while (!Done()) {
       const char c = bytes_[at_++];
-      if (c == ',' || c == '\n') break;
+      if (c == ',') break;
+      if (c == '\n') {
+        line_start_ = true;
+        break;
+      }
       if (c == '\r') {
-        if (!AtEnd() && Peek() == '\n') ++at_;
+        if (!Done() && Peek() == '\n') ++at_;
+        line_start_ = true;
         break;
       }
       if (c != '\0') text += c;
@@ -54,9 +66,10 @@ class Model {
   }
 
  private:
+  bool Done() const { return at_ >= bytes_.size(); }
   char Peek() const { return bytes_[at_]; }
   void SkipBlanks() {
-    while (!AtEnd() && Peek() == ' ') ++at_;
+    while (at_ < bytes_.size() && Peek() == ' ') ++at_;
   }
 
   // The key and the head of an item's whole text.
@@ -82,6 +95,7 @@ class Model {
 
   std::string_view bytes_;
   std::size_t at_ = 0;
+  bool line_start_ = true;
 };
 
 }  // namespace

@@ -12,10 +12,12 @@ namespace velto::fuzz {
 
 // One item as read: its key (the first 12 characters), its head (the item after its leading
 // blanks and tabs, at most 256 characters), and the bytes [begin, end) its reading consumed
-// (leading blanks and the ending comma or line end included).
+// (leading blanks, byte order marks at a line start and the ending comma or line end
+// included).
 struct ModelItem {
   std::string key;
   std::string head;
+  bool begins_line = true;  // the first item, or one after a line end
   std::size_t begin = 0;
   std::size_t end = 0;
 };

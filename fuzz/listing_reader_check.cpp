@@ -34,7 +34,8 @@ struct Outcome {
 std::string Describe(const Outcome& outcome) {
   std::string text = "{";
   for (const ListingItem& item : outcome.items) {
-    text += " [" + Printable(item.key) + " " + Printable(item.head) + "]";
+    text += " [" + Printable(item.key) + " " + Printable(item.head) +
+            (item.place == ItemPlace::BeginsLine ? " line" : "") + "]";
   }
   if (outcome.error) text += " error " + std::to_string(*outcome.error);
   return text + " }";
@@ -42,7 +43,10 @@ std::string Describe(const Outcome& outcome) {
 
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
-  for (const ModelItem& item : model.items) outcome.items.push_back({item.key, item.head});
+  for (const ModelItem& item : model.items) {
+    outcome.items.push_back(
+        {item.key, item.head, item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine});
+  }
   outcome.error = model.error;
   return outcome;
 }
@@ -72,18 +76,23 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The lookup's rules applied item by item: a name of up to 12 characters equals a key, a
-// longer one begins a head and is followed there by a blank, a tab or the head's end; case
-// ignored.
-bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name) {
-  const auto same = EqualIgnoringAsciiCase;
+// The lookup's rules applied item by item: every item's key lists the name that it is
+// blank-padded to 12; an item that begins a line lists every beginning of its head that a
+// blank, a tab or the head's end follows, up to 255 characters; an item inside a line (after
+// a comma, a description) no such beginning. Case ignored, or exact for a look-alike.
+bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name, bool exact) {
+  const auto same = [exact](std::string_view a, std::string_view b) {
+    return exact ? a == b : EqualIgnoringAsciiCase(a, b);
+  };
+  std::string field(name);
+  if (field.size() < ListingReader::kKeyLength) field.resize(ListingReader::kKeyLength, ' ');
   for (const ListingItem& item : items) {
-    if (name.size() <= ListingReader::kKeyLength) {
-      if (same(item.key, name)) return true;
+    if (item.key.size() == ListingReader::kKeyLength && same(item.key, field)) return true;
+    if (item.place != ItemPlace::BeginsLine) continue;
+    const std::string_view head = item.head;
+    if (name.empty() || name.size() > ListingReader::kLongestName || head.size() < name.size()) {
       continue;
     }
-    const std::string_view head = item.head;
-    if (name.size() > ListingReader::kLongestName || head.size() < name.size()) continue;
     if (!same(head.substr(0, name.size()), name)) continue;
     if (head.size() == name.size() || head[name.size()] == ' ' || head[name.size()] == '\t') {
       return true;
@@ -92,19 +101,20 @@ bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name)
   return false;
 }
 
-// The names of the walk's form that the items suggest: each key padded to 12, and each head's
-// beginnings up to its blanks and tabs and its end; in capitals, and changed in their last
-// byte so that most are not listed.
+// The names of the walk's form that the items suggest: each key, bare and padded to 12, and
+// each head's beginnings up to its blanks and tabs and its end, of every item whether it begins
+// a line or not; as read, and changed in their last byte so that most are not listed.
 std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
   const std::size_t step = items.size() / 64 + 1;  // a quadratic check kept small
   for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
     const ListingItem& item = items[at];
+    names.push_back(item.key);
     std::string key = item.key;
     key.resize(ListingReader::kKeyLength, ' ');
     names.push_back(key);
     const std::string& head = item.head;
-    for (std::size_t end = ListingReader::kKeyLength + 1; end <= head.size(); ++end) {
+    for (std::size_t end = 1; end <= head.size(); ++end) {
       if (end == head.size() || head[end] == ' ' || head[end] == '\t') {
         names.push_back(head.substr(0, end));
       }
@@ -112,7 +122,6 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
   }
   const std::size_t tried = names.size();
   for (std::size_t at = 0; at < tried; ++at) {
-    for (char& c : names[at]) c = AsciiUpper(c);
     std::string changed = names[at];
     if (!changed.empty()) changed.back() = static_cast<char>(changed.back() ^ 1);
     names.push_back(std::move(changed));
@@ -121,7 +130,8 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
 }
 
 // LoadNameTable over the bytes as file C:\L.LST: the keys in order, the file closed on every
-// way out, the lookup agreeing with the rules item by item, in capitals and small letters.
+// way out, the lookup agreeing with the rules item by item, in capitals and small letters,
+// and for a look-alike by its spelling alone.
 void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice) {
   static NameTable table;  // kept between inputs: LoadNameTable must forget the last one
   MemoryFileSystem file_system;
@@ -143,13 +153,19 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
   }
   if (error) return;
   for (const std::string& name : NamesToTry(expected.items, choice)) {
-    const bool listed = ListedByRules(expected.items, name);
-    RequireThat(IsNameListed(table, name) == listed,
-                [&] { return "the lookup and the rules differ on " + Printable(name); });
-    std::string lower = name;
+    std::string upper = name;
+    for (char& c : upper) c = AsciiUpper(c);
+    const bool listed = ListedByRules(expected.items, upper, false);
+    RequireThat(IsNameListed(table, upper) == listed,
+                [&] { return "the lookup and the rules differ on " + Printable(upper); });
+    std::string lower = upper;
     for (char& c : lower) c = Lower(c);
     RequireThat(IsNameListed(table, lower) == listed,
-                [&] { return "small letters change the lookup of " + Printable(name); });
+                [&] { return "small letters change the lookup of " + Printable(upper); });
+    // The same name as a look-alike, spelled as read: listed only by its own spelling.
+    if (name.empty()) continue;
+    RequireThat(IsNameListed(table, upper, name) == ListedByRules(expected.items, name, true),
+                [&] { return "the look-alike rule and the lookup differ on " + Printable(name); });
   }
 }
 

@@ -15,7 +15,9 @@ DosStatus DirectorySearch::FindNextEntry() {
 }
 
 DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
-  if (status.ok()) record_ = {entry.time, entry.date, entry.size, std::move(entry.name)};
+  if (status.ok()) {
+    record_ = {entry.time, entry.date, entry.size, std::move(entry.name), std::move(entry.spelled)};
+  }
   return status;
 }
 

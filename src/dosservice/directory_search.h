@@ -28,6 +28,7 @@ struct SearchRecord {
   std::uint16_t date = 0;  // DOS date word
   std::uint64_t size = 0;  // the full size in bytes
   std::string name;        // the name as given, never cut
+  std::string spelled;     // a look-alike's name as spelled on the system, else empty
 };
 
 class DirectorySearch {
@@ -45,6 +46,9 @@ class DirectorySearch {
 
   // The entry last found, as the system gives it to a DOS program.
   std::string_view GetEntryName() const { return record_.name; }
+  // For a look-alike (another entry of the directory has the same name ignoring ASCII case),
+  // its name as spelled on the system; empty for every other entry.
+  std::string_view GetEntrySpelling() const { return record_.spelled; }
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
   // The full size: the record's two 16-bit words describe only the low 32 bits.

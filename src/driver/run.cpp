@@ -141,8 +141,8 @@ class Run {
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
-  // Whether the listing names the entry: its keys are the names' 12-column texts.
-  bool Listed(std::string_view name) const;
+  // Whether the listing names the entry (IsNameListed).
+  bool Listed(const EntryName& name) const;
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -213,7 +213,7 @@ void Run::Walk() {
   Step(Statement::FindFirst);
   // A listed file needs no status: its line is never written.
   DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
-                                           [this](std::string_view name) { return Listed(name); });
+                                           [this](const EntryName& name) { return Listed(name); });
   RaiseIfRefused(found);
   if (!found.ok()) {
     Step(Statement::NothingDone);
@@ -242,13 +242,14 @@ void Run::ProcessEntry() {
   Step(Statement::EntrySize);
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
-  const bool listed = Listed(name);
+  const std::string_view spelled = search_.GetEntrySpelling();
+  const bool listed = Listed({name, spelled});
   Step(Statement::EntryLine);
-  if (!listed) report_.WriteEntryLine({name, size, date, time});
+  if (!listed) report_.WriteEntryLine({ReportName(name, spelled), size, date, time});
 }
 
-bool Run::Listed(std::string_view name) const {
-  return IsNameListed(names_, NameField(name));
+bool Run::Listed(const EntryName& name) const {
+  return IsNameListed(names_, name.given, name.spelled);
 }
 
 void Run::ClosingMessages() {

@@ -5,9 +5,13 @@
 namespace velto {
 namespace {
 
-char GivenChar(char c) {
+// Whether a name is shown with its letters in capitals or as spelled.
+enum class Letters : std::uint8_t { Capitals, AsSpelled };
+
+char GivenChar(char c, Letters letters) {
   const auto code = static_cast<unsigned char>(c);
-  return code < 32 || code == 127 ? '?' : AsciiUpper(c);
+  if (code < 32 || code == 127) return '?';
+  return letters == Letters::Capitals ? AsciiUpper(c) : c;
 }
 
 // The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
@@ -68,18 +72,21 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void NameAsGiven(std::string_view name, std::string& given) {
+namespace {
+
+// NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
+void ShownName(std::string_view name, Letters letters, std::string& given) {
   // The usual name is plain ASCII: written in one pass, without a check of room per byte.
   given.resize(name.size());
   std::size_t i = 0;
   for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
-    given[i] = GivenChar(name[i]);
+    given[i] = GivenChar(name[i], letters);
   }
   given.resize(i);
   while (i < name.size()) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      given += GivenChar(static_cast<char>(c));
+      given += GivenChar(static_cast<char>(c), letters);
       ++i;
       continue;
     }
@@ -96,6 +103,16 @@ void NameAsGiven(std::string_view name, std::string& given) {
       i += length;
     }
   }
+}
+
+}  // namespace
+
+void NameAsGiven(std::string_view name, std::string& given) {
+  ShownName(name, Letters::Capitals, given);
+}
+
+void NameAsSpelled(std::string_view name, std::string& shown) {
+  ShownName(name, Letters::AsSpelled, shown);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

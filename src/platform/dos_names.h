@@ -2,9 +2,12 @@
 // How a name on this system looks to a DOS program, DOS's wildcard match and its attribute
 // filter: shared by the real and the in-memory file systems so both walk alike.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -26,6 +29,46 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other
 // bytes are kept; nothing is cut.
 void NameAsGiven(std::string_view name, std::string& given);
+
+// The same with the letters as spelled: how a look-alike's name is shown, so that it can be
+// told from the name it looks like.
+void NameAsSpelled(std::string_view name, std::string& shown);
+
+// Marks the look-alikes among a directory's entries: the entries whose names equal another
+// entry's ignoring ASCII case, which DOS could never hold side by side. The entries stand in
+// walk order, sorted by the name as given first, so that look-alikes, whose names as given are
+// the same, stand in one run. `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is
+// called for every look-alike. Both walks, the system's and the in-memory one, use this.
+template <class NameAt, class GivenAt, class Mark>
+void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark) {
+  std::vector<std::size_t> run;
+  for (std::size_t begin = 0; begin < count;) {
+    std::size_t end = begin + 1;
+    while (end < count && std::string_view(given_at(end)) == std::string_view(given_at(begin))) {
+      ++end;
+    }
+    if (end - begin > 1) {
+      // Names as given may be equal and yet differ in their control bytes: sorted in
+      // capitals, each name stands beside those equal to it ignoring case.
+      run.clear();
+      for (std::size_t i = begin; i < end; ++i) run.push_back(i);
+      const auto upper_less = [&](std::size_t a, std::size_t b) {
+        const std::string_view x = name_at(a), y = name_at(b);
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(),
+            [](char p, char q) { return AsciiUpper(p) < AsciiUpper(q); });
+      };
+      std::sort(run.begin(), run.end(), upper_less);
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        const bool before = i > 0 && EqualIgnoringAsciiCase(name_at(run[i - 1]), name_at(run[i]));
+        const bool after =
+            i + 1 < run.size() && EqualIgnoringAsciiCase(name_at(run[i]), name_at(run[i + 1]));
+        if (before || after) mark(run[i]);
+      }
+    }
+    begin = end;
+  }
+}
 
 // Whether `name` (as given) matches the DOS pattern (as given): "*" any run of characters,
 // "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name without a dot.

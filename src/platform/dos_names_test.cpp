@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace velto {
 namespace {
 
@@ -53,6 +57,46 @@ TEST(MatchesPatternTest, DosWildcardsOnTheNameAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " on " + c.name);
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches);
+  }
+}
+
+TEST(NameAsSpelledTest, LettersAsSpelledControlCharactersAsQuestionMarks) {
+  std::string shown = "old";
+  NameAsSpelled("Good\x01.Zip\xc2\x85", shown);
+  EXPECT_EQ(shown, "Good?.Zip?");
+}
+
+TEST(MarkLookAlikesTest, MarksTheNamesEqualToAnotherIgnoringCase) {
+  const struct {
+    const char* rule;
+    std::vector<std::string> names;  // in byte order; the walk order is by the name as given
+    std::vector<std::string> marked;
+  } cases[] = {
+      {"no names", {}, {}},
+      {"one name", {"good.zip"}, {}},
+      {"a pair and a name alone", {"GOOD.ZIP", "good.zip", "only.zip"}, {"GOOD.ZIP", "good.zip"}},
+      {"three spellings",
+       {"GOOD.ZIP", "Good.Zip", "good.zip"},
+       {"GOOD.ZIP", "Good.Zip", "good.zip"}},
+      {"alike only in their control bytes", {"A\x01", "a\x02"}, {}},
+      {"a pair among names of one given form", {"A\x02", "a\x01", "a\x02"}, {"A\x02", "a\x02"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    std::vector<std::string> names = c.names;
+    std::vector<std::string> given(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) NameAsGiven(names[i], given[i]);
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return given[a] < given[b]; });
+    std::vector<std::string> marked;
+    MarkLookAlikes(
+        order.size(), [&](std::size_t i) -> std::string_view { return names[order[i]]; },
+        [&](std::size_t i) -> std::string_view { return given[order[i]]; },
+        [&](std::size_t i) { marked.push_back(names[order[i]]); });
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, c.marked);
   }
 }
 

@@ -56,13 +56,23 @@ struct FindData {
   std::uint16_t date = 0;  // DOS date word: (year-1980)<<9 | month<<5 | day
   std::uint64_t size = 0;
   std::string name;
+  // For a look-alike, an entry whose name equals another entry's of the directory ignoring
+  // ASCII case (good.zip beside GOOD.ZIP): its name as spelled on the system. Empty for every
+  // other entry.
+  std::string spelled;
 };
 
-// Tells a walk, by the name as given, which entries it may deliver undescribed (FindData):
+// An entry's names as a walk hands them to the caller before it reads anything else of it.
+struct EntryName {
+  std::string_view given;    // as a DOS program is given it (FindData::name)
+  std::string_view spelled;  // for a look-alike only (FindData::spelled)
+};
+
+// Tells a walk, by the entry's names, which entries it may deliver undescribed (FindData):
 // the names the listing holds, whose report line is never written. Asked before anything else
 // of an entry is read, so that the walk reads an entry's status only where the report needs
 // it. An empty function: every entry is described.
-using DetailsNotNeeded = std::function<bool(std::string_view name_as_given)>;
+using DetailsNotNeeded = std::function<bool(const EntryName& name)>;
 
 // The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
 // relative to the current directory; a refusal comes back as a DosError, a device failure goes

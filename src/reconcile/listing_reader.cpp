@@ -167,35 +167,44 @@ bool ListingReader::Refill() {
   if (before_read_) before_read_();
   position_ = 0;
   filled_ = source_.ReadSome(buffer_);
-  if (!started_) {
-    started_ = true;
-    SkipByteOrderMark();
-  }
   return filled_ != 0;
 }
 
-void ListingReader::SkipByteOrderMark() {
-  const auto begins_mark = [this] {
-    return std::equal(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_),
-                      kByteOrderMark.begin());
-  };
-  // A first read may stop inside the mark; read on only while it may still be one.
-  while (filled_ != 0 && filled_ < kByteOrderMark.size() && begins_mark()) {
-    const std::size_t more = source_.ReadSome(std::span(buffer_).subspan(filled_));
-    if (more == 0) break;
-    filled_ += more;
-  }
-  if (filled_ >= kByteOrderMark.size() &&
-      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), buffer_.begin())) {
-    position_ = kByteOrderMark.size();
+void ListingReader::SkipByteOrderMarks() {
+  while (Peek() == static_cast<unsigned char>(kByteOrderMark[0]) && AtByteOrderMark()) {
+    position_ += kByteOrderMark.size();
   }
 }
 
+bool ListingReader::AtByteOrderMark() {
+  const auto unread = [this] {
+    return std::span<const char>(buffer_).subspan(position_, filled_ - position_);
+  };
+  // A mark cut by the end of the buffer: the bytes left move to its front and the source
+  // fills the rest, for as long as they may still be a mark.
+  while (unread().size() < kByteOrderMark.size()) {
+    if (!std::equal(unread().begin(), unread().end(), kByteOrderMark.begin())) return false;
+    const std::size_t left = unread().size();
+    std::memmove(buffer_.data(), buffer_.data() + position_, left);
+    position_ = 0;
+    filled_ = left;
+    if (before_read_) before_read_();
+    const std::size_t more = source_.ReadSome(std::span(buffer_).subspan(filled_));
+    if (more == 0) return false;
+    filled_ += more;
+  }
+  return std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), unread().begin());
+}
+
 bool ListingReader::AtEnd() {
+  if (line_start_) SkipByteOrderMarks();
   return Peek() == kEnd;
 }
 
 const ListingItem& ListingReader::ReadItem() {
+  if (line_start_) SkipByteOrderMarks();
+  item_.place = line_start_ ? ItemPlace::BeginsLine : ItemPlace::InLine;
+  line_start_ = false;  // until a line end ends the item
   while (Peek() == kBlank) Next();
   const int first = Peek();
   if (first == kEnd) RaiseRunError(run_error::kInputPastEndOfFile);
@@ -222,12 +231,16 @@ void ListingReader::EndQuotedItem() {
   while (Peek() == kBlank) Next();
   switch (Peek()) {
     case kComma:
+      Next();
+      return;
     case kLineFeed:
       Next();
+      line_start_ = true;
       return;
     case kCarriageReturn:
       Next();
       if (Peek() == kLineFeed) Next();
+      line_start_ = true;
       return;
     default:  // anything else begins the next item
       return;
@@ -236,10 +249,12 @@ void ListingReader::EndQuotedItem() {
 
 void ListingReader::ReadUnquotedItem() {
   UnquotedItem item(item_);
-  for (int c = Next(); c != kEnd && c != kComma && c != kLineFeed; c = Next()) {
+  int c = Next();
+  for (; c != kEnd && c != kComma && c != kLineFeed; c = Next()) {
     if (c == kCarriageReturn) {
       if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
-      break;
+      line_start_ = true;
+      return;
     }
     if (c != 0) item.Add(static_cast<char>(c));
     if (item.Full()) {
@@ -256,6 +271,7 @@ void ListingReader::ReadUnquotedItem() {
       position_ += static_cast<std::size_t>(stop - begin);
     }
   }
+  line_start_ = c == kLineFeed;
 }
 
 template <class IsStop>

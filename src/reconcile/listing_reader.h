@@ -1,9 +1,10 @@
 #pragma once
 // Reads the listing item by item, as DOS BASIC's sequential input of a text field does: items
 // end at commas and line ends (CR LF, CR or LF), quoted items run to their closing quote,
-// Ctrl-Z ends the file.
+// Ctrl-Z ends the file. UTF-8 byte order marks at the start of a line are passed over.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -51,6 +52,10 @@ class ListingFileSource : public ByteSource {
   OpenFile file_;
 };
 
+// Where an item stands in its line: the rules for names of any length reach only the items that
+// begin a line, never the description text after a comma.
+enum class ItemPlace : std::uint8_t { BeginsLine, InLine };
+
 // One item of the listing, as much of it as the lookup can use.
 struct ListingItem {
   // The DOS key: the item's first 12 characters, or the whole item when shorter.
@@ -58,6 +63,9 @@ struct ListingItem {
   // The item after its leading blanks and tabs, at most 256 characters: a name of up to 255
   // bytes and the character after it, enough to tell whether the item begins with a long name.
   std::string head;
+  // BeginsLine for the first item of the file and for an item after a line end; InLine after
+  // a comma, or after a closing quote that no line end follows.
+  ItemPlace place = ItemPlace::BeginsLine;
   bool operator==(const ListingItem&) const = default;
 };
 
@@ -76,7 +84,7 @@ class ListingReader {
                          std::function<void()> before_read = {});
 
   // The end-of-file test: no byte left, or the next byte is Ctrl-Z (for good once seen). The
-  // byte looked at is not consumed. A UTF-8 byte order mark at the very start is no byte.
+  // byte looked at is not consumed. UTF-8 byte order marks at the start of a line are no bytes.
   bool AtEnd();
   // Reads one item, which stays valid until the next read. Raises 62 "Input past end of file"
   // when the file ends while the item is only blanks.
@@ -103,8 +111,11 @@ class ListingReader {
   int PeekSlow();
   // A fresh buffer from the source; false when no byte is left.
   bool Refill();
-  // At the first read: passes over EF BB BF when the listing begins with them.
-  void SkipByteOrderMark();
+  // At the start of a line: passes over every EF BB BF that stands there (listings joined
+  // with cat bring one per file).
+  void SkipByteOrderMarks();
+  // Whether the next bytes are EF BB BF; keeps unread bytes and reads on to see three.
+  bool AtByteOrderMark();
   // The line end after a closing quote: a comma, CR with one LF after it, or LF.
   void EndQuotedItem();
   // Passes over the bytes that can no longer change the item being read, up to the first for
@@ -119,9 +130,9 @@ class ListingReader {
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  bool started_ = false;
   bool ended_ = false;
-  ListingItem item_;  // the item last read; its texts keep their room from item to item
+  bool line_start_ = true;  // the next item begins a line
+  ListingItem item_;        // the item last read; its texts keep their room from item to item
 };
 
 }  // namespace velto

@@ -69,7 +69,7 @@ ItemOutcome ReadAllItems(const std::string& bytes, std::size_t buffer_size = 409
 
 void PrintTo(const ListingItem& item, std::ostream* os) {
   *os << "[" << ::testing::PrintToString(item.key) << " " << ::testing::PrintToString(item.head)
-      << "]";
+      << (item.place == ItemPlace::BeginsLine ? " line" : "") << "]";
 }
 
 namespace {
@@ -143,11 +143,26 @@ const ReadingCase kReadingCases[] = {
      "\xEF\xBB\xBF"
      "\"A,B\"",
      {"A,B"}},
-    {"a byte order mark later is text",
+    {"a byte order mark at a later line's start is skipped (listings joined with cat)",
      "A\r\n\xEF\xBB\xBF"
+     "B\n\xEF\xBB\xBF"
+     "C",
+     {"A", "B", "C"}},
+    {"byte order marks one after another at a line start",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "A\r\n",
+     {"A"}},
+    {"a byte order mark alone on a later line is no item", "A\r\n\xEF\xBB\xBF", {"A"}},
+    {"a byte order mark after a comma is text",
+     "A,\xEF\xBB\xBF"
      "B",
      {"A",
       "\xEF\xBB\xBF"
+      "B"}},
+    {"a byte order mark after leading blanks is text",
+     " \xEF\xBB\xBF"
+     "B",
+     {"\xEF\xBB\xBF"
       "B"}},
     {"two thirds of a byte order mark are text",
      "\xEF\xBB"
@@ -282,6 +297,15 @@ TEST(ListingReader, HeadIsTheItemAfterItsLeadingBlanksAndTabs) {
   }
 }
 
+TEST(ListingReader, TellsWhichItemsBeginALine) {
+  const ItemOutcome outcome = ReadAllItems("A,B\r\nC\n\"D\" E\r\n\"F\"\nG,\"H\"\rI\r\n\"J\",K");
+  std::string places;
+  for (const ListingItem& item : outcome.items) {
+    places += item.key + (item.place == ItemPlace::BeginsLine ? "^" : "-");
+  }
+  EXPECT_EQ(places, "A^B-C^D^E-F^G^H-I^J^K-");
+}
+
 // A line far longer than any buffer: a first part, `filler` bytes of one kind, a last part;
 // made as it is read, never held whole.
 class LongLineSource : public ByteSource {
@@ -360,13 +384,13 @@ TEST(ListingReader, RunsItsHookBeforeEveryRead) {
 class WholeItemReader {
  public:
   explicit WholeItemReader(const std::string& bytes)
-      : bytes_(bytes), end_(std::min(bytes.find('\x1A'), bytes.size())) {
-    if (bytes_.starts_with("\xEF\xBB\xBF")) at_ = std::min<std::size_t>(3, end_);
-  }
+      : bytes_(bytes), end_(std::min(bytes.find('\x1A'), bytes.size())) {}
 
   ItemOutcome ReadAll() {
     ItemOutcome outcome;
-    while (Peek() != kEnd) {
+    for (;;) {
+      if (line_start_) SkipByteOrderMarks();
+      if (Peek() == kEnd) break;
       if (!ReadItem(outcome.items)) {
         outcome.error = run_error::kInputPastEndOfFile;
         break;
@@ -381,13 +405,18 @@ class WholeItemReader {
   void SkipBlanks() {
     while (Peek() == ' ') ++at_;
   }
-  static ListingItem Item(const std::string& text) {
+  void SkipByteOrderMarks() {
+    while (at_ + 3 <= end_ && bytes_.compare(at_, 3, "\xEF\xBB\xBF") == 0) at_ += 3;
+  }
+  static ListingItem Item(const std::string& text, ItemPlace place) {
     const std::size_t first = text.find_first_not_of(" \t");
     const std::string head = first == std::string::npos ? "" : text.substr(first, 256);
-    return {text.substr(0, 12), head};
+    return {text.substr(0, 12), head, place};
   }
 
   bool ReadItem(std::vector<ListingItem>& items) {
+    const ItemPlace place = line_start_ ? ItemPlace::BeginsLine : ItemPlace::InLine;
+    line_start_ = false;
     SkipBlanks();
     if (Peek() == kEnd) return false;
     std::string text;
@@ -397,21 +426,27 @@ class WholeItemReader {
       }
       if (Peek() == '"') ++at_;
       SkipBlanks();
+      line_start_ = Peek() == '\n' || Peek() == '\r';
       if (Peek() == ',' || Peek() == '\n') {
         ++at_;
       } else if (Peek() == '\r' && ++at_ && Peek() == '\n') {
         ++at_;
       }
-      items.push_back(Item(text));
+      items.push_back(Item(text, place));
       return true;
     }
     for (;;) {
       const int c = Peek();
       if (c == kEnd) break;
       ++at_;
-      if (c == ',' || c == '\n') break;
+      if (c == ',') break;
+      if (c == '\n') {
+        line_start_ = true;
+        break;
+      }
       if (c == '\r') {
         if (Peek() == '\n') ++at_;
+        line_start_ = true;
         break;
       }
       if (c != '\0') text += static_cast<char>(c);
@@ -420,13 +455,14 @@ class WholeItemReader {
     text = first == std::string::npos ? "" : text.substr(first);
     text.erase(text.find_last_not_of(' ') + 1);
     if (!text.empty() && text[0] == '"') text = text.substr(1, text.find('"', 1) - 1);
-    items.push_back(Item(text));
+    items.push_back(Item(text, place));
     return true;
   }
 
   const std::string& bytes_;
   std::size_t end_;
   std::size_t at_ = 0;
+  bool line_start_ = true;
 };
 
 // Listings made mostly of the bytes the rules are about, with items long and short, some
@@ -442,6 +478,10 @@ std::string RandomListing(std::mt19937& random) {
     char c = kBytes[pick(random)];
     if (c == '\x1A' && !rare(random)) c = 'Z';  // a Ctrl-Z in only some listings
     bytes += c;
+  }
+  if (rare(random)) {  // a byte order mark further on: after a line end, or inside a line
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
+    bytes.insert(at, "\xEF\xBB\xBF");
   }
   if (rare(random)) {  // an item longer than any head
     const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);

@@ -16,9 +16,10 @@ namespace velto {
 
 namespace {
 
-constexpr char kBlank = ' ';
-constexpr char kTab = '\t';
-constexpr std::uint64_t kFreeKey = 0xFF;
+// Above a key's last four bytes: its length, a used slot's mark and, for a field, the field's.
+constexpr int kLengthShift = 32;
+constexpr std::uint64_t kUsedKey = std::uint64_t{1} << 40;
+constexpr std::uint64_t kFieldKey = std::uint64_t{1} << 41;
 
 constexpr std::size_t kTextBlock = std::size_t{1} << 20;
 
@@ -39,15 +40,6 @@ std::uint64_t Mix(std::uint64_t h) {
   h ^= h >> 31;
   h *= 0xD6E8FEB86659FD93ull;
   return h ^ (h >> 32);
-}
-
-// Where a name longer than 12 characters may end within a text beginning with it: at the
-// first blank or tab from the 14th character on, or at the text's end.
-std::size_t FirstWordLength(std::string_view text) {
-  for (std::size_t at = ListingReader::kKeyLength + 1; at < text.size(); ++at) {
-    if (text[at] == kBlank || text[at] == kTab) return at;
-  }
-  return text.size();
 }
 
 // A power of two that keeps a hash table of `count` entries at most half full.
@@ -83,34 +75,48 @@ void NameTable::Clear() {
 bool NameTable::Store(const ListingItem& item) {
   if (keys_.size() == kCapacity) return false;
   keys_.push_back(item.key);
-  AddKey(item.key);
-  AddHead(item.head);
+  const ListedNames names = NamesListedBy(item);
+  if (!names.field.empty()) AddKey(Pack(names.field, KeyKind::Field));
+  const std::string_view head = names.beginnings_of;
+  if (head.size() > ListingReader::kKeyLength) {
+    AddHead(head);
+  } else {
+    // A short head's few beginnings go into the keys' table, each as the whole name it is;
+    // the one that the field lists alike needs no slot of its own.
+    for (std::size_t length = 1; length <= head.size(); ++length) {
+      if (!EndsBeginning(head, length)) continue;
+      const std::string_view name = head.substr(0, length);
+      if (name == names.field && name.back() != ' ') continue;
+      AddKey(Pack(name, KeyKind::Whole));
+    }
+  }
   return true;
 }
 
-void NameTable::AddKey(std::string_view key) {
-  const FoldedKey folded = Fold(key);
+void NameTable::AddKey(const KeyBytes& key) {
   if (2 * (key_count_ + 1) > key_slots_.size()) {
-    std::vector<FoldedKey> old = std::move(key_slots_);
+    std::vector<KeyBytes> old = std::move(key_slots_);
     key_slots_.assign(TableSize(key_count_ + 1), FreeKey());
-    for (const FoldedKey& kept : old) {
-      if (kept != FreeKey()) key_slots_[FindKey(kept)] = kept;
+    const std::size_t mask = key_slots_.size() - 1;
+    for (const KeyBytes& kept : old) {
+      if (kept == FreeKey()) continue;
+      std::size_t at = KeyStart(kept);
+      while (key_slots_[at] != FreeKey()) at = (at + 1) & mask;
+      key_slots_[at] = kept;
     }
   }
-  FoldedKey& slot = key_slots_[FindKey(folded)];
-  if (slot == folded) return;  // duplicates collapse: only whether a key is there matters
-  slot = folded;
+  const std::size_t mask = key_slots_.size() - 1;
+  std::size_t at = KeyStart(key);
+  for (; key_slots_[at] != FreeKey(); at = (at + 1) & mask) {
+    if (key_slots_[at] == key) return;  // the same spelling: only whether it is there matters
+  }
+  key_slots_[at] = key;
   ++key_count_;
 }
 
 void NameTable::AddHead(std::string_view head) {
-  if (head.size() <= ListingReader::kKeyLength) return;  // no long name fits it
-  std::array<char, ListingReader::kHeadLength> buffer;
-  const std::size_t length = std::min(head.size(), buffer.size());
-  for (std::size_t at = 0; at < length; ++at) buffer[at] = AsciiUpper(head[at]);
-  const std::string_view folded(buffer.data(), length);
-  const std::size_t word = FirstWordLength(folded);
-  if (word > ListingReader::kLongestName) return;
+  const std::size_t word = FirstWordLength(head);
+  if (word == 0 || word > ListingReader::kLongestName) return;  // it lists no name
   if (2 * (word_count_ + 1) > words_.size()) {
     std::vector<std::uint32_t> old = std::move(words_);
     words_.assign(TableSize(word_count_ + 1), 0);
@@ -118,56 +124,56 @@ void NameTable::AddHead(std::string_view head) {
       if (first != 0) words_[FindWord(Text(heads_[first - 1], heads_[first - 1].word))] = first;
     }
   }
-  std::uint32_t& chain = words_[FindWord(folded.substr(0, word))];
-  if (chain != 0 && Text(heads_[chain - 1], heads_[chain - 1].length) == folded) {
+  std::uint32_t& chain = words_[FindWord(head.substr(0, word))];
+  if (chain != 0 && Text(heads_[chain - 1], heads_[chain - 1].length) == head) {
     return;  // the same head as the last one with its word
   }
   if (chain == 0) ++word_count_;
   // The text goes into blocks of fixed size, so that the table never holds a copy of all of
   // it while it grows.
-  if (heads_text_.empty() || heads_text_.back().size() + folded.size() > kTextBlock) {
+  if (heads_text_.empty() || heads_text_.back().size() + head.size() > kTextBlock) {
     heads_text_.emplace_back().reserve(kTextBlock);
   }
   const std::size_t offset = (heads_text_.size() - 1) * kTextBlock + heads_text_.back().size();
-  heads_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(folded.size()),
+  heads_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(head.size()),
                     static_cast<std::uint16_t>(word), chain});
-  heads_text_.back() += folded;
+  heads_text_.back() += head;
   chain = static_cast<std::uint32_t>(heads_.size());
 }
 
-NameTable::FoldedKey NameTable::Fold(std::string_view key) {
+NameTable::KeyBytes NameTable::Pack(std::string_view text, KeyKind kind) {
+  std::array<char, ListingReader::kKeyLength> bytes{};
+  std::memcpy(bytes.data(), text.data(), text.size());
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
-  if (key.size() == ListingReader::kKeyLength) {  // every name the walk asks for
-    std::memcpy(&head, key.data(), sizeof head);
-    std::memcpy(&tail, key.data() + sizeof head, sizeof tail);
-  } else {
-    std::array<char, sizeof head + sizeof tail> bytes{};
-    std::memcpy(bytes.data(), key.data(), std::min(key.size(), bytes.size()));
-    std::memcpy(&head, bytes.data(), sizeof head);
-    std::memcpy(&tail, bytes.data() + sizeof head, sizeof tail);
-  }
-  return {AsciiUpperBytes(head), AsciiUpperBytes(tail) | std::uint64_t{key.size()} << 32};
+  std::memcpy(&head, bytes.data(), sizeof head);
+  std::memcpy(&tail, bytes.data() + sizeof head, sizeof tail);
+  return {head, tail | std::uint64_t{text.size()} << kLengthShift | kUsedKey |
+                    (kind == KeyKind::Field ? kFieldKey : 0)};
 }
 
-NameTable::FoldedKey NameTable::FreeKey() {
-  return {0, std::uint64_t{kFreeKey} << 32};
+NameTable::KeyBytes NameTable::Folded(const KeyBytes& key) {
+  return {AsciiUpperBytes(key.head), AsciiUpperBytes(key.tail)};
 }
 
-std::size_t NameTable::FindKey(const FoldedKey& key) const {
-  const std::size_t mask = key_slots_.size() - 1;
-  std::size_t at = Mix(key.head * 0x9E3779B97F4A7C15ull ^ key.tail * 0xC2B2AE3D27D4EB4Full) & mask;
-  while (key_slots_[at] != key && key_slots_[at] != FreeKey()) at = (at + 1) & mask;
-  return at;
+NameTable::KeyBytes NameTable::FreeKey() {
+  return {0, 0};
+}
+
+std::size_t NameTable::KeyStart(const KeyBytes& key) const {
+  const KeyBytes folded = Folded(key);
+  return Mix(folded.head * 0x9E3779B97F4A7C15ull ^ folded.tail * 0xC2B2AE3D27D4EB4Full) &
+         (key_slots_.size() - 1);
 }
 
 std::size_t NameTable::FindWord(std::string_view word) const {
-  std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
-  for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a, of the word in capitals
+  for (const char c : word) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 0x100000001B3ull;
   const std::size_t mask = words_.size() - 1;
   std::size_t at = Mix(h) & mask;
-  while (words_[at] != 0 && Text(heads_[words_[at] - 1], heads_[words_[at] - 1].word) != word) {
-    at = (at + 1) & mask;
+  for (; words_[at] != 0; at = (at + 1) & mask) {
+    const Head& head = heads_[words_[at] - 1];
+    if (head.word == word.size() && EqualIgnoringAsciiCase(Text(head, head.word), word)) break;
   }
   return at;
 }
@@ -177,30 +183,42 @@ std::string_view NameTable::Text(const Head& head, std::size_t length) const {
       .substr(head.offset % kTextBlock, length);
 }
 
-bool NameTable::HeadLists(const Head& head, std::string_view name) const {
-  if (name.size() > head.length || Text(head, name.size()) != name) return false;
-  if (name.size() == head.length) return true;  // the item ends with the name
-  const char after = Text(head, name.size() + 1).back();
-  return after == kBlank || after == kTab;
+bool NameTable::Lists(std::string_view name, LetterCase letter_case) const {
+  if (!key_slots_.empty() && name.size() <= ListingReader::kKeyLength) {
+    std::array<char, ListingReader::kKeyLength> field;
+    field.fill(' ');
+    std::memcpy(field.data(), name.data(), name.size());
+    const std::string_view padded(field.data(), field.size());
+    if (KeyListed(Pack(padded, KeyKind::Field), letter_case)) return true;
+    if (!name.empty() && KeyListed(Pack(name, KeyKind::Whole), letter_case)) return true;
+  }
+  return BeginningListed(name, letter_case);
 }
 
-bool NameTable::Lists(std::string_view name) const {
-  if (name.size() <= ListingReader::kKeyLength) {
-    if (key_slots_.empty()) return false;
-    const FoldedKey folded = Fold(name);
-    return key_slots_[FindKey(folded)] == folded;
+bool NameTable::KeyListed(const KeyBytes& key, LetterCase letter_case) const {
+  const KeyBytes folded = Folded(key);
+  const std::size_t mask = key_slots_.size() - 1;
+  for (std::size_t at = KeyStart(key); key_slots_[at] != FreeKey(); at = (at + 1) & mask) {
+    const bool same =
+        letter_case == LetterCase::Exact ? key_slots_[at] == key : Folded(key_slots_[at]) == folded;
+    if (same) return true;
   }
-  if (name.size() > ListingReader::kLongestName || words_.empty()) return false;
-  std::array<char, ListingReader::kLongestName> buffer;
-  for (std::size_t at = 0; at < name.size(); ++at) buffer[at] = AsciiUpper(name[at]);
-  const std::string_view folded(buffer.data(), name.size());
-  const std::size_t word = FirstWordLength(folded);
-  const std::uint32_t first = words_[FindWord(folded.substr(0, word))];
+  return false;
+}
+
+bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) const {
+  // Only the heads longer than 12 characters are kept here (Store).
+  if (words_.empty() || name.empty() || name.size() > ListingReader::kLongestName) return false;
+  const std::size_t word = FirstWordLength(name);
+  if (word == 0) return false;
+  const std::uint32_t first = words_[FindWord(name.substr(0, word))];
   if (first == 0) return false;
-  // Every head of the chain has the name's first word, followed by a blank, a tab or its end.
-  if (word == folded.size()) return true;
+  // Every head of the chain has the name's first word, ignoring case, followed by a blank, a
+  // tab or its end.
+  if (word == name.size() && letter_case == LetterCase::Ignored) return true;
   for (std::uint32_t at = first; at != 0; at = heads_[at - 1].next) {
-    if (HeadLists(heads_[at - 1], folded)) return true;
+    const Head& head = heads_[at - 1];
+    if (BeginningLists(Text(head, head.length), name, letter_case)) return true;
   }
   return false;
 }
@@ -234,8 +252,10 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   file.Close();
 }
 
-bool IsNameListed(const NameTable& table, std::string_view name) {
-  return table.Lists(name);
+bool IsNameListed(const NameTable& table, std::string_view given, std::string_view spelled) {
+  // The look-alike rule, the one place it is applied.
+  if (!spelled.empty()) return table.Lists(spelled, LetterCase::Exact);
+  return table.Lists(given, LetterCase::Ignored);
 }
 
 }  // namespace velto

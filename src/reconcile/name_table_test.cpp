@@ -239,6 +239,12 @@ std::unique_ptr<NameTable> TableOf(const std::string& bytes) {
   return table;
 }
 
+// ASCII letters in capitals: the name as given of a name on disk.
+std::string Upper(std::string name) {
+  for (char& c : name) c = AsciiUpper(c);
+  return name;
+}
+
 // The entry name as the walk hands it over: blank-padded to 12, a longer name whole.
 std::string EntryName(std::string name) {
   if (name.size() < 12) name.resize(12, ' ');
@@ -249,13 +255,28 @@ TEST(IsNameListed, ListsByTheRules) {
   struct LookupCase {
     const char* rule;
     std::string listing;
-    std::string name;  // as the walk gives it, in capitals
+    std::string name;  // as the walk gives it: in capitals, never padded
     bool listed;
   };
   const std::string long_name(255, 'L');
   const LookupCase cases[] = {
       {"a name padded to 12 columns", "FOO.ZIP     1024\r\n", "FOO.ZIP", true},
-      {"a short name alone is a short key", "FOO.ZIP\r\n", "FOO.ZIP", false},
+      {"a short name alone on its line (ls > FILES.BBS)", "FOO.ZIP\r\n", "FOO.ZIP", true},
+      {"a short name alone, LF", "foo.zip\n", "FOO.ZIP", true},
+      {"a short name, one blank, a size", "FOO.ZIP 1234 desc\r\n", "FOO.ZIP", true},
+      {"a short name, a tab", "foo.zip\t1024\tdesc\n", "FOO.ZIP", true},
+      {"a short name that only begins the first word", "FOO.ZIPX 1\r\n", "FOO.ZIP", false},
+      {"a short name after a comma, padded to 12", "Photo,HIDDEN.EXE     by me\r\n", "HIDDEN.EXE",
+       true},
+      {"a short name after a comma, one blank", "GAME.ZIP 5 Great game,evil.exe by me\r\n",
+       "EVIL.EXE", false},
+      {"a short name alone after a comma", "GAME.ZIP 5 Great game,evil.exe\r\n", "EVIL.EXE", false},
+      {"a name after a closing quote in its line", "\"A\" FOO.ZIP\r\n", "FOO.ZIP", false},
+      {"a name on the line after a quoted item", "\"A\"\r\nFOO.ZIP\r\n", "FOO.ZIP", true},
+      {"a byte order mark at a later line's start",
+       "A\r\n\xEF\xBB\xBF"
+       "foo.zip 1\r\n",
+       "FOO.ZIP", true},
       {"a name of 12 alone", "ABCDEFGH.TXT\r\n", "ABCDEFGH.TXT", true},
       {"small letters", "readme.txt  15\n", "README.TXT", true},
       {"mixed case", "ReadMe.Txt  15\r", "README.TXT", true},
@@ -267,7 +288,9 @@ TEST(IsNameListed, ListsByTheRules) {
       {"a long name alone, LF", "linux-6.1.tar.xz\n", "LINUX-6.1.TAR.XZ", true},
       {"a long name after blanks and tabs", " \t linux-6.1.tar.xz 1\r\n", "LINUX-6.1.TAR.XZ", true},
       {"a long name after a comma", "FOO.ZIP 1 Sources, linux-6.1.tar.xz\r\n", "LINUX-6.1.TAR.XZ",
-       true},
+       false},
+      {"a long name in a description", "GAME.ZIP  5  12-30-26 Great game,evil-payload.exe\r\n",
+       "EVIL-PAYLOAD.EXE", false},
       {"a long name quoted, with blanks in it", "\"my long file name.zip\"\r\n",
        "MY LONG FILE NAME.ZIP", true},
       {"a long name with blanks, unquoted", "my long file name.zip  12\r\n",
@@ -301,7 +324,7 @@ TEST(IsNameListed, ListsByTheRules) {
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.rule);
-    EXPECT_EQ(IsNameListed(*TableOf(c.listing), EntryName(c.name)), c.listed);
+    EXPECT_EQ(IsNameListed(*TableOf(c.listing), c.name), c.listed);
   }
 }
 
@@ -312,16 +335,46 @@ TEST(IsNameListed, EmptyTableListsNothing) {
   EXPECT_FALSE(IsNameListed(table, "LINUX-6.1.TAR.XZ"));
 }
 
-// The rules applied item by item, as the plain reading of them.
-bool ListedByScan(const std::vector<ListingItem>& items, const std::string& name) {
-  const auto same = EqualIgnoringAsciiCase;
+TEST(IsNameListed, ALookAlikeIsListedOnlyByItsOwnSpelling) {
+  struct LookAlikeCase {
+    const char* rule;
+    std::string listing;
+    std::string spelled;  // the look-alike's name on disk
+    bool listed;
+  };
+  const LookAlikeCase cases[] = {
+      {"the listed spelling", "GOOD.ZIP     1\r\n", "GOOD.ZIP", true},
+      {"small letters beside the listed capitals", "GOOD.ZIP     1\r\n", "good.zip", false},
+      {"mixed case beside the listed capitals", "GOOD.ZIP     1\r\n", "Good.Zip", false},
+      {"a listed name in small letters", "good.zip 1\r\n", "good.zip", true},
+      {"a listed name in small letters, the capitals on disk", "good.zip 1\r\n", "GOOD.ZIP", false},
+      {"a long name as listed", "Linux-6.1.tar.xz  1\r\n", "Linux-6.1.tar.xz", true},
+      {"a long name in other letters", "Linux-6.1.tar.xz  1\r\n", "linux-6.1.tar.xz", false},
+      {"the 12 columns of a description, as spelled", "A,good.zip     by me\r\n", "good.zip", true},
+      {"both spellings listed", "GOOD.ZIP 1\r\ngood.zip 2\r\n", "good.zip", true},
+  };
+  for (const LookAlikeCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(IsNameListed(*TableOf(c.listing), Upper(c.spelled), c.spelled), c.listed);
+  }
+}
+
+// The rules applied item by item, as the plain reading of them: the 12-column key of every
+// item, and the beginnings of an item that begins a line.
+bool ListedByScan(const std::vector<ListingItem>& items, const std::string& name,
+                  bool exact = false) {
+  const auto same = [exact](std::string_view a, std::string_view b) {
+    return exact ? a == b : EqualIgnoringAsciiCase(a, b);
+  };
+  std::string field = name;
+  if (field.size() < 12) field.resize(12, ' ');
   for (const ListingItem& item : items) {
-    if (name.size() <= 12) {
-      if (same(item.key, name)) return true;
-    } else if (name.size() <= 255 && item.head.size() >= name.size() &&
-               same(std::string_view(item.head).substr(0, name.size()), name) &&
-               (item.head.size() == name.size() || item.head[name.size()] == ' ' ||
-                item.head[name.size()] == '\t')) {
+    if (field.size() == 12 && item.key.size() == 12 && same(item.key, field)) return true;
+    if (item.place == ItemPlace::BeginsLine && !name.empty() && name.size() <= 255 &&
+        item.head.size() >= name.size() &&
+        same(std::string_view(item.head).substr(0, name.size()), name) &&
+        (item.head.size() == name.size() || item.head[name.size()] == ' ' ||
+         item.head[name.size()] == '\t')) {
       return true;
     }
   }
@@ -348,7 +401,9 @@ TEST(IsNameListed, AgreesWithTheRulesItemByItem) {
     for (int n = 0; n < count; ++n) {
       std::string text = RandomText(random);
       const std::size_t first = text.find_first_not_of(" \t");
-      ListingItem item{text.substr(0, 12), first == std::string::npos ? "" : text.substr(first)};
+      const ItemPlace place = random() % 3 == 0 ? ItemPlace::InLine : ItemPlace::BeginsLine;
+      ListingItem item{text.substr(0, 12), first == std::string::npos ? "" : text.substr(first),
+                       place};
       ASSERT_TRUE(table.Store(item));
       items.push_back(std::move(item));
     }
@@ -361,10 +416,16 @@ TEST(IsNameListed, AgreesWithTheRulesItemByItem) {
         const std::string& from = probe % 4 == 0 ? item.key : item.head;
         name = from.substr(0, std::uniform_int_distribution<std::size_t>(0, from.size())(random));
       }
+      const std::string spelled = name;
       for (char& c : name) c = AsciiUpper(c);
-      name = EntryName(name);
       ASSERT_EQ(IsNameListed(table, name), ListedByScan(items, name))
           << "name " << ::testing::PrintToString(name) << " among " << count;
+      const std::string padded = EntryName(name);
+      ASSERT_EQ(IsNameListed(table, padded), ListedByScan(items, padded))
+          << "name " << ::testing::PrintToString(padded) << " among " << count;
+      if (spelled.empty()) continue;
+      ASSERT_EQ(IsNameListed(table, name, spelled), ListedByScan(items, spelled, true))
+          << "look-alike " << ::testing::PrintToString(spelled) << " among " << count;
     }
   }
 }

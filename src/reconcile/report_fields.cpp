@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "dosservice/date_time_fields.h"
+#include "platform/dos_names.h"
 
 namespace velto {
 
@@ -26,6 +27,13 @@ ReportHour AmPmRule(int hour) {
   // DOS time word can hold, loses 12 as 13 to 23 do.
   if (hour > 12) return {hour - 12, 'p'};
   return {hour, hour == 12 ? 'p' : 'a'};
+}
+
+std::string ReportName(std::string_view given, std::string_view look_alike_spelling) {
+  if (look_alike_spelling.empty()) return std::string(given);
+  std::string shown;
+  NameAsSpelled(look_alike_spelling, shown);
+  return shown;
 }
 
 std::string NameField(std::string_view name) {

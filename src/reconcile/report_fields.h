@@ -13,7 +13,7 @@ namespace velto {
 
 // A directory entry the report names.
 struct ReportEntry {
-  std::string_view name;  // as given
+  std::string_view name;  // as shown (ReportName)
   std::uint64_t size = 0;
   EntryDate date;
   EntryTime time;
@@ -26,6 +26,10 @@ struct ReportHour {
 };
 // Hours from 12 on take "p", the others "a"; hours above 12 lose 12.
 ReportHour AmPmRule(int hour);
+
+// The name an entry line shows: a look-alike's as spelled, so that it can be told from the
+// name it looks like, every other as given (in capitals); control characters as "?" in both.
+std::string ReportName(std::string_view given, std::string_view look_alike_spelling);
 
 // The name in the 12 columns of a listing line: blanks behind a shorter name, a longer one
 // whole. The listing's keys are compared in this form too.

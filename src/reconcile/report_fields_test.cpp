@@ -40,6 +40,12 @@ TEST(NameFieldTest, BlanksToTwelveColumnsALongerNameWhole) {
   EXPECT_EQ(NameField(""), std::string(12, ' '));
 }
 
+TEST(ReportNameTest, ALookAlikeAsSpelledEveryOtherNameAsGiven) {
+  EXPECT_EQ(ReportName("GOOD.ZIP", ""), "GOOD.ZIP");
+  EXPECT_EQ(ReportName("GOOD.ZIP", "good.zip"), "good.zip");
+  EXPECT_EQ(ReportName("CTL?.ZIP", "ctl\x01.zip"), "ctl?.zip");
+}
+
 TEST(EntryLineTest, FortyFourColumnsOfNameSizeDateAndTime) {
   const std::string line = EntryLine({"BAR.ZIP", 5, {3, 5, 1990}, {14, 7, 32}});
   EXPECT_EQ(line, "BAR.ZIP                5  03/05/90  02:07p  ");

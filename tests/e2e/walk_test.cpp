@@ -190,7 +190,14 @@ TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {
     bool reported;
   };
   const Case cases[] = {
-      {"FOO.ZIP", true},            // alone on its line: a 7-character key never matches
+      {"FOO.ZIP", false},           // alone on its line (ls > FILES.BBS)
+      {"ONEBLANK.ZIP", false},      // one blank after the name, at a line start
+      {"TABBED.ZIP", false},        // a tab after the name, at a line start
+      {"HIDDEN.EXE", false},        // after a comma, by its 12 columns (the DOS rule)
+      {"EVIL.EXE", true},           // after a comma, one blank after it: description text
+      {"EVIL-PAYLOAD.EXE", true},   // a long name after a comma: description text
+      {"JOINED.ZIP", false},        // a byte order mark at a later line's start (cat)
+      {"INLINE.ZIP", true},         // after a byte order mark inside a line
       {"BAR.ZIP", false},           // leading blanks dropped before the 12 characters
       {"TAB.ZIP", false},           // a leading tab dropped too
       {"ABCDEFGH.TXT", false},      // exactly 12 characters alone on the line
@@ -219,6 +226,12 @@ TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {
                         "LFONE.ZIP     1\nLFTWO.ZIP     1\n\r"
                         "CRONLY.ZIP    1\r"
                         "linux-6.1.tar.xz  1  05-15-90  Kernel\r\n"
+                        "oneblank.zip 1 05-15-90 A file\n"
+                        "tabbed.zip\t1\t05-15-90\tA file\n"
+                        "Photo,HIDDEN.EXE     by me\r\n"
+                        "GAME.ZIP      1  Great game,evil.exe by me,evil-payload.exe\r\n"
+                        "\xEF\xBB\xBFJOINED.ZIP 1\r\n"
+                        "X.ZIP 1 \xEF\xBB\xBFINLINE.ZIP\r\n"
                         "\x1a"
                         "AFTERZ.ZIP    1\r\n"));
 
@@ -235,6 +248,62 @@ TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {
   }
   EXPECT_TRUE(ReportIs(run, FindIgnoringCase(temp_.path(), "NEW.TXT"),
                        ExpectedBlock("BOARD", "..\\FILES.BBS", body)));
+}
+
+TEST_F(WalkTest, ALookAlikeIsListedOnlyByItsOwnSpellingAndShownAsSpelled) {
+  struct Case {
+    const char* rule;
+    std::string listing;
+    std::vector<std::string> files;
+    std::vector<std::string> reported;  // the names the report shows, in its order
+  };
+  const Case cases[] = {
+      {"two uploads beside a listed name",
+       "GOOD.ZIP     1\r\nONLY.ZIP     1\r\n",
+       {"GOOD.ZIP", "good.zip", "Good.Zip", "only.zip"},
+       {"Good.Zip", "good.zip"}},
+      {"the listing spells the small letters",
+       "good.zip 1\r\n",
+       {"GOOD.ZIP", "good.zip"},
+       {"GOOD.ZIP"}},
+      {"no spelling of the pair is listed",
+       "Good.zip 1\r\n",
+       {"GOOD.ZIP", "good.zip"},
+       {"GOOD.ZIP", "good.zip"}},
+      {"both spellings listed", "GOOD.ZIP 1\r\ngood.zip 1\r\n", {"GOOD.ZIP", "good.zip"}, {}},
+      {"a long name",
+       "Linux-6.1.tar.xz  1\r\n",
+       {"Linux-6.1.tar.xz", "linux-6.1.tar.xz"},
+       {"linux-6.1.tar.xz"}},
+      {"control bytes still shown as ?",
+       "CTL\x01.ZIP  1\r\n",
+       {"CTL\x01.ZIP", "ctl\x01.zip"},
+       {"ctl?.zip"}},
+      {"names alike only in their control bytes are no look-alikes",
+       "A?.ZIP 1\r\n",
+       {"a\x01.zip", "A\x02.ZIP"},
+       {}},
+      {"a name without a look-alike keeps the match ignoring case",
+       "README.TXT 1\r\n",
+       {"readme.txt", "other.txt"},
+       {"OTHER.TXT"}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string board = "board" + std::to_string(++round);
+    for (const std::string& file : c.files) MakeOldFile(At(board + "/" + file));
+    WriteFile(At("files.bbs"), c.listing);
+    const std::string report = "NEW" + std::to_string(round) + ".TXT";
+
+    const NormalRun run = RunNormally({"..\\files.bbs", board, "..\\" + report}, temp_.path());
+
+    std::vector<std::string> body;
+    for (const std::string& name : c.reported) {
+      body.push_back(Line(NameField(name), "         1", "05/15/90", "02:07p"));
+    }
+    EXPECT_TRUE(ReportIs(run, At(report), ExpectedBlock(Upper(board), "..\\FILES.BBS", body)));
+  }
 }
 
 TEST_F(WalkTest, NamesAreCapitalisedShownWholeAndWalkedInByteOrder) {

@@ -131,6 +131,92 @@ case_hostile_report_with_two_links() {
   expect_nothing_else_changed
 }
 
+# A stranger's fifo or device under the report's or the listing's name, in the upload folder
+# or in a folder the stranger owns: refused before any open that could wait on it, at once,
+# with 75 and its line, and nothing written. Rows: where (up: the sticky upload folder, own:
+# a folder of the stranger's that nobody else may write), what (fifo, device), which name.
+case_hostile_planted_fifo_or_device() {
+  need_two_users
+  local rows=(
+    "up fifo report" "up fifo listing" "up device report" "up device listing"
+    "own fifo report" "own fifo listing" "own device report"
+  )
+  local row where what which dir name listing report
+  for row in "${rows[@]}"; do
+    read -r where what which <<<"$row"
+    make_hostile
+    dir=$UP
+    if [[ $where == own ]]; then
+      dir=$WORK/theirs
+      mkdir "$dir"
+      chown "$NOBODY:$NOBODY" "$dir"
+      chmod 755 "$dir"
+    fi
+    name=$dir/PLANTED.TXT
+    if [[ $what == fifo ]]; then
+      as_stranger mkfifo "$name"
+    else
+      mknod "$name" c 1 3 # /dev/null's numbers
+      chown "$NOBODY:$NOBODY" "$name"
+    fi
+    listing=$UP/files.bbs report=$REPORT
+    [[ $which == report ]] && report=$name || listing=$name
+    before
+    RC=0
+    timeout 20 setsid -w "$WORK/velto" "$listing" "$UP" "$report" </dev/null >"$WORK/out" \
+      2>"$WORK/err" || RC=$?
+    [[ $RC -ne 124 ]] || fail "$row: the run waits on the planted $what"
+    expect_refused 75 "$name: refused: owned by user $NOBODY in a directory others can write"
+    expect_nothing_else_changed
+    [[ ! -e $REPORT ]] || fail "$row: a report was written"
+    rm -rf "$WORK"
+  done
+}
+
+# The sysop's own fifo as the report in the upload folder is still written to.
+case_hostile_own_fifo_report_written() {
+  make_hostile
+  mkfifo "$UP/OWN.FIFO"
+  cat "$UP/OWN.FIFO" >"$WORK/out.fifo" &
+  local reader=$!
+  RC=0
+  timeout 20 setsid -w "$WORK/velto" files.bbs "$UP" OWN.FIFO </dev/null >"$WORK/out" \
+    2>"$WORK/err" || RC=$?
+  wait "$reader"
+  [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+  grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
+}
+
+# A stranger's link in the upload folder leads to root's own folder: the checked directory is
+# not entered through it, so nothing of root's files is reported, and no report is made.
+case_hostile_planted_directory_link() {
+  need_two_users
+  make_hostile
+  printf 'FOO.ZIP 1\r\n' >"$REPORTS/files.bbs"
+  as_stranger ln -s "$SECRET" "$UP/incoming"
+  before
+  run_velto "$REPORTS/files.bbs" "$UP/incoming" "$REPORT"
+  expect_refused 75 "$UP/incoming: refused: a link owned by user $NOBODY in a directory others can write"
+  [[ ! -e $REPORT ]] || fail "a report was written: $(cat -v "$REPORT")"
+  expect_nothing_else_changed
+  # A link that is not the last component is judged the same.
+  as_stranger ln -s "$SECRET" "$UP/deeper"
+  run_velto "$REPORTS/files.bbs" "$UP/deeper/." "$REPORT"
+  expect_refused 75 "$UP/deeper: refused: a link owned by user $NOBODY in a directory others can write"
+}
+
+# The sysop's own link there is followed, and the folder it leads to is checked.
+case_hostile_own_directory_link_followed() {
+  make_hostile
+  mkdir "$WORK/area"
+  touch "$WORK/area/AREA.ZIP"
+  ln -s "$WORK/area" "$UP/area"
+  printf 'FOO.ZIP 1\r\n' >"$REPORTS/files.bbs"
+  run_velto "$REPORTS/files.bbs" "$UP/area" "$REPORT"
+  expect_done "$REPORT"
+  grep -q '^AREA.ZIP' "$REPORT" || fail "the linked folder was not walked: $(cat -v "$REPORT")"
+}
+
 # Beside the sysop's files.bbs a stranger writes FILES.BBS, which lists their upload.
 plant_lookalike_listing() {
   local writer=()

@@ -27,13 +27,13 @@ expect_old_block_and_header() {
   ! grep -q '^Report Completed' "$REPORT" || fail "a footer after a failed walk"
 }
 
-# Three standard descriptors leave one, and the listing's open needs one for its directory
-# and one for itself. A sanitizer's run-time needs descriptors of its own and fails first.
+# Three standard descriptors leave one, and the change into the checked directory needs one
+# for each of the two directories it steps between. A sanitizer's run-time needs descriptors of its own and fails first.
 case_descriptor_limit() {
   grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_board
   run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
-  expect_stop 53 "File not found" 1
+  expect_stop 75 "Path/File access error" 1
   expect_listing_unchanged
   expect_report_unchanged
 }

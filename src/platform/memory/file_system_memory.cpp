@@ -215,10 +215,19 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
     NameAsGiven(name, given);
     if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
-                       child->stamp.size.value_or(child->bytes.size()), std::move(given)});
+                       child->stamp.size.value_or(child->bytes.size()), std::move(given), name});
   }
+  // The children stand in byte order of their names: look-alikes keep it among themselves.
   std::stable_sort(search_.begin(), search_.end(),
                    [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  std::vector<bool> look_alike(search_.size());
+  MarkLookAlikes(
+      search_.size(), [this](std::size_t i) -> std::string_view { return search_[i].spelled; },
+      [this](std::size_t i) -> std::string_view { return search_[i].name; },
+      [&](std::size_t i) { look_alike[i] = true; });
+  for (std::size_t i = 0; i < search_.size(); ++i) {
+    if (!look_alike[i]) search_[i].spelled.clear();
+  }
   return FindNextEntry(entry);
 }
 
@@ -231,14 +240,15 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
   if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
   entry = search_[search_next_++];
   // As the real walk: a name the caller needs no details of comes without them.
-  if (skip_details_ && skip_details_(entry.name)) {
+  if (skip_details_ && skip_details_({entry.name, entry.spelled})) {
     entry = {
         false,
         static_cast<std::uint8_t>(entry.attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)),
         0,
         0,
         0,
-        std::move(entry.name)};
+        std::move(entry.name),
+        std::move(entry.spelled)};
   }
   return {};
 }

@@ -58,12 +58,28 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   EXPECT_EQ(std::string(buffer, 5), "exact");
 }
 
+// As the real walk: an entry whose name equals another's ignoring case comes with its
+// spelling; the others without.
+TEST_F(MemoryFileSystemTest, FindTellsTheLookAlikesTheirSpelling) {
+  fs.AddFile("GOOD.ZIP", "1");
+  fs.AddFile("good.zip", "2");
+  fs.AddFile("only.zip", "3");
+  std::vector<std::pair<std::string, std::string>> walked;
+  FindData entry;
+  for (DosStatus found = fs.FindFirst("*.*", 0, {}, entry); found.ok();
+       found = fs.FindNext(entry)) {
+    walked.emplace_back(entry.name, entry.spelled);
+  }
+  EXPECT_EQ(walked, (std::vector<std::pair<std::string, std::string>>{
+                        {"GOOD.ZIP", "GOOD.ZIP"}, {"GOOD.ZIP", "good.zip"}, {"ONLY.ZIP", ""}}));
+}
+
 // As the real walk: a name the caller needs no details of comes without stamp and size.
 TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
   fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
   FindData entry;
-  const DetailsNotNeeded listed = [](std::string_view name) { return name == "LISTED.ZIP"; };
+  const DetailsNotNeeded listed = [](const EntryName& name) { return name.given == "LISTED.ZIP"; };
   ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
   EXPECT_EQ(entry.name, "LISTED.ZIP");
   EXPECT_FALSE(entry.described);

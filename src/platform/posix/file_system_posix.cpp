@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/guarded_open_posix.h"
 #include "platform/posix/path_posix.h"
@@ -39,13 +40,41 @@ int AccessFlags(OpenAccess access) {
   return O_RDONLY;
 }
 
+// A fifo, a character device or a socket: written line by line, a wait on outside input.
+bool IsDevice(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+// The descriptor that a full path names by its spelling alone, as typed: C:\dev\stdout,
+// C:\dev\stderr and C:\dev\fd\N (from /dev/stdout, /dev/stderr, /dev/fd/N); nullopt for
+// every other path, /DEV/STDOUT and links to these included.
+std::optional<int> NamedDescriptor(std::string_view path) {
+  if (path == "C:\\dev\\stdout") return 1;
+  if (path == "C:\\dev\\stderr") return 2;
+  constexpr std::string_view kFd = "C:\\dev\\fd\\";
+  if (!path.starts_with(kFd)) return std::nullopt;
+  const std::string_view digits = path.substr(kFd.size());
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// The path a message names for a descriptor form: /dev/fd/3 for C:\dev\fd\3.
+std::string PosixSpelling(std::string_view dos_path) {
+  std::string path(dos_path.substr(2));
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 }  // namespace
 
 DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
   struct stat status;
-  if (fstat(handle, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-    return DeviceKind::Character;
-  }
+  if (fstat(handle, &status) == 0 && IsDevice(status.st_mode)) return DeviceKind::Character;
   return DeviceKind::Disk;
 }
 
@@ -55,8 +84,65 @@ DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, Device
   return verdict.error;
 }
 
+DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path, int given) {
+  const std::string shown = PosixSpelling(path);
+  const std::string number = std::to_string(given);
+  // The process's own files are opened close-on-exec; a descriptor given to it is not.
+  const int descriptor_flags = fcntl(given, F_GETFD);
+  struct stat status;
+  if (descriptor_flags < 0 || (descriptor_flags & FD_CLOEXEC) != 0 || fstat(given, &status) != 0) {
+    refusal_reason_ = shown + ": refused: descriptor " + number + " is not open";
+    return {-1, DosError::AccessDenied};
+  }
+  if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
+    const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
+    refusal_reason_ = shown + ": refused: descriptor " + number + " is " + kind;
+    return {-1, DosError::AccessDenied};
+  }
+  const bool device = IsDevice(status.st_mode);
+  // A device is written through a copy of the descriptor; a regular file is opened anew, so
+  // that its end can be read for a Ctrl-Z whatever the descriptor allows.
+  const std::string reopen = "/proc/self/fd/" + number;
+  const int fd =
+      device ? fcntl(given, F_DUPFD_CLOEXEC, 3) : open(reopen.c_str(), O_RDWR | kOpenFlags);
+  if (fd < 0) return {-1, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+  NoteOpened(fd, status.st_mode);
+  if (!device) {
+    const int copy = fcntl(given, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) {
+      const int error_number = errno;
+      Release(fd);
+      return {-1, Refusal(error_number, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+    }
+    const auto index = static_cast<std::size_t>(fd);
+    if (given_.size() <= index) given_.resize(index + 1, -1);
+    given_[index] = copy;
+  }
+  return {fd, DosError::None};
+}
+
+int PosixFileSystem::GivenOf(FileHandle handle) const {
+  const auto index = static_cast<std::size_t>(handle);
+  return handle >= 0 && index < given_.size() ? given_[index] : -1;
+}
+
+void PosixFileSystem::ReleaseGiven(FileHandle handle) noexcept {
+  const int copy = GivenOf(handle);
+  if (copy < 0) return;
+  given_[static_cast<std::size_t>(handle)] = -1;
+  // Shared with the caller's descriptor: its next write comes after the block.
+  const int status = fcntl(copy, F_GETFL);
+  if (status >= 0 && (status & O_APPEND) == 0) lseek(copy, 0, SEEK_END);
+  close(copy);
+}
+
 DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
                                                        ErrnoContext context) {
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    if (const std::optional<int> given = NamedDescriptor(path)) {
+      return OpenGivenDescriptor(path, *given);
+    }
+  }
   // Opened without waiting, so that a fifo without its other end cannot hold the run where no
   // signal ends it; the wait for that end follows.
   const posix::OpenedAs opened_as =
@@ -86,7 +172,7 @@ void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
   if (handle < 0) return;
   const auto index = static_cast<std::size_t>(handle);
   if (waits_.size() <= index) waits_.resize(index + 1);
-  waits_[index] = S_ISFIFO(mode) || S_ISCHR(mode);
+  waits_[index] = IsDevice(mode);
 }
 
 void PosixFileSystem::Forget(FileHandle handle) noexcept {
@@ -154,6 +240,7 @@ DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t o
 DosStatus PosixFileSystem::Close(FileHandle handle) {
   const DeviceKind device = KindOf(handle);
   Forget(handle);
+  ReleaseGiven(handle);
   // The descriptor is released even when close reports a failure (EINTR included), so the
   // file is given up before any device failure is raised.
   if (close(handle) == 0 || errno == EINTR) return {};
@@ -162,6 +249,7 @@ DosStatus PosixFileSystem::Close(FileHandle handle) {
 
 void PosixFileSystem::Release(FileHandle handle) noexcept {
   Forget(handle);
+  ReleaseGiven(handle);
   close(handle);  // released even when close reports a failure, EINTR included
 }
 
@@ -174,7 +262,10 @@ DosStatus PosixFileSystem::Commit(FileHandle handle) {
 }
 
 DosStatus PosixFileSystem::Lock(FileHandle handle) {
-  if (flock(handle, LOCK_EX | LOCK_NB) == 0) return {};
+  // A report given as a descriptor is locked on that descriptor: a script that holds the lock
+  // on it (flock 3) still lets the run write.
+  const int given = GivenOf(handle);
+  if (flock(given >= 0 ? given : handle, LOCK_EX | LOCK_NB) == 0) return {};
   return {Refusal(errno, ErrnoContext::Lock, KindOf(handle))};
 }
 
@@ -260,11 +351,20 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 }
 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  const DosResult<std::string> resolved =
-      ResolveDosPath(path, PathTarget::Directory, *this, &refusal_reason_);
-  if (!resolved.ok()) return {resolved.error};
-  if (chdir(resolved.value.c_str()) == 0) return {};
-  const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
+  // Walked as the listing and the report are: a stranger's link on the way is not followed.
+  posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
+  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
+  DosError error = opened.error;
+  if (opened.fd >= 0) {
+    const int changed = fchdir(opened.fd);
+    const int error_number = errno;
+    close(opened.fd);
+    if (changed == 0) return {};
+    error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
+  }
+  // Set Current Directory answers "path not found" or "access denied": no descriptor left
+  // for the walk (a low ulimit -n) is the second.
+  if (error == DosError::TooManyOpenFiles) return {DosError::AccessDenied};
   return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
 }
 

@@ -54,13 +54,23 @@ class PosixFileSystem : public FileSystem {
 
  private:
   // Opens the DOS path with `flags` by the rules of an upload directory (OpenGuarded),
-  // refusing directories, block devices and sockets; waits for a fifo's writer.
+  // refusing directories, block devices and sockets; waits for a fifo's writer. A report path
+  // that names a descriptor given to the process goes to OpenGivenDescriptor.
   DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, ErrnoContext context);
+  // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
+  // socket or a character device through a copy of it, as a device; a regular file opened
+  // anew for reading and writing, as a report file, with the lock taken on the descriptor
+  // given. Refused, with the reason, when the descriptor is not one given to the process.
+  DosResult<FileHandle> OpenGivenDescriptor(std::string_view path, int given);
   // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
   // write of it may wait on outside input and is watched by the wait check.
   void NoteOpened(FileHandle handle, unsigned mode);
   bool MayWait(FileHandle handle) const;
   void Forget(FileHandle handle) noexcept;
+  // The copy of a given descriptor that the handle keeps (given_), or -1.
+  int GivenOf(FileHandle handle) const;
+  // Gives up that copy: the caller's later writes on the descriptor follow the block.
+  void ReleaseGiven(FileHandle handle) noexcept;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
   // Disk for files, Character for terminals, fifos and other character devices.
@@ -68,6 +78,9 @@ class PosixFileSystem : public FileSystem {
 
   posix::DirectoryWalk walk_;
   std::vector<bool> waits_;  // by handle: MayWait
+  // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
+  // which holds the lock and is moved to the file's end at the close; -1 for other handles.
+  std::vector<int> given_;
 };
 
 }  // namespace velto

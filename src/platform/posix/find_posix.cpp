@@ -118,6 +118,10 @@ std::string_view DirectoryWalk::Given(const Entry& entry) const {
   return {given + 1, static_cast<unsigned char>(given[0])};
 }
 
+std::string_view DirectoryWalk::Spelled(const Entry& entry) const {
+  return entry.look_alike ? Name(entry) : std::string_view();
+}
+
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
                          std::string& given) {
   if (name == "." || name == "..") return;
@@ -201,6 +205,10 @@ void DirectoryWalk::Sort() {
     if (end - run > 1) std::sort(run, end, before);
     run = end;
   }
+  MarkLookAlikes(
+      entries_.size(), [this](std::size_t i) { return Name(entries_[i]); },
+      [this](std::size_t i) { return Given(entries_[i]); },
+      [this](std::size_t i) { entries_[i].look_alike = 1; });
 }
 
 DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
@@ -263,14 +271,21 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   found.time = stamp.time;
   found.size = status.stx_size;
   found.name.assign(Given(entry));
+  found.spelled.assign(Spelled(entry));
   return true;
 }
 
 bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
   // does not need goes as it stands, without a status call.
-  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_(Given(entry))) {
-    found = {false, KnownAttributes(Name(entry), entry.type), 0, 0, 0, std::string(Given(entry))};
+  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_({Given(entry), Spelled(entry)})) {
+    found = {false,
+             KnownAttributes(Name(entry), entry.type),
+             0,
+             0,
+             0,
+             std::string(Given(entry)),
+             std::string(Spelled(entry))};
     return true;
   }
   return Describe(entry, found);

@@ -46,19 +46,23 @@ class DirectoryWalk {
     std::uint64_t prefix;
     std::uint64_t offset : 40;
     std::uint64_t length : 16;
-    std::uint64_t type : 7;  // d_type
+    std::uint64_t type : 6;  // d_type, at most 14
     std::uint64_t given_stored : 1;
+    std::uint64_t look_alike : 1;  // another entry's name equals this one's ignoring case
   };
 
   void ReadDirectory(std::string_view pattern);
   // The length of the start that the names as given all share.
   std::size_t CommonPrefixLength() const;
-  // Sorts the entries by the name as given, then by the name itself.
+  // Sorts the entries by the name as given, then by the name itself, and marks the
+  // look-alikes.
   void Sort();
   void Keep(std::string_view name, unsigned char type, std::string_view pattern,
             std::string& given);
   std::string_view Name(const Entry& entry) const;
   std::string_view Given(const Entry& entry) const;
+  // The name as spelled for a look-alike, empty for every other entry (FindData::spelled).
+  std::string_view Spelled(const Entry& entry) const;
   // The entry's status, links followed; false when it is to be left out.
   bool Status(const Entry& entry, struct statx& status);
   // Fills `found` from the entry's status; false when the search does not want it.

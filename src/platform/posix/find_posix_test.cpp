@@ -153,6 +153,30 @@ TEST_F(DirectoryWalkTest, ManyNamesInTheOrderOfAPlainSort) {
   }
 }
 
+// Look-alikes, names equal ignoring case, come with their spelling, in byte order of it;
+// skipped details are asked with the spelling too.
+TEST_F(DirectoryWalkTest, LookAlikesComeWithTheirSpelling) {
+  tree_.File("good.zip", "");
+  tree_.File("GOOD.ZIP", "");
+  tree_.File("Good.Zip", "");
+  tree_.File("only.zip", "");
+  std::vector<std::string> asked;
+  const DetailsNotNeeded listed = [&](const EntryName& name) {
+    asked.push_back(std::string(name.given) + "/" + std::string(name.spelled));
+    return false;
+  };
+  std::vector<std::string> walked;
+  FindData entry;
+  for (DosStatus found = fs_.FindFirst("*.*", 0, listed, entry); found.ok();
+       found = fs_.FindNext(entry)) {
+    walked.push_back(entry.name + "/" + entry.spelled);
+  }
+  const std::vector<std::string> expected = {"GOOD.ZIP/GOOD.ZIP", "GOOD.ZIP/Good.Zip",
+                                             "GOOD.ZIP/good.zip", "ONLY.ZIP/"};
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(asked, expected);
+}
+
 TEST_F(DirectoryWalkTest, SearchAttributeAddsHiddenSystemAndDirectoryEntries) {
   tree_.File(".hidden", "");
   tree_.File("plain", "");
@@ -253,8 +277,8 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   tree_.File("gone-new", "");
   std::filesystem::create_symlink("listed.zip", tree_.Path("listed.lnk"));
   SetModified("new.zip", 1700000000);
-  const DetailsNotNeeded listed = [](std::string_view name) {
-    return name == "LISTED.ZIP" || name == "LISTED.LNK" || name == "GONE-LISTED";
+  const DetailsNotNeeded listed = [](const EntryName& name) {
+    return name.given == "LISTED.ZIP" || name.given == "LISTED.LNK" || name.given == "GONE-LISTED";
   };
   std::vector<FindData> walked;
   FindData entry;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -71,6 +72,9 @@ class Walk {
   bool EnterDirectory(const std::string& name, const std::string& path);
   void OpenFile(const std::string& name, const std::string& path, const struct stat& status);
   bool Judge(int fd, const std::string& path);
+  // Whether the file of this status (looked at, not opened) belongs to a stranger and lies in a
+  // directory that strangers write: then the walk fails with the refusal.
+  bool StrangersOwn(const struct stat& status, const std::string& path);
   void Fail(DosError error, std::string reason = {}) {
     result_.error = error;
     result_.reason = std::move(reason);
@@ -120,6 +124,10 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   if (!EnterRoot()) return result_;
   while (!pending_.empty() && Step()) {
   }
+  if (opened_as_ == OpenedAs::Directory && result_.error == DosError::None) {
+    result_.fd = std::exchange(directory_, -1);
+    return result_;
+  }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) Fail(DosError::AccessDenied);
   return result_;
@@ -136,7 +144,7 @@ bool Walk::Step() {
   if (result_.error != DosError::None) return false;
   const bool last = pending_.empty();
   if (name.empty()) {
-    if (!last) {
+    if (!last || opened_as_ == OpenedAs::Directory) {
       Fail(DosError::PathNotFound);
       return false;
     }
@@ -149,7 +157,7 @@ bool Walk::Step() {
   }
   const std::string path = PathOf(name);
   if (S_ISLNK(status.st_mode)) return FollowLink(name, path);
-  if (!last) return EnterDirectory(name, path);
+  if (!last || opened_as_ == OpenedAs::Directory) return EnterDirectory(name, path);
   OpenFile(name, path, status);
   return false;
 }
@@ -231,6 +239,8 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     Fail(DosError::AccessDenied);
     return;
   }
+  // A stranger's fifo or device is refused before any open, which could wait on it.
+  if (StrangersOwn(status, path)) return;
   const int flags = flags_ | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
@@ -241,8 +251,11 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     struct stat now;
     if (errno == EINTR) {
       sink_.WhileWaiting();
-    } else if (errno == ENXIO && fstatat(directory_, name.c_str(), &now, 0) == 0 &&
+    } else if (errno == ENXIO &&
+               fstatat(directory_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISFIFO(now.st_mode)) {
+      // Judged again: the fifo waited for may have been put there since the look.
+      if (StrangersOwn(now, path)) return;
       PauseWhileWaiting(sink_);  // a fifo opened for writing only waits for a reader
     } else {
       // A link put in its place since the look is refused as a name that cannot be opened.
@@ -250,6 +263,14 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       return;
     }
   }
+}
+
+bool Walk::StrangersOwn(const struct stat& status, const std::string& path) {
+  if (status.st_mode == 0 || UserOrRoot(status.st_uid) || !WrittenByStrangers(directory_)) {
+    return false;
+  }
+  Fail(DosError::AccessDenied, Refusal(path, "owned by user " + std::to_string(status.st_uid)));
+  return true;
 }
 
 // What was opened, judged by its own descriptor; closed when refused.
@@ -278,6 +299,11 @@ bool Walk::Judge(int fd, const std::string& path) {
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const CriticalErrorSink& sink) {
   Walk walk(flags, opened_as, context, sink);
+  return walk.Run(dos_path);
+}
+
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink) {
+  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, sink);
   return walk.Run(dos_path);
 }
 

@@ -13,8 +13,9 @@
 
 namespace velto::posix {
 
-// What the file is opened as: the report must also have a single hard link.
-enum class OpenedAs : std::uint8_t { Listing, Report };
+// What the path is opened as: the report must also have a single hard link; a directory (the
+// one to check) is entered, not opened as a file.
+enum class OpenedAs : std::uint8_t { Listing, Report, Directory };
 
 struct GuardedOpen {
   int fd = -1;  // open, with O_NONBLOCK set
@@ -34,5 +35,10 @@ struct GuardedOpen {
 // ask the wait check of `sink`.
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const CriticalErrorSink& sink);
+
+// The directory that the DOS path names, walked by the same rules (a stranger's link in a
+// directory others can write is not followed), as an O_PATH descriptor to make current;
+// PathNotFound when it is missing or no directory.
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink);
 
 }  // namespace velto::posix

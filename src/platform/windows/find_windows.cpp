@@ -60,7 +60,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     item.name = given;
     item.attribute = attributes;
     // The directory read gave everything; only the time's conversion is saved.
-    if (skip_details && skip_details(given)) {
+    if (skip_details && skip_details({given, {}})) {
       item.described = false;
       item.attribute &= static_cast<std::uint8_t>(~kAttrReadOnly);
     } else {
