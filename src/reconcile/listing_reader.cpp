@@ -247,7 +247,41 @@ void ListingReader::EndQuotedItem() {
   }
 }
 
+// The bytes at which the fast reading of an item stops: the item's ends (comma, LF, CR), and
+// the NUL and Ctrl-Z that the reading byte by byte takes care of.
+constexpr std::array<bool, 256> kStopsWholeItem = [] {
+  std::array<bool, 256> stops{};
+  for (const int c : {kComma, kLineFeed, kCarriageReturn, 0, kEndOfFileMark}) stops[c] = true;
+  return stops;
+}();
+
+bool ListingReader::ReadWholeUnquotedItem() {
+  const char* const begin = buffer_.data() + position_;
+  const char* const end = buffer_.data() + filled_;
+  const char* stop = begin;
+  while (stop != end && !kStopsWholeItem[static_cast<unsigned char>(*stop)]) ++stop;
+  if (stop == end || *stop == 0 || *stop == kEndOfFileMark) return false;
+  const char* first = begin;
+  while (first != stop && (*first == kBlank || *first == kTab)) ++first;
+  if (first != stop && *first == kQuote) return false;  // quoted after all: byte by byte
+  const char* last = stop;
+  while (last != first && last[-1] == kBlank) --last;
+  const std::string_view text(first, static_cast<std::size_t>(last - first));
+  item_.key.assign(text.substr(0, kKeyLength));
+  item_.head.assign(text.substr(0, kHeadLength));
+  position_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
+  if (*stop == kCarriageReturn) {
+    if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
+    line_start_ = true;
+  } else {
+    line_start_ = *stop == kLineFeed;
+  }
+  return true;
+}
+
 void ListingReader::ReadUnquotedItem() {
+  // Most items end within the buffer and hold no NUL: the item's bytes are taken at once.
+  if (ReadWholeUnquotedItem()) return;
   UnquotedItem item(item_);
   int c = Next();
   for (; c != kEnd && c != kComma && c != kLineFeed; c = Next()) {
