@@ -58,18 +58,24 @@ std::uint32_t ByteArena::Append(std::string_view bytes) {
 }
 
 std::uint32_t NameArena::Hash(std::string_view name) {
-  // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike.
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
+  // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
+  // eight bytes of a name of eight or more are read as one word, overlapping the one before.
+  const auto word_at = [&name](std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + at, sizeof word);
-    h = (h ^ AsciiUpperBytes(word)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
+    return AsciiUpperBytes(word);
+  };
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  if (name.size() >= 8) {
+    for (std::size_t at = 0; at + 8 < name.size(); at += 8) {
+      h = (h ^ word_at(at)) * 0xC2B2AE3D27D4EB4Full;
+      h ^= h >> 29;
+    }
+    return static_cast<std::uint32_t>(Mix(h ^ word_at(name.size() - 8)) >> 32);
   }
   std::uint64_t last = 0;
-  for (std::size_t shift = 0; at < name.size(); ++at, shift += 8) {
-    last |= std::uint64_t{static_cast<unsigned char>(name[at])} << shift;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    last |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
   }
   return static_cast<std::uint32_t>(Mix(h ^ AsciiUpperBytes(last)) >> 32);
 }

@@ -96,6 +96,14 @@ std::uint32_t NameTable::NextRest(std::uint32_t at) const {
 }
 
 bool NameTable::Lists(std::string_view name, LetterCase letter_case) const {
+  if (!name.empty() && name.size() <= ListingReader::kKeyLength &&
+      FirstWordLength(name) == name.size()) {
+    // A short name of one word (most names) is its own field's name and its own first word:
+    // one lookup answers both.
+    return AnySpelling(name, letter_case, [this](NameArena::Ref ref) {
+      return (names_.Flags(ref) & (kFieldName | kFirstWord)) != 0;
+    });
+  }
   return FieldListed(name, letter_case) || BeginningListed(name, letter_case);
 }
 
@@ -104,12 +112,8 @@ bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const
   // The field lists the name when both are the same text followed by blanks.
   const std::size_t kept = name.find_last_not_of(kBlank);
   const std::string_view bare = name.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
-  if (letter_case == LetterCase::Exact) {
-    const NameArena::Ref ref = names_.FindExact(bare);
-    return ref != 0 && (names_.Flags(ref) & kFieldName) != 0;
-  }
-  return names_.AnyIgnoringCase(
-      bare, [this](NameArena::Ref ref) { return (names_.Flags(ref) & kFieldName) != 0; });
+  return AnySpelling(bare, letter_case,
+                     [this](NameArena::Ref ref) { return (names_.Flags(ref) & kFieldName) != 0; });
 }
 
 bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) const {
@@ -122,11 +126,7 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
     if ((names_.Flags(ref) & kFirstWord) == 0) return false;
     return rest.empty() || RestsList(names_.Value(ref), rest, letter_case);
   };
-  if (letter_case == LetterCase::Exact) {
-    const NameArena::Ref ref = names_.FindExact(name.substr(0, word));
-    return ref != 0 && lists(ref);
-  }
-  return names_.AnyIgnoringCase(name.substr(0, word), lists);
+  return AnySpelling(name.substr(0, word), letter_case, lists);
 }
 
 bool NameTable::RestsList(std::uint32_t first, std::string_view rest,

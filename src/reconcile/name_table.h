@@ -46,6 +46,13 @@ class NameTable {
   // Stores a head's first word and its rest; `field_name` (stored as `field_ref`) is the same
   // item's field name, which the first word mostly is. False when the storage is full.
   bool AddHead(std::string_view head, std::string_view field_name, NameArena::Ref field_ref);
+  // Whether `is_it` holds for a stored spelling of `name` under the letter rule.
+  template <class Test>
+  bool AnySpelling(std::string_view name, LetterCase letter_case, Test is_it) const {
+    if (letter_case == LetterCase::Ignored) return names_.AnyIgnoringCase(name, is_it);
+    const NameArena::Ref ref = names_.FindExact(name);
+    return ref != 0 && is_it(ref);
+  }
   bool FieldListed(std::string_view name, LetterCase letter_case) const;
   bool BeginningListed(std::string_view name, LetterCase letter_case) const;
   // Whether a rest in the chain from `first` begins with `rest`, followed by a blank, a tab or
