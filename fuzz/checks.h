@@ -22,7 +22,8 @@ void CheckPathRule(std::string_view bytes);
 void CheckCommandTail(std::string_view bytes);
 
 // Any existing report -> its write position lies among its last 128 bytes or at its end, on
-// its first Ctrl-Z there; the block goes there and no byte before it changes.
+// its first Ctrl-Z there; the block goes there and no byte before it changes; a disk that
+// fills during the block's first write leaves the report exactly as it was.
 void CheckWritePosition(std::string_view bytes);
 
 // The checks by harness name; fuzz/harnesses lists the harnesses that are built and replayed.

@@ -34,7 +34,7 @@ std::optional<int> Split(std::string_view tail, CommandPaths& paths) {
     paths = SplitCommandLine(tail);
     return std::nullopt;
   } catch (const RunStop& stop) {
-    return stop.number;
+    return Number(stop.error);
   }
 }
 
@@ -54,11 +54,12 @@ void CheckSplit(std::string_view raw) {
   const bool too_long = raw.size() > kMaxTail;
   const bool two_blanks = std::count(taken.begin(), taken.end(), ' ') >= 2;
   if (too_long || !two_blanks) {
-    RequireThat(error == run_error::kIllegalFunctionCall, about("not 5 for a tail it cannot cut"));
+    RequireThat(error == Number(RunError::IllegalFunctionCall),
+                about("not 5 for a tail it cannot cut"));
     return;
   }
   RequireThat(!error.has_value(), about("a stop for a tail with two blanks"));
-  RequireThat(paths.listing + ' ' + paths.scan + ' ' + paths.report == taken,
+  RequireThat(InCapitals(paths.listing + ' ' + paths.scan + ' ' + paths.report) == taken,
               about("the paths do not join to the tail"));
   RequireThat(
       paths.listing.find(' ') == std::string::npos && paths.scan.find(' ') == std::string::npos,
@@ -87,8 +88,9 @@ void CheckArguments(std::string_view bytes) {
   if (tail.size() > kMaxTail) return;
   CommandPaths paths;
   RequireThat(!Split(tail, paths).has_value(), [&] { return "5 for " + Printable(tail); });
-  RequireThat(paths.listing == Capitals(arguments[0]) && paths.scan == Capitals(arguments[1]) &&
-                  paths.report == Capitals(arguments[2]),
+  RequireThat(InCapitals(paths.listing) == Capitals(arguments[0]) &&
+                  InCapitals(paths.scan) == Capitals(arguments[1]) &&
+                  InCapitals(paths.report) == Capitals(arguments[2]),
               [&] { return "the arguments do not come back from " + Printable(tail); });
 }
 

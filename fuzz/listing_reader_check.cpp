@@ -61,7 +61,7 @@ Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chu
       outcome.items.push_back(reader.ReadItem());
     }
   } catch (const RunStop& stop) {
-    outcome.error = stop.number;
+    outcome.error = Number(stop.error);
   }
   return outcome;
 }
@@ -141,7 +141,7 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
   try {
     LoadNameTable(file_system, check, "C:\\L.LST", table, nullptr);
   } catch (const RunStop& stop) {
-    error = stop.number;
+    error = Number(stop.error);
   }
   Require(file_system.OpenHandles().empty(), "the listing is left open");
   Require(error == expected.error, "the load stops otherwise than the reader");
@@ -274,7 +274,7 @@ void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
         ++items;
       }
     } catch (const RunStop& stop) {
-      Require(stop.number == run_error::kInputPastEndOfFile, "a stop other than 62");
+      Require(Number(stop.error) == Number(RunError::InputPastEndOfFile), "a stop other than 62");
     }
   }
   const std::size_t grown = source.Peak() > before ? source.Peak() - before : 0;

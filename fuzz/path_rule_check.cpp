@@ -39,7 +39,7 @@ Outcome FullPath(MemoryFileSystem& file_system, std::string_view name) {
   try {
     return {MakeFullPath(file_system, name), std::nullopt};
   } catch (const RunStop& stop) {
-    return {{}, stop.number};
+    return {{}, Number(stop.error)};
   }
 }
 
@@ -114,10 +114,10 @@ void CheckIn(MemoryFileSystem& file_system, const std::string& directory, std::s
     };
   };
   if (outcome.error) {
-    RequireThat(*outcome.error == run_error::kBadFileName ||
-                    *outcome.error == run_error::kDeviceUnavailable,
+    RequireThat(*outcome.error == Number(RunError::BadFileName) ||
+                    *outcome.error == Number(RunError::DeviceUnavailable),
                 differs("a stop other than 64 or 68", outcome));
-    RequireThat((*outcome.error == run_error::kDeviceUnavailable) == RelativeOnMissingDrive(name),
+    RequireThat((*outcome.error == Number(RunError::DeviceUnavailable)) == RelativeOnMissingDrive(name),
                 differs("68 is not exactly a relative name on another drive", outcome));
   } else {
     RequireThat(!RelativeOnMissingDrive(name), differs("a drive that is not there", outcome));

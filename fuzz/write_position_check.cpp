@@ -1,9 +1,12 @@
 // The report's write position under any existing file, and the block that goes there.
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "checks.h"
+#include "dosservice/run_stop.h"
 #include "dosservice/statement.h"
 #include "platform/memory/clock_memory.h"
 #include "platform/memory/file_system_memory.h"
@@ -58,30 +61,38 @@ class NoRequests : public StatementCheck {
   void Before(Statement) override {}
 };
 
-// Header, "Nothing Done" and footer written to C:\R.TXT holding `old`; gives the file after.
-std::string AppendBlock(const std::string* old) {
+// Header, "Nothing Done" and footer written to C:\R.TXT holding `old`, on a disk with room
+// for `room` bytes more when given; gives the file after and the run-time error (0 for none).
+std::pair<std::string, int> AppendBlock(const std::string* old,
+                                        std::optional<std::uint64_t> room = std::nullopt) {
   MemoryFileSystem file_system;
   file_system.AddDirectory("SCAN");
   if (old != nullptr) file_system.AddFile("R.TXT", *old);
+  if (room) file_system.SetDiskCapacity(*room);
   FakeClock clock;
   clock.SetDate({1990, 5, 15});
   clock.SetTime({14, 7, 32, 0});
   NoRequests check;
   ReportFile report(file_system, clock, check);
-  report.WriteReportHeader("C:\\R.TXT", "C:\\SCAN", "FILES.BBS");
-  report.WriteNothingDone();
-  report.WriteReportFooter();
+  int number = 0;
+  try {
+    report.WriteReportHeader("C:\\R.TXT", "C:\\SCAN", "FILES.BBS");
+    report.WriteNothingDone();
+    report.WriteReportFooter();
+  } catch (const RunStop& stop) {
+    number = Number(stop.error);
+  }
   Require(file_system.OpenHandles().empty(), "the report is left open");
-  return file_system.Contents("C:\\R.TXT").value_or("");
+  return {file_system.Contents("C:\\R.TXT").value_or(""), number};
 }
 
 // Through the report: the block begins at the write position (after a CR LF when it is the
 // end of a file that does not end in one), nothing before it changes, and the file ends with
 // the block (a block is longer than the 128 bytes searched).
 void CheckAppend(std::string_view bytes) {
-  static const std::string block = AppendBlock(nullptr);
+  static const std::string block = AppendBlock(nullptr).first;
   const std::string old(bytes);
-  const std::string after = AppendBlock(&old);
+  const std::string after = AppendBlock(&old).first;
   const std::uint64_t position = ExpectedPosition(old);
   const bool torn = !old.empty() && position == old.size() && !old.ends_with("\r\n");
   const std::string lead = torn ? "\r\n" : "";
@@ -93,12 +104,25 @@ void CheckAppend(std::string_view bytes) {
   Require(after.size() >= old.size(), "the report was shortened");
 }
 
+// A disk with room for fewer bytes than the block needs beyond the old end: the write that
+// fills it, over the bytes after a Ctrl-Z or at the end, leaves the file exactly as it was.
+void CheckFullDisk(std::string_view bytes) {
+  const std::string old(bytes);
+  const std::uint64_t room = old.empty() ? 0 : static_cast<unsigned char>(old.back()) % 64;
+  const std::pair<std::string, int> run = AppendBlock(&old, room);
+  const std::string& after = run.first;
+  const int number = run.second;
+  RequireThat(number == 61, [&] { return "stopped with " + std::to_string(number); });
+  RequireThat(after == old, [&] { return "the full disk left " + Printable(after); });
+}
+
 }  // namespace
 
 void CheckWritePosition(std::string_view bytes) {
   CheckWholeFile(bytes);
   CheckAnySize(bytes);
   CheckAppend(bytes);
+  CheckFullDisk(bytes);
 }
 
 }  // namespace velto::fuzz

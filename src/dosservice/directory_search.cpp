@@ -1,5 +1,7 @@
 #include "dosservice/directory_search.h"
 
+#include "platform/dos_stamp.h"
+
 namespace velto {
 
 DosStatus DirectorySearch::FindFirstEntry(std::string_view pattern, std::uint16_t attribute,
@@ -22,15 +24,13 @@ DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
 }
 
 EntryDate DirectorySearch::GetEntryDate() const {
-  const unsigned w = record_.date;
-  return {static_cast<int>((w >> 5) & 15u), static_cast<int>(w & 31u),
-          static_cast<int>((w >> 9) + 1980u)};
+  const DosDateTime moment = UnpackDosStamp({record_.date, record_.time});
+  return {moment.month, moment.day, moment.year};
 }
 
 EntryTime DirectorySearch::GetEntryTime() const {
-  const unsigned w = record_.time;
-  return {static_cast<int>(w >> 11), static_cast<int>((w >> 5) & 63u),
-          static_cast<int>((w & 31u) * 2u)};
+  const DosDateTime moment = UnpackDosStamp({record_.date, record_.time});
+  return {moment.hour, moment.minute, moment.second};
 }
 
 }  // namespace velto

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos_types.h"
+#include "dosservice/run_error.h"
 
 namespace velto {
 
@@ -16,55 +16,33 @@ namespace velto {
 enum class StopKind : std::uint8_t { RunError, Break, Signal };
 
 struct RunStop : std::exception {
-  RunStop(StopKind stop_kind, std::uint8_t error_number, int signal_number,
-          std::string detail_line = {})
+  RunStop(StopKind stop_kind, RunError run_error, int signal_number, std::string detail_line = {},
+          std::string failure_cause = {})
       : kind(stop_kind),
-        number(error_number),
+        error(run_error),
         signal(signal_number),
-        detail(std::move(detail_line)) {}
+        detail(std::move(detail_line)),
+        cause(std::move(failure_cause)) {}
   const char* what() const noexcept override { return "run stopped"; }
 
   StopKind kind = StopKind::RunError;
-  std::uint8_t number = 0;  // the run-time error number, 1 to 255
-  int signal = 0;           // for StopKind::Signal
-  std::string detail;       // a line for standard error that says why, or empty
+  RunError error = RunError::IllegalFunctionCall;  // for StopKind::RunError
+  int signal = 0;                                  // for StopKind::Signal
+  // The line for standard error, without the program's name: what failed and why. Empty when
+  // the place of the failure knew only the cause: the top then names what the run was doing.
+  std::string detail;
+  std::string cause;  // why, when `detail` is empty
 };
 
-// Stops the run with run-time error `number`; never returns. `detail` says on standard error
-// why, where the failure report alone would not (a refused name and the rule that refused it).
-[[noreturn]] inline void RaiseRunError(std::uint8_t number, std::string detail = {}) {
-  throw RunStop{StopKind::RunError, number, 0, std::move(detail)};
+// Stops the run with run-time error `error`; never returns. `detail` says on standard error
+// what failed and why ("PATH: listing not found").
+[[noreturn]] inline void RaiseRunError(RunError error, std::string detail = {}) {
+  throw RunStop{StopKind::RunError, error, 0, std::move(detail)};
 }
 
-// The run-time error numbers this program raises.
-namespace run_error {
-inline constexpr std::uint8_t kIllegalFunctionCall = 5;
-inline constexpr std::uint8_t kOutOfMemory = 7;
-inline constexpr std::uint8_t kSubscriptOutOfRange = 9;
-inline constexpr std::uint8_t kDeviceTimeout = 24;
-inline constexpr std::uint8_t kDeviceFault = 25;
-inline constexpr std::uint8_t kOutOfPaper = 27;
-inline constexpr std::uint8_t kBadFileNameOrNumber = 52;
-inline constexpr std::uint8_t kFileNotFound = 53;
-inline constexpr std::uint8_t kDeviceIoError = 57;
-inline constexpr std::uint8_t kDiskFull = 61;
-inline constexpr std::uint8_t kInputPastEndOfFile = 62;
-inline constexpr std::uint8_t kBadRecordNumber = 63;
-inline constexpr std::uint8_t kBadFileName = 64;
-inline constexpr std::uint8_t kTooManyFiles = 67;
-inline constexpr std::uint8_t kDeviceUnavailable = 68;
-inline constexpr std::uint8_t kPermissionDenied = 70;
-inline constexpr std::uint8_t kDiskNotReady = 71;
-inline constexpr std::uint8_t kDiskMediaError = 72;
-inline constexpr std::uint8_t kPathFileAccessError = 75;
-inline constexpr std::uint8_t kPathNotFound = 76;
-}  // namespace run_error
-
-// A read, write or close of a disk file that the system refuses with an error code: 70 for a
-// sharing or lock violation, else 75.
-inline std::uint8_t DiskRefusalNumber(DosError error) {
-  const bool shared = error == DosError::SharingViolation || error == DosError::LockViolation;
-  return shared ? run_error::kPermissionDenied : run_error::kPathFileAccessError;
+// The same for a failure whose place knows why but not of what.
+[[noreturn]] inline void RaiseRunErrorFor(RunError error, std::string cause) {
+  throw RunStop{StopKind::RunError, error, 0, {}, std::move(cause)};
 }
 
 }  // namespace velto

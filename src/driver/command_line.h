@@ -22,7 +22,7 @@ std::string_view UsageText();
 // "velto " and the project's version, with a line end.
 std::string VersionText();
 
-// For a command tail the run refuses with 5 "Illegal function call": one line for standard
+// For a command tail the run refuses (RunError::IllegalFunctionCall): one line for standard
 // error saying why, with a pointer to --help. Empty for a tail the run takes.
 std::string CommandLineComplaint(std::string_view raw_tail);
 

@@ -1,8 +1,6 @@
 #include "driver/command_tail.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
@@ -31,10 +29,14 @@ std::string TypedCommandTail(std::string_view raw_tail) {
   return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2))));
 }
 
+std::string InCapitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals) c = AsciiUpper(c);
+  return capitals;
+}
+
 std::string TakeCommandTail(std::string_view raw_tail) {
-  std::string tail = TypedCommandTail(raw_tail);
-  for (char& c : tail) c = AsciiUpper(c);
-  return tail;
+  return InCapitals(TypedCommandTail(raw_tail));
 }
 
 TailFault FindTailFault(std::string_view raw_tail) {
@@ -45,21 +47,13 @@ TailFault FindTailFault(std::string_view raw_tail) {
 }
 
 CommandPaths SplitCommandLine(std::string_view raw_tail) {
-  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(run_error::kIllegalFunctionCall);
-  const std::string tail = TakeCommandTail(raw_tail);
-  // The capitals change no length: the typed paths stand where the capital ones do.
+  if (FindTailFault(raw_tail) != TailFault::None) RaiseRunError(RunError::IllegalFunctionCall);
   const std::string typed = TypedCommandTail(raw_tail);
-  const std::size_t first_blank = tail.find(' ');
-  const std::size_t second_blank = tail.find(' ', first_blank + 1);
-  const auto cut = [&](const std::string& text) {
-    return std::array<std::string, 3>{text.substr(0, first_blank),
-                                      text.substr(first_blank + 1, second_blank - first_blank - 1),
-                                      text.substr(second_blank + 1)};
-  };
-  auto [listing, scan, report] = cut(tail);
-  auto [listing_typed, scan_typed, report_typed] = cut(typed);
-  return {std::move(listing),       std::move(scan),       std::move(report),
-          std::move(listing_typed), std::move(scan_typed), std::move(report_typed)};
+  const std::size_t first_blank = typed.find(' ');
+  const std::size_t second_blank = typed.find(' ', first_blank + 1);
+  return {typed.substr(0, first_blank),
+          typed.substr(first_blank + 1, second_blank - first_blank - 1),
+          typed.substr(second_blank + 1)};
 }
 
 }  // namespace velto

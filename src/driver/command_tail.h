@@ -10,13 +10,12 @@ namespace velto {
 
 // The three arguments, in capitals, as the run shows and writes them, and as typed, as the
 // lookups try them first.
+// The three paths as typed: a lookup tries them first; what the screen and the report show is
+// derived from them: capitals, control characters as "?".
 struct CommandPaths {
   std::string listing;  // the files-directory listing
   std::string scan;     // the directory to check
   std::string report;   // the report file
-  std::string listing_typed;
-  std::string scan_typed;
-  std::string report_typed;
 };
 
 // DOS's tail holds at most 127 bytes with its closing CR.
@@ -29,6 +28,8 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // The tail as the program takes it: leading blanks dropped, cut before the first CR or NUL,
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
+// A text in DOS's capitals: a-z as A-Z, every other byte as it is.
+std::string InCapitals(std::string_view text);
 // The same without the capitals: the names as typed, which a lookup tries first.
 std::string TypedCommandTail(std::string_view raw_tail);
 
@@ -40,8 +41,8 @@ enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
 TailFault FindTailFault(std::string_view raw_tail);
 
 // Cuts the tail as taken at its first two blanks: the listing before the first, the directory
-// between them, the report all the rest. Raises 5 "Illegal function call" for a tail with a
-// fault (FindTailFault).
+// between them, the report all the rest. Raises RunError::IllegalFunctionCall for a tail
+// with a fault (FindTailFault).
 CommandPaths SplitCommandLine(std::string_view raw_tail);
 
 }  // namespace velto

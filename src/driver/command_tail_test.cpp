@@ -24,15 +24,15 @@ const SplitCase kSplitCases[] = {
     {"CR ends the tail", " A B C\rD E", "A", "B", "C", 0},
     {"tab at the start stays", " \tA B C", "\tA", "B", "C", 0},
     {"only letters a-z change", std::string(" \xe4x.lst b c"), "\xe4X.LST", "B", "C", 0},
-    {"two arguments", " DIR.LST C:\\FILES", "", "", "", run_error::kIllegalFunctionCall},
-    {"one argument", " DIR.LST", "", "", "", run_error::kIllegalFunctionCall},
-    {"no argument", "", "", "", "", run_error::kIllegalFunctionCall},
+    {"two arguments", " DIR.LST C:\\FILES", "", "", "", Number(RunError::IllegalFunctionCall)},
+    {"one argument", " DIR.LST", "", "", "", Number(RunError::IllegalFunctionCall)},
+    {"no argument", "", "", "", "", Number(RunError::IllegalFunctionCall)},
     {"NUL ends the tail before the second blank", std::string(" A B\0C D", 8), "", "", "",
-     run_error::kIllegalFunctionCall},
+     Number(RunError::IllegalFunctionCall)},
     {"126 characters are taken", " A B " + std::string(121, 'C'), "A", "B", std::string(121, 'C'),
      0},
     {"a tail over 126 characters is refused", " A B " + std::string(122, 'C'), "", "", "",
-     run_error::kIllegalFunctionCall},
+     Number(RunError::IllegalFunctionCall)},
 };
 
 TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
@@ -41,12 +41,12 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
     try {
       const CommandPaths paths = SplitCommandLine(c.raw_tail);
       EXPECT_EQ(c.error, 0);
-      EXPECT_EQ(paths.listing, c.listing);
-      EXPECT_EQ(paths.scan, c.scan);
-      EXPECT_EQ(paths.report, c.report);
+      EXPECT_EQ(InCapitals(paths.listing), c.listing);
+      EXPECT_EQ(InCapitals(paths.scan), c.scan);
+      EXPECT_EQ(InCapitals(paths.report), c.report);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
-      EXPECT_EQ(stop.number, c.error);
+      EXPECT_EQ(Number(stop.error), c.error);
     }
   }
 }
@@ -54,10 +54,10 @@ TEST(SplitCommandLine, CutsAtTheFirstTwoBlanks) {
 // The names as typed, which the lookups try before any other spelling.
 TEST(SplitCommandLine, KeepsThePathsAsTyped) {
   const CommandPaths paths = SplitCommandLine(" files.bbs /srv/Up\xc2\x9b new.txt");
-  EXPECT_EQ(paths.listing_typed, "files.bbs");
-  EXPECT_EQ(paths.scan_typed, "/srv/Up\xc2\x9b");
-  EXPECT_EQ(paths.report_typed, "new.txt");
-  EXPECT_EQ(paths.scan, "/SRV/UP\xc2\x9b");
+  EXPECT_EQ(paths.listing, "files.bbs");
+  EXPECT_EQ(paths.scan, "/srv/Up\xc2\x9b");
+  EXPECT_EQ(paths.report, "new.txt");
+  EXPECT_EQ(InCapitals(paths.scan), "/SRV/UP\xc2\x9b");
 }
 
 TEST(CommandTailFromArguments, IsWhatDosHandsOver) {

@@ -69,15 +69,21 @@ struct ConsoleScreen::Impl {
     if (echo_pending.empty()) return;
     std::string bytes;
     bytes.swap(echo_pending);
-    switch (printer.Write(bytes)) {
+    const PrinterStatus status = printer.Write(bytes);
+    if (status == PrinterStatus::Ok) return;
+    const std::string device = "printer " + std::string(printer.DeviceName()) + ": ";
+    // Ctrl+P pressed by accident on a machine without a printer ends here.
+    const std::string echo_on = " (the printer echo was turned on with Ctrl+P)";
+    switch (status) {
       case PrinterStatus::Ok:
         return;
       case PrinterStatus::NotReady:
-        RaiseRunError(run_error::kDeviceTimeout);
+        RaiseRunError(RunError::DeviceTimeout,
+                      device + "cannot be opened or is not ready" + echo_on);
       case PrinterStatus::OutOfPaper:
-        RaiseRunError(run_error::kOutOfPaper);
+        RaiseRunError(RunError::OutOfPaper, device + "out of paper" + echo_on);
       case PrinterStatus::Fault:
-        RaiseRunError(run_error::kDeviceFault);
+        RaiseRunError(RunError::DeviceFault, device + "write failed" + echo_on);
     }
   }
 
@@ -89,6 +95,7 @@ struct ConsoleScreen::Impl {
   bool in_use = false;
   bool echo = false;
   std::string echo_pending;
+  bool progress_shown = false;  // the indicators' shared turn: shown, then blanked
   // What the terminal shows as the last drawing left it; none when not known.
   std::optional<ScreenFrame> shown;
   ScreenView shown_view;
@@ -109,13 +116,13 @@ void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::strin
   impl_->AfterChange();
 }
 
-void ConsoleScreen::ReadingIndicator(bool& progress_flag) {
-  ShowReadingIndicator(impl_->model, progress_flag);
+void ConsoleScreen::ReadingIndicator() {
+  ShowReadingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 
-void ConsoleScreen::WorkingIndicator(bool& progress_flag) {
-  ShowWorkingIndicator(impl_->model, progress_flag);
+void ConsoleScreen::WorkingIndicator() {
+  ShowWorkingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 

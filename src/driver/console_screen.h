@@ -23,10 +23,11 @@ class ConsoleScreen {
   // Clear, banner on rows 1, 3 and 4, the three argument lines from row 8.
   void OpeningScreen(const std::string& scan_path, const std::string& listing_path,
                      const std::string& report_path);
-  // Row 15, column 32: "Reading Data" or 12 blanks by turns of the shared flag.
-  void ReadingIndicator(bool& progress_flag);
-  // Row 15, column 32: "Working" or 7 blanks by turns of the shared flag.
-  void WorkingIndicator(bool& progress_flag);
+  // Row 15, column 32: "Reading Data" or 12 blanks by turns; the two indicators share one
+  // turn, kept here.
+  void ReadingIndicator();
+  // Row 15, column 32: "Working" or 7 blanks by the same turns.
+  void WorkingIndicator();
   // "Work Completed" at row 15, column 32, a line end, an empty line.
   void CompletionMessage();
   // An empty line, "Thank You For Using VELTO" and a line end.

@@ -37,7 +37,7 @@ struct Rig {
     ShowOpeningScreen(model, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
   }
   void Working() {
-    screen.WorkingIndicator(flag);
+    screen.WorkingIndicator();
     ShowWorkingIndicator(model, model_flag);
   }
 
@@ -80,7 +80,6 @@ struct Rig {
   MemoryPrinter printer;
   ConsoleScreen screen{console, clock, printer};
   ScreenModel model;
-  bool flag = false;
   bool model_flag = false;
 };
 
@@ -90,7 +89,7 @@ TEST(ConsoleScreenTest, TheTerminalFollowsANormalRunAtEverySync) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     Rig rig(size);
     rig.Open();
-    rig.screen.ReadingIndicator(rig.flag);
+    rig.screen.ReadingIndicator();
     ShowReadingIndicator(rig.model, rig.model_flag);
     for (int entry = 0; entry < 3; ++entry) rig.Working();
     rig.screen.CompletionMessage();
@@ -301,9 +300,9 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
     PrinterStatus status;
     std::uint8_t number;
   } cases[] = {
-      {PrinterStatus::NotReady, run_error::kDeviceTimeout},
-      {PrinterStatus::OutOfPaper, run_error::kOutOfPaper},
-      {PrinterStatus::Fault, run_error::kDeviceFault},
+      {PrinterStatus::NotReady, Number(RunError::DeviceTimeout)},
+      {PrinterStatus::OutOfPaper, Number(RunError::OutOfPaper)},
+      {PrinterStatus::Fault, Number(RunError::DeviceFault)},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.number);
@@ -316,7 +315,7 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
-      EXPECT_EQ(stop.number, test_case.number);
+      EXPECT_EQ(Number(stop.error), test_case.number);
     }
   }
 }

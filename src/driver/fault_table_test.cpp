@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <variant>
@@ -345,6 +346,60 @@ TEST_F(FaultTableTest, AFailureOfTheStopsCloseIsReportedToo) {
       << memory_->console.StandardOutput();
   EXPECT_TRUE(fs().OpenHandles().empty());
   EXPECT_EQ(Report(), std::string(kOldReport));
+}
+
+// A report that ends in a Ctrl-Z and a few bytes after it gets the block written from the
+// Ctrl-Z on, over those bytes. A run whose first write fails there leaves the report exactly as
+// it found it, for a Ctrl-Z at each distance from the end; beyond the last 128 bytes the block
+// goes at the end, and the cut-back alone restores the file.
+TEST_F(FaultTableTest, AFailedWriteOverTheBytesAfterACtrlZLeavesTheReportAsItWas) {
+  // How the run's first write fails, and the number it stops with.
+  struct FirstWrite {
+    std::string what;
+    std::function<void(MemoryFileSystem&)> plant;
+    int number;
+  };
+  std::vector<FirstWrite> failures = {
+      {"disk full at once", [](MemoryFileSystem& fs) { fs.SetDiskCapacity(0); }, 61},
+      {"disk full after 7 bytes more", [](MemoryFileSystem& fs) { fs.SetDiskCapacity(7); }, 61},
+      {"disk full at the close of a block of one write",
+       [](MemoryFileSystem& fs) {
+         fs.FailCall(FsCall::FindFirst, 1, DosError::NoMoreFiles);
+         fs.SetDiskCapacity(3);
+       },
+       61},
+  };
+  for (const Fault& fault : kHandleRefusals) {
+    failures.push_back({"refused",
+                        [=](MemoryFileSystem& fs) {
+                          fs.Plant({FsCall::Write, 1, FaultRepeat::Once, fault.effect});
+                        },
+                        fault.number});
+  }
+  for (const Fault& fault : kDeviceFailures) {
+    failures.push_back({"device failure",
+                        [=](MemoryFileSystem& fs) {
+                          fs.Plant({FsCall::Write, 1, FaultRepeat::Once, fault.effect});
+                        },
+                        fault.number});
+  }
+  std::string lines;
+  for (int i = 0; i < 3; ++i) lines += kOldReport;
+  for (const std::size_t distance : {1, 2, 60, 127, 128, 129}) {
+    // The Ctrl-Z stands `distance` bytes from the end, itself counted; the bytes after it
+    // hold no line end.
+    const std::string old = lines + std::string(130, 'j') + '\x1a' + std::string(distance - 1, 'k');
+    for (const FirstWrite& failure : failures) {
+      SCOPED_TRACE(testing::Message() << "Ctrl-Z " << distance << " from the end, " << failure.what
+                                      << ", expecting " << failure.number);
+      Reset(true);
+      fs().AddFile("REPORTS\\NEW.TXT", old);
+      failure.plant(fs());
+      EXPECT_EQ(Run(), failure.number) << memory_->console.StandardOutput();
+      EXPECT_TRUE(fs().OpenHandles().empty());
+      EXPECT_EQ(Report(), old);
+    }
+  }
 }
 
 }  // namespace

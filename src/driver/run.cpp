@@ -13,6 +13,7 @@
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
 #include "driver/run_check.h"
+#include "driver/stop_line.h"
 #include "platform/dos_names.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
@@ -32,7 +33,7 @@ class CriticalErrorHandlerInPlace : public CriticalErrorHandler {
   CriticalErrorHandlerInPlace& operator=(const CriticalErrorHandlerInPlace&) = delete;
 
   [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    RaiseRunError(CriticalErrorNumber(fault));
+    RaiseRunErrorFor(RunErrorFor(fault), std::string(CauseText(fault)));
   }
 
  private:
@@ -64,20 +65,19 @@ struct StartPlace {
 constexpr std::string_view kEveryName = "*.*";
 constexpr std::uint16_t kOrdinaryFiles = 0;
 
-// The find services end a walk with 2 (file not found) or 18 (no more files). 3 (path not
-// found) is the directory being walked gone (removed mid-run), and any other error a directory
-// the system refuses to read (on POSIX one that may be entered but not listed): neither may
-// pass for an empty one.
-void RaiseIfRefused(DosStatus search) {
+// The find services end a walk with 2 (file not found) or 18 (no more files). Any other
+// answer is a directory gone since it was entered or one the system refuses to read (on POSIX
+// one that may be entered but not listed): neither may pass for an empty one.
+void RaiseIfRefused(const DosStatus& search, const std::string& scan_typed) {
   switch (search.error) {
     case DosError::None:
     case DosError::FileNotFound:
     case DosError::NoMoreFiles:
       return;
-    case DosError::PathNotFound:
-      RaiseRunError(run_error::kPathNotFound);
     default:
-      RaiseRunError(DiskRefusalNumber(search.error));
+      RaiseRunError(RunErrorFor(Operation::Walk, search.error),
+                    RefusalDetail(scan_typed, "checked directory cannot be read", search.error,
+                                  search.reason));
   }
 }
 
@@ -96,7 +96,8 @@ class WaitCheckInPlace : public WaitCheck {
   void WhileWaiting() override {
     StopOnBreakOrSignal(platform_.console.Requests());
     if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
-      RaiseRunError(run_error::kDeviceTimeout);
+      RaiseRunErrorFor(RunError::DeviceTimeout,
+                       "nobody takes the output: given up after waiting a second");
     }
   }
 
@@ -108,11 +109,10 @@ class WaitCheckInPlace : public WaitCheck {
   std::uint64_t stop_began_ = 0;
 };
 
-// A path as the screen and the report show it: control characters, C1 ones included, as "?".
-std::string Shown(const std::string& path) {
-  std::string shown;
-  NameAsGiven(path, shown);
-  return shown;
+// A path as the screen and the report show it: in capitals, control characters, C1 ones
+// included, as "?".
+std::string Shown(const std::string& typed) {
+  return NameAsGiven(typed);
 }
 
 class Run {
@@ -135,7 +135,8 @@ class Run {
 
  private:
   void Sequence(std::string_view command_tail);
-  void ChangeDirectory(std::string_view path);
+  // Makes `path` current; `what` names it for standard error.
+  void ChangeDirectory(std::string_view path, std::string_view what);
   void Walk();
   void ProcessEntry();
   void ClosingMessages();
@@ -146,7 +147,8 @@ class Run {
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
-  void WriteDetail(const RunStop& stop);
+  // The stop's one line on standard error: what failed and why.
+  void WriteDetail(const RunStop& stop, Statement at);
   void KeyPrompt();
 
   Platform& platform_;
@@ -159,7 +161,6 @@ class Run {
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
-  bool progress_shown_ = false;  // the indicators' shared turn: shown, then blanked
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -170,7 +171,8 @@ int Run::Execute(std::string_view command_tail) {
   } catch (const std::bad_alloc&) {
     // Memory ran out (a directory of many millions of entries): a run-time error like any
     // other, so the report is closed and the terminal put back.
-    return Stop(RunStop{StopKind::RunError, run_error::kOutOfMemory, 0});
+    return Stop(
+        RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {}, "out of memory (see ulimit -v)"});
   }
   screen_.Sync();
   return kExitNormal;
@@ -185,13 +187,12 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SelectScanDrive);
   SelectDrive(fs_, paths_.scan);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(paths_.scan_typed);
+  ChangeDirectory(paths_.scan, "checked directory");
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
-  LoadNameTable(fs_, check_, paths_.listing_typed, names_,
-                [this] { screen_.ReadingIndicator(progress_shown_); });
-  report_.WriteReportHeader(paths_.report_typed, Shown(paths_.scan), Shown(paths_.listing),
-                            paths_.listing_typed);
+  LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
+  report_.WriteReportHeader(paths_.report, Shown(paths_.scan), Shown(paths_.listing),
+                            paths_.listing);
   Walk();
   report_.WriteReportFooter();
   ClosingMessages();
@@ -202,11 +203,16 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::EndRun);
 }
 
-void Run::ChangeDirectory(std::string_view path) {
+void Run::ChangeDirectory(std::string_view path, std::string_view what) {
   const DosStatus status = fs_.SetCurrentDirectory(path);
   if (status.ok()) return;
-  RaiseRunError(status.error == DosError::AccessDenied ? run_error::kPathFileAccessError
-                                                       : run_error::kPathNotFound);
+  // Any refusal but a denied access is a directory not there.
+  const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
+                             ? status.error
+                             : DosError::PathNotFound;
+  RaiseRunError(
+      RunErrorFor(Operation::ChangeDirectory, status.error),
+      RefusalDetail(path.empty() ? std::string_view("\"\"") : path, what, error, status.reason));
 }
 
 void Run::Walk() {
@@ -214,7 +220,7 @@ void Run::Walk() {
   // A listed file needs no status: its line is never written.
   DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
                                            [this](const EntryName& name) { return Listed(name); });
-  RaiseIfRefused(found);
+  RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
@@ -224,7 +230,7 @@ void Run::Walk() {
     ProcessEntry();
     Step(Statement::FindNext);
     found = search_.FindNextEntry();
-    RaiseIfRefused(found);
+    RaiseIfRefused(found, paths_.scan);
   } while (found.ok());
 }
 
@@ -232,7 +238,7 @@ void Run::Walk() {
 // lookup.
 void Run::ProcessEntry() {
   Step(Statement::WorkingIndicator);
-  screen_.WorkingIndicator(progress_shown_);
+  screen_.WorkingIndicator();
   Step(Statement::EntryName);
   const std::string_view name = search_.GetEntryName();
   Step(Statement::EntryDate);
@@ -267,37 +273,50 @@ void Run::ClosingMessages() {
 void Run::RestoreStart() {
   SelectDrive(fs_, std::string_view(&start_.drive, 1));
   // A directory the system could not name at the start cannot be found again.
-  if (!start_.directory) RaiseRunError(run_error::kPathNotFound);
-  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory);
+  if (!start_.directory) {
+    RaiseRunError(RunError::PathNotFound,
+                  "the starting directory cannot be found again: the system could not name it");
+  }
+  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory, "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;
-// then the failure report or "*Break*", each write bounded in time, and the key prompt on the
-// console. The exit code tells what ended the run.
+// then the failure report or "*Break*", each write bounded in time, the key prompt on the
+// console, and the line on standard error that says what failed. The exit code tells what
+// ended the run.
 int Run::Stop(const RunStop& stop) {
   const Statement at = check_.Current();
   wait_check_.BeginStop();
   platform_.console.BeginStop();
   if (stop.kind != StopKind::RunError) platform_.console.FlushKeyboard();
   const std::optional<RunStop> close_failure = CloseOpenFiles();
-  WriteDetail(stop);
-  screen_.WriteStopText(stop.kind == StopKind::RunError ? FailureReport(stop.number, at)
-                                                        : std::string("*Break*"));
-  if (close_failure) {
-    WriteDetail(*close_failure);
-    screen_.WriteStopText(FailureReport(close_failure->number, check_.Current()));
-  }
-  if (stop.kind != StopKind::Signal) KeyPrompt();
-  screen_.Sync();
   switch (stop.kind) {
     case StopKind::RunError:
-      return stop.number;
+      screen_.WriteStopText(FailureReport(stop.error, at));
+      break;
+    case StopKind::Break:
+      screen_.WriteStopText("*Break*");
+      break;
+    case StopKind::Signal:
+      // No key prompt follows to end the line: a shell prompt or a mail is not glued to it.
+      screen_.WriteStopText("*Break*\r\n");
+      break;
+  }
+  if (close_failure) screen_.WriteStopText(FailureReport(close_failure->error, check_.Current()));
+  if (stop.kind != StopKind::Signal) KeyPrompt();
+  screen_.Sync();
+  // After the screen's last word: on a terminal the lines stand below it, not across it.
+  WriteDetail(stop, at);
+  if (close_failure) WriteDetail(*close_failure, check_.Current());
+  switch (stop.kind) {
+    case StopKind::RunError:
+      break;
     case StopKind::Break:
       return kExitBreak;
     case StopKind::Signal:
       return 128 + stop.signal;
   }
-  return stop.number;
+  return Number(stop.error);
 }
 
 // A failure while a file is closed is reported like any other, after the stop's own text: it
@@ -311,10 +330,15 @@ std::optional<RunStop> Run::CloseOpenFiles() {
   return std::nullopt;
 }
 
-// The line on standard error that says which rule refused which name, when one did.
-void Run::WriteDetail(const RunStop& stop) {
-  std::string detail = stop.detail.empty() ? fs_.TakeRefusalReason() : stop.detail;
-  if (!detail.empty()) platform_.console.WriteStandardError("velto: " + detail + "\n");
+// A break or a signal is no failure: nothing to explain. The command line's complaint was
+// said before the run began. On a terminal that shows the failure report the line would land
+// across the screen: it is for logs, and standard error redirected gets it.
+void Run::WriteDetail(const RunStop& stop, Statement at) {
+  if (stop.kind != StopKind::RunError) return;
+  Console& console = platform_.console;
+  if (console.StandardOutputIsConsole() && console.StandardErrorIsConsole()) return;
+  if (stop.error == RunError::IllegalFunctionCall && at == Statement::SplitCommandLine) return;
+  console.WriteStandardError(StopLine(stop, at, paths_));
 }
 
 void Run::KeyPrompt() {

@@ -24,12 +24,12 @@ void RunCheck::ActOnRequests() {
 void StopOnBreakOrSignal(KeyRequests& requests) {
   if (requests.break_key != 0) {
     requests.break_key = 0;
-    throw RunStop{StopKind::Break, 0, 0};
+    throw RunStop{StopKind::Break, RunError{}, 0};
   }
   if (requests.terminate != 0) {
     const int signal = requests.terminate;
     requests.terminate = 0;
-    throw RunStop{StopKind::Signal, 0, signal};
+    throw RunStop{StopKind::Signal, RunError{}, signal};
   }
 }
 

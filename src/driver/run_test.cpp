@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -147,6 +148,47 @@ TEST_F(RunTest, StopsReportTheFailureWhereItArose) {
   }
 }
 
+// Every run-time stop says on standard error what failed and why: the place that knew both,
+// or for a device failure the file the run was working on.
+TEST_F(RunTest, EveryStopSaysWhatFailedOnStandardError) {
+  const struct {
+    const char* tail;
+    std::optional<PlantedFault> fault;
+    const char* line;
+  } cases[] = {
+      {" NONE.BBS c:\\uploads new.txt", std::nullopt, "velto: NONE.BBS: listing not found\n"},
+      {" files.bbs c:\\nowhere new.txt", std::nullopt,
+       "velto: c:\\nowhere: checked directory: no such directory\n"},
+      {" files.bbs c:\\uploads new.txt",
+       PlantedFault{FsCall::Read, 1, FaultRepeat::Once,
+                    CriticalFault{CriticalError::OtherFailure, DeviceKind::Disk}},
+       "velto: files.bbs: input/output error\n"},
+      {" files.bbs c:\\uploads new.txt",
+       PlantedFault{FsCall::Write, 1, FaultRepeat::Once,
+                    CriticalFault{CriticalError::NotReady, DeviceKind::Disk}},
+       "velto: new.txt: drive not ready (no medium)\n"},
+      {" files.bbs c:\\uploads new.txt",
+       PlantedFault{FsCall::FindNext, 1, FaultRepeat::Once, DosError::AccessDenied},
+       "velto: c:\\uploads: checked directory cannot be read: access denied\n"},
+      {" files.bbs c:\\uploads new.txt",
+       PlantedFault{FsCall::Lock, 1, FaultRepeat::Once, DosError::LockViolation},
+       "velto: new.txt: report: locked by another process\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Reset();
+    if (c.fault) fs().Plant(*c.fault);
+    EXPECT_NE(Run(c.tail), 0);
+    EXPECT_EQ(console().StandardError(), c.line);
+  }
+  // On the terminal that shows the failure report, nothing is written across the screen.
+  Reset();
+  console().facts.standard_output_is_console = true;
+  console().facts.standard_error_is_console = true;
+  EXPECT_EQ(Run(" NONE.BBS c:\\uploads new.txt"), 53);
+  EXPECT_EQ(console().StandardError(), "");
+}
+
 TEST_F(RunTest, ListingOfAMillionAndOneItemsStopsInLine200WithoutReport) {
   std::string listing;
   for (int i = 0; i < 1'000'001; ++i) listing += "X\r\n";
@@ -204,6 +246,18 @@ TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
   EXPECT_EQ(Run(), 128 + 15);
   EXPECT_EQ(console().KeyWaits(), 0);
   EXPECT_FALSE(console().HookInPlace());
+}
+
+// No key prompt follows a signal's "*Break*": its own line end keeps a shell prompt or a mail
+// off its line. A signal is no failure: nothing on standard error.
+TEST_F(RunTest, SignalsBreakEndsItsLine) {
+  console().OnRequestsCall(20, [](KeyRequests& r) {
+    r.terminate = 1;
+    r.pending = 1;
+  });
+  EXPECT_EQ(Run(), 128 + 1);
+  EXPECT_EQ(console().StandardOutput(), "*Break*\r\n");
+  EXPECT_EQ(console().StandardError(), "");
 }
 
 TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {

@@ -13,7 +13,7 @@ void ScreenModel::Clear() {
 
 void ScreenModel::PlaceCursor(int row, int column) {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    RaiseRunError(run_error::kIllegalFunctionCall);
+    RaiseRunError(RunError::IllegalFunctionCall, "screen: cursor placed outside 80x25");
   }
   frame_.cursor_row = row;
   frame_.cursor_column = column;

@@ -320,7 +320,7 @@ TEST(ScreenModelTest, PlacingTheCursorOffTheScreenIsIllegal) {
       screen.PlaceCursor(place[0], place[1]);
       ADD_FAILURE() << "no stop for " << place[0] << "," << place[1];
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.number, run_error::kIllegalFunctionCall);
+      EXPECT_EQ(Number(stop.error), Number(RunError::IllegalFunctionCall));
     }
   }
 }

@@ -4,16 +4,18 @@
 // system's own error codes. The POSIX errno table and the Win32 error table both answer in
 // these terms.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos_types.h"
 
 namespace velto {
 
-// The operation that failed; the same errno means different things to different calls.
-enum class ErrnoContext : std::uint8_t {
-  Open,          // open for reading
-  OpenForWrite,  // open for writing or for reading and writing
+// The kinds of call the program makes of the file system, in one list: the in-memory twin
+// counts them and plants its faults on them, and a system's error code is judged by them.
+enum class FsCall : std::uint8_t {
+  Open,
   Create,
   Read,
   Write,
@@ -21,9 +23,52 @@ enum class ErrnoContext : std::uint8_t {
   Close,
   Commit,
   Lock,
-  Path,  // looking up a path, changing or asking the current directory
-  Find,  // reading a directory or the status of one of its entries
+  FindFirst,
+  FindNext,
+  SetCurrentDirectory,
+  GetCurrentDirectory,
+  // Not a call: the number of kinds above, which every list of kinds is made from.
+  Count,
 };
+inline constexpr std::size_t kFsCallKinds = static_cast<std::size_t>(FsCall::Count);
+
+// Every kind of call, in order: for a test that fails each kind in turn.
+inline constexpr std::array<FsCall, kFsCallKinds> kEveryFsCall = [] {
+  std::array<FsCall, kFsCallKinds> kinds{};
+  for (std::size_t i = 0; i < kFsCallKinds; ++i) kinds[i] = static_cast<FsCall>(i);
+  return kinds;
+}();
+
+// The call that failed and whether it writes: the same error code means different things to
+// different calls (a write-protected disk is the failure of a call that writes only).
+struct ErrnoContext {
+  FsCall call = FsCall::Open;
+  bool writes = false;
+  bool operator==(const ErrnoContext&) const = default;
+
+  static const ErrnoContext Open;          // open for reading
+  static const ErrnoContext OpenForWrite;  // open for writing or for reading and writing
+  static const ErrnoContext Create;
+  static const ErrnoContext Read;
+  static const ErrnoContext Write;
+  static const ErrnoContext Seek;
+  static const ErrnoContext Close;
+  static const ErrnoContext Commit;
+  static const ErrnoContext Lock;
+  static const ErrnoContext Path;  // looking up a path, changing or asking the current directory
+  static const ErrnoContext Find;  // reading a directory or the status of one of its entries
+};
+inline constexpr ErrnoContext ErrnoContext::Open{FsCall::Open, false};
+inline constexpr ErrnoContext ErrnoContext::OpenForWrite{FsCall::Open, true};
+inline constexpr ErrnoContext ErrnoContext::Create{FsCall::Create, true};
+inline constexpr ErrnoContext ErrnoContext::Read{FsCall::Read, false};
+inline constexpr ErrnoContext ErrnoContext::Write{FsCall::Write, true};
+inline constexpr ErrnoContext ErrnoContext::Seek{FsCall::Seek, false};
+inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
+inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
+inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
+inline constexpr ErrnoContext ErrnoContext::Path{FsCall::SetCurrentDirectory, false};
+inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FindFirst, false};
 
 // What the caller does with the failure.
 enum class ErrnoAction : std::uint8_t {
@@ -38,6 +83,14 @@ struct ErrnoVerdict {
   DosError error = DosError::None;
   CriticalFault fault{};
 };
+
+// The one dispatch of a failed call: a device failure goes to the critical-error handler
+// and does not return; a refusal answers its DOS error.
+DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+// The same for a lookup of a directory, for which a missing name is a missing path.
+DosError DispatchForDirectory(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+// A directory looked for and not there: "file not found" becomes "path not found".
+DosError AsDirectoryError(DosError error);
 
 // Whether a call of this kind writes, so that a write-protected disk is its failure.
 bool CallWrites(ErrnoContext context);

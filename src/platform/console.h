@@ -41,10 +41,12 @@ class Console {
   // Console facts: standard output / input are the controlling terminal.
   virtual bool StandardOutputIsConsole() = 0;
   virtual bool StandardInputIsConsole() = 0;
+  // Whether standard error is the controlling terminal too: a line written there would land
+  // on the screen.
+  virtual bool StandardErrorIsConsole() { return false; }
   // Direct console output (function 06h): bytes to standard output, unbuffered.
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
-  // Bytes to standard error: the one line of a failure that is no run-time error, or the one
-  // that says why a name was refused.
+  // Bytes to standard error: the one line of every failure, saying what failed and why.
   virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // The controlling terminal the screen is drawn on.

@@ -75,9 +75,9 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 namespace {
 
 // NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
-void ShownName(std::string_view name, Letters letters, std::string& given) {
+std::string ShownName(std::string_view name, Letters letters) {
   // The usual name is plain ASCII: written in one pass, without a check of room per byte.
-  given.resize(name.size());
+  std::string given(name.size(), '\0');
   std::size_t i = 0;
   for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
     given[i] = GivenChar(name[i], letters);
@@ -103,16 +103,17 @@ void ShownName(std::string_view name, Letters letters, std::string& given) {
       i += length;
     }
   }
+  return given;
 }
 
 }  // namespace
 
-void NameAsGiven(std::string_view name, std::string& given) {
-  ShownName(name, Letters::Capitals, given);
+std::string NameAsGiven(std::string_view name) {
+  return ShownName(name, Letters::Capitals);
 }
 
-void NameAsSpelled(std::string_view name, std::string& shown) {
-  ShownName(name, Letters::AsSpelled, shown);
+std::string NameAsSpelled(std::string_view name) {
+  return ShownName(name, Letters::AsSpelled);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

@@ -28,11 +28,11 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other
 // bytes are kept; nothing is cut.
-void NameAsGiven(std::string_view name, std::string& given);
+std::string NameAsGiven(std::string_view name);
 
 // The same with the letters as spelled: how a look-alike's name is shown, so that it can be
 // told from the name it looks like.
-void NameAsSpelled(std::string_view name, std::string& shown);
+std::string NameAsSpelled(std::string_view name);
 
 // Marks the look-alikes among a directory's entries: the entries whose names equal another
 // entry's ignoring ASCII case, which DOS could never hold side by side. The entries stand in

@@ -27,9 +27,7 @@ TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string given = "old";
-    NameAsGiven(c.name, given);
-    EXPECT_EQ(given, c.given);
+    EXPECT_EQ(NameAsGiven(c.name), c.given);
   }
 }
 
@@ -61,9 +59,7 @@ TEST(MatchesPatternTest, DosWildcardsOnTheNameAsGiven) {
 }
 
 TEST(NameAsSpelledTest, LettersAsSpelledControlCharactersAsQuestionMarks) {
-  std::string shown = "old";
-  NameAsSpelled("Good\x01.Zip\xc2\x85", shown);
-  EXPECT_EQ(shown, "Good?.Zip?");
+  EXPECT_EQ(NameAsSpelled("Good\x01.Zip\xc2\x85"), "Good?.Zip?");
 }
 
 TEST(MarkLookAlikesTest, MarksTheNamesEqualToAnotherIgnoringCase) {
@@ -85,7 +81,7 @@ TEST(MarkLookAlikesTest, MarksTheNamesEqualToAnotherIgnoringCase) {
     SCOPED_TRACE(c.rule);
     std::vector<std::string> names = c.names;
     std::vector<std::string> given(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) NameAsGiven(names[i], given[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) given[i] = NameAsGiven(names[i]);
     std::vector<std::size_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),

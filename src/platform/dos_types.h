@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace velto {
 
@@ -22,17 +23,26 @@ enum class DosError : std::uint16_t {
   CannotMake = 82,        // no room for another directory entry
 };
 
-// What a call answers: a value, or the code it was refused with.
+// What a call answers: a value, or the code it was refused with. A refusal may carry the
+// system's own reason: with PathNotFound which directory is missing ("/srv/bbs does not
+// exist"); with another error one line that names the file refused and why (a rule of this
+// system, the process that holds a lock).
 template <class T>
 struct DosResult {
+  DosResult(T answer = {}, DosError refusal = DosError::None, std::string why = {})
+      : value(std::move(answer)), error(refusal), reason(std::move(why)) {}
   T value{};
   DosError error = DosError::None;
+  std::string reason;
   bool ok() const { return error == DosError::None; }
 };
 
 // An answer with no value.
 struct DosStatus {
+  DosStatus(DosError refusal = DosError::None, std::string why = {})
+      : error(refusal), reason(std::move(why)) {}
   DosError error = DosError::None;
+  std::string reason;
   bool ok() const { return error == DosError::None; }
 };
 

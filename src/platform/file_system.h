@@ -18,8 +18,8 @@ using FileHandle = std::int32_t;
 // Access code of Open File (function 3Dh).
 enum class OpenAccess : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 
-// Origin of Move File Pointer (function 42h).
-enum class SeekOrigin : std::uint8_t { Start = 0, Current = 1, End = 2 };
+// Origin of Move File Pointer (function 42h); the run never moves from the current position.
+enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
 
 // What Get Device Information (function 44h, subfunction 0) tells of an open handle.
 struct DeviceInfo {
@@ -75,8 +75,9 @@ struct EntryName {
 using DetailsNotNeeded = std::function<bool(const EntryName& name)>;
 
 // The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
-// relative to the current directory; a refusal comes back as a DosError, a device failure goes
-// to the critical-error handler and the call does not return.
+// relative to the current directory; a refusal comes back as a DosError, with the reason when a
+// rule of this system made it (an owner, a link, several names that match ignoring case), a
+// device failure goes to the critical-error handler and the call does not return.
 class FileSystem : public CriticalErrorSink {
  public:
   virtual ~FileSystem() = default;
@@ -113,9 +114,6 @@ class FileSystem : public CriticalErrorSink {
   // Where the open file's data are now, for a message: its current name on the system, or
   // empty when that cannot be told.
   virtual std::string DescribeOpenFile(FileHandle handle) = 0;
-  // Why the last refusal of a name was made, when a rule of this system refused it (an owner,
-  // a link, several names that match ignoring case); empty otherwise. Taking it clears it.
-  std::string TakeRefusalReason() { return std::exchange(refusal_reason_, {}); }
 
   // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
   // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
@@ -134,9 +132,6 @@ class FileSystem : public CriticalErrorSink {
   virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
   // Set Current Directory (3Bh), path read up to its first NUL.
   virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
-
- protected:
-  std::string refusal_reason_;  // TakeRefusalReason
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

@@ -14,6 +14,8 @@ class Printer {
   virtual ~Printer() = default;
   // Sends the bytes; opened on first use.
   virtual PrinterStatus Write(std::string_view bytes) = 0;
+  // The device the bytes go to, for a message.
+  virtual std::string_view DeviceName() const { return "the printer"; }
 };
 
 }  // namespace velto

@@ -114,6 +114,13 @@ class UnquotedItem {
   ItemText text_;
 };
 
+// A refused read or close of the listing; the top names the listing.
+[[noreturn]] void RaiseRefused(DosError error, const std::string& reason, std::string_view what) {
+  if (!reason.empty()) RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), reason);
+  RaiseRunErrorFor(RunErrorFor(Operation::DiskFileIo, error),
+                   "listing " + std::string(what) + ": " + std::string(CauseText(error)));
+}
+
 }  // namespace
 
 MemoryByteSource::MemoryByteSource(std::string bytes, std::size_t chunk)
@@ -131,14 +138,14 @@ ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle)
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
   const DosResult<std::size_t> read = file_system_.Read(file_.handle(), buffer);
-  if (!read.ok()) RaiseRunError(DiskRefusalNumber(read.error));
+  if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read");
   return read.value;
 }
 
 void ListingFileSource::Close() {
   if (!file_.is_open()) return;
   const DosStatus closed = file_.Close();
-  if (!closed.ok()) RaiseRunError(DiskRefusalNumber(closed.error));
+  if (!closed.ok()) RaiseRefused(closed.error, closed.reason, "cannot be closed");
 }
 
 ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size,
@@ -207,7 +214,10 @@ const ListingItem& ListingReader::ReadItem() {
   line_start_ = false;  // until a line end ends the item
   while (Peek() == kBlank) Next();
   const int first = Peek();
-  if (first == kEnd) RaiseRunError(run_error::kInputPastEndOfFile);
+  if (first == kEnd) {
+    RaiseRunErrorFor(RunError::InputPastEndOfFile,
+                     "listing ends in a line of blanks without a line end");
+  }
   if (first == kQuote) {
     Next();
     ReadQuotedItem();

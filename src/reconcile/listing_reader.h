@@ -37,8 +37,8 @@ class MemoryByteSource : public ByteSource {
 };
 
 // File 1, open for reading, owned here: closed by Close, or released when a failure leaves it
-// open. A refused read stops the run with 75 "Path/File access error" (70 "Permission denied"
-// for a sharing or lock violation).
+// open. A refused read stops the run by the rule of a disk file's read
+// (RunErrorFor, Operation::DiskFileIo).
 class ListingFileSource : public ByteSource {
  public:
   ListingFileSource(FileSystem& file_system, FileHandle handle);
@@ -86,8 +86,8 @@ class ListingReader {
   // The end-of-file test: no byte left, or the next byte is Ctrl-Z (for good once seen). The
   // byte looked at is not consumed. UTF-8 byte order marks at the start of a line are no bytes.
   bool AtEnd();
-  // Reads one item, which stays valid until the next read. Raises 62 "Input past end of file"
-  // when the file ends while the item is only blanks.
+  // Reads one item, which stays valid until the next read. Raises
+  // RunError::InputPastEndOfFile when the file ends while the item is only blanks.
   const ListingItem& ReadItem();
 
  private:

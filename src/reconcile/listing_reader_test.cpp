@@ -54,7 +54,7 @@ ItemOutcome ReadAllItems(ByteSource& source, std::size_t buffer_size) {
   try {
     while (!reader.AtEnd()) outcome.items.push_back(reader.ReadItem());
   } catch (const RunStop& stop) {
-    outcome.error = stop.number;
+    outcome.error = Number(stop.error);
   }
   return outcome;
 }
@@ -222,7 +222,7 @@ TEST(ListingReader, EndWhileOnlyBlanksIs62) {
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.rule);
-    EXPECT_EQ(ReadAll(c.bytes), (Outcome{c.keys, run_error::kInputPastEndOfFile}));
+    EXPECT_EQ(ReadAll(c.bytes), (Outcome{c.keys, Number(RunError::InputPastEndOfFile)}));
   }
 }
 
@@ -392,7 +392,7 @@ class WholeItemReader {
       if (line_start_) SkipByteOrderMarks();
       if (Peek() == kEnd) break;
       if (!ReadItem(outcome.items)) {
-        outcome.error = run_error::kInputPastEndOfFile;
+        outcome.error = Number(RunError::InputPastEndOfFile);
         break;
       }
     }

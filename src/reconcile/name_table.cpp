@@ -18,19 +18,9 @@ constexpr std::size_t kRestHead = 5;
 FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
   const std::string full_path = MakeFullPath(file_system, listing_path);
   const DosResult<FileHandle> opened = file_system.Open(full_path, OpenAccess::Read);
-  switch (opened.error) {
-    case DosError::None:
-      return opened.value;
-    case DosError::PathNotFound:
-      RaiseRunError(run_error::kPathNotFound);
-    case DosError::AccessDenied:
-      RaiseRunError(run_error::kPathFileAccessError);
-    case DosError::SharingViolation:
-    case DosError::LockViolation:
-      RaiseRunError(run_error::kPermissionDenied);
-    default:  // the file is not there, or the open failed otherwise
-      RaiseRunError(run_error::kFileNotFound);
-  }
+  if (opened.ok()) return opened.value;
+  RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
+                RefusalDetail(listing_path, "listing", opened.error, opened.reason));
 }
 
 }  // namespace
@@ -157,7 +147,10 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     const ListingItem& item = reader.ReadItem();
     step(Statement::CountItem);
     step(Statement::StoreKey);
-    if (!table.Store(item)) RaiseRunError(run_error::kSubscriptOutOfRange);  // no room for it
+    if (!table.Store(item)) {  // no room for it
+      RaiseRunError(RunError::SubscriptOutOfRange, listing_path + ": listing holds more than " +
+                                                       std::to_string(table.Capacity()) + " items");
+    }
     step(Statement::ReadingIndicator);
     if (item_stored) item_stored();
   }

@@ -25,6 +25,8 @@ class NameTable {
   // A table that holds up to `capacity` items.
   explicit NameTable(std::size_t capacity = kCapacity) : capacity_(capacity) {}
 
+  // The most items the table holds.
+  std::size_t Capacity() const { return capacity_; }
   // Forgets every item; the capacity stays.
   void Clear();
   // Stores the names the item lists: its key as a 12-column field, and its head when it begins

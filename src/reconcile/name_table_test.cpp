@@ -22,7 +22,7 @@ class RecordingCheck : public StatementCheck {
   void Before(Statement statement) override {
     last = statement;
     if (break_at && *break_at == statement && --break_after == 0) {
-      throw RunStop{StopKind::Break, 0, 0};
+      throw RunStop{StopKind::Break, RunError{}, 0};
     }
   }
   Statement last = Statement::SplitCommandLine;
@@ -34,7 +34,7 @@ class RecordingCheck : public StatementCheck {
 class ThrowingHandler : public CriticalErrorHandler {
  public:
   [[noreturn]] void OnCriticalError(const CriticalFault&) override {
-    RaiseRunError(run_error::kDiskNotReady);
+    RaiseRunError(RunError::DiskNotReady);
   }
 };
 
@@ -51,7 +51,7 @@ class LoadNameTableTest : public ::testing::Test {
     try {
       LoadNameTable(fs, check, path, *table, [this] { ++indicated; });
     } catch (const RunStop& stop) {
-      return stop.number;
+      return Number(stop.error);
     }
     return std::nullopt;
   }
@@ -114,7 +114,7 @@ TEST_F(LoadNameTableTest, AFullTableLoads) {
 TEST_F(LoadNameTableTest, OneItemMoreIs9InLine200) {
   table = std::make_unique<NameTable>(3);
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(4) + "MORE\r\n");
-  EXPECT_EQ(Load(), run_error::kSubscriptOutOfRange);
+  EXPECT_EQ(Load(), Number(RunError::SubscriptOutOfRange));
   EXPECT_EQ(check.last, Statement::StoreKey);
   EXPECT_EQ(LastLabel(), 200);
   EXPECT_EQ(indicated, 3u);  // the fourth item was read, not stored
@@ -128,12 +128,12 @@ TEST_F(LoadNameTableTest, ALoadKeepsTheCapacity) {
   fs.AddFile("C:\\UPLOADS\\ONE.LST", Listing(3));
   fs.AddFile("C:\\UPLOADS\\TWO.LST", Listing(4));
   ASSERT_EQ(Load("ONE.LST"), std::nullopt);
-  EXPECT_EQ(Load("TWO.LST"), run_error::kSubscriptOutOfRange);
+  EXPECT_EQ(Load("TWO.LST"), Number(RunError::SubscriptOutOfRange));
 }
 
 TEST_F(LoadNameTableTest, BlanksAtTheEndAre62InLine200) {
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", "A\r\n   ");
-  EXPECT_EQ(Load(), run_error::kInputPastEndOfFile);
+  EXPECT_EQ(Load(), Number(RunError::InputPastEndOfFile));
   EXPECT_EQ(LastLabel(), 200);
   EXPECT_EQ(indicated, 1u);
   EXPECT_TRUE(IsNameListed(*table, "A"));
@@ -148,18 +148,22 @@ TEST_F(LoadNameTableTest, OpenFailuresStopInLine1) {
     int error;
   };
   const OpenCase cases[] = {
-      {"no such file", "MISSING.LST", std::nullopt, run_error::kFileNotFound},
-      {"no such directory", "\\NODIR\\DIR01.LST", std::nullopt, run_error::kPathNotFound},
-      {"a directory", "..\\UPLOADS", std::nullopt, run_error::kPathFileAccessError},
-      {"access refused", "DIR01.LST", DosError::AccessDenied, run_error::kPathFileAccessError},
-      {"sharing violation", "DIR01.LST", DosError::SharingViolation, run_error::kPermissionDenied},
-      {"lock violation", "DIR01.LST", DosError::LockViolation, run_error::kPermissionDenied},
-      {"any other refusal", "DIR01.LST", DosError::TooManyOpenFiles, run_error::kFileNotFound},
-      {"a wildcard", "DIR*.LST", std::nullopt, run_error::kBadFileName},
-      {"a second dot", "DIR.01.LST", std::nullopt, run_error::kBadFileName},
-      {"above the root", "..\\..\\DIR01.LST", std::nullopt, run_error::kBadFileName},
-      {"too long", std::string(130, 'A'), std::nullopt, run_error::kBadFileName},
-      {"relative on a missing drive", "Q:DIR01.LST", std::nullopt, run_error::kDeviceUnavailable},
+      {"no such file", "MISSING.LST", std::nullopt, Number(RunError::FileNotFound)},
+      {"no such directory", "\\NODIR\\DIR01.LST", std::nullopt, Number(RunError::PathNotFound)},
+      {"a directory", "..\\UPLOADS", std::nullopt, Number(RunError::PathFileAccessError)},
+      {"access refused", "DIR01.LST", DosError::AccessDenied,
+       Number(RunError::PathFileAccessError)},
+      {"sharing violation", "DIR01.LST", DosError::SharingViolation,
+       Number(RunError::PermissionDenied)},
+      {"lock violation", "DIR01.LST", DosError::LockViolation, Number(RunError::PermissionDenied)},
+      {"any other refusal", "DIR01.LST", DosError::TooManyOpenFiles,
+       Number(RunError::FileNotFound)},
+      {"a wildcard", "DIR*.LST", std::nullopt, Number(RunError::BadFileName)},
+      {"a second dot", "DIR.01.LST", std::nullopt, Number(RunError::BadFileName)},
+      {"above the root", "..\\..\\DIR01.LST", std::nullopt, Number(RunError::BadFileName)},
+      {"too long", std::string(130, 'A'), std::nullopt, Number(RunError::BadFileName)},
+      {"relative on a missing drive", "Q:DIR01.LST", std::nullopt,
+       Number(RunError::DeviceUnavailable)},
   };
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", "A\r\n");
   for (const OpenCase& c : cases) {
@@ -181,10 +185,10 @@ TEST_F(LoadNameTableTest, ReadFailuresCloseTheFileFirst) {
     int error;
   };
   const ReadCase cases[] = {
-      {"access refused", 1, DosError::AccessDenied, run_error::kPathFileAccessError},
-      {"sharing violation", 1, DosError::SharingViolation, run_error::kPermissionDenied},
-      {"lock violation", 1, DosError::LockViolation, run_error::kPermissionDenied},
-      {"in the second buffer", 2, DosError::AccessDenied, run_error::kPathFileAccessError},
+      {"access refused", 1, DosError::AccessDenied, Number(RunError::PathFileAccessError)},
+      {"sharing violation", 1, DosError::SharingViolation, Number(RunError::PermissionDenied)},
+      {"lock violation", 1, DosError::LockViolation, Number(RunError::PermissionDenied)},
+      {"in the second buffer", 2, DosError::AccessDenied, Number(RunError::PathFileAccessError)},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -195,7 +199,7 @@ TEST_F(LoadNameTableTest, ReadFailuresCloseTheFileFirst) {
       LoadNameTable(files, check, "DIR01.LST", *table, {});
       ADD_FAILURE() << "the load went on";
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.number, c.error);
+      EXPECT_EQ(Number(stop.error), c.error);
     }
     EXPECT_EQ(LastLabel(), 200);
     EXPECT_TRUE(files.OpenHandles().empty());  // given up on the way to the stop
@@ -207,7 +211,7 @@ TEST_F(LoadNameTableTest, NoStopLeavesTheFileOpen) {
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(10));
   // A device failure inside a read.
   fs.FailCall(FsCall::Read, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
-  EXPECT_EQ(Load(), run_error::kDiskNotReady);
+  EXPECT_EQ(Load(), Number(RunError::DiskNotReady));
   EXPECT_TRUE(fs.OpenHandles().empty());
   // A break at any statement of the loop.
   for (const Statement at :

@@ -25,8 +25,10 @@ namespace {
 
 constexpr std::size_t kMaxFullPath = 129;
 
-[[noreturn]] void RaiseBadFileName() {
-  RaiseRunError(run_error::kBadFileName);
+// Stops the run for `path`, naming the part of the rule it breaks.
+[[noreturn]] void RaiseBadFileName(std::string_view path, std::string_view broken) {
+  RaiseRunError(RunError::BadFileName,
+                std::string(path) + ": bad file name: " + std::string(broken));
 }
 
 // Control characters, DOS's eleven refused punctuation marks and the two wildcards. The colon
@@ -37,20 +39,32 @@ bool IsRefusedCharacter(char c) {
   return kRefused.find(c) != std::string_view::npos;
 }
 
+// Which character the rule refuses, for standard error: a printable one quoted, a control
+// character by its code.
+std::string RefusedCharacterText(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code < 32) return "control character " + std::to_string(code) + " not allowed";
+  return std::string("character '") + c + "' not allowed";
+}
+
 // One finished component, as typed, into `full` ("C:" followed by "\NAME" per component).
-void AddComponent(std::string& full, const std::string& component) {
+void AddComponent(std::string& full, const std::string& component, std::string_view path) {
   if (component == ".") return;
   if (component == "..") {
-    if (full.size() == 2) RaiseBadFileName();  // above the root
+    if (full.size() == 2) RaiseBadFileName(path, "\"..\" above the root");
     full.erase(full.rfind('\\'));
     return;
   }
   // ".X", "..." and every other name that begins with a dot; a second dot in a name.
-  if (!component.empty() && component.front() == '.') RaiseBadFileName();
-  if (std::count(component.begin(), component.end(), '.') > 1) RaiseBadFileName();
+  if (!component.empty() && component.front() == '.') {
+    RaiseBadFileName(path, "a name that begins with a dot");
+  }
+  if (std::count(component.begin(), component.end(), '.') > 1) {
+    RaiseBadFileName(path, "a name with two dots");
+  }
   full += '\\';
   full += component;
-  if (full.size() > kMaxFullPath) RaiseBadFileName();
+  if (full.size() > kMaxFullPath) RaiseBadFileName(path, "full path longer than 129 characters");
 }
 
 }  // namespace
@@ -60,7 +74,7 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
     const char letter = AsciiUpper(path[0]);
-    if (letter < 'A' || letter > 'Z') RaiseBadFileName();
+    if (letter < 'A' || letter > 'Z') RaiseBadFileName(path, "no drive letter before the colon");
     drive = static_cast<std::uint8_t>(letter - 'A');
     rest = path.substr(2);
   } else {
@@ -72,7 +86,10 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
     // Get Current Directory counts drives from 1 (0 is the current drive).
     DosResult<std::string> directory =
         file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
-    if (!directory.ok()) RaiseRunError(run_error::kDeviceUnavailable);
+    if (!directory.ok()) {
+      RaiseRunError(RunError::DeviceUnavailable,
+                    std::string(path) + ": no drive " + static_cast<char>('A' + drive) + ":");
+    }
     body = directory.value + '\\';
     body += rest;
   } else {
@@ -86,14 +103,14 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   std::string component;
   for (const char c : components) {
     if (IsDosSeparator(c)) {
-      AddComponent(full, component);
+      AddComponent(full, component, path);
       component.clear();
       continue;
     }
-    if (IsRefusedCharacter(c)) RaiseBadFileName();
+    if (IsRefusedCharacter(c)) RaiseBadFileName(path, RefusedCharacterText(c));
     component += c;  // as typed: the lookup tries it first
   }
-  AddComponent(full, component);
+  AddComponent(full, component, path);
   if (full.size() == 2) full += '\\';
   return full;
 }

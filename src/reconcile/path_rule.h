@@ -9,8 +9,8 @@
 namespace velto {
 
 // Drive, current directory for a relative name, components as typed (the lookup tries that
-// spelling first) with "." and ".." resolved: a full path of at most 129 characters. Raises 64 "Bad
-// file name" or 68 "Device unavailable".
+// spelling first) with "." and ".." resolved: a full path of at most 129 characters. Raises
+// RunError::BadFileName or RunError::DeviceUnavailable.
 std::string MakeFullPath(FileSystem& file_system, std::string_view path);
 
 }  // namespace velto

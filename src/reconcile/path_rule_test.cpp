@@ -70,7 +70,7 @@ std::optional<int> ErrorOf(FileSystem& file_system, std::string_view path) {
   try {
     MakeFullPath(file_system, path);
   } catch (const RunStop& stop) {
-    return stop.number;
+    return Number(stop.error);
   }
   return std::nullopt;
 }
@@ -156,7 +156,7 @@ TEST(MakeFullPath, RefusesBadNamesWith64) {
   DrivesOnly drives;
   for (const BadName& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(ErrorOf(drives, c.path), run_error::kBadFileName);
+    EXPECT_EQ(ErrorOf(drives, c.path), Number(RunError::BadFileName));
   }
 }
 
@@ -172,14 +172,14 @@ TEST(MakeFullPath, AllowsExactly129Characters) {
 
 TEST(MakeFullPath, RelativeNameOnMissingDriveIs68) {
   DrivesOnly drives;
-  EXPECT_EQ(ErrorOf(drives, "Q:x.lst"), run_error::kDeviceUnavailable);
-  EXPECT_EQ(ErrorOf(drives, "q:"), run_error::kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(drives, "Q:x.lst"), Number(RunError::DeviceUnavailable));
+  EXPECT_EQ(ErrorOf(drives, "q:"), Number(RunError::DeviceUnavailable));
   // The drive is asked before the rest is looked at.
-  EXPECT_EQ(ErrorOf(drives, "Q:a*b"), run_error::kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(drives, "Q:a*b"), Number(RunError::DeviceUnavailable));
   // An absolute name asks for no current directory: the open decides.
   EXPECT_EQ(MakeFullPath(drives, "Q:\\x.lst"), "Q:\\x.lst");
   drives.current_drive = 16;  // a current drive that has no directory to give
-  EXPECT_EQ(ErrorOf(drives, "x.lst"), run_error::kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(drives, "x.lst"), Number(RunError::DeviceUnavailable));
 }
 
 }  // namespace

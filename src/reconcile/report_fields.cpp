@@ -31,9 +31,7 @@ ReportHour AmPmRule(int hour) {
 
 std::string ReportName(std::string_view given, std::string_view look_alike_spelling) {
   if (look_alike_spelling.empty()) return std::string(given);
-  std::string shown;
-  NameAsSpelled(look_alike_spelling, shown);
-  return shown;
+  return NameAsSpelled(look_alike_spelling);
 }
 
 std::string NameField(std::string_view name) {

@@ -75,7 +75,7 @@ int StopNumber(const std::function<void()>& action) {
     action();
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.kind, StopKind::RunError);
-    return stop.number;
+    return Number(stop.error);
   }
   return 0;
 }
@@ -401,7 +401,7 @@ TEST_F(ReportFileTest, TheListingIsRefusedAsTheReport) {
       report.WriteReportHeader(name, "C:\\UPLOADS", "FILES.BBS");
       ADD_FAILURE() << "not refused";
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.number, 75);
+      EXPECT_EQ(Number(stop.error), 75);
       EXPECT_EQ(stop.detail, std::string(name) + ": refused: the report is the listing");
     }
     EXPECT_EQ(Label(), 210);

@@ -27,6 +27,14 @@ struct DescriptorCase {
   std::string after = "";  // what the script wrote behind the block
 };
 
+// A lock's holder is named by its process id, which differs from run to run: "(process N)".
+std::string WithoutPid(std::string text) {
+  const std::size_t at = text.find("(process ");
+  const std::size_t end = at == std::string::npos ? at : text.find(')', at);
+  if (end != std::string::npos) text.replace(at, end - at + 1, "(process N)");
+  return text;
+}
+
 class DescriptorTest : public ::testing::TestWithParam<DescriptorCase> {
  protected:
   TempDir temp_;
@@ -62,7 +70,11 @@ TEST_P(DescriptorTest, ReportGoesToTheDescriptorGiven) {
     EXPECT_EQ(Visible(masked), Visible(c.kept + block + c.after));
   }
   if (c.error_line != nullptr) {
-    EXPECT_EQ(result.err, std::string("velto: ") + c.error_line + "\n");
+    std::string line = c.error_line;
+    if (const auto at = line.find("{temp}"); at != std::string::npos) {
+      line.replace(at, 6, temp_.path());
+    }
+    EXPECT_EQ(WithoutPid(result.err), "velto: " + line + "\n");
   } else if (where != "err") {
     EXPECT_EQ(result.err, "");
   }
@@ -86,7 +98,8 @@ const DescriptorCase kDescriptorCases[] = {
     {"the lock held on that descriptor by the script", "/dev/fd/3",
      "exec 3>>R.TXT; flock -n 3 && VELTO", "OLD\r\n", 0, "R.TXT", "OLD\r\n", nullptr},
     {"the lock held by another open of the file", "/dev/fd/3",
-     "flock -n R.TXT -c \"VELTO 3>>R.TXT\"", "OLD\r\n", 70, "", "", nullptr},
+     "flock -n R.TXT -c \"VELTO 3>>R.TXT\"", "OLD\r\n", 70, "", "",
+     "{temp}/R.TXT: locked by another process (process N)"},
     {"a descriptor not open", "/dev/fd/7", "VELTO 7<&-", "", 75, "", "",
      "/dev/fd/7: refused: descriptor 7 is not open"},
     {"a directory", "/dev/fd/3", "VELTO 3<board", "", 75, "", "",

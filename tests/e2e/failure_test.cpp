@@ -1,9 +1,15 @@
-// Runs that stop on a failure: the exact failure report on standard output, the error's
-// number as exit code, and nothing in the tree made or changed.
+// Runs that stop on a failure: the exact failure report on standard output, one line on
+// standard error that says what failed and why, the error's number as exit code, and nothing
+// in the tree made or changed.
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "e2e_support.h"
 #include "normal_run.h"
@@ -121,6 +127,66 @@ const FailureCase kFailureCases[] = {
      RunAs::Unprivileged},
 };
 
+// The one line on standard error of each case: what failed and why. "{temp}" stands for the
+// temporary directory, "{arg0}" for the first argument.
+const std::map<std::string_view, std::string_view> kErrorLines = {
+    {"NoArguments", "velto: expected LISTING DIRECTORY REPORT, got 0 arguments; see velto --help"},
+    {"OneArgument", "velto: expected LISTING DIRECTORY REPORT, got 1 argument; see velto --help"},
+    {"TwoArguments", "velto: expected LISTING DIRECTORY REPORT, got 2 arguments; see velto --help"},
+    {"TailOver126", "velto: command line longer than 126 characters; see velto --help"},
+    {"MissingScanPath", "velto: nowhere: checked directory: {temp}/nowhere does not exist"},
+    {"EmptyScanPath", "velto: \"\": checked directory: no such directory"},
+    {"ScanPathIsAFile",
+     "velto: board/files.bbs: checked directory: {temp}/board/files.bbs is not a directory"},
+    {"ScanPathRefused", "velto: board/subdir: checked directory: access denied"},
+    {"MissingListing", "velto: nolist.bbs: listing not found"},
+    {"ListingIsADirectory", "velto: {temp}/board/subdir: a directory, not a file"},
+    {"ListingInMissingDirectory",
+     "velto: nodir\\files.bbs: listing: {temp}/board/nodir does not exist"},
+    {"ListingOnMissingDrive", "velto: d:files.bbs: no drive D:"},
+    {"ListingNameWithPlus", "velto: a+b.bbs: bad file name: character '+' not allowed"},
+    {"ListingNameWithSemicolon", "velto: a;b.bbs: bad file name: character ';' not allowed"},
+    {"ListingNameWithBar", "velto: a|b.bbs: bad file name: character '|' not allowed"},
+    {"ListingNameWithWildcard", "velto: files?.bbs: bad file name: character '?' not allowed"},
+    {"ListingNameWithTwoDots", "velto: a.b.c: bad file name: a name with two dots"},
+    {"ListingNameBeginningWithDot", "velto: .bbs: bad file name: a name that begins with a dot"},
+    {"ListingNameOfThreeDots",
+     "velto: ...\\files.bbs: bad file name: a name that begins with a dot"},
+    {"ListingAboveTheRoot",
+     "velto: ..\\..\\..\\..\\..\\files.bbs: bad file name: \"..\" above the root"},
+    {"ListingPathOver129", "velto: {arg0}: bad file name: full path longer than 129 characters"},
+    {"ListingOfAMillionAndOneItems", "velto: files.bbs: listing holds more than 1000000 items"},
+    {"ListingEndingInBlanks",
+     "velto: files.bbs: listing ends in a line of blanks without a line end"},
+    {"ListingWithBlanksBeforeCtrlZ",
+     "velto: files.bbs: listing ends in a line of blanks without a line end"},
+    {"EmptyReportPath", "velto: the report argument is empty"},
+    {"ReportNameWithPlus", "velto: new+.txt: bad file name: character '+' not allowed"},
+    {"ReportOnMissingDrive", "velto: d:new.txt: no drive D:"},
+    {"ReportInMissingDirectory",
+     "velto: nodir\\new.txt: report: {temp}/board/nodir does not exist"},
+    {"ReportIsADirectory", "velto: {temp}/board/subdir: a directory, not a file"},
+    {"ReportIsASocket", "velto: {temp}/board/SOCK: a socket, not a file"},
+    {"ReportOnFullDevice", "velto: /dev/full: disk full; the report keeps its last whole line"},
+    {"ReadOnlyReport", "velto: old.txt: report: access denied"},
+
+};
+
+// The line a case's run must write on standard error, its newline included.
+std::string ErrorLineOf(const FailureCase& c, const std::string& temp) {
+  const auto found = kErrorLines.find(c.name);
+  if (found == kErrorLines.end()) return "(no line given for this case)";
+  std::string line(found->second);
+  for (const auto& [mark, text] : {std::pair<std::string_view, std::string>{"{temp}", temp},
+                                   {"{arg0}", c.args.empty() ? "" : c.args[0]}}) {
+    for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at)) {
+      line.replace(at, mark.size(), text);
+      at += text.size();
+    }
+  }
+  return line + "\n";
+}
+
 // Names the case in test output.
 void PrintTo(const FailureCase& c, std::ostream* out) {
   *out << c.name;
@@ -141,6 +207,7 @@ TEST_P(FailureTest, StopsWithTheExactReportAndChangesNothing) {
 
   EXPECT_TRUE(IsFailureReport(result.out, c.message, c.label));
   EXPECT_EQ(result.exit_code, c.exit_code) << "standard error: " << result.err;
+  EXPECT_EQ(result.err, ErrorLineOf(c, temp_.path())) << "standard error";
   EXPECT_EQ(SnapshotTree(temp_.path()), before) << "the failed run changed the tree";
 }
 
@@ -180,6 +247,9 @@ TEST_F(StopTest, ReportLockedByAnotherProcessGives70AndStaysUnchanged) {
 
   EXPECT_TRUE(IsFailureReport(locked.out, "Permission denied", 210));
   EXPECT_EQ(locked.exit_code, 70);
+  // The holder named, as Linux's /proc/locks tells it.
+  EXPECT_EQ(locked.err, "velto: " + report + ": locked by another process (process " +
+                            std::to_string(getpid()) + ")\n");
   EXPECT_EQ(ReadFile(report), "AN EARLIER REPORT\r\n");
 
   // Once the lock is given up, the same run goes through.

@@ -75,28 +75,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                                            SignalCase{"Sigquit", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Held in the middle of the walk, the run waits for a key, not for the clock; the key goes on
+// with the walk and is dropped. A signal then ends the run before its pauses.
 TEST_F(TerminalTest, CtrlSHoldsTheRunUntilAKey) {
-  MakeSmallBoard();
-  auto session = StartSession({"FILES.BBS", "BOARD", "..\\NEW.TXT"});
+  MakeSlowBoard();
+  auto session = StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"});
   ASSERT_TRUE(session);
-  ASSERT_TRUE(session->WaitForText("Work Completed"));
+  ASSERT_TRUE(WaitForWalk(*session));
 
   session->SendKeys({"C-s"});
-  // Held: the pause's sleep has ended and the run waits for a key, not for the clock.
   ASSERT_TRUE(WaitForProcess(*session, 'S', SYS_ppoll));
-  EXPECT_TRUE(ScreenHas(session->Capture(), "Work Completed"));
+  const std::string report = FindIgnoringCase(temp_.path(), "NEW.TXT");
+  const off_t held_at = FileSize(report);
+  EXPECT_FALSE(ScreenHas(session->Capture(), "Work Completed"));
 
   session->SendKeys({"x"});
-  EXPECT_EQ(session->WaitForExit(), 0);
-  EXPECT_TRUE(ScreenIs(session->Capture(), Screen(25)));
+  ASSERT_TRUE(WaitForReportPast(report, held_at)) << "the walk goes on after the key";
+  const std::optional<int> pid = session->VeltoPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(session->WaitForExit(), 128 + SIGTERM);
   ExpectSettingsPutBack(*session);
   EXPECT_EQ(session->TypedForTheShell(), "") << "the key that ends the hold is discarded";
+  ExpectReportWithoutFooter();
 }
 
 TEST_F(TerminalTest, CtrlPWithoutAPrinterStopsWithDeviceTimeout) {
   if (PathExists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer at /dev/lp0";
   MakeSlowBoard();
-  auto session = StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"});
+  // Standard error to a file, as a log would take it.
+  auto session = StartSession({"..\\FILES.BBS", "BIG", "..\\NEW.TXT"},
+                              PaneSetup{80, 25, "sh -c 'exec \"$@\" 2>stderr.txt' sh"});
   ASSERT_TRUE(session);
   ASSERT_TRUE(WaitForWalk(*session));
 
@@ -120,6 +129,10 @@ TEST_F(TerminalTest, CtrlPWithoutAPrinterStopsWithDeviceTimeout) {
   EXPECT_EQ(session->WaitForExit(), 24);
   ExpectSettingsPutBack(*session);
   ExpectReportWithoutFooter();
+  // The device and the cause, and how the echo came to be on.
+  EXPECT_EQ(ReadFile(At(".tmux/stderr.txt")),
+            "velto: printer /dev/lp0: cannot be opened or is not ready (the printer echo was "
+            "turned on with Ctrl+P)\n");
 }
 
 // A parent program that runs velto and goes on after it: the keys of the run must reach
@@ -189,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Parents, ParentTest, ::testing::ValuesIn(kParents),
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgFinishesIt) {
+TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgResumesIt) {
   MakeSlowBoard();
   auto session = std::make_unique<TmuxSession>(
       At(".tmux"), std::vector<std::string>{"..\\FILES.BBS", "BIG", "..\\NEW.TXT"}, temp_.path());
@@ -209,18 +222,24 @@ TEST_F(TerminalTest, CtrlZSuspendsTheRunAndFgFinishesIt) {
       << "the shell's settings while the run is stopped";
 
   session->TypeLine("fg; echo $? > code.tmp; mv code.tmp code");
-  // The screen drawn again from the run's own picture, over what the shell wrote.
+  // The screen drawn again from the run's own picture, over what the shell wrote, and the
+  // walk going on; a signal then ends the run before its pauses.
   Screen expected = OpeningScreen("BIG", "..\\FILES.BBS", "..\\NEW.TXT");
-  expected[14] = std::string(31, ' ') + "Work Completed";
-  expected[17] = kFarewell;
+  expected[14] = std::string(31, ' ') + "Working";
   Screen seen;
-  ASSERT_TRUE(session->WaitForText(kFarewell, &seen));
+  EXPECT_TRUE(session->WaitForScreen([&](const Screen& screen) { return screen == expected; },
+                                     "the picture drawn again", &seen));
   EXPECT_TRUE(ScreenIs(seen, expected));
-  EXPECT_EQ(session->WaitForExit(), 0);
+  const std::string report = FindIgnoringCase(temp_.path(), "NEW.TXT");
+  ASSERT_TRUE(WaitForReportPast(report, FileSize(report))) << "the walk goes on after fg";
+  const std::optional<int> pid = session->VeltoPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(session->WaitForExit(), 128 + SIGTERM);
   session->TypeLine("stty -g > stty.tmp; mv stty.tmp stty.after");
   ASSERT_TRUE(WaitForFile(session->Control("stty.after")));
   ExpectSettingsPutBack(*session);
-  ExpectWholeReport();
+  ExpectReportWithoutFooter();
 }
 
 }  // namespace

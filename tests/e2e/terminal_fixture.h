@@ -67,10 +67,10 @@ class TerminalTest : public E2eTest {
     WriteFile(At(directory + "/FILES.BBS"), "FILES.BBS      1\r\nTWO.ZIP        1\r\n");
   }
 
-  // The board BIG, whose walk lasts long enough to be stopped in the middle, with its
-  // listing beside it.
-  void MakeSlowBoard() {
-    MakeSlowLinks(At("BIG"), At("CHAIN"), "F", kSlowDirectoryEntries);
+  // The board BIG (or `directory`), whose walk lasts long enough to be stopped in the middle,
+  // with its listing beside it.
+  void MakeSlowBoard(const std::string& directory = "BIG") {
+    MakeSlowLinks(At(directory), At("CHAIN"), "F", kSlowDirectoryEntries);
     WriteFile(At("FILES.BBS"), "NONE.ZIP       1\r\nNEITHER.ZIP    1\r\n");
   }
 
@@ -114,6 +114,18 @@ class TerminalTest : public E2eTest {
     }
     return ::testing::AssertionFailure()
            << "velto is not in state " << want << ": " << stat << " / syscall " << call;
+  }
+
+  // Waits until the report holds more than `size` bytes: the walk goes on.
+  static ::testing::AssertionResult WaitForReportPast(const std::string& report, off_t size) {
+    const auto end = std::chrono::steady_clock::now() + kScreenDeadline;
+    while (FileSize(report) <= size) {
+      if (std::chrono::steady_clock::now() > end) {
+        return ::testing::AssertionFailure() << report << " stays at " << size << " bytes";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionSuccess();
   }
 
   static std::string ReadProcFile(const std::string& path) {

@@ -1,7 +1,10 @@
 // velto on a real terminal of 80x25: the screens of a normal run, and the failure report
 // with its key prompt.
 
+#include <signal.h>
+
 #include <chrono>
+#include <optional>
 
 #include "e2e_support.h"
 #include "report.h"
@@ -11,37 +14,32 @@
 namespace velto::e2e {
 namespace {
 
-// A directory to check, named by a path whose length decides where the argument lines go.
-struct ScanCase {
-  const char* name;
-  std::string path;
-};
+// Long paths in the placements the screen model tables (the short ones every other terminal
+// test shows): a scan path of 46 characters ends in column 80, a listing path of 47 begins on
+// the row after its label, and a scan path of 81 goes on into a second row. The command line
+// holds at most 126 characters: the last takes a run of its own.
+const std::string kScanPath = "BOARD-" + std::string(40, 'X');
+const std::string kListingName = "FILES-" + std::string(34, 'L') + ".BBS";
+// 81 characters, rows 9 and 10; no longer, so that with the test directory's path the
+// listing's full path stays within 129 characters.
+const std::string kLongerThanARow = "BOARD-" + std::string(75, 'X');
 
-// Names the case in test output.
-void PrintTo(const ScanCase& c, std::ostream* out) {
-  *out << c.name;
-}
+class NormalScreenTest : public TerminalTest {};
 
-const ScanCase kScanCases[] = {
-    {"Short", "BOARD"},
-    {"EndingInColumn80", "BOARD-" + std::string(40, 'X')},  // 46 characters
-    {"MovedToTheNextRow", "BOARD-" + std::string(41, 'X')},
-    // 81 characters, rows 9 and 10; no longer, so that with the test directory's path the
-    // listing's full path stays within 129 characters.
-    {"LongerThanARow", "BOARD-" + std::string(75, 'X')},
-};
-
-class NormalScreenTest : public TerminalTest, public ::testing::WithParamInterface<ScanCase> {};
-
-// Also the one test that measures the two real pauses, from the screen that shows each
-// message to the next.
-TEST_P(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
+// Also the one test that waits out and measures the two real pauses, from the screen that
+// shows each message to the next.
+TEST_F(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
   using Clock = std::chrono::steady_clock;
-  const std::string& scan = GetParam().path;
+  const std::string& scan = kScanPath;
+  const std::string listing = "..\\" + kListingName;
+  const std::string report = "..\\NEW.TXT";
+  ASSERT_EQ(scan.size(), 46u);
+  ASSERT_EQ(listing.size(), 47u);
   MakeSmallBoard(scan);
-  auto session = StartSession({"FILES.BBS", scan, "..\\NEW.TXT"});
+  WriteFile(At(kListingName), ReadFile(At(scan + "/FILES.BBS")));
+  auto session = StartSession({listing, scan, report});
   ASSERT_TRUE(session);
-  Screen expected = OpeningScreen(scan, "FILES.BBS", "..\\NEW.TXT");
+  Screen expected = OpeningScreen(scan, listing, report);
   expected[14] = std::string(31, ' ') + "Work Completed";
 
   // During the 2-second pause: "Work Completed" covers the field, the cursor two rows below.
@@ -84,8 +82,27 @@ TEST_P(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
   EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, NormalScreenTest, ::testing::ValuesIn(kScanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The walk's screen of a scan path longer than a row; a signal then ends the run, which
+// makes no pause.
+TEST_F(NormalScreenTest, AScanPathLongerThanARowGoesOnIntoTheRowAfter) {
+  MakeSlowBoard(kLongerThanARow);
+  auto session = StartSession({"..\\FILES.BBS", kLongerThanARow, "..\\NEW.TXT"});
+  ASSERT_TRUE(session);
+  Screen expected = OpeningScreen(kLongerThanARow, "..\\FILES.BBS", "..\\NEW.TXT");
+  expected[14] = std::string(31, ' ') + "Working";
+  // The indicator blinks: the screen with "Working" shown is waited for whole.
+  Screen seen;
+  EXPECT_TRUE(session->WaitForScreen([&](const Screen& screen) { return screen == expected; },
+                                     "the walk's screen", &seen));
+  EXPECT_TRUE(ScreenIs(seen, expected));
+
+  const std::optional<int> pid = session->VeltoPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(session->WaitForExit(), 128 + SIGTERM);
+  ExpectSettingsPutBack(*session);
+  EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
+}
 
 TEST_F(TerminalTest, MissingListingReportsBelowTheArgumentsAndWaitsForAKey) {
   MakeSmallBoard();
@@ -117,21 +134,36 @@ TEST_F(TerminalTest, OnASmallTerminalTheReportAndPromptAreInViewAndAResizeRedraw
   auto session = StartSession({"NOLIST.BBS", "BOARD", "..\\NEW.TXT"}, PaneSetup{40, 10, ""});
   ASSERT_TRUE(session);
 
-  Screen seen;
-  ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
   // Rows 5 to 14 of the picture; of the report's row its first 40 columns.
+  Screen seen;
+  ASSERT_TRUE(session->WaitForScreen(
+      [](const Screen& screen) {
+        return screen.size() == 10 && Row(screen, 10) == kKeyPrompt &&
+               Row(screen, 8) == "File not found in line 1 of module VELTO" &&
+               Row(screen, 4) == "Checking DOS Directory          - BOARD";
+      },
+      "the report and the key prompt in view at 40x10", &seen));
   ASSERT_EQ(seen.size(), 10u) << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 8), "File not found in line 1 of module VELTO") << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 10), kKeyPrompt) << ShowScreen(seen);
   EXPECT_EQ(Row(seen, 4), "Checking DOS Directory          - BOARD");
 
   session->Resize(80, 25);
-  Screen expected = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+  // The picture at 80x25, with the failure report as the screen shows it on row 12.
+  const auto picture = [](const Screen& screen) {
+    Screen whole = OpeningScreen("BOARD", "NOLIST.BBS", "..\\NEW.TXT");
+    whole[11] = Row(screen, 12);
+    whole[13] = kKeyPrompt;
+    return whole;
+  };
+  // The redraw is seen whole, never half done.
   ASSERT_TRUE(session->WaitForScreen(
-      [](const Screen& screen) { return ScreenHas(screen, "Trovant To RBBS Files Directory"); },
-      "the banner after the resize", &seen));
-  expected[11] = Row(seen, 12);
-  expected[13] = kKeyPrompt;
+      [&](const Screen& screen) {
+        return screen == picture(screen) &&
+               IsFailureReport("\r\n" + Row(screen, 12) + "\r\n", "File not found", 1);
+      },
+      "the whole picture redrawn at 80x25", &seen));
+  const Screen expected = picture(seen);
   EXPECT_TRUE(IsFailureReport("\r\n" + expected[11] + "\r\n", "File not found", 1));
   EXPECT_TRUE(ScreenIs(seen, expected));
 

@@ -1,7 +1,8 @@
 #pragma once
 // velto on a real terminal: a detached tmux session (80x25 unless asked otherwise) on a
-// server of its own, whose pane runs velto between two `stty -g` (under a parent program when
-// asked), or an interactive shell that is typed to; read back through capture-pane.
+// server of its own, whose socket lies in the control folder; its pane runs velto between two
+// `stty -g` (under a parent program when asked), or an interactive shell that is typed to;
+// read back through capture-pane.
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ class TmuxSession {
   std::vector<std::string> args_;
   std::string cwd_;
   PaneSetup setup_;
-  std::string socket_;
+  std::string socket_;  // the server's socket, in the control folder
   bool started_ = false;
 };
 

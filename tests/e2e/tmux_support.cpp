@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <atomic>
 #include <thread>
 
 #include "e2e_support.h"
@@ -11,12 +10,6 @@ namespace {
 
 constexpr std::string_view kSessionName = "velto-e2e";
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
-// A tmux server name that no other test, running at the same time, picks.
-std::string UniqueSocket() {
-  static std::atomic<unsigned> counter{0};
-  return "velto-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
 
 // The text in single quotes for sh.
 std::string ShellQuote(std::string_view text) {
@@ -44,17 +37,21 @@ TmuxSession::TmuxSession(std::string control_dir, std::vector<std::string> args,
       args_(std::move(args)),
       cwd_(std::move(cwd)),
       setup_(std::move(setup)),
-      socket_(UniqueSocket()) {
+      socket_(Control("tmux.socket")) {
   MakeDirs(control_dir_);
 }
 
 TmuxSession::~TmuxSession() {
-  // The pane's shell sleeps after the run: only the server's end stops it.
+  // The pane's shell sleeps after the run: only the server's end stops it. The server leaves
+  // its socket behind, which goes here (and with the test's folder in any case).
   if (started_) RunProgram(Tmux({"kill-server"}), RunOptions{"/"});
+  unlink(socket_.c_str());
 }
 
 std::vector<std::string> TmuxSession::Tmux(std::vector<std::string> args) const {
-  std::vector<std::string> argv{"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"};
+  // A server of the session's own, on a socket in its control folder: none in the user's
+  // tmux folder, none shared with a test that runs at the same time.
+  std::vector<std::string> argv{"/usr/bin/tmux", "-S", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }

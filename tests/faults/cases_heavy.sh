@@ -51,9 +51,15 @@ case_long_line_peak() {
   ((long <= short + RSS_NOISE_KIB)) || fail "the long line raised the peak by $((long - short)) KiB"
 }
 
-# A folder that holds a million entries cheaply: tmpfs when it has the inodes, else /tmp.
+# A folder that holds a million entries cheaply: a tmpfs of its own as root, else /dev/shm
+# when it has the inodes, else /tmp.
 make_big_folder() {
   local inodes
+  if [[ $(id -u) -eq 0 ]]; then
+    BIG=$(mktemp -d /tmp/velto-faults-big.XXXXXX)
+    mount_board_tmpfs "$BIG" $((MANY_FILES + FEW_FILES)) && return
+    rmdir "$BIG"
+  fi
   inodes=$(df --output=iavail /dev/shm 2>/dev/null | tail -n 1 | tr -d ' ')
   if [[ -n $inodes && $inodes -gt $((MANY_FILES + 100000)) ]]; then
     BIG=$(mktemp -d /dev/shm/velto-faults.XXXXXX)

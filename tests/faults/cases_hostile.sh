@@ -307,7 +307,7 @@ case_hostile_fifo_listing_sigterm() {
   wait_asleep
   signal_and_reap TERM 3
   [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
-  [[ $(cat "$WORK/out") == "*Break*" ]] || fail "standard output: $(cat -v "$WORK/out")"
+  [[ $(cat "$WORK/out") == "*Break*"$'\r' ]] || fail "standard output: $(cat -v "$WORK/out")"
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
   expect_nothing_else_changed
 }
@@ -475,7 +475,8 @@ case_hostile_full_disk_then_next_run() {
   before "$WORK/small/R.TXT"
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
   [[ $RC -eq 61 ]] || fail "exit code $RC, expected 61: $(cat -v "$WORK/out")"
-  expect_no_error_line
+  [[ $(cat "$WORK/err") == "velto: $WORK/small/R.TXT: disk full; the report keeps its last whole line" ]] ||
+    fail "standard error: $(cat "$WORK/err")"
   expect_nothing_else_changed "$WORK/small/R.TXT"
   [[ $(tail -c 2 "$WORK/small/R.TXT" | od -An -c | tr -d ' ') == '\r\n' ]] ||
     fail "the full disk left a torn line: $(tail -c 20 "$WORK/small/R.TXT" | cat -v)"
@@ -488,6 +489,47 @@ case_hostile_full_disk_then_next_run() {
   expect_done "$WORK/small/R.TXT"
   expect_whole_lines "$WORK/small/R.TXT"
   expect_nothing_else_changed "$WORK/small/R.TXT"
+}
+
+# A report that fills a tmpfs of 64 KiB to its last byte and ends in a Ctrl-Z and a few bytes
+# after it: the block goes over those bytes and the disk fills in its first write. For a
+# Ctrl-Z at each distance from the end (beyond 128 the block goes at the end) the run stops with
+# 61 and the report holds exactly what it held; with room made, the next run's block begins at
+# the Ctrl-Z.
+case_hostile_full_disk_over_ctrl_z() {
+  [[ $(id -u) -eq 0 ]] || skip "needs root to mount a small tmpfs"
+  make_hostile
+  mkdir "$WORK/small"
+  make_files "$WORK/board" 50
+  : >"$WORK/EMPTY.LST"
+  local distance size=65536
+  for distance in 1 2 60 127 128 129; do
+    mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>/dev/null || skip "cannot mount a tmpfs here"
+    MOUNTS=$WORK/small
+    {
+      head -c $((size - distance)) < <(yes "$(printf '%078d\r' 0)")
+      printf '\032'
+      head -c $((distance - 1)) /dev/zero | tr '\0' j
+    } >"$WORK/small/R.TXT"
+    cp "$WORK/small/R.TXT" "$WORK/R.OLD"
+    run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
+    [[ $RC -eq 61 ]] || fail "Ctrl-Z $distance from the end: exit code $RC, expected 61"
+    cmp -s "$WORK/R.OLD" "$WORK/small/R.TXT" ||
+      fail "Ctrl-Z $distance from the end: the report changed: $(cmp "$WORK/R.OLD" \
+        "$WORK/small/R.TXT" 2>&1); it ends in $(tail -c 40 "$WORK/small/R.TXT" | cat -v)"
+    mount -o remount,size=1m "$WORK/small"
+    run_velto "$WORK/EMPTY.LST" "$WORK/board" "$WORK/small/R.TXT"
+    expect_done "$WORK/small/R.TXT"
+    # Past 128 bytes the Ctrl-Z stays, and a CR LF ends the old bytes' torn line first.
+    local kept=$((distance > 128 ? size : size - distance))
+    local at=$((distance > 128 ? size + 2 : kept))
+    cmp -s -n "$kept" "$WORK/R.OLD" "$WORK/small/R.TXT" || fail "the next run changed the old bytes"
+    [[ $(tail -c +$((at + 1)) "$WORK/small/R.TXT" | head -c 22) =~ ^[0-9-]{10}\ {4}[0-9:]{8}$ ]] ||
+      fail "Ctrl-Z $distance from the end: the next block does not begin at offset $at"
+    umount "$WORK/small"
+    MOUNTS=
+  done
+  note "61 and the report unchanged for a Ctrl-Z 1, 2, 60, 127, 128 and 129 bytes from the end"
 }
 
 # --- Files that change under the run. ---

@@ -48,6 +48,11 @@ case_address_space_limit_peak() {
   run_velto_limited -v "$LIMIT_KIB" "$LISTING" "$BOARD" "$REPORT"
   [[ $RC -eq 0 ]] || skip "velto needs more than $LIMIT_KIB KiB to start here (exit $RC)"
   printf 'OLD BLOCK\r\n' >"$REPORT"
+  mkdir "$WORK/large"
+  if mount_board_tmpfs "$WORK/large" "$LIMIT_FILES"; then
+    cp -p "$BOARD"/* "$WORK/large/"
+    BOARD=$WORK/large
+  fi
   make_files "$BOARD" "$LIMIT_FILES"
   run_velto_limited -v "$LIMIT_KIB" "$LISTING" "$BOARD" "$REPORT"
   expect_stop 7 "Out of memory" 210

@@ -38,11 +38,15 @@ lock_check_report() {
   local round=$1 r=$2 landed=0 stopped=0 k rc
   for ((k = 0; k < LOCK_RUNS_PER_REPORT; k++)); do
     rc=$(cat "$WORK/rc.$round.$r.$k")
-    [[ ! -s $WORK/err.$round.$r.$k ]] || fail "standard error: $(cat "$WORK/err.$round.$r.$k")"
     case $rc in
-      0) landed=$((landed + 1)) ;;
+      0)
+        landed=$((landed + 1))
+        [[ ! -s $WORK/err.$round.$r.$k ]] || fail "standard error: $(cat "$WORK/err.$round.$r.$k")"
+        ;;
       70)
         stopped=$((stopped + 1))
+        grep -Eq "^velto: $WORK/reports/R$round-$r.TXT: locked by another process( \(process [0-9]+\))?\$" \
+          "$WORK/err.$round.$r.$k" || fail "standard error: $(cat "$WORK/err.$round.$r.$k")"
         grep -q "Permission denied in line 210 of module VELTO" "$WORK/out.$round.$r.$k" ||
           fail "a run stopped with 70 without its report: $(cat -v "$WORK/out.$round.$r.$k")"
         ;;

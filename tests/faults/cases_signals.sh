@@ -52,7 +52,7 @@ signal_detached() {
   RC=0
   wait "$pid" || RC=$?
   [[ $RC -eq $code ]] || fail "exit code $RC, expected $code"
-  [[ $(cat "$WORK/out") == "*Break*" ]] || fail "standard output: $(cat -v "$WORK/out")"
+  [[ $(cat "$WORK/out") == "*Break*"$'\r' ]] || fail "standard output: $(cat -v "$WORK/out")"
   [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
   expect_cut_report
 }
@@ -82,12 +82,13 @@ case_sigtstp_detached() {
 
 need_tmux() {
   command -v tmux >/dev/null || skip "no tmux"
-  TMUX_SOCKET=velto-faults-$$
 }
 
-# Starts `inner` (a bash script in $WORK) in a detached tmux session named "faults".
+# Starts `inner` (a bash script in $WORK) in a detached tmux session named "faults", on a
+# server of its own whose socket lies in $WORK (and goes with it).
 start_in_tmux() {
-  TERM=xterm tmux -L "$TMUX_SOCKET" -f /dev/null new-session -d -s faults -x 80 -y 25 \
+  TMUX_SOCKET=$WORK/tmux.socket
+  TERM=xterm tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -s faults -x 80 -y 25 \
     "bash $WORK/$1"
 }
 
@@ -117,7 +118,7 @@ signal_in_tmux() {
   local pid tty
   pid=$(cat "$WORK/pid")
   stop_mid_walk "$pid"
-  tty=$(tmux -L "$TMUX_SOCKET" display -p -t faults '#{pane_tty}')
+  tty=$(tmux -S "$TMUX_SOCKET" display -p -t faults '#{pane_tty}')
   [[ $(stty -g <"$tty") != $(cat "$WORK/stty.before") ]] || fail "the run did not set the terminal"
   kill "-$signal" "$pid"
   kill -CONT "$pid"
@@ -140,7 +141,7 @@ hangup_in_key_wait() {
   mkdir "$WORK/board"
   write_inner inner.sh "$ignore_hangup" MISSING.LST "$WORK/board" "$WORK/R.TXT"
   start_in_tmux "inner.sh $WORK"
-  wait_until 30 "the key prompt" bash -c "tmux -L $TMUX_SOCKET capture-pane -p -t faults |
+  wait_until 30 "the key prompt" bash -c "tmux -S $TMUX_SOCKET capture-pane -p -t faults |
     grep -q 'Hit any key to return to system'"
   local pid ticks
   pid=$(cat "$WORK/pid")
@@ -150,7 +151,7 @@ hangup_in_key_wait() {
     sleep 0.1
   done
   note "CPU time during the key wait: $(($(cpu_ticks "$pid") - ticks)) ticks in 0.5 s"
-  tmux -L "$TMUX_SOCKET" kill-session -t faults
+  tmux -S "$TMUX_SOCKET" kill-session -t faults
   wait_until 5 "the process to end after the terminal closed" process_gone "$pid"
 }
 
@@ -164,7 +165,8 @@ case_hangup_in_key_wait_signal_ignored() {
 }
 
 # Started in the background of an interactive shell (job control on), the run is not the
-# terminal's foreground job: the terminal's settings stay the shell's all through the run.
+# terminal's foreground job: the terminal's settings stay the shell's all through the run. Once
+# its block is complete the run is in its pauses, on the screen: a signal ends it there.
 case_background_run_keeps_terminal() {
   need_tmux
   make_work
@@ -173,13 +175,14 @@ case_background_run_keeps_terminal() {
   {
     echo 'cd "$1"; set -m'
     echo 'stty -g >stty.before'
-    echo './velto EMPTY.LST "$1/board" R.TXT & sleep 1'
+    echo './velto EMPTY.LST "$1/board" R.TXT &'
+    echo 'until grep -q "Report Completed" board/R.TXT 2>/dev/null; do sleep 0.02; done'
     echo 'stty -g >stty.during'
-    echo 'wait $!; echo $? >rc.tmp; stty -g >stty.after; mv rc.tmp rc'
+    echo 'kill -TERM $!; wait $!; echo $? >rc.tmp; stty -g >stty.after; mv rc.tmp rc'
   } >"$WORK/inner.sh"
   start_in_tmux "inner.sh $WORK"
   wait_until 30 "the run to end" test -e "$WORK/rc"
-  [[ $(cat "$WORK/rc") -eq 0 ]] || fail "exit code $(cat "$WORK/rc"), expected 0"
+  [[ $(cat "$WORK/rc") -eq 143 ]] || fail "exit code $(cat "$WORK/rc"), expected 143"
   cmp -s "$WORK/stty.before" "$WORK/stty.during" ||
     fail "a background run changed the terminal: $(cat "$WORK/stty.during")"
   cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal settings changed after the run"
@@ -200,5 +203,6 @@ sys.exit(subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=writer,
                          start_new_session=True))
 ' "$WORK/velto" MISSING.LST "$WORK/board" R.TXT 2>"$WORK/err" || RC=$?
   [[ $RC -eq 53 ]] || fail "exit code $RC, expected 53"
-  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+  [[ $(cat "$WORK/err") == "velto: MISSING.LST: listing not found" ]] ||
+    fail "standard error: $(cat "$WORK/err")"
 }

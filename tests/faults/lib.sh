@@ -38,7 +38,7 @@ cleanup() {
     # shellcheck disable=SC2086
     kill -9 $CLEANUP_PIDS 2>/dev/null
   fi
-  [[ -z ${TMUX_SOCKET:-} ]] || tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  [[ -z ${TMUX_SOCKET:-} ]] || tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null
   [[ -z ${MOUNTS:-} ]] || umount "$MOUNTS"
   if [[ -n ${WORK:-} && -d $WORK && -z ${KEEP_WORK:-} ]]; then
     chmod -R u+rwx "$WORK" 2>/dev/null
@@ -46,6 +46,16 @@ cleanup() {
   fi
   [[ -z ${BIG:-} ]] || rm -rf "$BIG"
   exit "$status"
+}
+
+# As root, mounts a tmpfs of its own with room for `entries` entries on the empty folder, to
+# be unmounted at the end: that frees the entries of a large board in a fraction of the time
+# their removal takes. Fails (and mounts nothing) as another user or where mounts are refused.
+mount_board_tmpfs() {
+  local folder=$1 entries=$2
+  [[ $(id -u) -eq 0 ]] || return 1
+  mount -t tmpfs -o size=16m,nr_inodes=$((entries + 1000)) tmpfs "$folder" 2>/dev/null || return 1
+  MOUNTS=$folder
 }
 
 # Runs the velto copy with the arguments, in a new session (no controlling terminal, so no
@@ -67,7 +77,7 @@ run_velto_unprivileged() {
 }
 
 # The run stopped with `number`, its failure report (message, label) alone on standard output,
-# nothing on standard error.
+# and standard error holds one line, "velto: " and what failed and why.
 expect_stop() {
   local number=$1 message=$2 label=$3
   [[ $RC -eq $number ]] || fail "exit code $RC, expected $number; output: $(cat -v "$WORK/out")"
@@ -76,18 +86,16 @@ expect_stop() {
     od -An -c)
   got=$(sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address XXXX:XXXX/' "$WORK/out" | od -An -c)
   [[ $want == "$got" ]] || fail "failure report: $(cat -v "$WORK/out")"
-  [[ ! -s $WORK/err ]] || fail "standard error: $(cat "$WORK/err")"
+  [[ $(wc -l <"$WORK/err") -eq 1 && $(head -c 7 "$WORK/err") == "velto: " ]] ||
+    fail "standard error: $(cat -v "$WORK/err")"
+  note "$(cat "$WORK/err")"
 }
 
-# As expect_stop, but standard error holds one line, "velto: " and a text that ends in `ending`.
+# As expect_stop, and the line on standard error ends in `ending`.
 expect_stop_with_error() {
   local number=$1 message=$2 label=$3 ending=$4
-  mv "$WORK/err" "$WORK/err.line"
-  : >"$WORK/err"
   expect_stop "$number" "$message" "$label"
-  [[ $(wc -l <"$WORK/err.line") -eq 1 && $(head -c 7 "$WORK/err.line") == "velto: " ]] ||
-    fail "standard error: $(cat -v "$WORK/err.line")"
-  [[ $(cat "$WORK/err.line") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err.line")"
+  [[ $(cat "$WORK/err") == *"$ending" ]] || fail "standard error: $(cat "$WORK/err")"
 }
 
 # A file holds exactly these bytes (printf format and arguments).
@@ -104,11 +112,17 @@ masked() {
     -e 's/^(Report Completed - )[0-9]{2}-[0-9]{2}-[0-9]{4}    [0-9:]{8}\r$/\1STAMP\r/' "$1"
 }
 
-# Makes `count` empty files F0000001.DAT ... in the folder.
+# Makes `count` empty files F0000001.DAT ... in the folder, each with one call (mknod) rather
+# than the open, stamp and close of touch: a third faster on a large board.
 make_files() {
   local folder=$1 count=$2
   mkdir -p "$folder"
-  (cd "$folder" && seq -f 'F%07g.DAT' 1 "$count" | xargs touch)
+  python3 -c '
+import os, stat, sys
+os.chdir(sys.argv[1])
+for i in range(1, int(sys.argv[2]) + 1):
+    os.mknod("F%07d.DAT" % i, 0o644 | stat.S_IFREG)
+' "$folder" "$count"
 }
 
 # Waits until the command succeeds, polling, for at most `seconds`; fails the case otherwise.

@@ -9,11 +9,12 @@ tests=$(realpath "$1")
 shift
 command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
 work=$(mktemp -d)
-socket=velto-windows-console-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# A tmux server of its own, its socket in $work (and removed with it).
+socket=$work/tmux.socket
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 printf -v command '%q ' "$@" "$tests" --gtest_filter='WindowsConsoleTest.*'
-tmux -L "$socket" new-session -d -x 80 -y 25 \
+tmux -S "$socket" new-session -d -x 80 -y 25 \
   "$command >$work/output 2>&1; echo \$? >$work/status; sleep 600"
 for ((i = 0; i < 1500; i++)); do
   [[ -e $work/status ]] && break

@@ -16,23 +16,23 @@ command -v tmux >/dev/null || { echo "no tmux: skipped"; exit 77; }
 stopping_key_case() {
   local s=$1 key=$2
   wait_for "$s" "Work Completed"
-  tmux -L "$socket" send-keys -t "$s" "$key"
+  tmux -S "$socket" send-keys -t "$s" "$key"
   wait_for "$s" "Hit any key to return to system"
   sleep 0.2
   screen "$s" >"$work/$s.screen"
-  tmux -L "$socket" send-keys -t "$s" x
+  tmux -S "$socket" send-keys -t "$s" x
   wait_for "$s" ""
 }
 break_case() { stopping_key_case "$1" C-c; }
 hold_case() {
   local s=$1
   wait_for "$s" "Work Completed"
-  tmux -L "$socket" send-keys -t "$s" C-s
+  tmux -S "$socket" send-keys -t "$s" C-s
   # The hold begins after the pause: the farewell must not come while it lasts.
   sleep 3
   if shows "$s" "Thank You"; then echo "$s: Ctrl+S did not hold the run" >"$work/$s.screen"; fi
   screen "$s" >>"$work/$s.screen"
-  tmux -L "$socket" send-keys -t "$s" y
+  tmux -S "$socket" send-keys -t "$s" y
   wait_for "$s" ""
 }
 echo_case() { stopping_key_case "$1" C-p; }
@@ -76,7 +76,7 @@ if [[ -n $prefix ]]; then
   ln -sfn "$work/printer/lpt1" "$prefix/dosdevices/lpt1"
   start printer "${wine_run[@]}" "$windows_velto"
   wait_for printer "Work Completed"
-  tmux -L "$socket" send-keys -t printer C-p
+  tmux -S "$socket" send-keys -t printer C-p
   wait_for printer ""
   rm -f "$prefix/dosdevices/lpt1"
   if [[ $(cat "$work/printer/status") != "exit 0" ]] ||

@@ -11,8 +11,9 @@ wine_run=("$@")
 [[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
 export TZ=UTC
 work=$(mktemp -d)
-socket=velto-windows-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# A tmux server of its own, its socket in $work (and removed with it).
+socket=$work/tmux.socket
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A board in $work/SESSION: UPLOADS with NEW.ZIP (and `names`, when given) and a listing of
 # OLD.ZIP, as the console tests use it.
@@ -32,12 +33,12 @@ start() {
   shift
   local command
   printf -v command '%q ' "$@" '..\FILES.BBS' UPLOADS '..\NEW.TXT'
-  tmux -L "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
+  tmux -S "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
     "$command; echo \"exit \$?\" >$work/$session/status; sleep 600"
 }
 
 shows() {
-  tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2"
+  tmux -S "$socket" capture-pane -p -t "$1" | grep -qF -- "$2"
 }
 
 # Waits (at most 60 s) until the session shows `text`, or for "" until its run has ended.
@@ -52,11 +53,11 @@ wait_for() {
     sleep 0.02
   done
   echo "$session: \"$text\" never came"
-  tmux -L "$socket" capture-pane -p -t "$session"
+  tmux -S "$socket" capture-pane -p -t "$session"
   return 1
 }
 
 # The session's screen now.
 screen() {
-  tmux -L "$socket" capture-pane -p -t "$1"
+  tmux -S "$socket" capture-pane -p -t "$1"
 }

@@ -16,6 +16,7 @@ namespace velto {
 struct ConsoleFacts {
   bool standard_output_is_console = true;
   bool standard_input_is_console = true;
+  bool standard_error_is_console = false;
   bool has_terminal = true;
   TerminalSize terminal_size{80, 25};
 };
@@ -48,6 +49,7 @@ class MemoryConsole : public Console {
   // --- Console. ---
   bool StandardOutputIsConsole() override { return facts.standard_output_is_console; }
   bool StandardInputIsConsole() override { return facts.standard_input_is_console; }
+  bool StandardErrorIsConsole() override { return facts.standard_error_is_console; }
   void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
   void WriteStandardError(std::string_view bytes) override { standard_error_ += bytes; }
   bool HasTerminal() override { return facts.has_terminal; }

@@ -22,8 +22,7 @@ DosResult<FileHandle> MemoryFileSystem::NewHandle(Node* node, OpenAccess access)
 DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess access) {
   if (DosError error = CountAndCheck(FsCall::Open); error != DosError::None) return {-1, error};
   Resolved found = Resolve(path);
-  if (!found.reason.empty()) refusal_reason_ = found.reason;
-  if (found.node == nullptr) return {-1, found.error};
+  if (found.node == nullptr) return {-1, found.error, std::move(found.reason)};
   if (found.node->kind == NodeKind::Directory) return {-1, DosError::AccessDenied};
   if (access != OpenAccess::Read && (found.node->stamp.attribute & kAttrReadOnly) != 0 &&
       found.node->kind == NodeKind::File) {
@@ -37,9 +36,8 @@ DosResult<FileHandle> MemoryFileSystem::Create(std::string_view path) {
     return {-1, error};
   }
   Resolved found = Resolve(path);
-  if (!found.reason.empty()) refusal_reason_ = found.reason;
   if (found.node == nullptr) {
-    if (found.error != DosError::FileNotFound) return {-1, found.error};
+    if (found.error != DosError::FileNotFound) return {-1, found.error, std::move(found.reason)};
     auto node = std::make_unique<Node>();
     node->name = found.last;
     node->parent = found.parent;
@@ -79,11 +77,16 @@ DosResult<std::size_t> MemoryFileSystem::Write(FileHandle handle, std::span<cons
   }
   std::size_t n = bytes.size();
   if (capacity_) {
-    const std::uint64_t room = *capacity_ > bytes_written_ ? *capacity_ - bytes_written_ : 0;
-    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
+    // Bytes written over the file's own take no room; only those beyond its end do.
+    const std::uint64_t over = data.size() > open->position ? data.size() - open->position : 0;
+    const std::uint64_t room = *capacity_ > disk_used_ ? *capacity_ - disk_used_ : 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, over + room));
   }
   if (n == 0) return {0, DosError::None};
-  if (data.size() < open->position + n) data.resize(open->position + n, '\0');
+  if (data.size() < open->position + n) {
+    disk_used_ += open->position + n - data.size();
+    data.resize(open->position + n, '\0');
+  }
   std::memcpy(data.data() + open->position, bytes.data(), n);
   open->position += n;
   bytes_written_ += n;
@@ -97,7 +100,6 @@ DosResult<std::uint64_t> MemoryFileSystem::Seek(FileHandle handle, std::int64_t 
   if (open == nullptr) return {0, DosError::InvalidHandle};
   if (open->node->kind == NodeKind::Device) return {0, DosError::None};
   std::int64_t base = 0;
-  if (origin == SeekOrigin::Current) base = static_cast<std::int64_t>(open->position);
   if (origin == SeekOrigin::End) base = static_cast<std::int64_t>(open->node->bytes.size());
   const std::int64_t target = base + offset;
   if (target < 0) return {0, DosError::InvalidFunction};  // before the start of the file
@@ -133,6 +135,8 @@ DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   Handle* open = Find(handle);
   if (open == nullptr) return {DosError::InvalidHandle};
   if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
+    const std::uint64_t freed = open->node->bytes.size() - size;
+    disk_used_ -= std::min(disk_used_, freed);
     open->node->bytes.resize(static_cast<std::size_t>(size));
   }
   return {};

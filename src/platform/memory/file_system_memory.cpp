@@ -173,8 +173,7 @@ DosStatus MemoryFileSystem::SetCurrentDirectory(std::string_view path) {
   }
   Resolved found = Resolve(path);
   if (!found.reason.empty()) {
-    refusal_reason_ = found.reason;
-    return {DosError::AccessDenied};  // several spellings: no guess
+    return {DosError::AccessDenied, std::move(found.reason)};  // several spellings: no guess
   }
   if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
     return {DosError::PathNotFound};  // Change Directory knows only "path not found"
@@ -206,13 +205,11 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
     return {DosError::PathNotFound};
   }
   const Node* dir = found.node;
-  std::string given_pattern;
-  NameAsGiven(parts.name, given_pattern);
+  const std::string given_pattern = NameAsGiven(parts.name);
   for (const auto& [name, child] : dir->children) {
     const std::uint8_t attr = EntryAttribute(*child);
     if (!MatchesSearchAttribute(attr, attribute)) continue;
-    std::string given;
-    NameAsGiven(name, given);
+    std::string given = NameAsGiven(name);
     if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
                        child->stamp.size.value_or(child->bytes.size()), std::move(given), name});

@@ -12,35 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/call_failure.h"
 #include "platform/file_system.h"
 
 namespace velto {
-
-// The kinds of call a fault can be planted on; each kind has its own call counter.
-enum class FsCall : std::uint8_t {
-  Open,
-  Create,
-  Read,
-  Write,
-  Seek,
-  Close,
-  Commit,
-  Lock,
-  FindFirst,
-  FindNext,
-  SetCurrentDirectory,
-  GetCurrentDirectory,
-  // Not a call: the number of kinds above, which every list of kinds is made from.
-  Count,
-};
-inline constexpr std::size_t kFsCallKinds = static_cast<std::size_t>(FsCall::Count);
-
-// Every kind of call, in order: for a test that fails each kind in turn.
-inline constexpr std::array<FsCall, kFsCallKinds> kEveryFsCall = [] {
-  std::array<FsCall, kFsCallKinds> kinds{};
-  for (std::size_t i = 0; i < kFsCallKinds; ++i) kinds[i] = static_cast<FsCall>(i);
-  return kinds;
-}();
 
 // Whether a planted fault fires on its one call or on that call and every later one.
 enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
@@ -115,9 +90,13 @@ class MemoryFileSystem : public FileSystem {
   void FailCall(FsCall call, std::uint32_t nth, CriticalFault fault,
                 FaultRepeat repeat = FaultRepeat::Once);
   void ClearFaults() { faults_.clear(); }
-  // The disk fills after this many bytes written in total (to files, not devices); a write
-  // that does not fit takes what fits.
-  void SetDiskCapacity(std::uint64_t bytes) { capacity_ = bytes; }
+  // The disk fills once files have grown by this many bytes (devices take none): a write takes
+  // room only for what it adds beyond a file's end, a cut gives it back, and a write that does
+  // not fit takes what fits.
+  void SetDiskCapacity(std::uint64_t bytes) {
+    capacity_ = bytes;
+    disk_used_ = 0;
+  }
   // How many calls of this kind were made so far.
   std::uint32_t CallCount(FsCall call) const { return counts_[Index(call)]; }
   // How many planted faults (device failures included) have fired so far.
@@ -193,6 +172,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint32_t counts_[kFsCallKinds] = {};
   std::uint32_t faults_fired_ = 0;
   std::optional<std::uint64_t> capacity_;
+  std::uint64_t disk_used_ = 0;  // room taken since the capacity was set
   std::uint64_t bytes_written_ = 0;
   std::vector<std::uint8_t> selected_disks_;
 };

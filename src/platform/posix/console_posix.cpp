@@ -208,6 +208,7 @@ PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
   if (key_fd_ >= 0) fcntl(key_fd_, F_SETSIG, kKeySignal);
   output_is_console_ = IsControllingTerminal(STDOUT_FILENO);
   input_is_console_ = IsControllingTerminal(STDIN_FILENO);
+  error_is_console_ = IsControllingTerminal(STDERR_FILENO);
 }
 
 PosixConsole::~PosixConsole() {

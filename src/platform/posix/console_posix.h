@@ -23,6 +23,7 @@ class PosixConsole : public Console {
 
   // Standard output / input is the console when it is the controlling terminal itself.
   bool StandardOutputIsConsole() override { return output_is_console_; }
+  bool StandardErrorIsConsole() override { return error_is_console_; }
   bool StandardInputIsConsole() override { return input_is_console_; }
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
@@ -69,6 +70,7 @@ class PosixConsole : public Console {
   int key_fd_ = -1;  // non-blocking; signals this process when keys come, while the run holds
                      // the terminal
   bool output_is_console_ = false;
+  bool error_is_console_ = false;
   bool input_is_console_ = false;
   bool hooked_ = false;
   bool bounded_ = false;  // BeginStop

@@ -17,8 +17,6 @@ constexpr int kSpanSteps = 24;
 // Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
 constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
-constexpr DosStamp kFirstStamp{(0 << 9) | (1 << 5) | 1, 0};         // 1980-01-01 00:00:00
-constexpr DosStamp kLastStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -60,13 +58,11 @@ DosStamp StampOfLocal(std::int64_t local_seconds) {
   const std::int64_t days = FloorDiv(local_seconds, kSecondsPerDay);
   const std::int64_t in_day = local_seconds - days * kSecondsPerDay;
   const Civil date = CivilFromDays(days);
-  if (date.year < 1980) return kFirstStamp;
-  if (date.year > 2107) return kLastStamp;
-  const auto hour = static_cast<unsigned>(in_day / kSecondsPerHour);
-  const auto minute = static_cast<unsigned>(in_day / 60 % 60);
-  const auto second = static_cast<unsigned>(in_day % 60);
-  return {static_cast<std::uint16_t>((date.year - 1980) << 9 | date.month << 5 | date.day),
-          static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2)};
+  // A year out of an int's reach is out of the stamp's too.
+  const int year = date.year < 0 ? 0 : date.year > 9999 ? 9999 : static_cast<int>(date.year);
+  return PackDosStamp({year, static_cast<int>(date.month), static_cast<int>(date.day),
+                       static_cast<int>(in_day / kSecondsPerHour),
+                       static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60)});
 }
 
 }  // namespace
@@ -113,15 +109,15 @@ bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
 }
 
 DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
-  if (seconds < kEarliest) return kFirstStamp;
-  if (seconds > kLatest) return kLastStamp;
+  if (seconds < kEarliest) return kFirstDosStamp;
+  if (seconds > kLatest) return kLastDosStamp;
   const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
   auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
   if (after != spans_.begin() && seconds < std::prev(after)->end) {
     return StampOfLocal(seconds + std::prev(after)->offset);
   }
   Span span;
-  if (!SpanAround(seconds, span)) return seconds < 0 ? kFirstStamp : kLastStamp;
+  if (!SpanAround(seconds, span)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
   spans_.insert(std::upper_bound(spans_.begin(), spans_.end(), span.start, by_start), span);
   return StampOfLocal(seconds + span.offset);
 }

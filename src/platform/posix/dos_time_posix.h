@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace velto::posix {
+#include "platform/dos_stamp.h"
 
-// A DOS date word and time word.
-struct DosStamp {
-  std::uint16_t date = 0;  // (year-1980)<<9 | month<<5 | day
-  std::uint16_t time = 0;  // hour<<11 | minute<<5 | second/2
-};
+namespace velto::posix {
 
 // Converts seconds since the epoch (UTC) to local DOS stamps. Keeps the spans of constant UTC
 // offset met so far, each found around a conversion that fell outside the others, so a walk

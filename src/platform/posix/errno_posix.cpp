@@ -15,6 +15,11 @@ ErrnoVerdict Critical(CriticalError error, DeviceKind device) {
 
 }  // namespace
 
+DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device,
+                        const CriticalErrorSink& sink) {
+  return Dispatch(ClassifyErrno(error_number, context, device), sink);
+}
+
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device) {
   switch (error_number) {
     case EACCES:

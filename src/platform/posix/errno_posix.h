@@ -12,4 +12,9 @@ namespace velto {
 // InvalidFunction, which each caller maps to its own "otherwise".
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device);
 
+// ClassifyErrno, then the one dispatch: a device failure raised through `sink`, a refusal
+// answered.
+DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device,
+                        const CriticalErrorSink& sink);
+
 }  // namespace velto

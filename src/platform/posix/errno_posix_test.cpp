@@ -68,7 +68,7 @@ const ErrnoCase kCases[] = {
 TEST(ClassifyErrnoTest, MapsEachErrnoByContext) {
   for (const ErrnoCase& c : kCases) {
     SCOPED_TRACE(std::string(strerror(c.error_number)) + " in context " +
-                 std::to_string(static_cast<int>(c.context)));
+                 std::to_string(static_cast<int>(c.context.call)));
     const ErrnoVerdict verdict = ClassifyErrno(c.error_number, c.context, c.device);
     ASSERT_EQ(verdict.action, c.action);
     if (c.action == ErrnoAction::Refuse) {

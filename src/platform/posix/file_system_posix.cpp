@@ -4,11 +4,17 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "platform/posix/guarded_open_posix.h"
 #include "platform/posix/path_posix.h"
@@ -38,6 +44,39 @@ int AccessFlags(OpenAccess access) {
       break;
   }
   return O_RDONLY;
+}
+
+// The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
+// ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
+long LockHolder(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return 0;
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string word;
+    std::vector<std::string> words;
+    while (fields >> word) words.push_back(word);
+    // A waiter's line has "->" after the number.
+    const std::size_t pid_at = words.size() > 1 && words[1] == "->" ? 5 : 4;
+    if (words.size() <= pid_at + 1 || words[pid_at + 1] != file) continue;
+    const long pid = std::strtol(words[pid_at].c_str(), nullptr, 10);
+    if (pid > 0 && pid != static_cast<long>(getpid())) return pid;
+  }
+  return 0;
+}
+
+// What standard error says of a lock held by another.
+std::string LockHolderReason(int fd, const std::string& path) {
+  const long holder = LockHolder(fd);
+  std::string reason =
+      (path.empty() ? std::string("the file") : path) + ": locked by another process";
+  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
+  return reason;
 }
 
 // A fifo, a character device or a socket: written line by line, a wait on outside input.
@@ -79,9 +118,7 @@ DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
 }
 
 DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
-  const ErrnoVerdict verdict = ClassifyErrno(error_number, context, device);
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return verdict.error;
+  return RefusalOfErrno(error_number, context, device, *this);
 }
 
 DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path, int given) {
@@ -91,13 +128,11 @@ DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path
   const int descriptor_flags = fcntl(given, F_GETFD);
   struct stat status;
   if (descriptor_flags < 0 || (descriptor_flags & FD_CLOEXEC) != 0 || fstat(given, &status) != 0) {
-    refusal_reason_ = shown + ": refused: descriptor " + number + " is not open";
-    return {-1, DosError::AccessDenied};
+    return {-1, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is not open"};
   }
   if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
     const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
-    refusal_reason_ = shown + ": refused: descriptor " + number + " is " + kind;
-    return {-1, DosError::AccessDenied};
+    return {-1, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is " + kind};
   }
   const bool device = IsDevice(status.st_mode);
   // A device is written through a copy of the descriptor; a regular file is opened anew, so
@@ -148,8 +183,7 @@ DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, in
   const posix::OpenedAs opened_as =
       (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
   posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
-  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
-  if (opened.fd < 0) return {-1, opened.error};
+  if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
   const int fd = opened.fd;
   struct stat status;
   if (fstat(fd, &status) != 0) {
@@ -221,17 +255,14 @@ DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const
     }
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
     if (verdict.action == ErrnoAction::ShortWrite) break;
-    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-    return {taken, verdict.error};
+    return {taken, Dispatch(verdict, *this)};
   }
   return {taken, DosError::None};
 }
 
 DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t offset,
                                                SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::Start     ? SEEK_SET
-                     : origin == SeekOrigin::Current ? SEEK_CUR
-                                                     : SEEK_END;
+  const int whence = origin == SeekOrigin::Start ? SEEK_SET : SEEK_END;
   const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
   if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
   return {static_cast<std::uint64_t>(position), DosError::None};
@@ -257,16 +288,18 @@ DosStatus PosixFileSystem::Commit(FileHandle handle) {
   if (fsync(handle) == 0) return {};
   const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
   if (verdict.action == ErrnoAction::Ignore) return {};
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return {verdict.error};
+  return {Dispatch(verdict, *this)};
 }
 
 DosStatus PosixFileSystem::Lock(FileHandle handle) {
   // A report given as a descriptor is locked on that descriptor: a script that holds the lock
   // on it (flock 3) still lets the run write.
   const int given = GivenOf(handle);
-  if (flock(given >= 0 ? given : handle, LOCK_EX | LOCK_NB) == 0) return {};
-  return {Refusal(errno, ErrnoContext::Lock, KindOf(handle))};
+  const int locked = given >= 0 ? given : handle;
+  if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
+  const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
+  if (error != DosError::LockViolation) return {error};
+  return {error, LockHolderReason(locked, DescribeOpenFile(handle))};
 }
 
 DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
@@ -320,15 +353,14 @@ DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t att
   std::string directory = ".";
   const DosPathParts& named = parts.directory;
   if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    const DosResult<std::string> resolved =
-        ResolveDosPath(named, PathTarget::Directory, *this, &refusal_reason_);
-    if (!resolved.ok()) return {resolved.error};
+    DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
+    if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
     directory = resolved.value;
   }
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
   if (fd < 0) {
-    const DosError error = Refusal(errno, ErrnoContext::Find, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {
+        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
   }
   return walk_.Start(fd, parts.name, attribute, skip_details, entry);
 }
@@ -342,8 +374,9 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
   std::string path = WorkingDirectory();
   if (path.empty()) {
     // The working directory was removed, say.
-    const DosError error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
-    return {{}, error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {
+        {},
+        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
   }
   path.erase(0, 1);  // the leading "/"
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -353,7 +386,6 @@ DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) 
 DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
   // Walked as the listing and the report are: a stranger's link on the way is not followed.
   posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
-  if (!opened.reason.empty()) refusal_reason_ = std::move(opened.reason);
   DosError error = opened.error;
   if (opened.fd >= 0) {
     const int changed = fchdir(opened.fd);
@@ -364,8 +396,10 @@ DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
   }
   // Set Current Directory answers "path not found" or "access denied": no descriptor left
   // for the walk (a low ulimit -n) is the second.
-  if (error == DosError::TooManyOpenFiles) return {DosError::AccessDenied};
-  return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  if (error == DosError::TooManyOpenFiles) {
+    return {DosError::AccessDenied, std::string(path) + ": too many open files to reach it"};
+  }
+  return {AsDirectoryError(error), std::move(opened.reason)};
 }
 
 }  // namespace velto

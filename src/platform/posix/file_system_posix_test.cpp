@@ -106,16 +106,16 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   tree_.File("up/FILES.BBS", "b");
   const DosResult<FileHandle> two = fs_.Open("UP\\TWO.TXT", OpenAccess::ReadWrite);
   EXPECT_EQ(two.error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.TakeRefusalReason(),
+  EXPECT_EQ(two.reason,
             tree_.Path("up/TWO.TXT") +
                 ": refused: a report with 2 hard links in a directory others can write");
   EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
   EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
   EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
-  EXPECT_EQ(fs_.TakeRefusalReason(), tree_.Path("up/Files.Bbs") +
-                                         ": refused: several names match ignoring case: "
-                                         "FILES.BBS files.bbs");
-  EXPECT_EQ(fs_.TakeRefusalReason(), "");
+  const DosResult<FileHandle> several = fs_.Open("up\\Files.Bbs", OpenAccess::Read);
+  EXPECT_EQ(several.reason, tree_.Path("up/Files.Bbs") +
+                                ": refused: several names match ignoring case: "
+                                "FILES.BBS files.bbs");
 }
 
 TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {

@@ -126,7 +126,7 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
                          std::string& given) {
   if (name == "." || name == "..") return;
   if (!MatchesSearchAttribute(KnownAttributes(name, type), attribute_)) return;
-  NameAsGiven(name, given);
+  given = NameAsGiven(name);
   if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
   Entry entry{};
@@ -155,14 +155,9 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
     if (got < 0) {
       if (errno == EINTR) continue;
       // A directory removed since it was opened reads as gone: never as an empty one.
-      const int error_number = errno;
-      const ErrnoVerdict verdict =
-          ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
-      if (verdict.action == ErrnoAction::Critical) {
-        End();
-        sink_.RaiseCritical(verdict.fault);
-      }
-      failure_ = error_number == ENOENT ? DosError::PathNotFound : verdict.error;
+      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
+      if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
+      failure_ = DispatchForDirectory(verdict, sink_);
       return;
     }
     for (ssize_t at = 0; at < got;) {
@@ -217,8 +212,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::
   directory_fd_ = directory_fd;
   attribute_ = attribute;
   skip_details_ = skip_details;
-  std::string upper_pattern;
-  NameAsGiven(pattern, upper_pattern);
+  const std::string upper_pattern = NameAsGiven(pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReadDirectory(upper_pattern);
   if (failure_ != DosError::None) {
@@ -237,10 +231,8 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
   if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
   const int error_number = errno;
   const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
-  if (verdict.action == ErrnoAction::Critical) {
-    End();
-    sink_.RaiseCritical(verdict.fault);
-  }
+  if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
+  Dispatch(verdict, sink_);                            // a refusal is judged below
   // The directory itself removed since it was read: the walk cannot go on.
   struct stat directory;
   if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {

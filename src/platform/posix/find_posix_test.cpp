@@ -140,9 +140,7 @@ TEST_F(DirectoryWalkTest, ManyNamesInTheOrderOfAPlainSort) {
   std::vector<std::pair<std::string, std::string>> expected;  // the name as given, the name
   for (const std::string& name : names) {
     tree_.File(name, "");
-    std::string given;
-    NameAsGiven(name, given);
-    expected.emplace_back(given, name);
+    expected.emplace_back(NameAsGiven(name), name);
   }
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> walked;

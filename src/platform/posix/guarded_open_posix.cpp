@@ -48,6 +48,13 @@ bool RefusedType(mode_t mode) {
   return S_ISDIR(mode) || S_ISBLK(mode) || S_ISSOCK(mode);
 }
 
+// What a refused type is called in a message.
+std::string TypeName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a socket";
+}
+
 // The walk: the directory reached, with its path for messages, and what is left to look up.
 class Walk {
  public:
@@ -80,9 +87,7 @@ class Walk {
     result_.reason = std::move(reason);
   }
   DosError Classified(int error_number, ErrnoContext context = ErrnoContext::Path) const {
-    const ErrnoVerdict verdict = ClassifyErrno(error_number, context, DeviceKind::Disk);
-    if (verdict.action == ErrnoAction::Critical) sink_.RaiseCritical(verdict.fault);
-    return verdict.error;
+    return RefusalOfErrno(error_number, context, DeviceKind::Disk, sink_);
   }
   std::string PathOf(const std::string& name) const { return directory_path_ + "/" + name; }
 
@@ -129,7 +134,9 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
     return result_;
   }
   // The walk ended on a directory (the root, a link to one): no file to open.
-  if (result_.fd < 0 && result_.error == DosError::None) Fail(DosError::AccessDenied);
+  if (result_.fd < 0 && result_.error == DosError::None) {
+    Fail(DosError::AccessDenied, std::string(dos_path) + ": a directory, not a file");
+  }
   return result_;
 }
 
@@ -145,7 +152,7 @@ bool Walk::Step() {
   const bool last = pending_.empty();
   if (name.empty()) {
     if (!last || opened_as_ == OpenedAs::Directory) {
-      Fail(DosError::PathNotFound);
+      Fail(DosError::PathNotFound, PathOf(component.name) + " does not exist");
       return false;
     }
     if ((flags_ & O_CREAT) == 0) {
@@ -221,9 +228,12 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
   const int next = openat(directory_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (next < 0) {
     const int error_number = errno;
-    Fail(error_number == ENOENT || error_number == ENOTDIR || error_number == ELOOP
-             ? DosError::PathNotFound
-             : Classified(error_number));
+    if (error_number == ENOTDIR) {
+      Fail(DosError::PathNotFound, path + " is not a directory");
+    } else {
+      Fail(error_number == ENOENT || error_number == ELOOP ? DosError::PathNotFound
+                                                           : Classified(error_number));
+    }
     return false;
   }
   close(directory_);
@@ -236,7 +246,7 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
 // the open and again on what was opened.
 void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
   if (RefusedType(status.st_mode)) {
-    Fail(DosError::AccessDenied);
+    Fail(DosError::AccessDenied, path + ": " + TypeName(status.st_mode) + ", not a file");
     return;
   }
   // A stranger's fifo or device is refused before any open, which could wait on it.

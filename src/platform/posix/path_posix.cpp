@@ -29,9 +29,7 @@ bool IsAsciiLetter(char c) {
 }
 
 DosError Classified(int error_number, const CriticalErrorSink& sink) {
-  const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Path, DeviceKind::Disk);
-  if (verdict.action == ErrnoAction::Critical) sink.RaiseCritical(verdict.fault);
-  return verdict.error;
+  return RefusalOfErrno(error_number, ErrnoContext::Path, DeviceKind::Disk, sink);
 }
 
 std::string Join(const std::vector<std::string>& components, std::size_t count) {
@@ -97,7 +95,7 @@ std::vector<std::string> ReadForName(int fd, std::string_view name, const Critic
 // replacing it by the name found. Returns false with `error` set when it is missing, has
 // several spellings (AccessDenied, `reason` set) or cannot be looked at.
 bool FindComponent(std::vector<std::string>& components, std::size_t index,
-                   const CriticalErrorSink& sink, DosError& error, std::string* reason) {
+                   const CriticalErrorSink& sink, DosError& error, std::string& reason) {
   const std::string parent = Join(components, index);
   std::string candidate =
       parent == "/" ? parent + components[index] : parent + "/" + components[index];
@@ -110,10 +108,8 @@ bool FindComponent(std::vector<std::string>& components, std::size_t index,
   const std::vector<std::string> names = NamesIgnoringCase(parent, components[index], sink);
   const SpellingChoice choice = ChooseSpelling(components[index], names);
   if (!choice.several.empty()) {
-    if (reason != nullptr) {
-      *reason =
-          SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index], choice);
-    }
+    reason =
+        SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index], choice);
     error = DosError::AccessDenied;
     return false;
   }
@@ -183,14 +179,14 @@ std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view na
 }
 
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink, std::string* reason) {
+                                      const CriticalErrorSink& sink) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target, sink, reason);
+  return ResolveDosPath(parsed.value, target, sink);
 }
 
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink, std::string* reason) {
+                                      const CriticalErrorSink& sink) {
   // The components taken from the working directory are real names; the path's own are
   // looked up.
   std::vector<std::string> components;
@@ -205,10 +201,13 @@ DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget targ
 
   for (std::size_t i = verified; i < components.size(); ++i) {
     DosError error = DosError::None;
+    std::string reason;
     if (FindComponent(components, i, sink, error, reason)) continue;
     const bool last = i + 1 == components.size();
-    if (error != DosError::FileNotFound) return {{}, error};
-    if (!last || target == PathTarget::Directory) return {{}, DosError::PathNotFound};
+    if (error != DosError::FileNotFound) return {{}, error, std::move(reason)};
+    if (!last || target == PathTarget::Directory) {
+      return {{}, DosError::PathNotFound, Join(components, i + 1) + " does not exist"};
+    }
     if (target == PathTarget::ExistingFile) return {{}, DosError::FileNotFound};
   }
   return {Join(components, components.size()), DosError::None};

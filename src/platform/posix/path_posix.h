@@ -21,13 +21,14 @@ enum class PathTarget : std::uint8_t {
 
 // The absolute POSIX path that a DOS path names, each component as typed when it is there,
 // else its one spelling (ChooseSpelling); PathNotFound for a missing directory, for another
-// drive than C: and for an empty path; AccessDenied, with `reason` set, for a component of
-// several spellings. A device failure while looking goes to `sink`.
+// drive than C: and for an empty path (with the reason naming the missing directory when one
+// is); AccessDenied, with the reason, for a component of several spellings. A device failure
+// while looking goes to `sink`.
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
+                                      const CriticalErrorSink& sink);
 // The same for a path already taken apart.
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink, std::string* reason = nullptr);
+                                      const CriticalErrorSink& sink);
 
 // The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
 // included when it is there; none when the directory cannot be read.

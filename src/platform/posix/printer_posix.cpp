@@ -24,6 +24,10 @@ PrinterStatus StatusOf(int error_number) {
 
 }  // namespace
 
+std::string_view PosixPrinter::DeviceName() const {
+  return kPrinterDevice;
+}
+
 PosixPrinter::~PosixPrinter() {
   if (fd_ >= 0) close(fd_);
 }

@@ -235,6 +235,10 @@ bool WindowsConsole::StandardOutputIsConsole() {
   return state_->output_is_console;
 }
 
+bool WindowsConsole::StandardErrorIsConsole() {
+  return IsConsoleHandle(STD_ERROR_HANDLE);
+}
+
 bool WindowsConsole::StandardInputIsConsole() {
   return state_->input_is_console;
 }

@@ -21,6 +21,7 @@ class WindowsConsole : public Console {
 
   // Standard output / input is the console when it is a console handle.
   bool StandardOutputIsConsole() override;
+  bool StandardErrorIsConsole() override;
   bool StandardInputIsConsole() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;

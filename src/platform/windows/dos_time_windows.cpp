@@ -8,8 +8,6 @@ namespace {
 // 1980-01-01 00:00:00 and 2108-01-01 00:00:00 as FILETIMEs: the span DOS can show.
 constexpr std::uint64_t kFirstDosDay = 119600064000000000u;
 constexpr std::uint64_t kPastLastDosDay = 159992928000000000u;
-constexpr DosStamp kFirstStamp{(0 << 9) | (1 << 5) | 1, 0};
-constexpr DosStamp kLastStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
 
 FILETIME AsFileTime(std::uint64_t value) {
   FILETIME time;
@@ -28,14 +26,14 @@ DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
   const FILETIME utc = AsFileTime(utc_file_time);
   FILETIME local;
   if (!FileTimeToLocalFileTime(&utc, &local)) {
-    return utc_file_time < kFirstDosDay ? kFirstStamp : kLastStamp;
+    return utc_file_time < kFirstDosDay ? kFirstDosStamp : kLastDosStamp;
   }
   // Checked here: not every FileTimeToDosDateTime refuses the years after 2107.
-  if (AsNumber(local) < kFirstDosDay) return kFirstStamp;
-  if (AsNumber(local) >= kPastLastDosDay) return kLastStamp;
+  if (AsNumber(local) < kFirstDosDay) return kFirstDosStamp;
+  if (AsNumber(local) >= kPastLastDosDay) return kLastDosStamp;
   WORD date = 0;
   WORD time = 0;
-  if (!FileTimeToDosDateTime(&local, &date, &time)) return kLastStamp;
+  if (!FileTimeToDosDateTime(&local, &date, &time)) return kLastDosStamp;
   return {date, time};
 }
 

@@ -126,9 +126,7 @@ DeviceKind WindowsFileSystem::KindOf(void* native) {
 
 DosError WindowsFileSystem::Refusal(std::uint32_t code, ErrnoContext context,
                                     DeviceKind device) const {
-  const ErrnoVerdict verdict = ClassifyWin32Error(code, context, device);
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return verdict.error;
+  return Dispatch(ClassifyWin32Error(code, context, device), *this);
 }
 
 DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::uint32_t access,
@@ -193,8 +191,7 @@ DosResult<std::size_t> WindowsFileSystem::Write(FileHandle handle, std::span<con
     const ErrnoVerdict verdict =
         ClassifyWin32Error(GetLastError(), ErrnoContext::Write, KindOf(native));
     if (verdict.action == ErrnoAction::ShortWrite) break;
-    if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-    return {taken, verdict.error};
+    return {taken, Dispatch(verdict, *this)};
   }
   return {taken, DosError::None};
 }
@@ -203,9 +200,7 @@ DosResult<std::uint64_t> WindowsFileSystem::Seek(FileHandle handle, std::int64_t
                                                  SeekOrigin origin) {
   void* native = Native(handle);
   if (native == nullptr) return {0, DosError::InvalidHandle};
-  const DWORD method = origin == SeekOrigin::Start     ? FILE_BEGIN
-                       : origin == SeekOrigin::Current ? FILE_CURRENT
-                                                       : FILE_END;
+  const DWORD method = origin == SeekOrigin::Start ? FILE_BEGIN : FILE_END;
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
   LARGE_INTEGER position;
@@ -242,8 +237,7 @@ DosStatus WindowsFileSystem::Commit(FileHandle handle) {
   const ErrnoVerdict verdict =
       ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
   if (verdict.action == ErrnoAction::Ignore) return {};
-  if (verdict.action == ErrnoAction::Critical) RaiseCritical(verdict.fault);
-  return {verdict.error};
+  return {Dispatch(verdict, *this)};
 }
 
 DosStatus WindowsFileSystem::Lock(FileHandle handle) {
@@ -314,8 +308,7 @@ DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
   if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
   const std::uint8_t drive = DriveOf(full);
@@ -325,8 +318,7 @@ DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
     return {};
   }
   if (!SetCurrentDirectoryW(full.c_str())) {
-    const DosError error = Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk);
-    return {error == DosError::FileNotFound ? DosError::PathNotFound : error};
+    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
   }
   if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
   return {};

@@ -122,7 +122,7 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
   EXPECT_EQ(windows::DosStampOfFileTime(year_2200).time, (23 << 11) | (59 << 5) | 29);
   // Noon on 15 May 1990 (UTC) keeps its date in every time zone; seconds go down to even.
   const std::uint64_t may_1990 = 122872464070000000u;  // 12:00:07
-  const windows::DosStamp stamp = windows::DosStampOfFileTime(may_1990);
+  const DosStamp stamp = windows::DosStampOfFileTime(may_1990);
   EXPECT_EQ(stamp.date, (10 << 9) | (5 << 5) | 15);
   EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
 }
@@ -290,7 +290,7 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << "code " << c.code << " context " << static_cast<int>(c.context));
+                 << "code " << c.code << " context " << static_cast<int>(c.context.call));
     const ErrnoVerdict verdict = windows::ClassifyWin32Error(c.code, c.context, DeviceKind::Disk);
     EXPECT_EQ(verdict.action, c.action);
     EXPECT_EQ(verdict.error, c.error);

@@ -34,17 +34,15 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
                                FindData& entry) {
   entries_.clear();
   next_ = 0;
-  std::string upper_pattern;
-  NameAsGiven(pattern, upper_pattern);
+  const std::string upper_pattern = NameAsGiven(pattern);
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(AllEntriesOf(directory).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {DosError::NoMoreFiles};
-    const ErrnoVerdict verdict = ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk);
-    if (verdict.action == ErrnoAction::Critical) sink_.RaiseCritical(verdict.fault);
-    return {verdict.error == DosError::FileNotFound ? DosError::PathNotFound : verdict.error};
+    return {DispatchForDirectory(ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk),
+                                 sink_)};
   }
   std::vector<Read> found;
   std::string given;
@@ -54,7 +52,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
     if (!MatchesSearchAttribute(attributes, attribute)) continue;
     std::string name = Narrow(wide_name);
-    NameAsGiven(name, given);
+    given = NameAsGiven(name);
     if (!MatchesPattern(upper_pattern, given)) continue;
     FindData item;
     item.name = given;
@@ -78,8 +76,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
   FindClose(find);
   if (end != ERROR_NO_MORE_FILES) {
     // What was read is walked, as in the POSIX build; a device failure stops the run.
-    const ErrnoVerdict verdict = ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk);
-    if (verdict.action == ErrnoAction::Critical) sink_.RaiseCritical(verdict.fault);
+    Dispatch(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_);
   }
   std::sort(found.begin(), found.end(), [](const Read& a, const Read& b) {
     const int by_given = a.entry.name.compare(b.entry.name);

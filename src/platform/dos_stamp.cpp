@@ -1,0 +1,26 @@
+#include "platform/dos_stamp.h"
+
+namespace velto {
+
+DosStamp PackDosStamp(const DosDateTime& moment) {
+  if (moment.year < 1980) return kFirstDosStamp;
+  if (moment.year > 2107) return kLastDosStamp;
+  const auto year = static_cast<unsigned>(moment.year - 1980);
+  const auto month = static_cast<unsigned>(moment.month);
+  const auto day = static_cast<unsigned>(moment.day);
+  const auto hour = static_cast<unsigned>(moment.hour);
+  const auto minute = static_cast<unsigned>(moment.minute);
+  const auto second = static_cast<unsigned>(moment.second);
+  return {static_cast<std::uint16_t>(year << 9 | month << 5 | day),
+          static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2)};
+}
+
+DosDateTime UnpackDosStamp(DosStamp stamp) {
+  const unsigned date = stamp.date;
+  const unsigned time = stamp.time;
+  return {static_cast<int>((date >> 9) + 1980u), static_cast<int>((date >> 5) & 15u),
+          static_cast<int>(date & 31u),          static_cast<int>(time >> 11),
+          static_cast<int>((time >> 5) & 63u),   static_cast<int>((time & 31u) * 2u)};
+}
+
+}  // namespace velto

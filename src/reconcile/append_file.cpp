@@ -1,0 +1,270 @@
+#include "reconcile/append_file.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+#include "dosservice/run_stop.h"
+#include "reconcile/path_rule.h"
+#include "reconcile/write_position.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+constexpr const char* kLineEnd = "\r\n";
+
+}  // namespace
+
+void AppendFile::Close() {
+  if (!IsOpen()) return;
+  // Taken out before anything can fail: the stop never comes back to this file, and a failure
+  // below releases the handle on its way.
+  OpenFile file = std::move(file_);
+  const std::string rest = std::exchange(buffer_, {});
+  try {
+    WriteLines(file.handle(), rest);
+    // The block reaches stable storage before the run reports it complete.
+    if (target_ == Target::Disk) {
+      if (const DosStatus synced = file_system_.Commit(file.handle()); !synced.ok()) {
+        RaiseRunError(
+            RunErrorFor(Operation::CommitReport, synced.error),
+            RefusalDetail(typed_path_, "report cannot be synced", synced.error, synced.reason));
+      }
+    }
+  } catch (const RunStop&) {
+    SyncQuietly(file.handle());  // a failing close syncs too; the handle goes on the way out
+    throw;
+  }
+  const std::string replaced = ReplacedReport(file.handle());
+  if (const DosStatus closed = file.Close(); !closed.ok()) {
+    RaiseRefused(closed, "report cannot be closed");
+  }
+  if (!replaced.empty()) RaiseRunError(RunError::PathFileAccessError, replaced);
+}
+
+std::string AppendFile::ReplacedReport(FileHandle handle) {
+  if (target_ != Target::Disk) return {};
+  const DosResult<FileIdentity> open = file_system_.Identify(handle);
+  if (!open.ok()) return {};
+  if (open.value.links == 0) {
+    return typed_path_ +
+           ": removed while the run wrote it; the block went to a file with no name left";
+  }
+  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  if (named.ok() && named.value.SameFile(open.value)) return {};
+  const std::string where = file_system_.DescribeOpenFile(handle);
+  return typed_path_ + ": replaced while the run wrote it; the block went to " +
+         (where.empty() ? std::string("a file of another name") : where);
+}
+
+void AppendFile::Open(std::string_view report_path, std::string_view listing_path) {
+  if (report_path.empty()) {
+    RaiseRunError(RunError::BadFileNameOrNumber, "the report argument is empty");
+  }
+  typed_path_ = report_path;
+  full_path_ = MakeFullPath(file_system_, report_path);
+  file_ = OpenOrCreate(full_path_);
+  buffer_.clear();
+  const FileHandle handle = file_.handle();
+  target_ =
+      file_system_.GetDeviceInformation(handle).character_device ? Target::Device : Target::Disk;
+  if (target_ == Target::Device) return;
+  // The listing the run has just read, under whatever name: nothing may be written into it.
+  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
+  const DosResult<FileIdentity> listing =
+      file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
+  if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
+    GiveUpAndRaise(RunError::PathFileAccessError,
+                   std::string(report_path) + ": refused: the report is the listing");
+  }
+  // Held until the close, so a second run on the same report cannot write over this block.
+  if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
+    GiveUpAndRaise(RefusalError(locked.error),
+                   RefusalDetail(typed_path_, "report", locked.error, locked.reason));
+  }
+  const WriteStart start = FindWritePosition();
+  PositionAt(start.position);
+  written_end_ = start.position;
+  // A torn last line (a crash, a file of LF lines) must not run into the header.
+  if (start.needs_line_end) buffer_ = kLineEnd;
+}
+
+OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
+  DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  if (opened.error == DosError::FileNotFound) {
+    const DosResult<FileHandle> created = file_system_.Create(full_path);
+    if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
+    if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
+      RaiseRunError(
+          RunErrorFor(Operation::DiskFileIo, closed.error),
+          RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
+    }
+    opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  }
+  if (opened.error == DosError::AccessDenied) {
+    // A file that opens for writing only still cannot be appended to: its end is not readable.
+    const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
+    if (write_only.ok()) {
+      OpenFile(file_system_, write_only.value).Close();
+      RaiseRunError(RunError::PathFileAccessError,
+                    typed_path_ + ": report cannot be read, so its end cannot be found");
+    }
+    RaiseOpenRefused(Operation::OpenReport, write_only);
+  }
+  if (!opened.ok()) RaiseOpenRefused(Operation::OpenReport, opened);
+  return OpenFile(file_system_, opened.value);
+}
+
+AppendFile::WriteStart AppendFile::FindWritePosition() {
+  const FileHandle handle = file_.handle();
+  const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
+  if (!end.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, end.error), PositionDetail(end.error));
+  }
+  const std::uint64_t size = end.value;
+  size_at_open_ = size;
+  old_tail_.clear();
+  if (size == 0) return {};
+  const std::uint64_t start = WindowStart(size);
+  PositionAt(start);
+  std::array<char, kWritePositionWindow> window{};
+  const auto wanted = static_cast<std::size_t>(size - start);
+  std::size_t filled = 0;
+  while (filled < wanted) {
+    const DosResult<std::size_t> read =
+        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled));
+    if (!read.ok()) {
+      GiveUpAndRaise(RefusalError(read.error),
+                     RefusalDetail(typed_path_, "report cannot be read", read.error, read.reason));
+    }
+    if (read.value == 0) break;
+    filled += read.value;
+  }
+  const std::string_view read(window.data(), filled);
+  const std::uint64_t position = WritePosition(size, read);
+  // The old bytes the block goes over, from the Ctrl-Z on: put back if a write on them fails.
+  old_tail_at_ = position;
+  old_tail_.assign(read.substr(static_cast<std::size_t>(std::min(position - start, filled))));
+  return {position, NeedsLineEnd(size, read)};
+}
+
+void AppendFile::PutLine(std::string_view text) {
+  buffer_ += text;
+  buffer_ += kLineEnd;
+  // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes or
+  // more at a time, so that a kill never leaves a torn line.
+  if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
+}
+
+void AppendFile::WriteOut() {
+  // The lines leave the buffer before they are written: a failure loses them, so nothing
+  // written later can stand where they should be.
+  const std::string lines = std::exchange(buffer_, {});
+  try {
+    WriteLines(file_.handle(), lines);
+  } catch (const RunStop& failure) {
+    // A full disk gives the file up; a refused write gives its text up, and the file stays
+    // open for the stop to close.
+    if (failure.kind == StopKind::RunError && failure.error == RunError::DiskFull) GiveUp();
+    throw;
+  }
+}
+
+void AppendFile::WriteLines(FileHandle handle, std::string_view lines) {
+  try {
+    WriteBytes(handle, lines);
+  } catch (const RunStop&) {
+    CutBack(handle);
+    throw;
+  }
+  written_end_ += lines.size();
+}
+
+void AppendFile::CutBack(FileHandle handle) {
+  if (target_ != Target::Disk) return;  // a device or fifo cannot be cut
+  const std::uint64_t end = std::max(written_end_, size_at_open_);
+  try {
+    file_system_.Truncate(handle, end);
+    PutBackOldTail(handle);
+    file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
+  }
+}
+
+void AppendFile::PutBackOldTail(FileHandle handle) {
+  const std::uint64_t tail_end = old_tail_at_ + old_tail_.size();
+  if (written_end_ >= tail_end) return;  // the old bytes lie under whole lines written
+  const auto from = static_cast<std::size_t>(written_end_ - old_tail_at_);
+  if (!file_system_.Seek(handle, static_cast<std::int64_t>(written_end_), SeekOrigin::Start).ok()) {
+    return;
+  }
+  // Within the old size: the bytes go back where they stood and need no new room.
+  file_system_.Write(handle, std::string_view(old_tail_).substr(from));
+}
+
+void AppendFile::SyncQuietly(FileHandle handle) {
+  if (target_ != Target::Disk) return;
+  try {
+    file_system_.Commit(handle);
+  } catch (const RunStop&) {  // a device failure on top of the failure at hand
+  }
+}
+
+void AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
+  if (bytes.empty()) return;
+  const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
+  if (!written.ok()) RaiseRefused(written, "report cannot be written");
+  if (written.value < bytes.size()) {
+    RaiseRunError(RunError::DiskFull,
+                  typed_path_ + ": disk full; the report keeps its last whole line");
+  }
+}
+
+RunError AppendFile::RefusalError(DosError error) const {
+  return RunErrorFor(target_ == Target::Device ? Operation::DeviceIo : Operation::DiskFileIo,
+                     error);
+}
+
+template <class Answer>
+void AppendFile::RaiseRefused(const Answer& answer, std::string_view what) const {
+  RaiseRunError(RefusalError(answer.error),
+                RefusalDetail(typed_path_, what, answer.error, answer.reason));
+}
+
+template <class Answer>
+void AppendFile::RaiseOpenRefused(Operation operation, const Answer& answer) const {
+  const std::string_view what =
+      operation == Operation::CreateReport ? "report cannot be created" : "report";
+  RaiseRunError(RunErrorFor(operation, answer.error),
+                RefusalDetail(typed_path_, what, answer.error, answer.reason));
+}
+
+std::string AppendFile::PositionDetail(DosError error) const {
+  return typed_path_ + ": write position in the report not found: " + std::string(CauseText(error));
+}
+
+void AppendFile::PositionAt(std::uint64_t position) {
+  const DosResult<std::uint64_t> moved =
+      file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start);
+  if (!moved.ok()) {
+    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, moved.error),
+                   PositionDetail(moved.error));
+  }
+}
+
+void AppendFile::GiveUp() {
+  buffer_.clear();
+  OpenFile file = std::exchange(file_, {});
+  SyncQuietly(file.handle());
+  file.Close();  // its own failure, if any, is the one reported
+}
+
+void AppendFile::GiveUpAndRaise(RunError error, std::string detail) {
+  GiveUp();
+  RaiseRunError(error, std::move(detail));
+}
+
+}  // namespace velto
