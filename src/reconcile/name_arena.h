@@ -26,6 +26,7 @@ class ByteArena {
   std::string_view View(std::uint32_t offset, std::size_t length) const {
     return {blocks_[offset / kBlockSize].get() + offset % kBlockSize, length};
   }
+  // The bytes from `offset` on, to write or read in place.
   char* At(std::uint32_t offset) {
     return blocks_[offset / kBlockSize].get() + offset % kBlockSize;
   }
@@ -41,8 +42,6 @@ class ByteArena {
       visit(std::string_view(blocks_[at].get(), at + 1 < blocks_.size() ? full_[at] : used_));
     }
   }
-  // The bytes the blocks take, used or not.
-  std::size_t Reserved() const { return blocks_.size() * kBlockSize; }
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
