@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -257,6 +258,8 @@ void ListingReader::EndQuotedItem() {
   }
 }
 
+namespace {
+
 // The bytes at which the fast reading of an item stops: the item's ends (comma, LF, CR), and
 // the NUL and Ctrl-Z that the reading byte by byte takes care of.
 constexpr std::array<bool, 256> kStopsWholeItem = [] {
@@ -265,11 +268,35 @@ constexpr std::array<bool, 256> kStopsWholeItem = [] {
   return stops;
 }();
 
+// The first byte from `at` on at which the fast reading stops, or `end`: eight bytes at a time
+// where the machine's words are little-endian, each stop byte found by the zero-byte test.
+const char* FindWholeItemStop(const char* at, const char* const end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto bytes_of = [](std::uint64_t word, int c) {
+      const std::uint64_t differs = word ^ (kOnes * static_cast<std::uint64_t>(c));
+      return (differs - kOnes) & ~differs & kHighs;  // exact up to the first match
+    };
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t found = bytes_of(word, kComma) | bytes_of(word, kLineFeed) |
+                                  bytes_of(word, kCarriageReturn) | bytes_of(word, 0) |
+                                  bytes_of(word, kEndOfFileMark);
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    }
+  }
+  while (at != end && !kStopsWholeItem[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+}  // namespace
+
 bool ListingReader::ReadWholeUnquotedItem() {
   const char* const begin = buffer_.data() + position_;
   const char* const end = buffer_.data() + filled_;
-  const char* stop = begin;
-  while (stop != end && !kStopsWholeItem[static_cast<unsigned char>(*stop)]) ++stop;
+  const char* const stop = FindWholeItemStop(begin, end);
   if (stop == end || *stop == 0 || *stop == kEndOfFileMark) return false;
   const char* first = begin;
   while (first != stop && (*first == kBlank || *first == kTab)) ++first;
