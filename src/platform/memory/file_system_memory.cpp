@@ -212,7 +212,8 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
     std::string given = NameAsGiven(name);
     if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
-                       child->stamp.size.value_or(child->bytes.size()), std::move(given), name});
+                       child->stamp.size.value_or(child->bytes.size()), given, name,
+                       given == name ? std::string() : name});
   }
   // The children stand in byte order of their names: look-alikes keep it among themselves.
   std::stable_sort(search_.begin(), search_.end(),
@@ -245,7 +246,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         0,
         0,
         std::move(entry.name),
-        std::move(entry.spelled)};
+        std::move(entry.spelled),
+        {}};
   }
   return {};
 }

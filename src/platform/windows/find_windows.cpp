@@ -56,6 +56,7 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     if (!MatchesPattern(upper_pattern, given)) continue;
     FindData item;
     item.name = given;
+    if (name != given) item.disk_name = name;
     item.attribute = attributes;
     // The directory read gave everything; only the time's conversion is saved.
     if (skip_details && skip_details({given, {}})) {
