@@ -97,7 +97,7 @@ class WaitCheckInPlace : public WaitCheck {
   WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
 
   void WhileWaiting() override {
-    StopOnBreakOrSignal(platform_.console.Requests());
+    StopOnBreakOrSignal(platform_.console);
     if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
       RaiseRunErrorFor(RunError::DeviceTimeout,
                        "nobody takes the output: given up after waiting a second");
@@ -287,7 +287,7 @@ void Run::ClosingMessages() {
 
 // The starting drive made current again, then its starting directory.
 void Run::RestoreStart() {
-  SelectDrive(fs_, std::string_view(&start_.drive, 1));
+  SelectDrive(fs_, std::string{start_.drive, ':'});
   // A directory the system could not name at the start cannot be found again.
   if (!start_.directory) {
     RaiseRunError(RunError::PathNotFound,
