@@ -4,7 +4,10 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "reconcile/listing_lines.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 namespace {
@@ -42,7 +45,13 @@ void ListingLinesStep::Check(const std::string& listing_typed, const std::string
   if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
     RaiseRunError(RunError::PathFileAccessError, refused);
   }
-  if (path_ != "-") {
+  if (path_ == "-") {
+    // Standard output is the lines', the screen's bytes go to standard error: a report written
+    // to descriptor 1 would go there too.
+    if (NamedDescriptor(MakeFullPath(platform_.file_system, report_typed)) == 1) {
+      Refuse("it is the report");
+    }
+  } else {
     FileSystem& fs = platform_.file_system;
     const PlainPlace place = platform_.lines_file.Locate(path_);
     const PlainPlace checked = platform_.lines_file.Locate(".");
@@ -106,7 +115,9 @@ void ListingLinesStep::Refuse(std::string why) {
 }
 
 void ListingLinesStep::Complain(std::string_view line) {
-  platform_.console.WriteStandardError("velto: " + std::string(line) + "\n");
+  // Names and archive messages come from strangers: their control bytes are shown as the
+  // report shows them, so that none reaches the terminal.
+  platform_.console.WriteStandardError("velto: " + NameAsSpelled(line) + "\n");
 }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/dos_names.h"
 
@@ -84,6 +85,21 @@ std::string SeveralSpellingsReason(std::string_view where, std::string_view name
     reason += candidate;
   }
   return reason;
+}
+
+std::optional<int> NamedDescriptor(std::string_view path) {
+  if (path == "C:\\dev\\stdout") return 1;
+  if (path == "C:\\dev\\stderr") return 2;
+  constexpr std::string_view kFd = "C:\\dev\\fd\\";
+  if (!path.starts_with(kFd)) return std::nullopt;
+  const std::string_view digits = path.substr(kFd.size());
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
 }
 
 }  // namespace velto

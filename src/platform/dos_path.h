@@ -4,6 +4,7 @@
 // follow, so the twin cannot drift from the real one.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,5 +62,11 @@ SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string
 // separator) put in front of the name.
 std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
                                    const SpellingChoice& choice);
+
+// The descriptor that a full path names by its spelling alone, as typed: C:\dev\stdout,
+// C:\dev\stderr and C:\dev\fd\N (from /dev/stdout, /dev/stderr, /dev/fd/N); nullopt for
+// every other path, /DEV/STDOUT and links to these included. The POSIX file system writes these
+// to the descriptor itself.
+std::optional<int> NamedDescriptor(std::string_view path);
 
 }  // namespace velto

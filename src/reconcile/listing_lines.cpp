@@ -107,6 +107,8 @@ std::string_view UnholdableName(std::string_view name) {
   if (name.empty()) return "an empty name";
   if (name.front() == ' ') return "a leading blank";
   if (name.back() == ' ') return "a trailing blank";
+  // A line lists the name up to its first blank: "SETUP.EXE V2" would list SETUP.EXE too.
+  if (name.find(' ') != std::string_view::npos) return "a blank";
   for (const char c : name) {
     if (c == ',') return "a comma";
     if (c == '"') return "a double quote";

@@ -79,13 +79,16 @@ TEST(DescriptionLines, NoControlByteSurvivesAnyInput) {
 
 TEST(UnholdableName, NamesWhatTheReaderWouldNotGiveBack) {
   for (const std::string_view name :
-       {"GAME.ZIP", "linux-6.1.tar.xz", "my file.zip", "R\xc3\xa9sum\xc3\xa9.doc", "'quote'.txt"}) {
+       {"GAME.ZIP", "linux-6.1.tar.xz", "R\xc3\xa9sum\xc3\xa9.doc", "'quote'.txt"}) {
     EXPECT_EQ(UnholdableName(name), "") << name;
   }
   EXPECT_EQ(UnholdableName("a,b.zip"), "a comma");
   EXPECT_EQ(UnholdableName("\"a\".zip"), "a double quote");
   EXPECT_EQ(UnholdableName(" lead.zip"), "a leading blank");
   EXPECT_EQ(UnholdableName("trail.zip "), "a trailing blank");
+  // Its line would list the name up to the blank as well.
+  EXPECT_EQ(UnholdableName("my file.zip"), "a blank");
+  EXPECT_EQ(UnholdableName("setup.exe v2"), "a blank");
   EXPECT_EQ(UnholdableName("tab\t.zip"), "a control character");
   EXPECT_EQ(UnholdableName("line\n.zip"), "a control character");
   EXPECT_EQ(UnholdableName("c1\xc2\x9b.zip"), "a control character");

@@ -104,6 +104,8 @@ const DescriptorCase kDescriptorCases[] = {
      "/dev/fd/7: refused: descriptor 7 is not open"},
     {"a directory", "/dev/fd/3", "VELTO 3<board", "", 75, "", "",
      "/dev/fd/3: refused: descriptor 3 is a directory"},
+    {"a file open for reading only", "/dev/fd/3", "VELTO 3<R.TXT", "OLD\r\n", 75, "", "",
+     "/dev/fd/3: refused: descriptor 3 is not open for writing"},
 };
 
 void PrintTo(const DescriptorCase& c, std::ostream* out) {

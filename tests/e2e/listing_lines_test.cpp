@@ -70,6 +70,28 @@ class ListingLinesTest : public E2eTest {
 
 const std::string kIndent(32, ' ');
 
+// Writes a CAB whose one MSZIP folder holds "zeros" (MIB mebibytes of zero bytes) and then
+// the file given: python3 make_cab.py OUT MIB FILE.
+const char* const kMakeCab = R"(import struct, sys, zlib
+out, mib, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+extra = open(name, "rb").read()
+def block(data):
+    packed = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = b"CK" + packed.compress(data) + packed.flush()
+    return struct.pack("<IHH", 0, len(body), len(data)) + body
+zero = block(bytes(32768))
+blocks = [zero] * (mib * 32) + [block(extra)]
+files = [(mib << 20, 0, b"zeros"), (len(extra), mib << 20, name.encode())]
+entries = b"".join(struct.pack("<IIHHHH", size, start, 0, 0x5a21, 0, 0x20) + n + b"\0"
+                   for size, start, n in files)
+data_at = 36 + 8 + len(entries)
+total = data_at + sum(len(b) for b in blocks)
+head = struct.pack("<4sIIIIIBBHHHHH", b"MSCF", 0, total, 0, 44, 0, 3, 1, 1, len(files), 0, 0, 0)
+folder = struct.pack("<IHH", data_at, len(blocks), 1)
+with open(out, "wb") as f:
+    f.write(head + folder + entries + b"".join(blocks))
+)";
+
 TEST_F(ListingLinesTest, ZipAndTarGzDescriptionsBecomeListingLines) {
   MakeArchive("game.zip",
               {{"FILE_ID.DIZ",
@@ -126,12 +148,17 @@ TEST_F(ListingLinesTest, HostileArchivesGiveNoDescriptionAndOneStderrLine) {
   // A tar.gz that unpacks to far more than the limit before its description.
   MakeArchive("BOMB.TGZ", {{"FILE_ID.DIZ", "after the bomb\r\n"}},
               "truncate -s 300M zeros && tar czf \"$OUT\" zeros FILE_ID.DIZ");
+  // The same bomb as a CAB member (MSZIP, one deflate block per 32 KiB): libarchive goes past
+  // it by unpacking it.
+  WriteFile(At("work/make_cab.py"), kMakeCab);
+  MakeArchive("BOMB.CAB", {{"FILE_ID.DIZ", "after the bomb\r\n"}},
+              "python3 ../make_cab.py \"$OUT\" 300 FILE_ID.DIZ");
   // Not an archive though named as one.
   WriteFile(Board() + "/FAKE.ZIP", "this is no zip at all\r\n");
   SetMtime(Board() + "/FAKE.ZIP", LocalTime(2026, 12, 30, 12, 0, 0));
   const RunResult result = RunWithLines();
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  for (const char* name : {"CUT.ZIP", "LOCKED.ZIP", "BOMB.TGZ", "FAKE.ZIP"}) {
+  for (const char* name : {"CUT.ZIP", "LOCKED.ZIP", "BOMB.TGZ", "BOMB.CAB", "FAKE.ZIP"}) {
     SCOPED_TRACE(name);
     const std::string lines = LinesOf(name);
     // One line that ends after its date: no description.
@@ -145,9 +172,11 @@ TEST_F(ListingLinesTest, HostileArchivesGiveNoDescriptionAndOneStderrLine) {
   }
   EXPECT_NE(result.err.find("LOCKED.ZIP: no description: encrypted"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("BOMB.TGZ: no description: unpacks to more than 256 MiB"),
-            std::string::npos)
-      << result.err;
+  for (const char* bomb : {"BOMB.TGZ", "BOMB.CAB"}) {
+    EXPECT_NE(result.err.find(std::string(bomb) + ": no description: unpacks to more than 256 MiB"),
+              std::string::npos)
+        << result.err;
+  }
 }
 
 // A 64 MiB FILE_ID.DIZ costs its first 64 KiB; an archive of more members than are looked at
@@ -191,13 +220,58 @@ TEST_F(ListingLinesTest, ANameNoListingLineCanHoldIsToldNotWritten) {
       << result.err;
 }
 
+// A stranger's name reaches standard error with its control bytes shown as the report shows
+// them: an ESC sequence in it would set the operator's terminal title.
+TEST_F(ListingLinesTest, ControlBytesOfANameNeverReachStandardError) {
+  WriteFile(Board() + "/Esc\x1b]0;owned\x07.zip", "x");
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "velto: Esc?]0;owned?.zip: no listing line (the name has a control character), to be "
+            "added by hand\n");
+}
+
+// With "--lines -" standard output is the lines': a report named by descriptor 1 would go to
+// standard error instead, lost with it.
+TEST_F(ListingLinesTest, DashIsRefusedWhenTheReportIsStandardOutput) {
+  WriteFile(Board() + "/NEW.ZIP", "x");
+  for (const char* report : {"/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(report);
+    const RunResult result = RunVelto({"--lines", "-", "FILES.BBS", Board(), report}, temp_.path());
+    EXPECT_EQ(result.exit_code, 75);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("velto: -: refused as the lines file: it is the report\n"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// A line for "setup.exe v2" would also list SETUP.EXE, hiding a later upload of that name.
+TEST_F(ListingLinesTest, ANameWithABlankGetsNoLineThatWouldHideAnotherUpload) {
+  WriteFile(Board() + "/setup.exe v2", "x");
+  const RunResult first = RunWithLines();
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(ReadFile(LinesPath()).find("setup.exe"), std::string::npos) << ReadFile(LinesPath());
+  EXPECT_NE(first.err.find("velto: setup.exe v2: no listing line (the name has a blank), to be "
+                           "added by hand\n"),
+            std::string::npos)
+      << first.err;
+  const std::string listing = ReadFile(Board() + "/FILES.BBS");
+  WriteFile(Board() + "/FILES.BBS", listing + ReadFile(LinesPath()));
+  WriteFile(Board() + "/setup.exe", "x");
+  const RunResult second = RunVelto({"FILES.BBS", Board(), At("second.txt")}, temp_.path());
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_NE(ReadFile(At("second.txt")).find("\nSETUP.EXE "), std::string::npos)
+      << ReadFile(At("second.txt"));
+}
+
 // Appended to the listing, the lines make the next run report nothing new.
 TEST_F(ListingLinesTest, TheLinesAppendedToTheListingListEveryFileTheyWereMadeFor) {
   MakeArchive("game.zip", {{"FILE_ID.DIZ", "One\r\nTwo, with a comma\r\n\"Three\"\r\n"}},
               "zip -q -X \"$OUT\" FILE_ID.DIZ");
   for (const char* name :
        {"UPPER.ZIP", "lower.zip", "Mixed.Zip", "a-very-long-name-of-an-upload.tar.gz",
-        "TWELVE.CHARS", "with blank.zip", "caf\xc3\xa9.zip"}) {
+        "TWELVE.CHARS", "caf\xc3\xa9.zip"}) {
     WriteFile(Board() + "/" + name, "x");
   }
   ASSERT_EQ(RunWithLines().exit_code, 0);

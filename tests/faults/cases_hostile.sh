@@ -298,6 +298,50 @@ wait_asleep() {
   [[ $(ps -o stat= -p "$PID") == S* ]] || fail "the run does not wait: $(ps -o stat= -p "$PID")"
 }
 
+# The lines file of --lines in a folder that strangers write, by the report's rules: a
+# stranger's link to root's file and a stranger's fifo are refused, at once, with 75 and the
+# report's line, and nothing is written. Rows: what the stranger plants, the line's rule.
+case_hostile_planted_lines_file() {
+  need_two_users
+  local rows=(
+    "link a link owned by user $NOBODY"
+    "fifo owned by user $NOBODY"
+  )
+  local row what rule
+  for row in "${rows[@]}"; do
+    read -r what rule <<<"$row"
+    make_hostile
+    mkdir -p "$WORK/drop"
+    chmod 1777 "$WORK/drop"
+    case $what in
+      link) as_stranger ln -s "$SECRET/notes" "$WORK/drop/lines.txt" ;;
+      fifo) as_stranger mkfifo -m 666 "$WORK/drop/lines.txt" ;;
+    esac
+    before
+    RC=0
+    timeout 10 "$WORK/velto" --lines "$WORK/drop/lines.txt" files.bbs "$UP" "$REPORT" \
+      </dev/null >"$WORK/out" 2>"$WORK/err" || RC=$?
+    [[ $RC -ne 124 ]] || fail "$row: the run waits on the planted $what"
+    expect_refused 75 "$WORK/drop/lines.txt: refused: $rule in a directory others can write"
+    expect_nothing_else_changed
+  done
+}
+
+# A fifo as the lines file, held open but never read: the run fills it and waits in the
+# write, and a termination signal still ends it.
+case_hostile_fifo_lines_sigterm() {
+  make_hostile
+  make_files "$UP" 3000
+  mkfifo "$REPORTS/lines.fifo"
+  exec 3<>"$REPORTS/lines.fifo"
+  start_velto "$WORK/out" --lines "$REPORTS/lines.fifo" files.bbs "$UP" "$REPORT"
+  wait_asleep
+  signal_and_reap TERM 4
+  exec 3>&-
+  [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
+  expect_no_error_line
+}
+
 # A fifo as the listing, with nobody ever writing to it.
 case_hostile_fifo_listing_sigterm() {
   make_hostile

@@ -42,6 +42,7 @@ struct LibArchive {
   decltype(&archive_entry_pathname) entry_pathname = nullptr;
   decltype(&archive_entry_filetype) entry_filetype = nullptr;
   decltype(&archive_entry_is_encrypted) entry_is_encrypted = nullptr;
+  decltype(&archive_entry_size_is_set) entry_size_is_set = nullptr;
 
   ~LibArchive() {
     if (handle != nullptr) dlclose(handle);
@@ -103,7 +104,8 @@ std::string Load(LibArchive& lib) {
                    Resolve(lib.handle, "archive_format", lib.format) &&
                    Resolve(lib.handle, "archive_entry_pathname", lib.entry_pathname) &&
                    Resolve(lib.handle, "archive_entry_filetype", lib.entry_filetype) &&
-                   Resolve(lib.handle, "archive_entry_is_encrypted", lib.entry_is_encrypted);
+                   Resolve(lib.handle, "archive_entry_is_encrypted", lib.entry_is_encrypted) &&
+                   Resolve(lib.handle, "archive_entry_size_is_set", lib.entry_size_is_set);
   if (!all) return std::string(VELTO_LIBARCHIVE_SONAME) + " lacks an entry point velto needs";
   return {};
 }
@@ -219,16 +221,14 @@ class DescriptionSearch {
     return true;
   }
 
-  // Goes past a member that is no description. A member of a compressed stream or of a
-  // compressing format other than ZIP is read through here, so that the unpacked bytes stay
-  // counted and bounded; a stored one is skipped by seeking. False, with the trouble noted,
-  // when the archive cannot be read on or unpacks past kArchiveStreamBytes.
+  // Goes past a member that is no description. Only where libarchive skips by seeking (one
+  // filter at most, and a TAR or LHA member, or a ZIP member whose size is known beforehand) is
+  // it skipped; every other member (CAB, 7z, RAR, a streamed ZIP member with a data descriptor,
+  // a compressed stream) is read through here, so that the unpacked bytes stay counted and
+  // bounded. False, with the trouble noted, when the archive cannot be read on or unpacks past
+  // kArchiveStreamBytes.
   bool PassOver(archive_entry* entry, ArchiveDescription& result) {
-    const bool seekable = lib_.filter_count(a_) <= 1 &&
-                          (lib_.format(a_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP &&
-                          (lib_.format(a_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAR &&
-                          (lib_.format(a_) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAR_V5;
-    if (seekable || lib_.entry_is_encrypted(entry)) {
+    if (SkippedBySeeking(entry) || lib_.entry_is_encrypted(entry)) {
       if (lib_.data_skip(a_) < ARCHIVE_WARN) {
         result.trouble = Error("damaged archive");
         return false;
@@ -249,6 +249,19 @@ class DescriptionSearch {
                          " MiB before a description, given up";
         return false;
       }
+    }
+  }
+
+  bool SkippedBySeeking(archive_entry* entry) const {
+    if (lib_.filter_count(a_) > 1) return false;
+    switch (lib_.format(a_) & ARCHIVE_FORMAT_BASE_MASK) {
+      case ARCHIVE_FORMAT_TAR:
+      case ARCHIVE_FORMAT_LHA:
+        return true;
+      case ARCHIVE_FORMAT_ZIP:
+        return lib_.entry_size_is_set(entry) != 0;
+      default:
+        return false;
     }
   }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/dos_path.h"
 #include "platform/posix/guarded_open_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
@@ -84,24 +85,6 @@ bool IsDevice(mode_t mode) {
   return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
 }
 
-// The descriptor that a full path names by its spelling alone, as typed: C:\dev\stdout,
-// C:\dev\stderr and C:\dev\fd\N (from /dev/stdout, /dev/stderr, /dev/fd/N); nullopt for
-// every other path, /DEV/STDOUT and links to these included.
-std::optional<int> NamedDescriptor(std::string_view path) {
-  if (path == "C:\\dev\\stdout") return 1;
-  if (path == "C:\\dev\\stderr") return 2;
-  constexpr std::string_view kFd = "C:\\dev\\fd\\";
-  if (!path.starts_with(kFd)) return std::nullopt;
-  const std::string_view digits = path.substr(kFd.size());
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  int number = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 // The path a message names for a descriptor form: /dev/fd/3 for C:\dev\fd\3.
 std::string PosixSpelling(std::string_view dos_path) {
   std::string path(dos_path.substr(2));
@@ -133,6 +116,12 @@ DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path
   if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
     const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
     return {-1, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is " + kind};
+  }
+  // Reopened below for reading and writing: a descriptor the caller opened for reading only
+  // must not become a way to write its file.
+  if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    return {-1, DosError::AccessDenied,
+            shown + ": refused: descriptor " + number + " is not open for writing"};
   }
   const bool device = IsDevice(status.st_mode);
   // A device is written through a copy of the descriptor; a regular file is opened anew, so

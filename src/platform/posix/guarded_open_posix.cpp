@@ -67,9 +67,13 @@ class Walk {
   Walk& operator=(const Walk&) = delete;
 
   GuardedOpen Run(std::string_view dos_path);
+  // The same walk for a path of this system: every name exact, none looked up ignoring case.
+  GuardedOpen RunPlain(std::string_view posix_path);
 
  private:
   bool EnterRoot();
+  // Walks the components pending; `shown` names the path in messages.
+  GuardedOpen Finish(std::string_view shown);
   // One step of the walk; false when it ended (`result_` then set).
   bool Step();
   // The name of `component` in the directory, with its status (links not followed); empty
@@ -126,6 +130,23 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   current.resize(KeptOfCurrent(current.size(), parsed.value));
   for (std::string& name : current) pending_.push_back({std::move(name), false});
   for (std::string_view name : parsed.value.names) pending_.push_back({std::string(name), true});
+  return Finish(dos_path);
+}
+
+GuardedOpen Walk::RunPlain(std::string_view posix_path) {
+  if (posix_path.empty()) return {-1, DosError::FileNotFound, {}};
+  std::vector<std::string> names;
+  if (!posix_path.starts_with('/')) {
+    const std::string cwd = WorkingDirectory();
+    if (cwd.empty()) return {-1, Classified(errno), {}};
+    names = SplitPosixPath(cwd);
+  }
+  for (std::string& name : SplitPosixPath(posix_path)) names.push_back(std::move(name));
+  for (std::string& name : names) pending_.push_back({std::move(name), false});
+  return Finish(posix_path);
+}
+
+GuardedOpen Walk::Finish(std::string_view shown) {
   if (!EnterRoot()) return result_;
   while (!pending_.empty() && Step()) {
   }
@@ -135,7 +156,7 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) {
-    Fail(DosError::AccessDenied, std::string(dos_path) + ": a directory, not a file");
+    Fail(DosError::AccessDenied, std::string(shown) + ": a directory, not a file");
   }
   return result_;
 }
@@ -310,6 +331,12 @@ GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as
                         ErrnoContext context, const CriticalErrorSink& sink) {
   Walk walk(flags, opened_as, context, sink);
   return walk.Run(dos_path);
+}
+
+GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
+                             ErrnoContext context, const CriticalErrorSink& sink) {
+  Walk walk(flags, opened_as, context, sink);
+  return walk.RunPlain(posix_path);
 }
 
 GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink) {

@@ -36,6 +36,11 @@ struct GuardedOpen {
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const CriticalErrorSink& sink);
 
+// The same for a path of this system (the lines file's): each name as it stands, none looked up
+// ignoring case.
+GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
+                             ErrnoContext context, const CriticalErrorSink& sink);
+
 // The directory that the DOS path names, walked by the same rules (a stranger's link in a
 // directory others can write is not followed), as an O_PATH descriptor to make current;
 // PathNotFound when it is missing or no directory.

@@ -1,12 +1,16 @@
 #include "platform/posix/lines_file_posix.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/wait_posix.h"
 
 namespace velto {
 namespace {
@@ -66,29 +70,42 @@ std::string PosixLinesFile::Open(std::string_view path) {
   if (path == "-") {
     fd_ = kept_standard_output >= 0 ? kept_standard_output : STDOUT_FILENO;
     owned_ = false;
-    return {};
+  } else {
+    // Opened by the report's rules: in a directory others can write, a stranger's link, file,
+    // fifo or device is refused, and a fifo's reader is waited for as a break still ends.
+    errno = 0;
+    posix::GuardedOpen opened = posix::OpenGuardedPlain(
+        path, O_WRONLY | O_APPEND | O_CREAT, posix::OpenedAs::Report, ErrnoContext::Create, sink_);
+    if (opened.fd < 0) {
+      if (!opened.reason.empty()) return opened.reason;
+      if (errno == 0) errno = opened.error == DosError::AccessDenied ? EACCES : ENOENT;
+      return Reason(path_, "cannot open the lines file");
+    }
+    fd_ = opened.fd;
+    owned_ = true;
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   }
-  // Not blocking: a fifo without a reader is refused rather than waited on.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-               0666);
-  if (fd_ < 0) return Reason(path_, "cannot open the lines file");
-  owned_ = true;
   struct stat status {};
-  if (fstat(fd_, &status) != 0 ||
-      !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-    Close();
-    return path_ + ": the lines file is not a file";
-  }
-  const int flags = fcntl(fd_, F_GETFL);
-  if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  waits_ = fstat(fd_, &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
+  regular_ = owned_ && S_ISREG(status.st_mode);
   return {};
 }
 
 std::string PosixLinesFile::Append(std::string_view bytes) {
+  const std::string shown = path_ == "-" ? "standard output" : path_;
   while (!bytes.empty()) {
+    // A pipe or a fifo that is not drained is waited on where a break or a termination ends
+    // the run.
+    if (waits_) posix::AwaitReady(fd_, POLLOUT, sink_);
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return Reason(path_ == "-" ? "standard output" : path_, "cannot write");
+    if (written < 0 && errno == EINTR) {
+      sink_.WhileWaiting();
+      continue;
+    }
+    if (written == 0) return shown + ": cannot write: nothing was taken";
+    if (written < 0) return Reason(shown, "cannot write");
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
@@ -99,6 +116,12 @@ std::string PosixLinesFile::Close() {
   owned_ = false;
   const int fd = fd_;
   fd_ = -1;
+  // On the disk before the run says it is done, as the report is.
+  if (regular_ && fsync(fd) != 0 && errno != EINVAL && errno != EINTR) {
+    const std::string failed = Reason(path_, "cannot sync");
+    ::close(fd);
+    return failed;
+  }
   if (::close(fd) != 0 && errno != EINTR) return Reason(path_, "cannot close");
   return {};
 }

@@ -15,7 +15,8 @@ void GiveStandardOutputToLines();
 
 class PosixLinesFile : public LinesFile {
  public:
-  PosixLinesFile() = default;
+  // Waits on a fifo or a pipe ask the wait check of `sink`.
+  explicit PosixLinesFile(const CriticalErrorSink& sink) : sink_(sink) {}
   ~PosixLinesFile() override;
   PosixLinesFile(const PosixLinesFile&) = delete;
   PosixLinesFile& operator=(const PosixLinesFile&) = delete;
@@ -27,9 +28,12 @@ class PosixLinesFile : public LinesFile {
   std::string Close() override;
 
  private:
+  const CriticalErrorSink& sink_;
   int fd_ = -1;
-  bool owned_ = false;  // false for standard output
-  std::string path_;    // for messages
+  bool waits_ = false;    // a fifo, a pipe or a device: each write waits for room first
+  bool regular_ = false;  // a regular file of its own: synced at the close
+  bool owned_ = false;    // false for standard output
+  std::string path_;      // for messages
 };
 
 }  // namespace velto

@@ -52,7 +52,7 @@ class PosixPlatform {
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixLinesFile lines_file_;
+  PosixLinesFile lines_file_{file_system_};
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 
