@@ -196,7 +196,7 @@ const Step kSteps[] = {
     // Find First's answers for "nothing there" end the walk before it begins; a directory gone
     // since it was entered is no empty one.
     {"find first",
-     FsCall::FindFirst,
+     FsCall::FirstFile,
      1,
      true,
      210,
@@ -208,7 +208,7 @@ const Step kSteps[] = {
       {DosError::AccessDenied, 75}}},
     // After five entries, all unlisted.
     {"find next",
-     FsCall::FindNext,
+     FsCall::NextFile,
      5,
      true,
      250,
@@ -253,7 +253,7 @@ class FaultTableTest : public ::testing::Test {
     ASSERT_EQ(Run(), 0);
     block_ = Report().value_or("");
     Reset(false);
-    fs().FailCall(FsCall::FindFirst, 1, DosError::NoMoreFiles);
+    fs().FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
     ASSERT_EQ(Run(), 0);
     nothing_done_ = Report().value_or("");
   }
@@ -262,7 +262,7 @@ class FaultTableTest : public ::testing::Test {
   std::optional<std::string> Expected(const Step& step, int number) const {
     const std::string old = step.report_exists ? std::string(kOldReport) : std::string();
     if (number == 0) {
-      return old + (step.call == FsCall::FindFirst ? nothing_done_ : ShortWalk(step.bytes));
+      return old + (step.call == FsCall::FirstFile ? nothing_done_ : ShortWalk(step.bytes));
     }
     switch (step.after) {
       case ReportAfter::Missing:
@@ -296,7 +296,7 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   EXPECT_EQ(fs().CallCount(FsCall::Seek), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Write), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 2u);
-  EXPECT_EQ(fs().CallCount(FsCall::FindNext), 22u);
+  EXPECT_EQ(fs().CallCount(FsCall::NextFile), 22u);
   Reset(false);
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(fs().CallCount(FsCall::Open), 3u);
@@ -336,7 +336,7 @@ TEST_F(FaultTableTest, EachFailureAtEachStepGivesItsNumberLabelAndState) {
 // the report then keeps only what reached the disk before.
 TEST_F(FaultTableTest, AFailureOfTheStopsCloseIsReportedToo) {
   Reset(true);
-  fs().FailCall(FsCall::FindFirst, 1, Disk(CriticalError::NotReady));
+  fs().FailCall(FsCall::FirstFile, 1, Disk(CriticalError::NotReady));
   fs().FailCall(FsCall::Write, 1, DosError::AccessDenied);
   EXPECT_EQ(Run(), 71);
   const std::regex lines(
@@ -364,7 +364,7 @@ TEST_F(FaultTableTest, AFailedWriteOverTheBytesAfterACtrlZLeavesTheReportAsItWas
       {"disk full after 7 bytes more", [](MemoryFileSystem& fs) { fs.SetDiskCapacity(7); }, 61},
       {"disk full at the close of a block of one write",
        [](MemoryFileSystem& fs) {
-         fs.FailCall(FsCall::FindFirst, 1, DosError::NoMoreFiles);
+         fs.FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
          fs.SetDiskCapacity(3);
        },
        61},

@@ -62,8 +62,6 @@ struct StartPlace {
 };
 
 // The walk searches the current directory for every ordinary file.
-constexpr std::string_view kEveryName = "*.*";
-constexpr std::uint16_t kOrdinaryFiles = 0;
 
 // The find services end a walk with 2 (file not found) or 18 (no more files). Any other
 // answer is a directory gone since it was entered or one the system refuses to read (on POSIX
@@ -218,8 +216,7 @@ void Run::ChangeDirectory(std::string_view path, std::string_view what) {
 void Run::Walk() {
   Step(Statement::FindFirst);
   // A listed file needs no status: its line is never written.
-  DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles,
-                                           [this](const EntryName& name) { return Listed(name); });
+  DosStatus found = search_.FindFirstEntry([this](const EntryName& name) { return Listed(name); });
   RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);

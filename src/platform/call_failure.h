@@ -23,8 +23,8 @@ enum class FsCall : std::uint8_t {
   Close,
   Commit,
   Lock,
-  FindFirst,
-  FindNext,
+  FirstFile,
+  NextFile,
   SetCurrentDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
@@ -68,7 +68,7 @@ inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
 inline constexpr ErrnoContext ErrnoContext::Path{FsCall::SetCurrentDirectory, false};
-inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FindFirst, false};
+inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
 
 // What the caller does with the failure.
 enum class ErrnoAction : std::uint8_t {

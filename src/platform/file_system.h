@@ -115,13 +115,12 @@ class FileSystem : public CriticalErrorSink {
   // empty when that cannot be told.
   virtual std::string DescribeOpenFile(FileHandle handle) = 0;
 
-  // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
-  // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
-  // kept for the whole search.
-  virtual DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                              const DetailsNotNeeded& skip_details, FindData& entry) = 0;
-  // Find Next (4Fh): continues the search of the last FindFirst.
-  virtual DosStatus FindNext(FindData& entry) = 0;
+  // The first of the ordinary files of the current directory (no hidden, system or directory
+  // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /
+  // PathNotFound when there is none. `skip_details` is kept for the whole walk.
+  virtual DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) = 0;
+  // The next file of the walk the last FirstFile began.
+  virtual DosStatus NextFile(FindData& entry) = 0;
 
   // Get Current Drive (19h): 0 for A, 2 for C.
   virtual std::uint8_t GetCurrentDrive() = 0;

@@ -50,11 +50,10 @@ class DrivesOnly : public FileSystem {
   }
   std::string DescribeOpenFile(FileHandle) override { return {}; }
   DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
-  DosStatus FindFirst(std::string_view, std::uint16_t, const DetailsNotNeeded&,
-                      FindData&) override {
+  DosStatus FirstFile(const DetailsNotNeeded&, FindData&) override {
     return {DosError::NoMoreFiles};
   }
-  DosStatus FindNext(FindData&) override { return {DosError::NoMoreFiles}; }
+  DosStatus NextFile(FindData&) override { return {DosError::NoMoreFiles}; }
   void SelectDisk(std::uint8_t) override {}
   DosStatus SetCurrentDirectory(std::string_view) override { return {DosError::PathNotFound}; }
 

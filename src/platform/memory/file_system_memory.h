@@ -120,9 +120,8 @@ class MemoryFileSystem : public FileSystem {
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
   std::string DescribeOpenFile(FileHandle handle) override;
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   void SelectDisk(std::uint8_t drive) override { selected_disks_.push_back(drive); }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;

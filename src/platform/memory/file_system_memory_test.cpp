@@ -66,8 +66,7 @@ TEST_F(MemoryFileSystemTest, FindTellsTheLookAlikesTheirSpelling) {
   fs.AddFile("only.zip", "3");
   std::vector<std::pair<std::string, std::string>> walked;
   FindData entry;
-  for (DosStatus found = fs.FindFirst("*.*", 0, {}, entry); found.ok();
-       found = fs.FindNext(entry)) {
+  for (DosStatus found = fs.FirstFile({}, entry); found.ok(); found = fs.NextFile(entry)) {
     walked.emplace_back(entry.name, entry.spelled);
   }
   EXPECT_EQ(walked, (std::vector<std::pair<std::string, std::string>>{
@@ -80,11 +79,11 @@ TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
   FindData entry;
   const DetailsNotNeeded listed = [](const EntryName& name) { return name.given == "LISTED.ZIP"; };
-  ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
+  ASSERT_TRUE(fs.FirstFile(listed, entry).ok());
   EXPECT_EQ(entry.name, "LISTED.ZIP");
   EXPECT_FALSE(entry.described);
   EXPECT_EQ(entry.size + entry.date + entry.time + entry.attribute, 0u);
-  ASSERT_TRUE(fs.FindNext(entry).ok());
+  ASSERT_TRUE(fs.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "NEW.ZIP");
   EXPECT_TRUE(entry.described);
   EXPECT_EQ(entry.size, 3u);

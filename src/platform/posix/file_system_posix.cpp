@@ -346,26 +346,16 @@ std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
   return name;
 }
 
-DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                     const DetailsNotNeeded& skip_details, FindData& entry) {
-  const SearchPatternParts parts = ParseSearchPattern(pattern);
-  if (parts.error != DosError::None) return {parts.error};
-  std::string directory = ".";
-  const DosPathParts& named = parts.directory;
-  if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
-    if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
-    directory = resolved.value;
-  }
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+DosStatus PosixFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
   if (fd < 0) {
     return {
         DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
   }
-  return walk_.Start(fd, parts.name, attribute, skip_details, entry);
+  return walk_.Start(fd, skip_details, entry);
 }
 
-DosStatus PosixFileSystem::FindNext(FindData& entry) {
+DosStatus PosixFileSystem::NextFile(FindData& entry) {
   return walk_.Next(entry);
 }
 

@@ -42,9 +42,8 @@ class PosixFileSystem : public FileSystem {
   // The name /proc gives the open descriptor.
   std::string DescribeOpenFile(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   // There is only drive C:, so every number keeps it current.

@@ -250,21 +250,11 @@ DeviceInfo WindowsFileSystem::GetDeviceInformation(FileHandle handle) {
   return {native != nullptr && KindOf(native) == DeviceKind::Character};
 }
 
-DosStatus WindowsFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                       const DetailsNotNeeded& skip_details, FindData& entry) {
-  pattern = pattern.substr(0, pattern.find('\0'));
-  // A path may lead the pattern; the wildcards stand only in its last component.
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  std::wstring directory;
-  if (cut != std::string_view::npos) {
-    directory = FullPath(Widen(pattern.substr(0, cut + 1)));
-    if (directory.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
-  }
-  return walk_.Start(directory, name, attribute, skip_details, entry);
+DosStatus WindowsFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
+  return walk_.Start(skip_details, entry);
 }
 
-DosStatus WindowsFileSystem::FindNext(FindData& entry) {
+DosStatus WindowsFileSystem::NextFile(FindData& entry) {
   return walk_.Next(entry);
 }
 

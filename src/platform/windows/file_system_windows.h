@@ -45,9 +45,8 @@ class WindowsFileSystem : public FileSystem {
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
   std::string DescribeOpenFile(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override;
   // Makes the drive current in its own current directory; a drive that does not exist, or

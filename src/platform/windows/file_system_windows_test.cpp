@@ -45,12 +45,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
   void TearDown() override { SetCurrentDirectoryW(start_.c_str()); }
 
-  // The names FindFirst and FindNext deliver for `pattern` and `attribute`, in order.
-  std::vector<std::string> Walk(const std::string& pattern, std::uint16_t attribute) {
+  // The names FirstFile and NextFile deliver, in order.
+  std::vector<std::string> Walk() {
     std::vector<std::string> names;
     FindData entry;
-    for (DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry); status.ok();
-         status = fs_.FindNext(entry)) {
+    for (DosStatus status = fs_.FirstFile({}, entry); status.ok(); status = fs_.NextFile(entry)) {
       names.push_back(entry.name);
     }
     return names;
@@ -77,11 +76,7 @@ TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
   SetAttributes("hidden.txt", FILE_ATTRIBUTE_HIDDEN);
   SetAttributes("system.txt", FILE_ATTRIBUTE_SYSTEM);
 
-  EXPECT_EQ(Walk("*.*", 0), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
-  EXPECT_EQ(Walk("*.*", kAttrHidden | kAttrSystem | kAttrDirectory),
-            (std::vector<std::string>{"ALPHA.TXT", "HIDDEN.TXT", "LOCKED.TXT", "SUB", "SYSTEM.TXT",
-                                      "ZETA.TXT"}));
-  EXPECT_EQ(Walk("Z*.*", 0), (std::vector<std::string>{"ZETA.TXT"}));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
   SetAttributes("locked.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -91,26 +86,26 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
   tree_.File("readonly", "1");
   SetAttributes("readonly", FILE_ATTRIBUTE_READONLY);
   FindData entry;
-  ASSERT_TRUE(fs_.FindFirst("*.*", 0, {}, entry).ok());
+  ASSERT_TRUE(fs_.FirstFile({}, entry).ok());
   EXPECT_EQ(entry.name, "A LONG NAME, WITH BLANKS.TEXT");
   EXPECT_EQ(entry.size, 70000u);
   EXPECT_EQ(entry.attribute & kAttrReadOnly, 0);
-  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  ASSERT_TRUE(fs_.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "READONLY");
   EXPECT_EQ(entry.attribute & kAttrReadOnly, kAttrReadOnly);
-  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  ASSERT_TRUE(fs_.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "R\xC3\xA9SUM\xC3\xA9.DOC");
   EXPECT_EQ(entry.size, 0u);
-  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
   SetAttributes("readonly", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
   tree_.Directory("EMPTY");
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("EMPTY\\*.*", 0, {}, entry).error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs_.FindFirst("NOPE\\*.*", 0, {}, entry).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  ASSERT_TRUE(SetCurrentDirectoryW(tree_.NativePath("EMPTY").c_str()));
+  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
 }
 
 TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
