@@ -72,7 +72,7 @@ const std::vector<Fault> kHandleRefusals = {{DosError::AccessDenied, 75},
 // end), 22 entries of which 21 unlisted, a block of 1371 bytes written as 512, 512 and 347.
 const Step kSteps[] = {
     {"listing open",
-     FsCall::Open,
+     FsCall::OpenListing,
      1,
      true,
      1,
@@ -89,8 +89,8 @@ const Step kSteps[] = {
      kHandleRefusals},
     {"listing close", FsCall::Close, 1, true, 210, ReportAfter::Prefix, 0, kHandleRefusals},
     {"report open",
-     FsCall::Open,
-     2,
+     FsCall::OpenReport,
+     1,
      true,
      210,
      ReportAfter::Prefix,
@@ -101,16 +101,16 @@ const Step kSteps[] = {
       {DosError::PathNotFound, 76},
       {DosError::TooManyOpenFiles, 75}}},
     {"report open for writing only",
-     FsCall::Open,
-     3,
+     FsCall::OpenReport,
+     2,
      true,
      210,
      ReportAfter::Prefix,
      0,
      {{DosError::AccessDenied, 75}, {DosError::SharingViolation, 70}},
-     PlantedFault{FsCall::Open, 2, FaultRepeat::Once, DosError::AccessDenied}},
+     PlantedFault{FsCall::OpenReport, 1, FaultRepeat::Once, DosError::AccessDenied}},
     {"report create",
-     FsCall::Create,
+     FsCall::CreateReport,
      1,
      false,
      210,
@@ -129,8 +129,8 @@ const Step kSteps[] = {
      0,
      {{DosError::AccessDenied, 75}}},
     {"open of the created report",
-     FsCall::Open,
-     3,
+     FsCall::OpenReport,
+     2,
      false,
      210,
      ReportAfter::Prefix,
@@ -291,7 +291,8 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(block_.size(), 1371u);
   EXPECT_EQ(block_.substr(kHeaderBytes, 7), "F10.DAT");
-  EXPECT_EQ(fs().CallCount(FsCall::Open), 2u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenReport), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Read), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Seek), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Write), 3u);
@@ -299,8 +300,9 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   EXPECT_EQ(fs().CallCount(FsCall::NextFile), 22u);
   Reset(false);
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(fs().CallCount(FsCall::Open), 3u);
-  EXPECT_EQ(fs().CallCount(FsCall::Create), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenReport), 2u);
+  EXPECT_EQ(fs().CallCount(FsCall::CreateReport), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 3u);
 }
 

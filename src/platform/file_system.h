@@ -15,8 +15,13 @@ namespace velto {
 // A DOS file handle.
 using FileHandle = std::int32_t;
 
-// Access code of Open File (function 3Dh).
-enum class OpenAccess : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+// How OpenReport opens the report.
+enum class ReportOpen : std::uint8_t {
+  Existing,   // an existing file, for reading and writing
+  Create,     // for reading and writing, made when missing; an existing file is never shortened
+  WriteOnly,  // an existing file for writing alone: tells a report that cannot be read from one
+              // that cannot be opened at all
+};
 
 // Origin of Move File Pointer (function 42h); the run never moves from the current position.
 enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
@@ -82,11 +87,12 @@ class FileSystem : public CriticalErrorSink {
  public:
   virtual ~FileSystem() = default;
 
-  // Open File (3Dh). Never creates.
-  virtual DosResult<FileHandle> Open(std::string_view path, OpenAccess access) = 0;
-  // Create File (3Ch) for a missing file, opened for reading and writing. An existing file is
-  // opened as it is and never shortened.
-  virtual DosResult<FileHandle> Create(std::string_view path) = 0;
+  // The listing, opened for reading; never creates. Shared with every other reader and writer.
+  virtual DosResult<FileHandle> OpenListing(std::string_view path) = 0;
+  // The report, opened as `how` says, by the report's own rules on this system (where
+  // strangers write, a report must have a single hard link; a second run's open is kept out
+  // where the system shares by the open).
+  virtual DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) = 0;
   // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
   // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.

@@ -93,20 +93,21 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
 }
 
 OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
-  DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  DosResult<FileHandle> opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
   if (opened.error == DosError::FileNotFound) {
-    const DosResult<FileHandle> created = file_system_.Create(full_path);
+    const DosResult<FileHandle> created = file_system_.OpenReport(full_path, ReportOpen::Create);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
     if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
       RaiseRunError(
           RunErrorFor(Operation::DiskFileIo, closed.error),
           RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
     }
-    opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+    opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
   }
   if (opened.error == DosError::AccessDenied) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
-    const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
+    const DosResult<FileHandle> write_only =
+        file_system_.OpenReport(full_path, ReportOpen::WriteOnly);
     if (write_only.ok()) {
       OpenFile(file_system_, write_only.value).Close();
       RaiseRunError(RunError::PathFileAccessError,

@@ -26,10 +26,10 @@ class DrivesOnly : public FileSystem {
     return {it->second};
   }
 
-  DosResult<FileHandle> Open(std::string_view, OpenAccess) override {
+  DosResult<FileHandle> OpenListing(std::string_view) override { return Refused<FileHandle>(); }
+  DosResult<FileHandle> OpenReport(std::string_view, ReportOpen) override {
     return Refused<FileHandle>();
   }
-  DosResult<FileHandle> Create(std::string_view) override { return Refused<FileHandle>(); }
   DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
     return Refused<std::size_t>();
   }

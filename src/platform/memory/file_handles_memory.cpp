@@ -1,4 +1,4 @@
-// The handle calls of MemoryFileSystem: open, create, read, write, seek, close, commit, lock.
+// The handle calls of MemoryFileSystem: the opens, read, write, seek, close, commit, lock.
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +19,23 @@ DosResult<FileHandle> MemoryFileSystem::NewHandle(Node* node, OpenAccess access)
   return {handle, DosError::None};
 }
 
-DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess access) {
-  if (DosError error = CountAndCheck(FsCall::Open); error != DosError::None) return {-1, error};
+DosResult<FileHandle> MemoryFileSystem::OpenListing(std::string_view path) {
+  if (DosError error = CountAndCheck(FsCall::OpenListing); error != DosError::None) {
+    return {-1, error};
+  }
+  return OpenExisting(path, OpenAccess::Read);
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  if (how == ReportOpen::Create) return Create(path);
+  if (DosError error = CountAndCheck(FsCall::OpenReport); error != DosError::None) {
+    return {-1, error};
+  }
+  return OpenExisting(path,
+                      how == ReportOpen::WriteOnly ? OpenAccess::Write : OpenAccess::ReadWrite);
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenExisting(std::string_view path, OpenAccess access) {
   Resolved found = Resolve(path);
   if (found.node == nullptr) return {-1, found.error, std::move(found.reason)};
   if (found.node->kind == NodeKind::Directory) return {-1, DosError::AccessDenied};
@@ -32,7 +47,7 @@ DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess a
 }
 
 DosResult<FileHandle> MemoryFileSystem::Create(std::string_view path) {
-  if (DosError error = CountAndCheck(FsCall::Create); error != DosError::None) {
+  if (DosError error = CountAndCheck(FsCall::CreateReport); error != DosError::None) {
     return {-1, error};
   }
   Resolved found = Resolve(path);

@@ -34,18 +34,6 @@ namespace {
 // controlling terminal.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
-int AccessFlags(OpenAccess access) {
-  switch (access) {
-    case OpenAccess::Write:
-      return O_WRONLY;
-    case OpenAccess::ReadWrite:
-      return O_RDWR;
-    case OpenAccess::Read:
-      break;
-  }
-  return O_RDONLY;
-}
-
 // The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
 // ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
 long LockHolder(int fd) {
@@ -172,16 +160,10 @@ void PosixFileSystem::ReleaseGiven(FileHandle handle) noexcept {
 }
 
 DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
+                                                       posix::OpenedAs opened_as,
                                                        ErrnoContext context) {
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    if (const std::optional<int> given = NamedDescriptor(path)) {
-      return OpenGivenDescriptor(path, *given);
-    }
-  }
   // Opened without waiting, so that a fifo without its other end cannot hold the run where no
   // signal ends it; the wait for that end follows.
-  const posix::OpenedAs opened_as =
-      (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
   posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
   if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
   const int fd = opened.fd;
@@ -193,7 +175,9 @@ DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, in
   NoteOpened(fd, status.st_mode);
   try {
     // A fifo opened for reading waits for a writer, as a plain open does.
-    if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
+    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
+      AwaitReady(fd, POLLIN, *this);
+    }
   } catch (...) {
     Release(fd);
     throw;
@@ -218,15 +202,24 @@ bool PosixFileSystem::MayWait(FileHandle handle) const {
   return handle >= 0 && index < waits_.size() && waits_[index];
 }
 
-DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
-  const ErrnoContext context =
-      access == OpenAccess::Read ? ErrnoContext::Open : ErrnoContext::OpenForWrite;
-  return OpenGuardedPath(path, AccessFlags(access), context);
+DosResult<FileHandle> PosixFileSystem::OpenListing(std::string_view path) {
+  return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
 }
 
-DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
-  // No O_TRUNC: an existing file keeps its contents.
-  return OpenGuardedPath(path, O_RDWR | O_CREAT, ErrnoContext::Create);
+DosResult<FileHandle> PosixFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  if (const std::optional<int> given = NamedDescriptor(path)) {
+    return OpenGivenDescriptor(path, *given);
+  }
+  switch (how) {
+    case ReportOpen::Create:
+      // No O_TRUNC: an existing file keeps its contents.
+      return OpenGuardedPath(path, O_RDWR | O_CREAT, posix::OpenedAs::Report, ErrnoContext::Create);
+    case ReportOpen::WriteOnly:
+      return OpenGuardedPath(path, O_WRONLY, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
+    case ReportOpen::Existing:
+      break;
+  }
+  return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
 }
 
 DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
+#include "platform/posix/guarded_open_posix.h"
 
 namespace velto {
 
@@ -21,8 +22,9 @@ class PosixFileSystem : public FileSystem {
 
   PosixFileSystem() : walk_(*this) {}
 
-  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
-  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<FileHandle> OpenListing(std::string_view path) override;
+  // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   // Takes everything it can; a full disk (or a file at its size limit) ends the count early
   // without an error.
@@ -52,10 +54,11 @@ class PosixFileSystem : public FileSystem {
   DosStatus SetCurrentDirectory(std::string_view path) override;
 
  private:
-  // Opens the DOS path with `flags` by the rules of an upload directory (OpenGuarded),
-  // refusing directories, block devices and sockets; waits for a fifo's writer. A report path
-  // that names a descriptor given to the process goes to OpenGivenDescriptor.
-  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, ErrnoContext context);
+  // Opens the DOS path with `flags` by the rules of an upload directory for the listing or the
+  // report (OpenGuarded), refusing directories, block devices and sockets; a listing that is a
+  // fifo waits for its writer.
+  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
+                                        ErrnoContext context);
   // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
   // socket or a character device through a copy of it, as a device; a regular file opened
   // anew for reading and writing, as a report file, with the lock taken on the descriptor

@@ -92,18 +92,6 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
-DWORD AccessRights(OpenAccess access) {
-  switch (access) {
-    case OpenAccess::Write:
-      return GENERIC_WRITE;
-    case OpenAccess::ReadWrite:
-      return GENERIC_READ | GENERIC_WRITE;
-    case OpenAccess::Read:
-      break;
-  }
-  return GENERIC_READ;
-}
-
 }  // namespace
 
 WindowsFileSystem::~WindowsFileSystem() {
@@ -150,18 +138,24 @@ DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::ui
   return {kFirstHandle + static_cast<FileHandle>(handles_.size() - 1), DosError::None};
 }
 
-DosResult<FileHandle> WindowsFileSystem::Open(std::string_view path, OpenAccess access) {
-  if (access == OpenAccess::Read) {
-    return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    OPEN_EXISTING, ErrnoContext::Open);
-  }
-  return OpenWith(path, AccessRights(access), FILE_SHARE_READ, OPEN_EXISTING,
-                  ErrnoContext::OpenForWrite);
+DosResult<FileHandle> WindowsFileSystem::OpenListing(std::string_view path) {
+  return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING, ErrnoContext::Open);
 }
 
-DosResult<FileHandle> WindowsFileSystem::Create(std::string_view path) {
-  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                  ErrnoContext::Create);
+DosResult<FileHandle> WindowsFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  switch (how) {
+    case ReportOpen::Create:
+      return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                      ErrnoContext::Create);
+    case ReportOpen::WriteOnly:
+      return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                      ErrnoContext::OpenForWrite);
+    case ReportOpen::Existing:
+      break;
+  }
+  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                  ErrnoContext::OpenForWrite);
 }
 
 DosResult<std::size_t> WindowsFileSystem::Read(FileHandle handle, std::span<char> buffer) {

@@ -23,11 +23,10 @@ class WindowsFileSystem : public FileSystem {
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
-  // Reading shares the file with every other user; writing lets others read only, so that a
-  // second run on the same report is refused with a sharing violation.
-  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
-  // Opens or creates, never shortens; shared like an open for writing.
-  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<FileHandle> OpenListing(std::string_view path) override;
+  // The report lets others read only, so that a second run on the same report is refused with
+  // a sharing violation.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   // Takes everything it can; a full disk ends the count early without an error.
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;

@@ -123,7 +123,7 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
 }
 
 TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
-  const DosResult<FileHandle> created = fs_.Create("NEW.TXT");
+  const DosResult<FileHandle> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string text = "line\r\n";
   EXPECT_EQ(fs_.Write(created.value, text).value, text.size());
@@ -136,14 +136,14 @@ TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
   EXPECT_TRUE(fs_.Close(created.value).ok());
   EXPECT_EQ(fs_.Close(created.value).error, DosError::InvalidHandle);
   // Create never shortens an existing file.
-  const DosResult<FileHandle> again = fs_.Create(tree_.Path("new.txt"));
+  const DosResult<FileHandle> again = fs_.OpenReport(tree_.Path("new.txt"), ReportOpen::Create);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(fs_.Close(again.value).ok());
   EXPECT_EQ(tree_.Contents("NEW.TXT"), text);
 }
 
 TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
-  const DosResult<FileHandle> nul = fs_.Open("NUL", OpenAccess::Write);
+  const DosResult<FileHandle> nul = fs_.OpenReport("NUL", ReportOpen::WriteOnly);
   ASSERT_TRUE(nul.ok());
   EXPECT_TRUE(fs_.GetDeviceInformation(nul.value).character_device);
   EXPECT_TRUE(fs_.Commit(nul.value).ok());
@@ -153,16 +153,16 @@ TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
 TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   tree_.File("REPORT.TXT", "old\r\n");
   WindowsFileSystem other;
-  const DosResult<FileHandle> first = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok());
   EXPECT_TRUE(fs_.Lock(first.value).ok());
-  EXPECT_EQ(other.Open("report.txt", OpenAccess::ReadWrite).error, DosError::SharingViolation);
-  EXPECT_EQ(other.Create("REPORT.TXT").error, DosError::SharingViolation);
-  const DosResult<FileHandle> reader = other.Open("REPORT.TXT", OpenAccess::Read);
+  EXPECT_EQ(other.OpenReport("report.txt", ReportOpen::Existing).error, DosError::SharingViolation);
+  EXPECT_EQ(other.OpenReport("REPORT.TXT", ReportOpen::Create).error, DosError::SharingViolation);
+  const DosResult<FileHandle> reader = other.OpenListing("REPORT.TXT");
   EXPECT_TRUE(reader.ok());
   other.Close(reader.value);
   fs_.Close(first.value);
-  const DosResult<FileHandle> after = other.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> after = other.OpenReport("REPORT.TXT", ReportOpen::Existing);
   EXPECT_TRUE(after.ok());
   other.Close(after.value);
 }
@@ -170,11 +170,11 @@ TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
 TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
   tree_.Directory("DIR");
   tree_.File("FILE", "x");
-  EXPECT_EQ(fs_.Open("MISSING.TXT", OpenAccess::Read).error, DosError::FileNotFound);
-  EXPECT_EQ(fs_.Open("NODIR\\MISSING.TXT", OpenAccess::Read).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.Open("DIR", OpenAccess::Read).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.Open("", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("MISSING.TXT").error, DosError::FileNotFound);
+  EXPECT_EQ(fs_.OpenListing("NODIR\\MISSING.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("DIR").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("FILE").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("NODIR").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("").error, DosError::PathNotFound);
