@@ -26,11 +26,6 @@ enum class ReportOpen : std::uint8_t {
 // Origin of Move File Pointer (function 42h); the run never moves from the current position.
 enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
 
-// What Get Device Information (function 44h, subfunction 0) tells of an open handle.
-struct DeviceInfo {
-  bool character_device = false;  // a device (tty, fifo, /dev/null), not a disk file
-};
-
 // Attribute bits of a directory entry.
 enum : std::uint8_t {
   kAttrReadOnly = 0x01,
@@ -40,11 +35,18 @@ enum : std::uint8_t {
   kAttrArchive = 0x20,
 };
 
-// Which file a handle or a path leads to, and how many names it has left.
+// Which file a handle or a path leads to, how many names it has left, and what the report
+// needs to know of it besides.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t links = 0;
+  // A device (a terminal, a fifo, /dev/null), not a disk file: written line by line, never
+  // locked, positioned or cut. For a device only this field may be told.
+  bool character_device = false;
+  // Of an open file, for a message: where its data are now (its current name on the system),
+  // or empty when that cannot be told.
+  std::string where;
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
@@ -110,16 +112,11 @@ class FileSystem : public CriticalErrorSink {
   // Lock the whole file for this process (5Ch); refused with LockViolation when another holds
   // it. Advisory: it keeps out other runs of this program.
   virtual DosStatus Lock(FileHandle handle) = 0;
-  // Get Device Information (44h, subfunction 0).
-  virtual DeviceInfo GetDeviceInformation(FileHandle handle) = 0;
   // Cuts the open file to `size` bytes (a torn last line after a failed write).
   virtual DosStatus Truncate(FileHandle handle, std::uint64_t size) = 0;
-  // The file the handle has open, and the file a path names now (links followed).
+  // The file the handle has open, and the file a path names now (links followed; no `where`).
   virtual DosResult<FileIdentity> Identify(FileHandle handle) = 0;
   virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
-  // Where the open file's data are now, for a message: its current name on the system, or
-  // empty when that cannot be told.
-  virtual std::string DescribeOpenFile(FileHandle handle) = 0;
 
   // The first of the ordinary files of the current directory (no hidden, system or directory
   // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /

@@ -48,8 +48,6 @@ class DrivesOnly : public FileSystem {
   DosResult<FileIdentity> IdentifyPath(std::string_view) override {
     return Refused<FileIdentity>();
   }
-  std::string DescribeOpenFile(FileHandle) override { return {}; }
-  DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
   DosStatus FirstFile(const DetailsNotNeeded&, FindData&) override {
     return {DosError::NoMoreFiles};
   }

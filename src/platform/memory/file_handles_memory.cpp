@@ -161,24 +161,20 @@ DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
   Handle* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
-  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1}, DosError::None};
+  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1, open->node->kind == NodeKind::Device,
+           open->node->name},
+          DosError::None};
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
   Resolved found = Resolve(path);
   if (found.node == nullptr) return {{}, found.error};
-  return {{0, reinterpret_cast<std::uintptr_t>(found.node), 1}, DosError::None};
-}
-
-std::string MemoryFileSystem::DescribeOpenFile(FileHandle handle) {
-  auto it = handles_.find(handle);
-  return it == handles_.end() ? std::string() : it->second.node->name;
-}
-
-DeviceInfo MemoryFileSystem::GetDeviceInformation(FileHandle handle) {
-  if (handle >= 0 && handle <= 2) return {true};  // the standard handles are the console
-  Handle* open = Find(handle);
-  return {open != nullptr && open->node->kind == NodeKind::Device};
+  return {{0,
+           reinterpret_cast<std::uintptr_t>(found.node),
+           1,
+           found.node->kind == NodeKind::Device,
+           {}},
+          DosError::None};
 }
 
 }  // namespace velto

@@ -118,11 +118,9 @@ class MemoryFileSystem : public FileSystem {
   void Release(FileHandle handle) noexcept override { handles_.erase(handle); }
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  std::string DescribeOpenFile(FileHandle handle) override;
   DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus NextFile(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }

@@ -169,11 +169,11 @@ TEST_F(MemoryFileSystemTest, DeviceWritesAreCapturedAndTakeNoDiskRoom) {
   fs.AddDevice("C:\\DEV\\LP");
   fs.SetDiskCapacity(0);
   FileHandle handle = fs.OpenReport("\\dev\\lp", ReportOpen::WriteOnly).value;
-  EXPECT_TRUE(fs.GetDeviceInformation(handle).character_device);
+  EXPECT_TRUE(fs.Identify(handle).value.character_device);
   EXPECT_EQ(fs.Write(handle, std::string_view("echo")).value, 4u);
   EXPECT_EQ(fs.Contents("C:\\DEV\\LP"), "echo");
   FileHandle file = fs.OpenReport("F", ReportOpen::Create).value;
-  EXPECT_FALSE(fs.GetDeviceInformation(file).character_device);
+  EXPECT_FALSE(fs.Identify(file).value.character_device);
   EXPECT_EQ(fs.Write(file, std::string_view("x")).value, 0u);
 }
 

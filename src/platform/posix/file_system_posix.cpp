@@ -292,11 +292,7 @@ DosStatus PosixFileSystem::Lock(FileHandle handle) {
   if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
   const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
   if (error != DosError::LockViolation) return {error};
-  return {error, LockHolderReason(locked, DescribeOpenFile(handle))};
-}
-
-DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
-  return {KindOf(handle) == DeviceKind::Character};
+  return {error, LockHolderReason(locked, NameOfOpenFile(handle))};
 }
 
 DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
@@ -307,8 +303,11 @@ DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 namespace {
 
 FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::uint64_t>(status.st_nlink)};
+  return {static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_nlink),
+          IsDevice(status.st_mode),
+          {}};
 }
 
 }  // namespace
@@ -317,7 +316,9 @@ DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
   struct stat status;
   if (fstat(handle, &status) != 0)
     return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
-  return {IdentityOf(status), DosError::None};
+  FileIdentity identity = IdentityOf(status);
+  identity.where = NameOfOpenFile(handle);
+  return {std::move(identity), DosError::None};
 }
 
 DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
@@ -330,7 +331,7 @@ DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
   return {IdentityOf(status), DosError::None};
 }
 
-std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
+std::string PosixFileSystem::NameOfOpenFile(FileHandle handle) {
   const std::string link = "/proc/self/fd/" + std::to_string(handle);
   std::string name(4096, '\0');
   const ssize_t length = readlink(link.c_str(), name.data(), name.size());

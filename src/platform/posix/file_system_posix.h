@@ -36,13 +36,11 @@ class PosixFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   // ftruncate.
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  // Where: the name /proc gives the open descriptor.
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  // The name /proc gives the open descriptor.
-  std::string DescribeOpenFile(FileHandle handle) override;
 
   DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus NextFile(FindData& entry) override;
@@ -75,6 +73,8 @@ class PosixFileSystem : public FileSystem {
   void ReleaseGiven(FileHandle handle) noexcept;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
+  // The name /proc gives the open descriptor, or empty.
+  static std::string NameOfOpenFile(FileHandle handle);
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle);
 

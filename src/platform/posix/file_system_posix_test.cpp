@@ -144,7 +144,7 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
     SCOPED_TRACE(c.path);
     const DosResult<FileHandle> open = fs_.OpenReport(c.path, ReportOpen::Existing);
     ASSERT_TRUE(open.ok());
-    EXPECT_EQ(fs_.GetDeviceInformation(open.value).character_device, c.character_device);
+    EXPECT_EQ(fs_.Identify(open.value).value.character_device, c.character_device);
     EXPECT_TRUE(fs_.Commit(open.value).ok());  // a fifo or /dev/null cannot sync: no failure
     EXPECT_TRUE(fs_.Close(open.value).ok());
   }

@@ -239,11 +239,6 @@ DosStatus WindowsFileSystem::Lock(FileHandle handle) {
   return {};
 }
 
-DeviceInfo WindowsFileSystem::GetDeviceInformation(FileHandle handle) {
-  void* native = Native(handle);
-  return {native != nullptr && KindOf(native) == DeviceKind::Character};
-}
-
 DosStatus WindowsFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
   return walk_.Start(skip_details, entry);
 }

@@ -37,12 +37,10 @@ class WindowsFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   // The open's sharing already keeps every other writer out: nothing more to hold.
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   // SetEndOfFile at the size (file_identity_windows.cpp, with the three below).
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  std::string DescribeOpenFile(FileHandle handle) override;
 
   DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus NextFile(FindData& entry) override;

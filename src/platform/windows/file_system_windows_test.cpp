@@ -132,7 +132,7 @@ TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
   EXPECT_EQ(fs_.Seek(created.value, 2, SeekOrigin::Start).value, 2u);
   char buffer[16];
   EXPECT_EQ(fs_.Read(created.value, buffer).value, 4u);
-  EXPECT_FALSE(fs_.GetDeviceInformation(created.value).character_device);
+  EXPECT_FALSE(fs_.Identify(created.value).value.character_device);
   EXPECT_TRUE(fs_.Close(created.value).ok());
   EXPECT_EQ(fs_.Close(created.value).error, DosError::InvalidHandle);
   // Create never shortens an existing file.
@@ -145,7 +145,7 @@ TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
 TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
   const DosResult<FileHandle> nul = fs_.OpenReport("NUL", ReportOpen::WriteOnly);
   ASSERT_TRUE(nul.ok());
-  EXPECT_TRUE(fs_.GetDeviceInformation(nul.value).character_device);
+  EXPECT_TRUE(fs_.Identify(nul.value).value.character_device);
   EXPECT_TRUE(fs_.Commit(nul.value).ok());
   EXPECT_TRUE(fs_.Close(nul.value).ok());
 }
