@@ -26,16 +26,22 @@ void CheckCommandTail(std::string_view bytes);
 // fills during the block's first write leaves the report exactly as it was.
 void CheckWritePosition(std::string_view bytes);
 
+// Any archive -> a description of at most 64 KiB, or none with or without a reason, never
+// both; its listing lines at most 10 of at most 45 characters with no control byte, comma or
+// double quote.
+void CheckArchiveDescription(std::string_view bytes);
+
 // The checks by harness name; fuzz/harnesses lists the harnesses that are built and replayed.
 struct Harness {
   std::string_view name;
   void (*check)(std::string_view);
 };
-inline constexpr std::array<Harness, 4> kHarnesses = {{
+inline constexpr std::array<Harness, 5> kHarnesses = {{
     {"listing_reader", CheckListingReader},
     {"path_rule", CheckPathRule},
     {"command_tail", CheckCommandTail},
     {"write_position", CheckWritePosition},
+    {"archive_description", CheckArchiveDescription},
 }};
 
 // The harness of that name; nullptr when there is none.

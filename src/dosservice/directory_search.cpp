@@ -16,7 +16,12 @@ DosStatus DirectorySearch::FindNextEntry() {
 
 DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
   if (status.ok()) {
-    record_ = {entry.time, entry.date, entry.size, std::move(entry.name), std::move(entry.spelled)};
+    record_ = {entry.time,
+               entry.date,
+               entry.size,
+               std::move(entry.name),
+               std::move(entry.spelled),
+               std::move(entry.disk_name)};
   }
   return status;
 }

@@ -29,6 +29,7 @@ struct SearchRecord {
   std::uint64_t size = 0;  // the full size in bytes
   std::string name;        // the name as given, never cut
   std::string spelled;     // a look-alike's name as spelled on the system, else empty
+  std::string disk_name;   // the name as it stands on the disk when it differs, else empty
 };
 
 class DirectorySearch {
@@ -46,6 +47,11 @@ class DirectorySearch {
   // For a look-alike (another entry of the directory has the same name ignoring ASCII case),
   // its name as spelled on the system; empty for every other entry.
   std::string_view GetEntrySpelling() const { return record_.spelled; }
+  // The entry's name as it stands on the disk, which opens it and lists it without a
+  // look-alike.
+  std::string_view GetEntryDiskName() const {
+    return record_.disk_name.empty() ? record_.name : record_.disk_name;
+  }
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
   // The full size: the record's two 16-bit words describe only the low 32 bits.

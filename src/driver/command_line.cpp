@@ -4,15 +4,15 @@
 
 #include "driver/command_tail.h"
 
-#ifndef VELTO_VERSION
-#error "VELTO_VERSION (the project's version) comes from the build"
+#if !defined(VELTO_VERSION) || !defined(VELTO_READS_ARCHIVES)
+#error "VELTO_VERSION (the project's version) and VELTO_READS_ARCHIVES come from the build"
 #endif
 
 namespace velto {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: velto LISTING DIRECTORY REPORT\n"
+    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"
     "       velto --help | -h | --version\n"
     "\n"
     "Appends to REPORT one line for every ordinary file of DIRECTORY that the RBBS\n"
@@ -23,7 +23,14 @@ constexpr std::string_view kUsage =
     "  DIRECTORY  the directory to check\n"
     "  REPORT     the report; each run appends one block\n"
     "\n"
-    "The arguments are separated by single blanks and taken in capitals, as DOS takes\n"
+    "Options, before the three arguments (\"--\" ends them):\n"
+    "  --missing       add a section naming the listed files that are gone, or\n"
+    "                  whose size differs from the listed one\n"
+    "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n"
+    "                  every file the report names, with the description of its\n"
+    "                  FILE_ID.DIZ or DESC.SDI when it is an archive; also --lines=FILE\n"
+    "\n"
+    "The three arguments are separated by single blanks and taken in capitals, as DOS takes\n"
     "them. A relative LISTING or REPORT is taken in DIRECTORY.\n"
     "\n"
     "Keys during a run: Ctrl+C stops it, Ctrl+S holds it until a key, Ctrl+P turns\n"
@@ -38,7 +45,42 @@ constexpr std::string_view kUsage =
 // What a refused command line is pointed to.
 constexpr std::string_view kSeeHelp = "; see velto --help\n";
 
+constexpr std::string_view kLinesOption = "--lines";
+
 }  // namespace
+
+TakenOptions TakeOptions(const std::vector<std::string_view>& arguments) {
+  TakenOptions taken;
+  std::size_t next = 0;
+  const auto refuse = [&](std::string_view why) {
+    taken.complaint = "velto: " + std::string(why) + std::string(kSeeHelp);
+    taken.arguments.clear();
+    return taken;
+  };
+  while (next < arguments.size()) {
+    const std::string_view argument = arguments[next];
+    if (argument.size() < 2 || argument[0] != '-') break;
+    ++next;
+    if (argument == "--") break;
+    if (argument == "--missing") {
+      taken.options.missing = true;
+    } else if (argument == kLinesOption) {
+      if (next == arguments.size()) return refuse("option --lines needs a FILE");
+      taken.options.lines = std::string(arguments[next++]);
+    } else if (argument.starts_with("--lines=")) {
+      taken.options.lines = std::string(argument.substr(kLinesOption.size() + 1));
+    } else if (argument == "--help" || argument == "-h" || argument == "--version") {
+      return refuse(std::string(argument) + " is taken alone");
+    } else {
+      return refuse("unknown option " + std::string(argument));
+    }
+    if (taken.options.lines && taken.options.lines->empty()) {
+      return refuse("option --lines needs a FILE");
+    }
+  }
+  taken.arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+  return taken;
+}
 
 CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments) {
   if (arguments.size() != 1) return CommandLineRequest::Run;
@@ -52,7 +94,11 @@ std::string_view UsageText() {
 }
 
 std::string VersionText() {
-  return std::string("velto ") + VELTO_VERSION + "\n";
+  std::string text = std::string("velto ") + VELTO_VERSION + "\n";
+  // Chosen by the build: -DVELTO_ARCHIVES=OFF, or a system without libarchive.
+  if (!VELTO_READS_ARCHIVES)
+    text += "built without archive reading: --lines writes no descriptions\n";
+  return text;
 }
 
 std::string CommandLineComplaint(std::string_view raw_tail) {

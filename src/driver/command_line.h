@@ -1,11 +1,14 @@
 #pragma once
 // What the Unix conventions add in front of the DOS command line: --help and --version when
-// given alone, and one line for standard error that says why a command line is refused.
+// given alone, the options before the three arguments, and one line for standard error that
+// says why a command line is refused.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "driver/run_options.h"
 
 namespace velto {
 
@@ -16,10 +19,25 @@ enum class CommandLineRequest : std::uint8_t { Run, Help, Version };
 // these words among other arguments included, is a run's command line as DOS takes it.
 CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments);
 
+// The options taken from the front of the arguments, and the arguments left for the DOS
+// command line.
+struct TakenOptions {
+  RunOptions options;
+  std::vector<std::string_view> arguments;  // the three arguments (or what stands for them)
+  std::string complaint;  // for a refused option, the line for standard error; else empty
+};
+
+// Takes --missing, --lines FILE and --lines=FILE from the front, up to the first argument that
+// does not begin with "-" (a lone "-" included) or past "--". Any other argument beginning
+// with "-" there is refused, as is --lines without a FILE. --help, -h and --version are
+// refused too: they are requests only when given alone.
+TakenOptions TakeOptions(const std::vector<std::string_view>& arguments);
+
 // The usage text --help prints: synopsis, arguments, keys, the manual, exit status.
 std::string_view UsageText();
 
-// "velto " and the project's version, with a line end.
+// "velto " and the project's version, with a line end; a second line when the build reads no
+// archives.
 std::string VersionText();
 
 // For a command tail the run refuses (RunError::IllegalFunctionCall): one line for standard

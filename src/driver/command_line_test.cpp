@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "driver/command_tail.h"
 
 namespace velto {
@@ -59,6 +61,85 @@ TEST(CommandLineComplaint, SaysWhyTheSplitRefusesTheTail) {
     } else {
       EXPECT_EQ(complaint, "velto: " + c.complaint + "; see velto --help\n");
     }
+  }
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  bool missing;
+  std::optional<std::string> lines;
+  std::vector<std::string_view> rest;
+  std::string complaint;  // without "velto: " and "; see velto --help\n"
+};
+
+const OptionCase kOptionCases[] = {
+    {"none", {"L", "D", "R"}, false, std::nullopt, {"L", "D", "R"}, ""},
+    {"missing", {"--missing", "L", "D", "R"}, true, std::nullopt, {"L", "D", "R"}, ""},
+    {"lines FILE", {"--lines", "new.txt", "L", "D", "R"}, false, "new.txt", {"L", "D", "R"}, ""},
+    {"lines=FILE", {"--lines=new.txt", "--missing", "L", "D"}, true, "new.txt", {"L", "D"}, ""},
+    {"lines -", {"--lines", "-", "L", "D", "R"}, false, "-", {"L", "D", "R"}, ""},
+    {"the last --lines holds", {"--lines=a", "--lines=b", "L"}, false, "b", {"L"}, ""},
+    {"-- ends them",
+     {"--", "--missing", "D", "R"},
+     false,
+     std::nullopt,
+     {"--missing", "D", "R"},
+     ""},
+    {"a lone - is an argument", {"-", "D", "R"}, false, std::nullopt, {"-", "D", "R"}, ""},
+    {"options only in front",
+     {"L", "--missing", "R"},
+     false,
+     std::nullopt,
+     {"L", "--missing", "R"},
+     ""},
+    {"unknown", {"--lnes", "x", "L", "D", "R"}, false, std::nullopt, {}, "unknown option --lnes"},
+    {"short unknown", {"-m", "L", "D", "R"}, false, std::nullopt, {}, "unknown option -m"},
+    {"lines at the end",
+     {"--missing", "--lines"},
+     true,
+     std::nullopt,
+     {},
+     "option --lines needs a FILE"},
+    {"lines= empty",
+     {"--lines=", "L", "D", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --lines needs a FILE"},
+    {"version among others",
+     {"--version", "L"},
+     false,
+     std::nullopt,
+     {},
+     "--version is taken alone"},
+};
+
+TEST(TakeOptions, TakesTheFrontAndLeavesTheThreeArguments) {
+  for (const OptionCase& c : kOptionCases) {
+    SCOPED_TRACE(c.name);
+    const TakenOptions taken = TakeOptions(c.arguments);
+    if (c.complaint.empty()) {
+      EXPECT_EQ(taken.complaint, "");
+      EXPECT_EQ(taken.options.missing, c.missing);
+      EXPECT_EQ(taken.options.lines, c.lines);
+      EXPECT_EQ(taken.arguments, c.rest);
+    } else {
+      EXPECT_EQ(taken.complaint, "velto: " + c.complaint + "; see velto --help\n");
+      EXPECT_TRUE(taken.arguments.empty());
+    }
+  }
+}
+
+TEST(UsageText, ListsTheOptions) {
+  for (const std::string_view option : {"--missing", "--lines FILE", "--lines=FILE", "\"--\""}) {
+    EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
   }
 }
 

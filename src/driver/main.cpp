@@ -1,4 +1,4 @@
-// velto LISTING DIRECTORY REPORT
+// velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT
 // velto --help | -h | --version
 
 #include <cstdio>
@@ -37,14 +37,19 @@ int Main(int argc, char** argv) {
     case velto::CommandLineRequest::Run:
       break;
   }
-  const std::string tail = velto::CommandTailFromArguments(arguments);
+  // A refused option leaves no argument: the run refuses its empty command line with 5, as
+  // any other it cannot take.
+  const velto::TakenOptions taken = velto::TakeOptions(arguments);
+  const std::string tail = velto::CommandTailFromArguments(taken.arguments);
+  if (taken.options.lines == "-") velto::NativePlatform::GiveStandardOutputToLines();
   velto::NativePlatform native;
   velto::Platform platform = native.platform();
   // Said before the run, so that on a terminal it stands above the failure report and its
   // key prompt.
-  const std::string complaint = velto::CommandLineComplaint(tail);
+  const std::string complaint =
+      taken.complaint.empty() ? velto::CommandLineComplaint(tail) : taken.complaint;
   if (!complaint.empty()) platform.console.WriteStandardError(complaint);
-  return velto::RunVelto(platform, tail);
+  return velto::RunVelto(platform, tail, taken.options);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
@@ -12,6 +13,8 @@
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/failure_report.h"
+#include "driver/listing_lines_step.h"
+#include "driver/missing_step.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
 #include "platform/dos_names.h"
@@ -115,14 +118,17 @@ std::string Shown(const std::string& typed) {
 
 class Run {
  public:
-  explicit Run(Platform& platform)
+  Run(Platform& platform, const RunOptions& options)
       : platform_(platform),
         fs_(platform.file_system),
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
         search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
-        wait_check_(platform) {}
+        wait_check_(platform) {
+    if (options.lines) lines_.emplace(platform, check_, *options.lines);
+    if (options.missing) missing_.emplace(platform.file_system, check_);
+  }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
   // the exit code.
@@ -159,6 +165,8 @@ class Run {
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
+  std::optional<ListingLinesStep> lines_;  // with --lines
+  std::optional<MissingStep> missing_;     // with --missing
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -189,10 +197,13 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
+  if (lines_) lines_->Check(paths_.listing, paths_.report);
   report_.WriteReportHeader(paths_.report, Shown(paths_.scan), Shown(paths_.listing),
                             paths_.listing);
   Walk();
-  report_.WriteReportFooter();
+  report_.WriteReportFooter(missing_ ? missing_->Section(paths_.listing)
+                                     : std::vector<std::string>{});
+  if (lines_) lines_->Write();
   ClosingMessages();
   Step(Statement::RestoreStart);
   RestoreStart();
@@ -215,8 +226,11 @@ void Run::ChangeDirectory(std::string_view path, std::string_view what) {
 
 void Run::Walk() {
   Step(Statement::FindFirst);
-  // A listed file needs no status: its line is never written.
-  DosStatus found = search_.FindFirstEntry([this](const EntryName& name) { return Listed(name); });
+  // A listed file needs no status: its line is never written. With --missing every size is
+  // compared.
+  DetailsNotNeeded skip_listed = [this](const EntryName& name) { return Listed(name); };
+  if (missing_) skip_listed = nullptr;
+  DosStatus found = search_.FindFirstEntry(skip_listed);
   RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);
@@ -247,8 +261,11 @@ void Run::ProcessEntry() {
   Step(Statement::Lookup);
   const std::string_view spelled = search_.GetEntrySpelling();
   const bool listed = Listed({name, spelled});
+  if (missing_) missing_->Note(name, spelled, size);
   Step(Statement::EntryLine);
-  if (!listed) report_.WriteEntryLine({ReportName(name, spelled), size, date, time});
+  if (listed) return;
+  report_.WriteEntryLine({ReportName(name, spelled), size, date, time});
+  if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
 }
 
 bool Run::Listed(const EntryName& name) const {
@@ -365,10 +382,10 @@ int Run::EndUnexpectedly(const std::exception& failure) {
 
 }  // namespace
 
-int RunVelto(Platform& platform, std::string_view command_tail) {
+int RunVelto(Platform& platform, std::string_view command_tail, const RunOptions& options) {
   CriticalErrorHandlerInPlace critical_errors(platform.file_system);
   KeyboardHookInPlace keyboard(platform.console);
-  Run run(platform);
+  Run run(platform, options);
   try {
     return run.Execute(command_tail);
   } catch (const std::exception& failure) {

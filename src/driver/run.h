@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "driver/run_options.h"
 #include "platform/platform.h"
 
 namespace velto {
@@ -14,7 +15,8 @@ inline constexpr int kExitBreak = 130;
 // A fault of the program itself (an exception no step expects): told on standard error.
 inline constexpr int kExitInternalError = 255;
 
-// Runs VELTO on the platform with DOS's command tail; gives the process's exit code.
-int RunVelto(Platform& platform, std::string_view command_tail);
+// Runs VELTO on the platform with DOS's command tail and the options; gives the process's exit
+// code.
+int RunVelto(Platform& platform, std::string_view command_tail, const RunOptions& options = {});
 
 }  // namespace velto

@@ -67,6 +67,9 @@ struct FindData {
   // ASCII case (good.zip beside GOOD.ZIP): its name as spelled on the system. Empty for every
   // other entry.
   std::string spelled;
+  // The name as it stands on the disk, which opens the file: only when it differs from `name`
+  // (small letters, a control character), else empty.
+  std::string disk_name;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.

@@ -1,9 +1,11 @@
 #pragma once
 // The platform the run is built on: one object per seam.
 
+#include "platform/archive_reader.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/lines_file.h"
 #include "platform/printer.h"
 
 namespace velto {
@@ -13,6 +15,9 @@ struct Platform {
   Clock& clock;
   Console& console;
   Printer& printer;
+  // For --lines; a platform that names none writes no lines file and reads no archive.
+  LinesFile& lines_file = NoLinesFile::Instance();
+  ArchiveReader& archives = NoArchiveReader::Instance();
 };
 
 }  // namespace velto

@@ -41,9 +41,13 @@ void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   file_.PutLine(EntryLine(entry));
 }
 
-void ReportFile::WriteReportFooter() {
+void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {
   check_.Before(Statement::WriteFooter);
   file_.PutLine(kRule);
+  for (const std::string& line : section) {
+    check_.Before(Statement::WriteFooter);
+    file_.PutLine(line);
+  }
   check_.Before(Statement::WriteFooter);
   file_.PutLine(kCompletedLabel + StampText());
   check_.Before(Statement::WriteFooter);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dosservice/statement.h"
 #include "platform/clock.h"
@@ -27,8 +28,8 @@ class ReportFile {
   void WriteNothingDone();
   // The entry's line (EntryLine) and a line end.
   void WriteEntryLine(const ReportEntry& entry);
-  // F1 to F3, then the close.
-  void WriteReportFooter();
+  // F1 to F3, then the close; the lines of `section` (a second section) between F1 and F2.
+  void WriteReportFooter(const std::vector<std::string>& section = {});
 
   // The close of the stop: writes out the buffer, syncs and closes. Raises a failure as any
   // write does, but the file counts as closed (given up) first. Nothing to do when it is

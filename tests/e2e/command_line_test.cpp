@@ -12,7 +12,8 @@ constexpr std::string_view kIllegalFunctionCall =
     "\r\nIllegal function call in line 1 of module VELTO    at address 1F40:0036\r\n";
 
 // The usage text: checked by its first line and its pointer to the manual, not restated.
-constexpr std::string_view kUsageFirstLine = "Usage: velto LISTING DIRECTORY REPORT\n";
+constexpr std::string_view kUsageFirstLine =
+    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n";
 
 struct CommandLineCase {
   const char* name;
@@ -41,9 +42,42 @@ const CommandLineCase kCommandLineCases[] = {
      5,
      std::string(kIllegalFunctionCall),
      "velto: expected LISTING DIRECTORY REPORT, got 2 arguments; see velto --help\n"},
-    // Only alone is --help a request: with others it is a run's argument like any.
+    // Only alone is --help a request: in front of others it is refused as an option.
     {"HelpAmongOthers",
      {"--help", "board"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: --help is taken alone; see velto --help\n"},
+    // Options come before the three arguments; an unknown one is a refused command line.
+    {"UnknownOption",
+     {"--missin", "files.bbs", "board", "new.txt"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: unknown option --missin; see velto --help\n"},
+    {"ShortUnknownOption",
+     {"-x", "files.bbs", "board", "new.txt"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: unknown option -x; see velto --help\n"},
+    {"LinesWithoutFile",
+     {"--lines"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: option --lines needs a FILE; see velto --help\n"},
+    {"LinesWithEmptyFile",
+     {"--lines=", "files.bbs", "board", "new.txt"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: option --lines needs a FILE; see velto --help\n"},
+    // The options do not count towards the 126 characters; the three arguments still do.
+    {"OptionsBesideALongTail",
+     {"--missing", "--lines=" + std::string(100, 'L'), "files.bbs", "board", std::string(110, 'R')},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: command line longer than 126 characters; see velto --help\n"},
+    // "--" ends the options: what follows is the three arguments, too few here.
+    {"DoubleDashEndsOptions",
+     {"--", "--missing", "board"},
      5,
      std::string(kIllegalFunctionCall),
      "velto: expected LISTING DIRECTORY REPORT, got 2 arguments; see velto --help\n"},

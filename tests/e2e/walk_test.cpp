@@ -180,8 +180,8 @@ TEST_F(WalkTest, SampleBoardReportsOnlyItsUnlistedFiles) {
       reported.push_back(line.substr(0, line.find("  ")));
     }
   }
-  EXPECT_EQ(reported,
-            (std::vector<std::string>{"FILES.BBS", "NEW.TXT", "NEWGAME.ZIP", "README.TXT"}));
+  EXPECT_EQ(reported, (std::vector<std::string>{"DOORKIT.ZIP", "FILES.BBS", "NEW.TXT",
+                                                "NEWGAME.ZIP", "README.TXT"}));
 }
 
 TEST_F(WalkTest, ListingKeysDecideWhichFilesAreReported) {

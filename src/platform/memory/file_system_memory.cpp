@@ -200,8 +200,10 @@ DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, Find
   for (const auto& [name, child] : current_->children) {
     const std::uint8_t attr = EntryAttribute(*child);
     if (!IsOrdinaryEntry(attr)) continue;
+    std::string given = NameAsGiven(name);
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
-                       child->stamp.size.value_or(child->bytes.size()), NameAsGiven(name), name});
+                       child->stamp.size.value_or(child->bytes.size()), given, name,
+                       given == name ? std::string() : name});
   }
   // The children stand in byte order of their names: look-alikes keep it among themselves.
   std::stable_sort(search_.begin(), search_.end(),
@@ -234,7 +236,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         0,
         0,
         std::move(entry.name),
-        std::move(entry.spelled)};
+        std::move(entry.spelled),
+        {}};
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include "platform/memory/clock_memory.h"
 #include "platform/memory/console_memory.h"
 #include "platform/memory/file_system_memory.h"
+#include "platform/memory/lines_memory.h"
 #include "platform/memory/printer_memory.h"
 #include "platform/platform.h"
 
@@ -15,7 +16,12 @@ struct MemoryPlatform {
   MemoryConsole console;
   MemoryPrinter printer;
 
-  Platform platform() { return Platform{file_system, clock, console, printer}; }
+  MemoryLinesFile lines_file;
+  MemoryArchiveReader archives;
+
+  Platform platform() {
+    return Platform{file_system, clock, console, printer, lines_file, archives};
+  }
 };
 
 }  // namespace velto

@@ -203,6 +203,11 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   found.size = status.stx_size;
   found.name.assign(Given(entry));
   found.spelled.assign(Spelled(entry));
+  if (entry.given_stored) {
+    found.disk_name.assign(Name(entry));
+  } else {
+    found.disk_name.clear();
+  }
   return true;
 }
 
@@ -216,7 +221,8 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
              0,
              0,
              std::string(Given(entry)),
-             std::string(Spelled(entry))};
+             std::string(Spelled(entry)),
+             {}};
     return true;
   }
   return Describe(entry, found);

@@ -1,6 +1,7 @@
 #pragma once
 // The platform of a run on a POSIX system: one object per seam, owned here.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/posix/clock_posix.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/file_system_posix.h"
+#include "platform/posix/lines_file_posix.h"
 #include "platform/posix/printer_posix.h"
 #include "platform/posix/standard_descriptors_posix.h"
 
@@ -21,7 +23,12 @@ class PosixPlatform {
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_}; }
+  Platform platform() {
+    return {file_system_, clock_, console_, printer_, lines_file_, *archives_};
+  }
+
+  // For "--lines -": standard output for the lines, the screen on standard error.
+  static void GiveStandardOutputToLines() { velto::GiveStandardOutputToLines(); }
 
   // The command line's arguments as the system hands them over.
   static std::vector<std::string> Arguments(int argc, char** argv) {
@@ -41,6 +48,8 @@ class PosixPlatform {
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
+  PosixLinesFile lines_file_;
+  std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 
 using NativePlatform = PosixPlatform;

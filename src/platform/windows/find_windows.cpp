@@ -46,6 +46,7 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
     given = NameAsGiven(name);
     FindData item;
     item.name = given;
+    if (name != given) item.disk_name = name;
     item.attribute = attributes;
     // The directory read gave everything; only the time's conversion is saved.
     if (skip_details && skip_details({given, {}})) {

@@ -8,6 +8,7 @@
 #include "platform/windows/clock_windows.h"
 #include "platform/windows/console_windows.h"
 #include "platform/windows/file_system_windows.h"
+#include "platform/windows/lines_file_windows.h"
 #include "platform/windows/printer_windows.h"
 
 namespace velto {
@@ -19,7 +20,10 @@ class WindowsPlatform {
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_}; }
+  Platform platform() { return {file_system_, clock_, console_, printer_, lines_file_, archives_}; }
+
+  // For "--lines -": standard output for the lines, the screen on standard error.
+  static void GiveStandardOutputToLines() { velto::GiveStandardOutputToLines(); }
 
   // The command line's arguments in UTF-8, from the wide command line (main's are in the
   // ANSI code page, which cannot hold every name).
@@ -30,6 +34,9 @@ class WindowsPlatform {
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
+  WindowsLinesFile lines_file_;
+  // The cross toolchain has no libarchive: lines without descriptions.
+  NoArchiveReader archives_;
 };
 
 using NativePlatform = WindowsPlatform;

@@ -1,0 +1,112 @@
+#include "driver/listing_lines_step.h"
+
+#include <array>
+#include <optional>
+
+#include "dosservice/run_stop.h"
+#include "reconcile/listing_lines.h"
+
+namespace velto {
+namespace {
+
+// How far into the listing its first line end is looked for.
+constexpr std::size_t kLineEndSearch = 64 * 1024;
+
+bool Same(const std::optional<FileIdentity>& a, const DosResult<FileIdentity>& b) {
+  return a && b.ok() && a->SameFile(b.value);
+}
+
+// The listing's first bytes, up to its first line end and one byte more.
+std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
+  std::string bytes;
+  const DosResult<FileHandle> opened = fs.OpenListing(listing_typed);
+  if (!opened.ok()) return bytes;
+  OpenFile file(fs, opened.value);
+  std::array<char, 4096> buffer{};
+  while (bytes.size() < kLineEndSearch) {
+    const DosResult<std::size_t> got = fs.Read(file.handle(), buffer);
+    if (!got.ok() || got.value == 0) break;
+    bytes.append(buffer.data(), got.value);
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end != std::string::npos && end + 1 < bytes.size()) break;
+  }
+  file.Close();
+  return bytes;
+}
+
+}  // namespace
+
+void ListingLinesStep::Check(const std::string& listing_typed, const std::string& report_typed) {
+  // Opened (created when missing) before it is judged, so that a report of the same new name
+  // is met as the same file.
+  if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
+    RaiseRunError(RunError::PathFileAccessError, refused);
+  }
+  if (path_ != "-") {
+    FileSystem& fs = platform_.file_system;
+    const PlainPlace place = platform_.lines_file.Locate(path_);
+    const PlainPlace checked = platform_.lines_file.Locate(".");
+    if (Same(place.file, fs.IdentifyPath(listing_typed))) Refuse("it is the listing");
+    if (Same(place.file, fs.IdentifyPath(report_typed))) Refuse("it is the report");
+    if (place.folder && checked.file && place.folder->SameFile(*checked.file)) {
+      Refuse("it lies in the checked directory, whose next walk would meet it");
+    }
+  }
+  line_end_ = ListingLineEnd(FirstLineOf(platform_.file_system, listing_typed));
+}
+
+void ListingLinesStep::Note(std::string_view disk_name, std::uint64_t size, EntryDate date) {
+  noted_.push_back({std::string(disk_name), size, date});
+}
+
+void ListingLinesStep::Write() {
+  for (const Noted& file : noted_) {
+    check_.Before(Statement::CloseReport);
+    if (const std::string_view why = UnholdableName(file.name); !why.empty()) {
+      Complain(file.name + ": no listing line (the name has " + std::string(why) +
+               "), to be added by hand");
+      continue;
+    }
+    const std::string lines =
+        ListingLines({file.name, file.size, file.date}, Description(file.name), line_end_);
+    if (const std::string failed = platform_.lines_file.Append(lines); !failed.empty()) {
+      platform_.lines_file.Close();
+      RaiseRunError(RunError::PathFileAccessError, failed);
+    }
+  }
+  if (const std::string failed = platform_.lines_file.Close(); !failed.empty()) {
+    RaiseRunError(RunError::PathFileAccessError, failed);
+  }
+}
+
+std::vector<std::string> ListingLinesStep::Description(const std::string& name) {
+  if (!archives_tried_) {
+    // Loaded for the first file only; a library that cannot be loaded is told once.
+    archives_tried_ = true;
+    if (!platform_.archives.ReadsArchives()) return {};
+    const std::string failed = platform_.archives.Prepare();
+    archives_ready_ = failed.empty();
+    if (!archives_ready_) Complain("no descriptions from archives: " + failed);
+  }
+  if (!archives_ready_) return {};
+  const ArchiveDescription found = platform_.archives.Describe(name);
+  if (!found.trouble.empty()) {
+    Complain(name + ": no description: " + found.trouble);
+  } else if (!found.archive && NamedAsArchive(name)) {
+    Complain(name + ": no description: not an archive that can be read");
+  }
+  if (!found.found) return {};
+  return DescriptionLines(found.bytes);
+}
+
+void ListingLinesStep::Refuse(std::string why) {
+  platform_.lines_file.Close();
+  RaiseRunError(RunError::PathFileAccessError,
+                path_ + ": refused as the lines file: " + std::move(why));
+}
+
+void ListingLinesStep::Complain(std::string_view line) {
+  platform_.console.WriteStandardError("velto: " + std::string(line) + "\n");
+}
+
+}  // namespace velto

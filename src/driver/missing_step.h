@@ -1,0 +1,36 @@
+#pragma once
+// The run's --missing step: every file of the walk noted with its size, then the listing read
+// once more, line by line, for the names no file answers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dosservice/statement.h"
+#include "platform/file_system.h"
+#include "reconcile/missing_files.h"
+
+namespace velto {
+
+class MissingStep {
+ public:
+  MissingStep(FileSystem& file_system, StatementCheck& check)
+      : file_system_(file_system), check_(check) {}
+
+  // A file of the walk, listed or not: its name as given (in capitals), a look-alike's
+  // spelling (else empty) and its size.
+  void Note(std::string_view name, std::string_view spelled, std::uint64_t size) {
+    walked_[std::string(name)].push_back({std::string(spelled), size});
+  }
+  // The second section's lines for the report. A listing that can no longer be read stops
+  // the run with 75.
+  std::vector<std::string> Section(const std::string& listing_typed);
+
+ private:
+  FileSystem& file_system_;
+  StatementCheck& check_;
+  WalkedFiles walked_;
+};
+
+}  // namespace velto

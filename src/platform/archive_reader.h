@@ -1,0 +1,63 @@
+#pragma once
+// The description member of an archive (FILE_ID.DIZ, else DESC.SDI), read without extracting
+// anything. Archives come from strangers: the reading is bounded in bytes and members, and a
+// damaged, encrypted or endless archive gives no description and a reason, never a failure.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// Limits of the reading of one archive.
+inline constexpr std::size_t kDescriptionBytes = 64 * 1024;  // of the member read
+inline constexpr std::size_t kArchiveMembers = 4096;         // members looked at
+// Of the archive's unpacked stream passed over: a compressed stream that never ends (a
+// decompression bomb) is given up here.
+inline constexpr std::size_t kArchiveStreamBytes = 256 * 1024 * 1024;
+
+// What the reading found: the member's first bytes (at most kDescriptionBytes), or none; when
+// the file looked like an archive but could not be read, `trouble` says why.
+struct ArchiveDescription {
+  bool archive = false;  // the file is one the reader recognised
+  bool found = false;
+  std::string bytes;
+  std::string trouble;
+};
+
+class ArchiveReader {
+ public:
+  virtual ~ArchiveReader() = default;
+  // False for a build that reads no archives at all: its lines have no descriptions, and
+  // nothing is said of any file.
+  virtual bool ReadsArchives() const { return true; }
+  // Makes the reader ready (a library loaded on first use): empty when it is, else why no
+  // archive can be read (every file then has no description).
+  virtual std::string Prepare() = 0;
+  // The description of the file `name` of the current directory (its name as spelled on
+  // disk), after Prepare succeeded. A file that is no archive gives no description, no
+  // trouble, and `archive` false.
+  virtual ArchiveDescription Describe(std::string_view name) = 0;
+};
+
+// The system's reader: libarchive's where the build has it, else one that reads no archive.
+std::unique_ptr<ArchiveReader> MakeArchiveReader();
+// The same reading over an archive held in memory (the fuzzer's input), by the system's reader.
+ArchiveDescription DescribeArchiveBytes(std::string_view bytes);
+
+// The reader of a build without archives (-DVELTO_ARCHIVES=OFF, Windows).
+class NoArchiveReader : public ArchiveReader {
+ public:
+  bool ReadsArchives() const override { return false; }
+  // Ready at once: it finds no description in any file.
+  std::string Prepare() override { return {}; }
+  ArchiveDescription Describe(std::string_view) override { return {}; }
+  // The one such reader, for the platforms that name none.
+  static NoArchiveReader& Instance() {
+    static NoArchiveReader none;
+    return none;
+  }
+};
+
+}  // namespace velto

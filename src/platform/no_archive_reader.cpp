@@ -1,0 +1,15 @@
+// The system's archive reader in a build without libarchive (-DVELTO_ARCHIVES=OFF).
+
+#include "platform/archive_reader.h"
+
+namespace velto {
+
+std::unique_ptr<ArchiveReader> MakeArchiveReader() {
+  return std::make_unique<NoArchiveReader>();
+}
+
+ArchiveDescription DescribeArchiveBytes(std::string_view) {
+  return {};
+}
+
+}  // namespace velto

@@ -1,0 +1,35 @@
+#pragma once
+// The archive reader on POSIX: libarchive, loaded with dlopen on the first archive looked at,
+// so that a run that reads no archive never pays for loading it (nor needs it installed).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/archive_reader.h"
+
+namespace velto {
+
+// libarchive's entry points, resolved once.
+struct LibArchive;
+
+class PosixArchiveReader : public ArchiveReader {
+ public:
+  PosixArchiveReader();
+  ~PosixArchiveReader() override;
+  PosixArchiveReader(const PosixArchiveReader&) = delete;
+  PosixArchiveReader& operator=(const PosixArchiveReader&) = delete;
+
+  std::string Prepare() override;
+  ArchiveDescription Describe(std::string_view name) override;
+
+  // The same reading over an archive held in memory (the fuzzer's input).
+  ArchiveDescription DescribeBytes(std::string_view bytes);
+
+ private:
+  std::unique_ptr<LibArchive> library_;
+  std::string load_failure_;
+  bool load_tried_ = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,168 @@
+#include "reconcile/listing_lines.h"
+
+#include <algorithm>
+
+#include "platform/dos_names.h"
+
+namespace velto {
+namespace {
+
+constexpr char kEscape = 27;
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kNameColumns = 12;
+constexpr std::size_t kSizeColumns = 9;
+// Where a continuation line's "| " begins: the description column of the listing's lines.
+constexpr std::size_t kContinuationIndent = 32;
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+// The length of the ESC sequence at the start of `text` (which begins with ESC): a CSI one
+// (ESC [ parameters, intermediates, a final byte), an OSC one (ESC ] up to BEL or ESC \), or
+// ESC and one byte. A sequence cut by the end of the text runs to the end.
+std::size_t EscapeLength(std::string_view text) {
+  if (text.size() < 2) return text.size();
+  std::size_t at = 2;
+  if (text[1] == '[') {
+    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x20 &&
+           static_cast<unsigned char>(text[at]) <= 0x3F) {
+      ++at;
+    }
+    if (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x40 &&
+        static_cast<unsigned char>(text[at]) <= 0x7E) {
+      ++at;
+    }
+    return at;
+  }
+  if (text[1] == ']') {
+    while (at < text.size() && text[at] != '\a' &&
+           !(text[at] == kEscape && at + 1 < text.size() && text[at + 1] == '\\')) {
+      ++at;
+    }
+    if (at < text.size()) at += text[at] == '\a' ? 1 : 2;
+    return std::min(at, text.size());
+  }
+  return IsControl(static_cast<unsigned char>(text[1])) ? 1 : 2;
+}
+
+// The text split at its line ends (CR LF, CR, LF) with every control byte but those handled.
+std::vector<std::string> CleanLines(std::string_view bytes) {
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const char c = bytes[at];
+    if (c == kCtrlZ) break;
+    if (c == kEscape) {
+      at += EscapeLength(bytes.substr(at));
+      continue;
+    }
+    ++at;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+      lines.emplace_back();
+    } else if (c == '\t') {
+      lines.back() += ' ';
+    } else if (c == ',') {
+      lines.back() += ';';
+    } else if (c == '"') {
+      lines.back() += '\'';
+    } else if (!IsControl(static_cast<unsigned char>(c))) {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+void DropTrailingBlanks(std::string& line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+}
+
+void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+std::vector<std::string> DescriptionLines(std::string_view bytes) {
+  std::vector<std::string> lines = CleanLines(bytes);
+  for (std::string& line : lines) {
+    if (line.size() > kDescriptionWidth) line.resize(kDescriptionWidth);
+    DropTrailingBlanks(line);
+  }
+  const auto first = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& line) { return !line.empty(); });
+  lines.erase(lines.begin(), first);
+  if (lines.size() > kDescriptionLines) lines.resize(kDescriptionLines);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string_view UnholdableName(std::string_view name) {
+  if (name.empty()) return "an empty name";
+  if (name.front() == ' ') return "a leading blank";
+  if (name.back() == ' ') return "a trailing blank";
+  for (const char c : name) {
+    if (c == ',') return "a comma";
+    if (c == '"') return "a double quote";
+  }
+  // C0 and C1 controls alike, as the report shows them: each one a "?" there.
+  const std::string given = NameAsGiven(name);
+  std::string upper(name);
+  for (char& c : upper) c = AsciiUpper(c);
+  if (given != upper) return "a control character";
+  return {};
+}
+
+bool NamedAsArchive(std::string_view name) {
+  static constexpr std::string_view kEndings[] = {".ZIP", ".7Z",  ".RAR", ".LZH", ".LHA",
+                                                  ".ARJ", ".CAB", ".TAR", ".TGZ", ".GZ",
+                                                  ".BZ2", ".XZ",  ".ZST", ".TBZ", ".TXZ"};
+  std::string upper(name.substr(name.size() > 4 ? name.size() - 4 : 0));
+  for (char& c : upper) c = AsciiUpper(c);
+  return std::any_of(std::begin(kEndings), std::end(kEndings),
+                     [&](std::string_view ending) { return upper.ends_with(ending); });
+}
+
+std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
+                         std::string_view line_end) {
+  std::string out;
+  AppendPadded(out, entry.name, kNameColumns);
+  out += ' ';
+  const std::string size = std::to_string(entry.size);
+  if (size.size() < kSizeColumns) out.append(kSizeColumns - size.size(), ' ');
+  out += size;
+  out += "  ";
+  AppendTwoDigits(out, entry.date.month);
+  out += '-';
+  AppendTwoDigits(out, entry.date.day);
+  out += '-';
+  AppendTwoDigits(out, entry.date.year % 100);
+  if (!description.empty()) {
+    out += "  ";
+    out += description.front();
+  }
+  out += line_end;
+  for (std::size_t i = 1; i < description.size(); ++i) {
+    out.append(kContinuationIndent, ' ');
+    out += description[i].empty() ? "|" : "| " + description[i];
+    out += line_end;
+  }
+  return out;
+}
+
+std::string_view ListingLineEnd(std::string_view first_bytes) {
+  const std::size_t end = first_bytes.find_first_of("\r\n");
+  if (end != std::string_view::npos && first_bytes[end] == '\r' && end + 1 < first_bytes.size() &&
+      first_bytes[end + 1] == '\n') {
+    return "\r\n";
+  }
+  return "\n";
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#pragma once
+// The listing lines that --lines prepares for the sysop: one line in the listing's own layout
+// for a file the listing does not name, its description from the file's archive below it as
+// continuation lines. Pure rules: the run feeds them, the listing is never written here.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dosservice/directory_search.h"
+
+namespace velto {
+
+// The description convention of FILE_ID.DIZ: at most 10 lines of at most 45 characters.
+inline constexpr std::size_t kDescriptionLines = 10;
+inline constexpr std::size_t kDescriptionWidth = 45;
+
+// A file the lines are for: its name as spelled on disk, its size and its DOS date.
+struct LinesEntry {
+  std::string_view name;
+  std::uint64_t size = 0;
+  EntryDate date;
+};
+
+// The description member's bytes as lines the listing can hold: ESC sequences and every other
+// control byte removed (a tab becomes a blank, a Ctrl-Z ends the text), code page 437's bytes
+// kept, a comma as ";" and a double quote as "'" (either would start a new item of the
+// listing, whose 12 columns could list another file), each line cut to kDescriptionWidth and
+// without trailing blanks, empty lines at both ends dropped, at most kDescriptionLines.
+std::vector<std::string> DescriptionLines(std::string_view bytes);
+
+// Why no listing line can hold `name` so that the listing reader gives it back as the name,
+// or so that showing the line cannot move a terminal (a C0 or C1 control): empty when one can.
+std::string_view UnholdableName(std::string_view name);
+
+// Whether the name ends as an archive's does (.ZIP, .7Z, .RAR, .LZH, .LHA, .ARJ, .CAB, .TAR,
+// .TGZ, .GZ and the like, ignoring case): such a file that no archive reader recognises is
+// told about, any other is simply a file without description.
+bool NamedAsArchive(std::string_view name);
+
+// The lines for the entry, each ending in `line_end`: the name padded to 12 columns (a longer
+// one whole), a blank, the size right-aligned in 9 columns (wider when it needs), two blanks,
+// the date as MM-DD-YY, then two blanks and the description's first line when there is one;
+// each further description line as a continuation line, "| " after 32 blanks.
+std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
+                         std::string_view line_end);
+
+// The line end the listing's lines use, from its first bytes: CR LF when its first line ends
+// so, else LF.
+std::string_view ListingLineEnd(std::string_view first_bytes);
+
+}  // namespace velto

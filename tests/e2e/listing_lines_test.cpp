@@ -1,0 +1,297 @@
+// --lines on real archives made here with the system's own tools: the listing lines and their
+// descriptions, the archives strangers send (damaged, encrypted, bombs, too many members), the
+// refusals of the lines file, "--lines -", and the round trip through the listing.
+
+#include <unistd.h>
+
+#include <regex>
+
+#include "e2e_support.h"
+#include "report.h"
+
+namespace velto::e2e {
+namespace {
+
+// Whether a program is on the PATH.
+bool Have(const std::string& program) {
+  return RunProgram({"/bin/sh", "-c", "command -v " + program + " >/dev/null"}, {}).exit_code == 0;
+}
+
+class ListingLinesTest : public E2eTest {
+ protected:
+  void SetUp() override {
+    MakeDirs(Board());
+    MakeDirs(At("work"));
+    WriteFile(
+        Board() + "/FILES.BBS",
+        "LISTED.ZIP     100  03-12-90  Listed\r\nFILES.BBS        0  03-12-90  This list\r\n");
+    WriteFile(Board() + "/LISTED.ZIP", "listed");
+    SetMtime(Board() + "/LISTED.ZIP", LocalTime(1990, 3, 12, 10, 0, 0));
+  }
+
+  std::string Board() const { return At("board"); }
+  std::string LinesPath() const { return At("new-lines.txt"); }
+
+  // Runs a shell command in the work folder; fails the test when it fails.
+  void Sh(const std::string& command) {
+    const RunResult result = RunProgram({"/bin/sh", "-c", command}, {At("work")});
+    ASSERT_EQ(result.exit_code, 0) << command << "\n" << result.err;
+  }
+  // An archive made by `tool` (run in the work folder, "$OUT" naming the archive) from the
+  // files given, copied into the board under `name` with a fixed date.
+  void MakeArchive(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& tool) {
+    Sh("rm -rf in && mkdir in");
+    for (const auto& [path, bytes] : files) WriteFile(At("work/in/" + path), bytes);
+    Sh("cd in && OUT=" + Board() + "/" + name + " && " + tool);
+    SetMtime(Board() + "/" + name, LocalTime(2026, 12, 30, 12, 0, 0));
+  }
+  // velto --lines LinesPath() FILES.BBS board REPORT, the report outside the board.
+  RunResult RunWithLines(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--lines", LinesPath()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.insert(args.end(), {"FILES.BBS", Board(), At("report.txt")});
+    return RunVelto(args, temp_.path());
+  }
+  // The lines written for `name`: from its line to the next line that is no continuation.
+  std::string LinesOf(const std::string& name) {
+    const std::string all = ReadFile(LinesPath());
+    std::size_t at = all.rfind(name, 0) == 0 ? 0 : all.find("\n" + name);
+    if (at == std::string::npos) return "<none>";
+    if (all[at] == '\n') ++at;
+    std::size_t end = at;
+    do {
+      end = all.find('\n', end) + 1;
+    } while (end < all.size() && all[end] == ' ');
+    return all.substr(at, end - at);
+  }
+};
+
+const std::string kIndent(32, ' ');
+
+TEST_F(ListingLinesTest, ZipAndTarGzDescriptionsBecomeListingLines) {
+  MakeArchive("game.zip",
+              {{"FILE_ID.DIZ",
+                "\x1b[1;33mSuper Game\x1b[0m\tv2.0\r\n"
+                "\xc9\xcd\xcd\xbb box, \"quoted\"\r\n\r\n"
+                "A line much longer than the forty-five columns allowed\r\n\r\n"},
+               {"GAME.EXE", "MZ"}},
+              "zip -q -X \"$OUT\" FILE_ID.DIZ GAME.EXE");
+  MakeArchive("tools.tar.gz", {{"tools/docs/file_id.diz", "Tools in a folder\n"}, {"tools/a", "a"}},
+              "tar czf \"$OUT\" tools");
+  MakeArchive("SDI.ZIP", {{"DESC.SDI", "From DESC.SDI\r\n"}}, "zip -q -X \"$OUT\" DESC.SDI");
+  MakeArchive("BOTH.ZIP", {{"DESC.SDI", "not this\r\n"}, {"FILE_ID.DIZ", "FILE_ID.DIZ wins\r\n"}},
+              "zip -q -X \"$OUT\" DESC.SDI FILE_ID.DIZ");
+  WriteFile(Board() + "/README.TXT", "plain text\r\n");
+  SetMtime(Board() + "/README.TXT", LocalTime(2026, 12, 30, 12, 0, 0));
+
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const off_t game_size = FileSize(Board() + "/game.zip");
+  EXPECT_EQ(Visible(LinesOf("game.zip")),
+            Visible("game.zip    " + std::string(10 - std::to_string(game_size).size(), ' ') +
+                    std::to_string(game_size) + "  12-30-26  Super Game v2.0\r\n" + kIndent +
+                    "| \xc9\xcd\xcd\xbb box; 'quoted'\r\n" + kIndent + "|\r\n" + kIndent +
+                    "| A line much longer than the forty-five column\r\n"));
+  EXPECT_NE(LinesOf("tools.tar.gz").find("  12-30-26  Tools in a folder\r\n"), std::string::npos)
+      << LinesOf("tools.tar.gz");
+  EXPECT_NE(LinesOf("SDI.ZIP").find("  From DESC.SDI\r\n"), std::string::npos);
+  EXPECT_NE(LinesOf("BOTH.ZIP").find("  FILE_ID.DIZ wins\r\n"), std::string::npos);
+  EXPECT_EQ(LinesOf("README.TXT"), "README.TXT          12  12-30-26\r\n");
+  EXPECT_EQ(LinesOf("LISTED.ZIP"), "<none>") << "a listed file gets no line";
+}
+
+TEST_F(ListingLinesTest, SevenZipWhereItsToolIsInstalled) {
+  if (!Have("7z")) GTEST_SKIP() << "no 7z";
+  MakeArchive("SEVEN.7Z",
+              {{"FILE_ID.DIZ", "Packed by 7-Zip\r\n"}, {"x.bin", std::string(5000, 'x')}},
+              "7z a -bd -bso0 \"$OUT\" x.bin FILE_ID.DIZ");
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(LinesOf("SEVEN.7Z").find("  Packed by 7-Zip\r\n"), std::string::npos)
+      << LinesOf("SEVEN.7Z");
+}
+
+// Archives from strangers: each gives a line without description and one line on standard
+// error, never a failed run.
+TEST_F(ListingLinesTest, HostileArchivesGiveNoDescriptionAndOneStderrLine) {
+  // Damaged: a real zip cut in half.
+  MakeArchive("CUT.ZIP", {{"FILE_ID.DIZ", std::string(20000, 'd')}},
+              "zip -q -X -0 \"$OUT\" FILE_ID.DIZ && truncate -s 5000 \"$OUT\"");
+  // Encrypted.
+  MakeArchive("LOCKED.ZIP", {{"FILE_ID.DIZ", "secret\r\n"}},
+              "zip -q -X -P password \"$OUT\" FILE_ID.DIZ");
+  // A tar.gz that unpacks to far more than the limit before its description.
+  MakeArchive("BOMB.TGZ", {{"FILE_ID.DIZ", "after the bomb\r\n"}},
+              "truncate -s 300M zeros && tar czf \"$OUT\" zeros FILE_ID.DIZ");
+  // Not an archive though named as one.
+  WriteFile(Board() + "/FAKE.ZIP", "this is no zip at all\r\n");
+  SetMtime(Board() + "/FAKE.ZIP", LocalTime(2026, 12, 30, 12, 0, 0));
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const char* name : {"CUT.ZIP", "LOCKED.ZIP", "BOMB.TGZ", "FAKE.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string lines = LinesOf(name);
+    // One line that ends after its date: no description.
+    EXPECT_TRUE(std::regex_match(lines, std::regex(std::string(name) + " +[0-9]+  12-30-26\r\n")))
+        << Visible(lines);
+    EXPECT_EQ(lines.find('|'), std::string::npos) << Visible(lines);
+    const std::string said = "velto: " + std::string(name) + ": no description: ";
+    const std::size_t first = result.err.find(said);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << "one line only";
+  }
+  EXPECT_NE(result.err.find("LOCKED.ZIP: no description: encrypted"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("BOMB.TGZ: no description: unpacks to more than 256 MiB"),
+            std::string::npos)
+      << result.err;
+}
+
+// A 64 MiB FILE_ID.DIZ costs its first 64 KiB; an archive of more members than are looked at
+// is told.
+TEST_F(ListingLinesTest, AHugeDescriptionAndTooManyMembersAreBounded) {
+  MakeArchive("HUGE.ZIP", {},
+              "head -c 67108864 /dev/zero | tr '\\0' 'A' > FILE_ID.DIZ && zip -q -X \"$OUT\" "
+              "FILE_ID.DIZ");
+  MakeArchive("MANY.ZIP", {},
+              "mkdir m && cd m && seq -f 'f%04g' 1 4200 | xargs touch && echo late > FILE_ID.DIZ "
+              "&& zip -q -X \"$OUT\" f* FILE_ID.DIZ");
+  // 4,096 members, the description the last of them: all are looked at.
+  MakeArchive("EXACT.ZIP", {},
+              "mkdir m && cd m && seq -f 'f%04g' 1 4095 | xargs touch && echo last > FILE_ID.DIZ "
+              "&& zip -q -X \"$OUT\" f* FILE_ID.DIZ");
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(LinesOf("HUGE.ZIP").find("  " + std::string(45, 'A') + "\r\n"), std::string::npos);
+  EXPECT_EQ(LinesOf("MANY.ZIP").find('|'), std::string::npos);
+  EXPECT_NE(result.err.find("velto: MANY.ZIP: no description: more than 4096 members"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("HUGE.ZIP"), std::string::npos) << result.err;
+  EXPECT_NE(LinesOf("EXACT.ZIP").find("  last\r\n"), std::string::npos) << LinesOf("EXACT.ZIP");
+  EXPECT_EQ(result.err.find("EXACT.ZIP"), std::string::npos) << result.err;
+}
+
+TEST_F(ListingLinesTest, ANameNoListingLineCanHoldIsToldNotWritten) {
+  WriteFile(Board() + "/a,b.zip", "x");
+  WriteFile(Board() + "/ lead.zip", "x");
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReadFile(LinesPath()).find("a,b.zip"), std::string::npos);
+  EXPECT_EQ(ReadFile(LinesPath()).find(" lead.zip"), std::string::npos);
+  EXPECT_NE(result.err.find("velto: a,b.zip: no listing line (the name has a comma), to be added "
+                            "by hand\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("velto:  lead.zip: no listing line (the name has a leading blank)"),
+            std::string::npos)
+      << result.err;
+}
+
+// Appended to the listing, the lines make the next run report nothing new.
+TEST_F(ListingLinesTest, TheLinesAppendedToTheListingListEveryFileTheyWereMadeFor) {
+  MakeArchive("game.zip", {{"FILE_ID.DIZ", "One\r\nTwo, with a comma\r\n\"Three\"\r\n"}},
+              "zip -q -X \"$OUT\" FILE_ID.DIZ");
+  for (const char* name :
+       {"UPPER.ZIP", "lower.zip", "Mixed.Zip", "a-very-long-name-of-an-upload.tar.gz",
+        "TWELVE.CHARS", "with blank.zip", "caf\xc3\xa9.zip"}) {
+    WriteFile(Board() + "/" + name, "x");
+  }
+  ASSERT_EQ(RunWithLines().exit_code, 0);
+  const std::string listing = ReadFile(Board() + "/FILES.BBS");
+  WriteFile(Board() + "/FILES.BBS", listing + ReadFile(LinesPath()));
+  const RunResult second = RunVelto({"FILES.BBS", Board(), At("second.txt")}, temp_.path());
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  std::string masked;
+  ASSERT_TRUE(MaskStamps(ReadFile(At("second.txt")), 0, time(nullptr) + 5, masked));
+  EXPECT_EQ(Visible(masked), Visible(ExpectedBlock(Upper(Board()), "FILES.BBS", {})));
+}
+
+TEST_F(ListingLinesTest, DashWritesTheLinesAloneToStandardOutput) {
+  WriteFile(Board() + "/NEW.ZIP", "x");
+  SetMtime(Board() + "/NEW.ZIP", LocalTime(2026, 12, 30, 12, 0, 0));
+  const RunResult result =
+      RunVelto({"--lines", "-", "FILES.BBS", Board(), At("report.txt")}, temp_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Visible(result.out), Visible("NEW.ZIP              1  12-30-26\r\n"));
+}
+
+TEST_F(ListingLinesTest, LinesOfAnLfListingEndInLf) {
+  WriteFile(Board() + "/FILES.BBS", "LISTED.ZIP   100 03-12-90 Listed\nFILES.BBS      0\n");
+  WriteFile(Board() + "/NEW.ZIP", "x");
+  SetMtime(Board() + "/NEW.ZIP", LocalTime(2026, 12, 30, 12, 0, 0));
+  ASSERT_EQ(RunWithLines().exit_code, 0);
+  EXPECT_EQ(Visible(ReadFile(LinesPath())), Visible("NEW.ZIP              1  12-30-26\n"));
+}
+
+// The lines file is appended to, never the listing; a relative FILE is taken where velto was
+// started. Refused: the listing, the report, a file of the checked directory.
+TEST_F(ListingLinesTest, TheLinesFileIsAppendedAndRefusedWhereItWouldDoHarm) {
+  WriteFile(Board() + "/NEW.ZIP", "x");
+  WriteFile(LinesPath(), "kept\n");
+  ASSERT_EQ(
+      RunVelto({"--lines=new-lines.txt", "FILES.BBS", Board(), At("report.txt")}, temp_.path())
+          .exit_code,
+      0);
+  EXPECT_TRUE(ReadFile(LinesPath()).starts_with("kept\nNEW.ZIP ")) << ReadFile(LinesPath());
+
+  struct Refused {
+    std::string lines;
+    std::string why;
+  } refused[] = {
+      {Board() + "/FILES.BBS", "it is the listing"},
+      {At("report.txt"), "it is the report"},
+      {At("fresh-report.txt"), "it is the report"},
+      {Board() + "/lines.txt", "it lies in the checked directory, whose next walk would meet it"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.lines);
+    const std::string report = r.why == "it is the report" ? r.lines : At("report.txt");
+    const std::string listing_before = ReadFile(Board() + "/FILES.BBS");
+    const RunResult result =
+        RunVelto({"--lines", r.lines, "FILES.BBS", Board(), report}, temp_.path());
+    EXPECT_EQ(result.exit_code, 75);
+    EXPECT_EQ(result.err, "velto: " + r.lines + ": refused as the lines file: " + r.why + "\n");
+    EXPECT_EQ(ReadFile(Board() + "/FILES.BBS"), listing_before);
+  }
+}
+
+// A run without options is the run it always was; --lines changes nothing in the report.
+TEST_F(ListingLinesTest, TheReportIsTheSameWithAndWithoutLines) {
+  WriteFile(Board() + "/NEW.ZIP", "x");
+  const RunResult plain = RunVelto({"FILES.BBS", Board(), At("plain.txt")}, temp_.path());
+  const RunResult with = RunWithLines();
+  ASSERT_EQ(plain.exit_code, 0);
+  ASSERT_EQ(with.exit_code, 0);
+  std::string a;
+  std::string b;
+  ASSERT_TRUE(MaskStamps(ReadFile(At("plain.txt")), 0, time(nullptr) + 5, a));
+  ASSERT_TRUE(MaskStamps(ReadFile(At("report.txt")), 0, time(nullptr) + 5, b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(plain.out, with.out);
+  EXPECT_EQ(plain.err, "");
+}
+
+}  // namespace
+}  // namespace velto::e2e
+
+namespace velto::e2e {
+namespace {
+
+// libarchive is loaded when --lines first looks at a file: the program does not name it
+// among the libraries the system loads at its start.
+TEST(ArchiveLibrary, IsNotLoadedAtTheStart) {
+  if (RunProgram({"/bin/sh", "-c", "command -v readelf"}, {}).exit_code != 0) {
+    GTEST_SKIP() << "no readelf";
+  }
+  const RunResult result = RunProgram({"/bin/sh", "-c", "readelf -d \"$0\"", VeltoBinary()}, {});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("(NEEDED)"), std::string::npos);
+  EXPECT_EQ(result.out.find("libarchive"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace velto::e2e
