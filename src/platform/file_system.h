@@ -52,7 +52,7 @@ struct FileIdentity {
   }
 };
 
-// One entry as Find First / Find Next deliver it. The size is the full 64-bit size, the name
+// One entry as FirstFile / NextFile deliver it. The size is the full 64-bit size, the name
 // the name as given to a DOS program (capitals, never cut).
 struct FindData {
   // False when the walk was told the caller needs no details of this entry: time, date, size

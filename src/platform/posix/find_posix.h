@@ -1,5 +1,5 @@
 #pragma once
-// Find First / Find Next over a POSIX directory: read once, names kept compactly, sorted once
+// The walk of the ordinary files of a POSIX directory: read once, names kept compactly, sorted once
 // by the name as given; an entry's status is read when the walk reaches it, and only where
 // the read's type does not settle it or the caller needs its details.
 

@@ -226,7 +226,7 @@ TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
   EXPECT_EQ(walked[0].size, five_gib);
 }
 
-// The directory is read whole at Find First, so files removed afterwards show which entries
+// The directory is read whole at the walk's first file, so files removed afterwards show which entries
 // still had a status call to come: a listed file of a known type has none and is delivered
 // all the same, an unlisted one is left out as before.
 TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
