@@ -63,8 +63,8 @@ BENCHMARK_CAPTURE(BM_IsNameListed, long, Names::Long)->Arg(0)->Arg(3000)->Arg(1'
 // The plain reading of the rule for a 12-character name, key by key: what the tables replace.
 void BM_ScanKeys(benchmark::State& state) {
   const int keys = static_cast<int>(state.range(0));
-  const std::unique_ptr<NameTable> table = TableOf(keys, Names::Short);
-  const std::vector<std::string>& stored = table->Keys();
+  std::vector<std::string> stored;
+  for (int n = 1; n <= keys; ++n) stored.push_back(EntryName(n));
   std::vector<std::string> probes;
   for (int n = 0; n < 1024; ++n) probes.push_back(EntryName(2'000'000 + n));
   std::size_t next = 0;
@@ -89,7 +89,7 @@ void BM_LoadListing(benchmark::State& state) {
     ListingReader reader(source);
     NameTable table;
     while (!reader.AtEnd()) table.Store(reader.ReadItem());
-    benchmark::DoNotOptimize(table.ItemCount());
+    benchmark::DoNotOptimize(IsNameListed(table, "F1.ZIP"));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(listing.size()));

@@ -78,20 +78,24 @@ function(velto_add_windows_tests)
   set_tests_properties(${console_tests} PROPERTIES RESOURCE_LOCK wine_console)
 endfunction()
 
-# velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML.
+# velto-<version>-win64.zip: velto.exe, README.txt with CR LF line ends, the manual as HTML;
+# both documents in the Windows build's words.
 macro(velto_windows_package)
   install(TARGETS velto RUNTIME DESTINATION .)
-  # README.txt: the README with the line ends Notepad shows.
-  file(READ ${CMAKE_SOURCE_DIR}/README.md VELTO_README)
+  # README.txt: the Windows users' README with the line ends Notepad shows.
+  set(VELTO_README_SOURCE ${CMAKE_SOURCE_DIR}/docs/README-windows.txt)
+  file(READ ${VELTO_README_SOURCE} VELTO_README)
   string(REPLACE "\n" "\r\n" VELTO_README "${VELTO_README}")
   file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${VELTO_README}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELTO_README_SOURCE})
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
-  # The manual page as HTML.
+  # The manual page as HTML, its Windows blocks chosen (the page's register "windows" set).
   find_program(VELTO_MANDOC mandoc REQUIRED)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velto.html
-    COMMAND ${VELTO_MANDOC} -Thtml ${CMAKE_SOURCE_DIR}/docs/velto.1 > ${CMAKE_BINARY_DIR}/velto.html
-    DEPENDS ${CMAKE_SOURCE_DIR}/docs/velto.1 VERBATIM)
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/windows-manual.sh ${CMAKE_SOURCE_DIR}/docs/velto.1
+            ${VELTO_MANDOC} -Thtml > ${CMAKE_BINARY_DIR}/velto.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/velto.1 ${CMAKE_SOURCE_DIR}/cmake/windows-manual.sh
+    VERBATIM)
   add_custom_target(velto_manual_html ALL DEPENDS ${CMAKE_BINARY_DIR}/velto.html)
   install(FILES ${CMAKE_BINARY_DIR}/velto.html DESTINATION .)
   set(CPACK_GENERATOR ZIP)

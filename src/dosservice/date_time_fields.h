@@ -15,4 +15,10 @@ std::string FormatDate(int month, int day, int year);
 // Hour, colon, minute, colon, second.
 std::string FormatTime(int hour, int minute, int second);
 
+// The same texts written from `at` on (2, 8 and 8 characters), for a caller that makes a line
+// of many fields at once; the end of what was written.
+char* PutTwoDigits(char* at, int value);
+char* PutDate(char* at, int month, int day, int year);
+char* PutTime(char* at, int hour, int minute, int second);
+
 }  // namespace velto

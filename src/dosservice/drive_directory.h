@@ -17,8 +17,8 @@ char GetDriveLetter(FileSystem& file_system);
 // removed, say).
 std::optional<std::string> GetCurrentDir(FileSystem& file_system);
 
-// Makes current the drive the text's first character names: (code AND 31) - 1 as an 8-bit
-// drive number; an empty text names no drive.
+// Makes current the drive that a text beginning with a letter and a colon names (A: is drive
+// 0, either case); any other text leaves the current drive as it is.
 void SelectDrive(FileSystem& file_system, std::string_view text);
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/memory/file_system_memory.h"
@@ -33,27 +34,44 @@ TEST(DriveDirectoryTest, RefusedServiceTellsNoDirectory) {
   EXPECT_EQ(GetCurrentDir(fs), std::nullopt);
 }
 
-TEST(DriveDirectoryTest, SelectDriveTakesTheLowFiveBitsLessOne) {
+TEST(DriveDirectoryTest, OnlyALetterAndAColonSelectADrive) {
   struct Case {
     std::string text;
-    std::uint8_t drive;
+    std::optional<std::uint8_t> drive;  // nullopt: no drive selected
   } cases[] = {
-      {"A:", 0},          {"a", 0},
-      {"C:\\UPLOADS", 2}, {"d:", 3},
-      {"D:", 3},          {"Z", 25},
-      {"z", 25},          {".", 13},
-      {"0", 15},          {"9", 24},
-      {":", 25},          {"\\", 27},
-      {" ", 255},         {std::string(1, '\0'), 255},
-      {"@", 255},         {"`", 255},
-      {"\xC3", 2},        {"", 255},
+      {"A:", 0},
+      {"a:", 0},
+      {"C:\\UPLOADS", 2},
+      {"d:", 3},
+      {"D:FILES", 3},
+      {"Z:", 25},
+      {"z:\\", 25},
+      {"a", std::nullopt},
+      {"UPLOADS", {}},
+      {".", {}},
+      {"..\\UP", {}},
+      {"0:", {}},
+      {"::", {}},
+      {"\\", {}},
+      {"\\\\SERVER\\SHARE", {}},
+      {" ", {}},
+      {std::string("\0:", 2), {}},
+      {"@:", {}},
+      {"`:", {}},
+      {"[:", {}},
+      {"\xC3:", {}},
+      {"", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
     MemoryFileSystem fs;
     SelectDrive(fs, c.text);
-    ASSERT_EQ(fs.SelectedDisks().size(), 1u);
-    EXPECT_EQ(fs.SelectedDisks()[0], c.drive);
+    if (c.drive) {
+      ASSERT_EQ(fs.SelectedDisks().size(), 1u);
+      EXPECT_EQ(fs.SelectedDisks()[0], *c.drive);
+    } else {
+      EXPECT_TRUE(fs.SelectedDisks().empty());
+    }
     EXPECT_EQ(fs.GetCurrentDrive(), MemoryFileSystem::kDriveC);
   }
 }

@@ -42,6 +42,43 @@ constexpr std::string_view kUsage =
     "\n"
     "Manual: man velto (in the source tree: man ./docs/velto.1)\n";
 
+constexpr std::string_view kWindowsUsage =
+    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"
+    "       velto --help | -h | --version\n"
+    "\n"
+    "Appends to REPORT one line for every ordinary file of DIRECTORY that the RBBS\n"
+    "files-directory LISTING does not name, with the file's size, date and time.\n"
+    "\n"
+    "  LISTING    the files-directory listing: one line per file, the name in the\n"
+    "             first 12 columns\n"
+    "  DIRECTORY  the directory to check: D:\\BBS\\UPLOADS on drive D:, or UPLOADS\n"
+    "             in the current directory of the current drive\n"
+    "  REPORT     the report; each run appends one block. A DOS device name (CON,\n"
+    "             PRN, NUL, ...) writes the block to that device\n"
+    "\n"
+    "Options, before the three arguments (\"--\" ends them):\n"
+    "  --missing       add a section naming the listed files that are gone, or\n"
+    "                  whose size differs from the listed one\n"
+    "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n"
+    "                  every file the report names; also --lines=FILE\n"
+    "\n"
+    "The arguments are separated by single blanks and taken in capitals, as DOS\n"
+    "takes them. A relative LISTING or REPORT is taken in DIRECTORY, so give both\n"
+    "with their drive and directory:\n"
+    "\n"
+    "  velto D:\\BBS\\LISTS\\FILES.BBS D:\\BBS\\UPLOADS D:\\BBS\\REPORTS\\NEW.TXT\n"
+    "\n"
+    "Keys during a run: Ctrl+C or Ctrl+Break stops it, Ctrl+S holds it until a key,\n"
+    "Ctrl+P turns the printer echo to PRN on and off.\n"
+    "\n"
+    "Exit status (ERRORLEVEL): 0 after a normal run; the run-time error's number\n"
+    "after a failure (the manual's DIAGNOSTICS); 130 after Ctrl+C or Ctrl+Break;\n"
+    "129 when the console window is closed, 143 at log-off or shut-down; 255 after\n"
+    "a fault of velto itself.\n"
+    "\n"
+    "Manual: velto.html, beside velto.exe; README.txt tells how to run velto\n"
+    "nightly with the Task Scheduler.\n";
+
 // What a refused command line is pointed to.
 constexpr std::string_view kSeeHelp = "; see velto --help\n";
 
@@ -89,8 +126,8 @@ CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& argu
   return CommandLineRequest::Run;
 }
 
-std::string_view UsageText() {
-  return kUsage;
+std::string_view UsageText(HostSystem system) {
+  return system == HostSystem::Windows ? kWindowsUsage : kUsage;
 }
 
 std::string VersionText() {

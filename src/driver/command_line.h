@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/run_options.h"
+#include "platform/host_system.h"
 
 namespace velto {
 
@@ -33,8 +34,10 @@ struct TakenOptions {
 // refused too: they are requests only when given alone.
 TakenOptions TakeOptions(const std::vector<std::string_view>& arguments);
 
-// The usage text --help prints: synopsis, arguments, keys, the manual, exit status.
-std::string_view UsageText();
+// The usage text --help prints: synopsis, options, arguments, keys, exit status and the
+// manual, in the words of the system the build runs on (paths with drive letters and
+// velto.html on Windows).
+std::string_view UsageText(HostSystem system);
 
 // "velto " and the project's version, with a line end; a second line when the build reads no
 // archives.

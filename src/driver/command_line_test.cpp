@@ -21,10 +21,32 @@ TEST(ClassifyCommandLine, OnlyTheRequestAloneIsARequest) {
 }
 
 TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
-  const std::string_view usage = UsageText();
+  const std::string_view usage = UsageText(HostSystem::Posix);
   for (const std::string_view status :
        {"0 after a normal run", "run-time error's number", "130", "128 plus", "255"}) {
     EXPECT_NE(usage.find(status), std::string_view::npos) << status;
+  }
+}
+
+// The Windows text speaks of drive letters, the console's ends and the manual beside the
+// program, not of signals and man.
+TEST(UsageText, OnWindowsInTheWordsOfWindows) {
+  const std::string_view usage = UsageText(HostSystem::Windows);
+  EXPECT_TRUE(
+      usage.starts_with("Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"));
+  for (const std::string_view part :
+       {"0 after a normal run", "run-time error's number", "130", "129", "143", "255",
+        "D:\\BBS\\UPLOADS", "Ctrl+Break", "velto.html", "Task Scheduler", "PRN"}) {
+    EXPECT_NE(usage.find(part), std::string_view::npos) << part;
+  }
+  for (const std::string_view posix : {"man ", "signal", "/srv", "docs/"}) {
+    EXPECT_EQ(usage.find(posix), std::string_view::npos) << posix;
+  }
+  // A line of 80 characters would leave an empty row behind it in an 80-column console.
+  std::size_t start = 0;
+  for (std::size_t end; (end = usage.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
   }
 }
 
@@ -138,8 +160,10 @@ TEST(TakeOptions, TakesTheFrontAndLeavesTheThreeArguments) {
 }
 
 TEST(UsageText, ListsTheOptions) {
-  for (const std::string_view option : {"--missing", "--lines FILE", "--lines=FILE", "\"--\""}) {
-    EXPECT_NE(UsageText().find(option), std::string_view::npos) << option;
+  for (const HostSystem system : {HostSystem::Posix, HostSystem::Windows}) {
+    for (const std::string_view option : {"--missing", "--lines FILE", "--lines=FILE", "\"--\""}) {
+      EXPECT_NE(UsageText(system).find(option), std::string_view::npos) << option;
+    }
   }
 }
 

@@ -14,19 +14,6 @@ namespace {
 // entries writes a few frames a second rather than a million; Sync draws at once.
 constexpr std::uint64_t kRefreshNanoseconds = 40'000'000;
 
-// The console-control keys as the terminal sends them.
-constexpr char kCtrlP = 16;  // printer echo
-constexpr char kCtrlS = 19;  // pause
-
-// Notes the console-control keys among the keys typed; every other key is dropped. Each
-// Ctrl+P turns the echo over, so two cancel out.
-void NoteControlKeys(std::string_view keys, KeyRequests& requests) {
-  for (const char key : keys) {
-    if (key == kCtrlS) requests.pause_key = 1;
-    if (key == kCtrlP) requests.echo_key = requests.echo_key == 0 ? 1 : 0;
-  }
-}
-
 }  // namespace
 
 struct ConsoleScreen::Impl {
@@ -154,26 +141,11 @@ void ConsoleScreen::Pause(std::uint16_t seconds) {
 
 void ConsoleScreen::ServeTerminal() {
   Console& console = impl_->console;
-  KeyRequests& requests = console.Requests();
-  bool redraw = false;
-  if (requests.suspend != 0) {
-    requests.suspend = 0;
-    console.Suspend();
-    redraw = true;
-  }
-  if (requests.continued != 0) {
-    requests.continued = 0;
-    console.Resume();
-    redraw = true;
-  }
-  if (requests.keys_typed != 0) {
-    requests.keys_typed = 0;
-    NoteControlKeys(console.ReadTypedKeys(), requests);
-  }
-  if (requests.resized != 0) {
-    requests.resized = 0;
-    redraw = true;
-  }
+  // Taking them reads the keys typed, whose requests stay for the statement check.
+  const KeyRequests events = console.TakeRequests(kTerminalEvents);
+  if (events.Has(Request::Suspend)) console.Suspend();
+  if (events.Has(Request::Continued)) console.Resume();
+  const bool redraw = !events.taken.empty();
   // What the terminal shows after a stop or a resize is not known: it is drawn anew.
   if (redraw && impl_->in_use) {
     impl_->shown.reset();

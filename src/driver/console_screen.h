@@ -42,10 +42,10 @@ class ConsoleScreen {
   // no terminal to show them on. Stops and resizes are served while it lasts.
   void Pause(std::uint16_t seconds);
 
-  // Acts on the terminal's events the requests note: a stop (the terminal put back, the
-  // process stopped), a continue (the run's mode set again), the keys typed (Ctrl+S and
-  // Ctrl+P become the pause and echo requests, the others are dropped), a new size; the
-  // terminal is drawn anew after all but the keys.
+  // Takes and acts on the terminal's events: a stop (the terminal put back, the process
+  // stopped), a continue (the run's mode set again), a new size; the terminal is drawn anew
+  // after each. The keys typed are read meanwhile: Ctrl+S and Ctrl+P stay noted as the pause
+  // and echo requests, the others are dropped.
   void ServeTerminal();
   // One key from the terminal (see Console::WaitForKey); the terminal's events are served
   // while it waits.

@@ -207,44 +207,46 @@ TEST(ConsoleScreenTest, ASmallTerminalShowsTheStopsText) {
   EXPECT_EQ(terminal.At(10, 1), U'H');  // the prompt
 }
 
-// Events the hook notes, served: the keys that matter become requests, a stop, a continue or
-// a resize draw the terminal anew.
+// Events the hook notes, served: the keys that matter stay noted as requests, a stop, a
+// continue or a resize draw the terminal anew.
 TEST(ConsoleScreenTest, TheTerminalsEventsAreServed) {
   Rig rig;
   rig.Open();
-  KeyRequests& requests = rig.console.Requests();
+  const RequestSet keys = Request::Pause | Request::Echo;
   rig.console.Type("ab\x1b[A");
   rig.screen.ServeTerminal();
-  EXPECT_EQ(requests.pause_key + requests.echo_key + requests.keys_typed, 0);
+  EXPECT_FALSE(rig.console.RequestsPending()) << "the keys were read, and none of them matter";
   rig.console.Type("x\x13y\x10");
   rig.screen.ServeTerminal();
-  EXPECT_EQ(requests.pause_key, 1);
-  EXPECT_EQ(requests.echo_key, 1);
-  EXPECT_EQ(rig.console.ReadTypedKeys(), "") << "every key typed was read";
-  requests.pause_key = 0;
-  requests.echo_key = 0;
+  KeyRequests taken = rig.console.TakeRequests(keys);
+  EXPECT_TRUE(taken.Has(Request::Pause));
+  EXPECT_TRUE(taken.Has(Request::Echo));
   rig.console.Type("\x10\x10");
   rig.screen.ServeTerminal();
-  EXPECT_EQ(requests.echo_key, 0) << "the echo turned on and off again";
+  EXPECT_FALSE(rig.console.TakeRequests(keys).Has(Request::Echo))
+      << "the echo turned on and off again";
 
   const struct {
     const char* name;
-    volatile std::sig_atomic_t KeyRequests::*flag;
+    Request request;
     int suspends;
     int resumes;
   } events[] = {
-      {"stop", &KeyRequests::suspend, 1, 0},
-      {"continue", &KeyRequests::continued, 0, 1},
-      {"resize", &KeyRequests::resized, 0, 0},
+      {"stop", Request::Suspend, 1, 0},
+      {"continue", Request::Continued, 0, 1},
+      {"resize", Request::Resized, 0, 0},
   };
   for (const auto& event : events) {
     SCOPED_TRACE(event.name);
     const int suspends = rig.console.Suspends();
     const int resumes = rig.console.Resumes();
     const std::size_t before = rig.console.Terminal().size();
-    requests.*event.flag = 1;
+    rig.console.Note(event.request);
+    rig.console.Note(Request::Break);
     rig.screen.ServeTerminal();
-    EXPECT_EQ(requests.*event.flag, 0);
+    EXPECT_EQ(rig.console.TakeRequests(kEveryRequest).taken.bits(),
+              RequestSet(Request::Break).bits())
+        << "the event taken, the break left for the statement check";
     EXPECT_EQ(rig.console.Suspends() - suspends, event.suspends);
     EXPECT_EQ(rig.console.Resumes() - resumes, event.resumes);
     Vt100TestTerminal terminal(80, 25);
@@ -257,7 +259,7 @@ TEST(ConsoleScreenTest, TheTerminalsEventsAreServed) {
 TEST(ConsoleScreenTest, PausesOnlyWithATerminalAndServesItMeanwhile) {
   Rig rig;
   rig.Open();
-  rig.clock.OnSleep([&](std::uint64_t) { rig.console.Requests().suspend = 1; });
+  rig.clock.OnSleep([&](std::uint64_t) { rig.console.Note(Request::Suspend); });
   rig.screen.Pause(2);
   ASSERT_EQ(rig.clock.Sleeps().size(), 1u);
   EXPECT_GE(rig.clock.Sleeps()[0], 1'900 * kMillisecond);
@@ -275,11 +277,11 @@ TEST(ConsoleScreenTest, AKeyWaitServesEventsAndWaitsOn) {
   rig.Open();
   rig.console.QueueKey(KeyWait::TerminalEvent);
   rig.console.QueueKey(KeyWait::Key);
-  rig.console.Requests().resized = 1;
+  rig.console.Note(Request::Resized);
   rig.console.facts.terminal_size = {40, 10};
   EXPECT_EQ(rig.screen.WaitForKey(), KeyWait::Key);
   EXPECT_EQ(rig.console.KeyWaits(), 2);
-  EXPECT_EQ(rig.console.Requests().resized, 0);
+  EXPECT_FALSE(rig.console.RequestsPending());
 }
 
 TEST(ConsoleScreenTest, ThePrinterEchoGetsWhatTheScreenIsWritten) {

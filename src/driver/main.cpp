@@ -31,7 +31,7 @@ int Main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(given.begin(), given.end());
   switch (velto::ClassifyCommandLine(arguments)) {
     case velto::CommandLineRequest::Help:
-      return PrintRequested(velto::UsageText());
+      return PrintRequested(velto::UsageText(velto::NativePlatform::kHostSystem));
     case velto::CommandLineRequest::Version:
       return PrintRequested(velto::VersionText());
     case velto::CommandLineRequest::Run:

@@ -95,7 +95,7 @@ class WaitCheckInPlace : public WaitCheck {
   WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
 
   void WhileWaiting() override {
-    StopOnBreakOrSignal(platform_.console.Requests());
+    StopOnBreakOrSignal(platform_.console);
     if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
       RaiseRunErrorFor(RunError::DeviceTimeout,
                        "nobody takes the output: given up after waiting a second");
@@ -285,7 +285,7 @@ void Run::ClosingMessages() {
 
 // The starting drive made current again, then its starting directory.
 void Run::RestoreStart() {
-  SelectDrive(fs_, std::string_view(&start_.drive, 1));
+  SelectDrive(fs_, std::string{start_.drive, ':'});
   // A directory the system could not name at the start cannot be found again.
   if (!start_.directory) {
     RaiseRunError(RunError::PathNotFound,
@@ -345,14 +345,12 @@ std::optional<RunStop> Run::CloseOpenFiles() {
 }
 
 // A break or a signal is no failure: nothing to explain. The command line's complaint was
-// said before the run began. On a terminal that shows the failure report the line would land
-// across the screen: it is for logs, and standard error redirected gets it.
+// said before the run began. Written once the screen has said its last word, so that on a
+// terminal the line stands below the failure report and its key prompt.
 void Run::WriteDetail(const RunStop& stop, Statement at) {
   if (stop.kind != StopKind::RunError) return;
-  Console& console = platform_.console;
-  if (console.StandardOutputIsConsole() && console.StandardErrorIsConsole()) return;
   if (stop.error == RunError::IllegalFunctionCall && at == Statement::SplitCommandLine) return;
-  console.WriteStandardError(StopLine(stop, at, paths_));
+  platform_.console.WriteStandardError(StopLine(stop, at, paths_));
 }
 
 void Run::KeyPrompt() {

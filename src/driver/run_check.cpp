@@ -5,32 +5,21 @@
 namespace velto {
 
 void RunCheck::ActOnRequests() {
-  KeyRequests& requests = console_.Requests();
-  // Cleared before the flags are read: a key noted meanwhile sets it again.
-  requests.pending = 0;
-  // Keys typed, a stop, a continue or a resize: the keys may set the echo and pause requests.
+  // A stop, a continue or a resize; the keys typed become the echo and pause requests.
   screen_.ServeTerminal();
-  if (requests.echo_key != 0) {
-    requests.echo_key = 0;
-    screen_.TogglePrinterEcho();
-  }
-  if (requests.pause_key != 0) {
-    requests.pause_key = 0;
-    Pause();
-  }
-  StopOnBreakOrSignal(requests);
+  const KeyRequests keys = console_.TakeRequests(Request::Echo | Request::Pause);
+  if (keys.Has(Request::Echo)) screen_.TogglePrinterEcho();
+  if (keys.Has(Request::Pause)) Pause();
+  StopOnBreakOrSignal(console_);
 }
 
-void StopOnBreakOrSignal(KeyRequests& requests) {
-  if (requests.break_key != 0) {
-    requests.break_key = 0;
+void StopOnBreakOrSignal(Console& console) {
+  if (console.TakeRequests(Request::Break).Has(Request::Break)) {
     throw RunStop{StopKind::Break, RunError{}, 0};
   }
-  if (requests.terminate != 0) {
-    const int signal = requests.terminate;
-    requests.terminate = 0;
-    throw RunStop{StopKind::Signal, RunError{}, signal};
-  }
+  const KeyRequests ending = console.TakeRequests(Request::Terminate);
+  if (ending.Has(Request::Terminate))
+    throw RunStop{StopKind::Signal, RunError{}, ending.terminate_signal};
 }
 
 void RunCheck::Pause() {

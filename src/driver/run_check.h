@@ -9,8 +9,9 @@
 namespace velto {
 
 // Throws the stop for a pending break, then for a pending termination signal; the other
-// requests are left for the next statement.
-void StopOnBreakOrSignal(KeyRequests& requests);
+// requests are left for the next statement. Each is taken alone: a termination behind a break
+// stays noted, and ends the key prompt.
+void StopOnBreakOrSignal(Console& console);
 
 class RunCheck : public StatementCheck {
  public:
@@ -19,7 +20,7 @@ class RunCheck : public StatementCheck {
   // Returns at once when nothing is pending: one flag read, no system call.
   void Before(Statement statement) override {
     current_ = statement;
-    if (console_.Requests().pending != 0) ActOnRequests();
+    if (console_.RequestsPending()) ActOnRequests();
   }
 
   // The statement being carried out: its label and address go into a failure report.

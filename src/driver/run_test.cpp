@@ -181,12 +181,13 @@ TEST_F(RunTest, EveryStopSaysWhatFailedOnStandardError) {
     EXPECT_NE(Run(c.tail), 0);
     EXPECT_EQ(console().StandardError(), c.line);
   }
-  // On the terminal that shows the failure report, nothing is written across the screen.
+  // On the terminal that shows the failure report the line comes after the key that ends the
+  // prompt, below the screen's last word.
   Reset();
   console().facts.standard_output_is_console = true;
-  console().facts.standard_error_is_console = true;
+  console().QueueKey(KeyWait::Key);
   EXPECT_EQ(Run(" NONE.BBS c:\\uploads new.txt"), 53);
-  EXPECT_EQ(console().StandardError(), "");
+  EXPECT_EQ(console().StandardError(), "velto: NONE.BBS: listing not found\n");
 }
 
 TEST_F(RunTest, ListingOfAMillionAndOneItemsStopsInLine200WithoutReport) {
@@ -222,10 +223,7 @@ TEST_F(RunTest, KeyPromptOnlyWhenBothHandlesAreTheConsole) {
 
 TEST_F(RunTest, BreakStopsBeforeTheNextStatementAndKeepsTheEntryLines) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
-  console().OnRequestsCall(60, [](KeyRequests& r) {
-    r.break_key = 1;
-    r.pending = 1;
-  });
+  console().OnRequestsCheck(60, [this] { console().Note(Request::Break); });
   EXPECT_EQ(Run(), 130);
   EXPECT_EQ(console().StandardOutput(), "*Break*");
   const std::string report = Report();
@@ -239,10 +237,7 @@ TEST_F(RunTest, BreakStopsBeforeTheNextStatementAndKeepsTheEntryLines) {
 TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
   console().facts.standard_output_is_console = true;
   console().facts.standard_input_is_console = true;
-  console().OnRequestsCall(20, [](KeyRequests& r) {
-    r.terminate = 15;
-    r.pending = 1;
-  });
+  console().OnRequestsCheck(20, [this] { console().NoteTermination(15); });
   EXPECT_EQ(Run(), 128 + 15);
   EXPECT_EQ(console().KeyWaits(), 0);
   EXPECT_FALSE(console().HookInPlace());
@@ -251,10 +246,7 @@ TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {
 // No key prompt follows a signal's "*Break*": its own line end keeps a shell prompt or a mail
 // off its line. A signal is no failure: nothing on standard error.
 TEST_F(RunTest, SignalsBreakEndsItsLine) {
-  console().OnRequestsCall(20, [](KeyRequests& r) {
-    r.terminate = 1;
-    r.pending = 1;
-  });
+  console().OnRequestsCheck(20, [this] { console().NoteTermination(1); });
   EXPECT_EQ(Run(), 128 + 1);
   EXPECT_EQ(console().StandardOutput(), "*Break*\r\n");
   EXPECT_EQ(console().StandardError(), "");
@@ -262,7 +254,7 @@ TEST_F(RunTest, SignalsBreakEndsItsLine) {
 
 TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
-  console().OnRequestsCall(60, [](KeyRequests&) { throw std::bad_alloc(); });
+  console().OnRequestsCheck(60, [] { throw std::bad_alloc(); });
   EXPECT_EQ(Run(), 7);
   EXPECT_NE(console().StandardOutput().find("Out of memory in line "), std::string::npos);
   EXPECT_EQ(Report().substr(0, Header().size()), Header());
@@ -274,7 +266,7 @@ TEST_F(RunTest, MemoryRunningOutIsARunTimeErrorThatClosesTheReport) {
 // closed with the lines it had, the terminal put back, and an exit code that is no success.
 TEST_F(RunTest, UnexpectedExceptionEndsTheRunWithALineOnStandardError) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
-  console().OnRequestsCall(60, [](KeyRequests&) { throw std::out_of_range("slot 3001"); });
+  console().OnRequestsCheck(60, [] { throw std::out_of_range("slot 3001"); });
   EXPECT_EQ(Run(), 255);
   EXPECT_EQ(console().StandardError(), "velto: internal error: slot 3001\n");
   EXPECT_EQ(console().StandardOutput(), "");
@@ -287,10 +279,7 @@ TEST_F(RunTest, UnexpectedExceptionEndsTheRunWithALineOnStandardError) {
 }
 
 TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
-  console().OnRequestsCall(3, [](KeyRequests& r) {
-    r.pause_key = 1;
-    r.pending = 1;
-  });
+  console().OnRequestsCheck(3, [this] { console().Note(Request::Pause); });
   console().QueueKey(KeyWait::BreakKey);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(console().KeyWaits(), 1);
@@ -300,9 +289,9 @@ TEST_F(RunTest, PauseHoldsUntilAKeyAndBreakWhilePausedGoesOn) {
 // control in the middle of the walk loses and repeats nothing.
 TEST_F(RunTest, TypedKeysAndAStopDuringTheWalkLeaveTheReportWhole) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
-  console().OnRequestsCall(60, [this](KeyRequests& r) {
+  console().OnRequestsCheck(60, [this] {
     console().Type("q\x13");
-    r.suspend = 1;
+    console().Note(Request::Suspend);
   });
   console().QueueKey(KeyWait::Key);
   EXPECT_EQ(Run(), 0);

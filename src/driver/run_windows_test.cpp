@@ -96,6 +96,50 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   std::filesystem::remove_all(uploads);
 }
 
+// A relative directory is taken on the current drive, even when its first letter names a
+// drive that exists: MUPLOADS is START\MUPLOADS here, not M:\MUPLOADS.
+TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
+  const char letter = SecondDriveLetter();
+  if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";
+  const std::string relative = std::string(1, letter) + "UPLOADS";
+  const std::filesystem::path elsewhere = std::string(1, letter) + ":\\" + relative;
+  std::filesystem::create_directories(elsewhere);
+  std::ofstream(elsewhere / "FILES.BBS", std::ios::binary) << "OLD.ZIP  1\r\n";
+  std::ofstream(elsewhere / "OTHER.ZIP", std::ios::binary) << "1";
+  tree_.Directory("START\\" + relative);
+  tree_.File("START\\" + relative + "\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("START\\" + relative + "\\HERE.ZIP", "4444");
+  WindowsFileSystem file_system;
+  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  const std::uint8_t home = file_system.GetCurrentDrive();
+
+  EXPECT_EQ(Run(file_system, " FILES.BBS " + relative + " NEW.TXT"), 0);
+  const std::string report = tree_.Contents("START\\" + relative + "\\NEW.TXT");
+  EXPECT_NE(report.find("HERE.ZIP               4  "), std::string::npos) << report;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "NEW.TXT"));
+  EXPECT_EQ(file_system.GetCurrentDrive(), home);
+  std::filesystem::remove_all(elsewhere);
+}
+
+// A report named after a DOS device is written to the device: NUL takes the block; LPT9,
+// which is not there, stops the run as the printer echo's printer does, with a line on
+// standard error.
+TEST_F(WindowsRunTest, AReportNamedAfterADeviceIsThatDevice) {
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("BOARD\\NEW.ZIP", "1");
+  WindowsFileSystem file_system;
+  EXPECT_EQ(Run(file_system, " FILES.BBS BOARD NUL.TXT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("BOARD\\NUL.TXT")));
+  EXPECT_EQ(console_.StandardError(), "");
+
+  std::filesystem::current_path(tree_.NativePath(""));
+  EXPECT_EQ(Run(file_system, " FILES.BBS BOARD LPT9"), 24);
+  EXPECT_NE(console_.StandardOutput().find("Device timeout in line 210"), std::string::npos)
+      << console_.StandardOutput();
+  EXPECT_EQ(console_.StandardError(), "velto: LPT9: device not ready\n");
+}
+
 // Without a console (a scheduled task, a service; the tests under wine without a terminal)
 // nothing is shown, so a whole run on the real console makes no pause. Skipped in a console.
 TEST_F(WindowsRunTest, WithoutAConsoleARunMakesNoPause) {

@@ -55,9 +55,14 @@ namespace {
 
 // NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
 std::string ShownName(std::string_view name, Letters letters) {
-  std::string given;
-  given.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
+  // The usual name is plain ASCII: written in one pass, without a check of room per byte.
+  std::string given(name.size(), '\0');
+  std::size_t i = 0;
+  for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
+    given[i] = GivenChar(name[i], letters);
+  }
+  given.resize(i);
+  while (i < name.size()) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
       given += GivenChar(static_cast<char>(c), letters);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -257,7 +258,67 @@ void ListingReader::EndQuotedItem() {
   }
 }
 
+namespace {
+
+// The bytes at which the fast reading of an item stops: the item's ends (comma, LF, CR), and
+// the NUL and Ctrl-Z that the reading byte by byte takes care of.
+constexpr std::array<bool, 256> kStopsWholeItem = [] {
+  std::array<bool, 256> stops{};
+  for (const int c : {kComma, kLineFeed, kCarriageReturn, 0, kEndOfFileMark}) stops[c] = true;
+  return stops;
+}();
+
+// The first byte from `at` on at which the fast reading stops, or `end`: eight bytes at a time
+// where the machine's words are little-endian, each stop byte found by the zero-byte test.
+const char* FindWholeItemStop(const char* at, const char* const end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto bytes_of = [](std::uint64_t word, int c) {
+      const std::uint64_t differs = word ^ (kOnes * static_cast<std::uint64_t>(c));
+      return (differs - kOnes) & ~differs & kHighs;  // exact up to the first match
+    };
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t found = bytes_of(word, kComma) | bytes_of(word, kLineFeed) |
+                                  bytes_of(word, kCarriageReturn) | bytes_of(word, 0) |
+                                  bytes_of(word, kEndOfFileMark);
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    }
+  }
+  while (at != end && !kStopsWholeItem[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+}  // namespace
+
+bool ListingReader::ReadWholeUnquotedItem() {
+  const char* const begin = buffer_.data() + position_;
+  const char* const end = buffer_.data() + filled_;
+  const char* const stop = FindWholeItemStop(begin, end);
+  if (stop == end || *stop == 0 || *stop == kEndOfFileMark) return false;
+  const char* first = begin;
+  while (first != stop && (*first == kBlank || *first == kTab)) ++first;
+  if (first != stop && *first == kQuote) return false;  // quoted after all: byte by byte
+  const char* last = stop;
+  while (last != first && last[-1] == kBlank) --last;
+  const std::string_view text(first, static_cast<std::size_t>(last - first));
+  item_.key.assign(text.substr(0, kKeyLength));
+  item_.head.assign(text.substr(0, kHeadLength));
+  position_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
+  if (*stop == kCarriageReturn) {
+    if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
+    line_start_ = true;
+  } else {
+    line_start_ = *stop == kLineFeed;
+  }
+  return true;
+}
+
 void ListingReader::ReadUnquotedItem() {
+  // Most items end within the buffer and hold no NUL: the item's bytes are taken at once.
+  if (ReadWholeUnquotedItem()) return;
   UnquotedItem item(item_);
   int c = Next();
   for (; c != kEnd && c != kComma && c != kLineFeed; c = Next()) {

@@ -124,6 +124,9 @@ class ListingReader {
   void SkipUntil(IsStop is_stop);
   void ReadQuotedItem();
   void ReadUnquotedItem();
+  // An unquoted item that ends within the buffer and holds no NUL and no Ctrl-Z, read at once;
+  // false, and nothing read, for any other.
+  bool ReadWholeUnquotedItem();
 
   ByteSource& source_;
   std::function<void()> before_read_;

@@ -207,6 +207,38 @@ TEST(ListingReader, ReadsEachItemByTheRules) {
   }
 }
 
+// Every byte that ends or changes an item, at every place within and around a word of eight
+// bytes of the buffer, and ahead of bytes above 127: the item's bytes up to it, no more.
+TEST(ListingReader, AnItemEndsAtItsFirstEndWhereverItStands) {
+  struct End {
+    std::string bytes;              // what follows the item's text
+    std::vector<std::string> keys;  // the keys after the first item's
+  };
+  const std::vector<End> ends = {{",B\r\n", {"B"}},
+                                 {"\r\nB", {"B"}},
+                                 {"\nB", {"B"}},
+                                 {"\rB", {"B"}},
+                                 {"\x1A"
+                                  "B",
+                                  {}},
+                                 {std::string("\0C\r\nB", 5), {"B"}}};  // a NUL is dropped
+  for (const End& end : ends) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+      const std::string text = std::string(length - 1, '\xE9') + "x";
+      SCOPED_TRACE(::testing::PrintToString(text + end.bytes));
+      const ItemOutcome read = ReadAllItems(text + end.bytes);
+      ASSERT_FALSE(read.error);
+      ASSERT_EQ(read.items.size(), end.keys.size() + 1);
+      const std::string whole = end.bytes[0] == '\0' ? text + "C" : text;
+      EXPECT_EQ(read.items[0].key, whole.substr(0, 12));
+      EXPECT_EQ(read.items[0].head, whole);
+      for (std::size_t at = 0; at < end.keys.size(); ++at) {
+        EXPECT_EQ(read.items[at + 1].key, end.keys[at]);
+      }
+    }
+  }
+}
+
 TEST(ListingReader, EndWhileOnlyBlanksIs62) {
   const ReadingCase cases[] = {
       {"a last line of three blanks", "   ", {}},

@@ -49,10 +49,7 @@ class LoadNameTableTest : public ::testing::Test {
   // The run-time error the load stops with, or nothing.
   std::optional<int> Load(const std::string& path = "DIR01.LST") {
     try {
-      LoadNameTable(fs, check, path, *table, [this] {
-        // The reading indicator follows the store of the item's key.
-        stored.push_back(table->Keys().back());
-      });
+      LoadNameTable(fs, check, path, *table, [this] { ++indicated; });
     } catch (const RunStop& stop) {
       return Number(stop.error);
     }
@@ -65,16 +62,16 @@ class LoadNameTableTest : public ::testing::Test {
   MemoryFileSystem fs;
   RecordingCheck check;
   std::unique_ptr<NameTable> table = std::make_unique<NameTable>();
-  std::vector<std::string> stored;
+  std::size_t indicated = 0;  // calls of the reading indicator: one per item stored
 };
 
 TEST_F(LoadNameTableTest, StoresEachKeyInOrderAndClosesTheFile) {
   fs.AddFile("C:\\UPLOADS\\Dir01.lst", "FOO.ZIP     1024 01-01-90 A file\r\nBAR\r\nFOO.ZIP\r\n");
   EXPECT_EQ(Load("dir01.lst"), std::nullopt);  // relative: in the scanned directory
-  EXPECT_EQ(table->ItemCount(), 3u);
-  const std::vector<std::string> keys = {"FOO.ZIP     ", "BAR", "FOO.ZIP"};
-  EXPECT_EQ(table->Keys(), keys);
-  EXPECT_EQ(stored, keys);
+  EXPECT_EQ(indicated, 3u);
+  EXPECT_TRUE(IsNameListed(*table, "FOO.ZIP     "));
+  EXPECT_TRUE(IsNameListed(*table, "BAR"));
+  EXPECT_FALSE(IsNameListed(*table, "BAZ"));
   EXPECT_TRUE(fs.OpenHandles().empty());
   EXPECT_EQ(fs.CallCount(FsCall::Close), 1u);
   EXPECT_EQ(check.last, Statement::CloseListing);
@@ -85,8 +82,8 @@ TEST_F(LoadNameTableTest, EmptyListingHasNoItem) {
              "\x1A"
              "FOO.ZIP\r\n");
   EXPECT_EQ(Load(), std::nullopt);
-  EXPECT_EQ(table->ItemCount(), 0u);
-  EXPECT_TRUE(stored.empty());
+  EXPECT_EQ(indicated, 0u);
+  EXPECT_FALSE(IsNameListed(*table, "FOO.ZIP     "));
 }
 
 TEST_F(LoadNameTableTest, ALoadForgetsTheItemsOfTheLastOne) {
@@ -94,7 +91,6 @@ TEST_F(LoadNameTableTest, ALoadForgetsTheItemsOfTheLastOne) {
   fs.AddFile("C:\\UPLOADS\\TWO.LST", "BAR.ZIP     1\r\n");
   ASSERT_EQ(Load("ONE.LST"), std::nullopt);
   ASSERT_EQ(Load("TWO.LST"), std::nullopt);
-  EXPECT_EQ(table->Keys(), (std::vector<std::string>{"BAR.ZIP     "}));
   EXPECT_FALSE(IsNameListed(*table, "FOO.ZIP     "));
   EXPECT_FALSE(IsNameListed(*table, "LINUX-6.1.TAR.XZ"));
   EXPECT_TRUE(IsNameListed(*table, "BAR.ZIP     "));
@@ -106,33 +102,41 @@ std::string Listing(int items) {
   return bytes;
 }
 
-TEST_F(LoadNameTableTest, AMillionItemsLoad) {
-  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(1'000'000));
+// The full capacity of a million is run end to end; here a table of 3 stands for it.
+TEST_F(LoadNameTableTest, AFullTableLoads) {
+  table = std::make_unique<NameTable>(3);
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(3));
   EXPECT_EQ(Load(), std::nullopt);
-  EXPECT_EQ(table->ItemCount(), 1'000'000u);
-  EXPECT_EQ(table->Keys().back(), "F1000000.ZIP");
-  EXPECT_EQ(stored.size(), 1'000'000u);
-  EXPECT_TRUE(IsNameListed(*table, "F1000000.ZIP"));
+  EXPECT_EQ(indicated, 3u);
+  for (const char* name : {"F1.ZIP", "F2.ZIP", "F3.ZIP"}) EXPECT_TRUE(IsNameListed(*table, name));
 }
 
 TEST_F(LoadNameTableTest, OneItemMoreIs9InLine200) {
-  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(1'000'001) + "MORE\r\n");
+  table = std::make_unique<NameTable>(3);
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", Listing(4) + "MORE\r\n");
   EXPECT_EQ(Load(), Number(RunError::SubscriptOutOfRange));
   EXPECT_EQ(check.last, Statement::StoreKey);
   EXPECT_EQ(LastLabel(), 200);
-  EXPECT_EQ(table->ItemCount(), 1'000'001u);  // the item was read and counted
-  EXPECT_EQ(table->Keys().size(), 1'000'000u);
-  EXPECT_EQ(table->Keys().front(), "F1.ZIP");
-  EXPECT_EQ(table->Keys().back(), "F1000000.ZIP");
-  EXPECT_EQ(stored.size(), 1'000'000u);
+  EXPECT_EQ(indicated, 3u);  // the fourth item was read, not stored
+  for (const char* name : {"F1.ZIP", "F2.ZIP", "F3.ZIP"}) EXPECT_TRUE(IsNameListed(*table, name));
+  EXPECT_FALSE(IsNameListed(*table, "F4.ZIP"));
   EXPECT_TRUE(fs.OpenHandles().empty());
+}
+
+TEST_F(LoadNameTableTest, ALoadKeepsTheCapacity) {
+  table = std::make_unique<NameTable>(3);
+  fs.AddFile("C:\\UPLOADS\\ONE.LST", Listing(3));
+  fs.AddFile("C:\\UPLOADS\\TWO.LST", Listing(4));
+  ASSERT_EQ(Load("ONE.LST"), std::nullopt);
+  EXPECT_EQ(Load("TWO.LST"), Number(RunError::SubscriptOutOfRange));
 }
 
 TEST_F(LoadNameTableTest, BlanksAtTheEndAre62InLine200) {
   fs.AddFile("C:\\UPLOADS\\DIR01.LST", "A\r\n   ");
   EXPECT_EQ(Load(), Number(RunError::InputPastEndOfFile));
   EXPECT_EQ(LastLabel(), 200);
-  EXPECT_EQ(table->ItemCount(), 1u);
+  EXPECT_EQ(indicated, 1u);
+  EXPECT_TRUE(IsNameListed(*table, "A"));
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -200,7 +204,7 @@ TEST_F(LoadNameTableTest, ReadFailuresCloseTheFileFirst) {
     }
     EXPECT_EQ(LastLabel(), 200);
     EXPECT_TRUE(files.OpenHandles().empty());  // given up on the way to the stop
-    EXPECT_EQ(c.nth_read == 1, table->ItemCount() == 0);
+    EXPECT_EQ(c.nth_read == 1, !IsNameListed(*table, "F1.ZIP")) << "the first buffer's items";
   }
 }
 
@@ -230,7 +234,7 @@ TEST_F(LoadNameTableTest, RequestsAreCheckedAtEveryReadOfAnItem) {
   check.break_after = 5;  // the statement itself, then the reads within it
   EXPECT_EQ(Load(), 0);
   EXPECT_EQ(check.last, Statement::ReadItem);
-  EXPECT_EQ(table->ItemCount(), 0u);
+  EXPECT_EQ(indicated, 0u);
   EXPECT_LE(fs.CallCount(FsCall::Read), 5u);
   EXPECT_TRUE(fs.OpenHandles().empty());
 }

@@ -1,5 +1,8 @@
 #include "reconcile/report_fields.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "dosservice/date_time_fields.h"
 #include "platform/dos_names.h"
 
@@ -37,23 +40,65 @@ std::string NameField(std::string_view name) {
   return field;
 }
 
-std::string TimeField(const EntryTime& time) {
+namespace {
+
+// The fields written into one line: a report of a hundred thousand lines makes each without a
+// text of its own. Each returns the end of what it wrote.
+char* PutTimeField(char* at, const EntryTime& time) {
   const ReportHour hour = AmPmRule(time.hour);
-  return FormatTime(hour.hour, time.minute, time.second).substr(0, 5) + hour.suffix + "  ";
+  at = PutTwoDigits(at, hour.hour);
+  *at++ = ':';
+  at = PutTwoDigits(at, time.minute);
+  *at++ = hour.suffix;
+  *at++ = ' ';
+  *at++ = ' ';
+  return at;
+}
+
+constexpr std::size_t kTimeFieldWidth = 8;
+constexpr std::size_t kLongestSize = 20;  // the digits of 2^64 - 1
+
+char* PutSizeField(char* at, std::uint64_t size) {
+  char digits[kLongestSize];
+  const std::size_t length =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
+  // Up to nine digits stand behind at least one blank; ten or more take the field whole and
+  // widen it when they must, so the size shown is always the true one.
+  if (length < kSizeFieldWidth) at = std::fill_n(at, kSizeFieldWidth - length, ' ');
+  return std::copy_n(digits, length, at);
+}
+
+char* PutBlanks(char* at) {
+  at[0] = ' ';
+  at[1] = ' ';
+  return at + 2;
+}
+
+}  // namespace
+
+std::string TimeField(const EntryTime& time) {
+  char field[kTimeFieldWidth];
+  return {field, PutTimeField(field, time)};
 }
 
 std::string SizeField(std::uint64_t size) {
-  const std::string digits = std::to_string(size);
-  // Up to nine digits stand behind at least one blank; ten or more take the field whole and
-  // widen it when they must, so the size shown is always the true one.
-  if (digits.size() >= kSizeFieldWidth) return digits;
-  return std::string(kSizeFieldWidth - digits.size(), ' ') + digits;
+  char field[kLongestSize];
+  return {field, PutSizeField(field, size)};
 }
 
 std::string EntryLine(const ReportEntry& entry) {
-  return NameField(entry.name) + "  " + SizeField(entry.size) + "  " +
-         FormatDate(entry.date.month, entry.date.day, entry.date.year) + "  " +
-         TimeField(entry.time);
+  // The widest line: a name of any length, the blanks, the widest size, date and time.
+  std::string line(
+      std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + 8 + 2 + kTimeFieldWidth,
+      ' ');
+  char* at = line.data();
+  at = std::copy(entry.name.begin(), entry.name.end(), at);
+  at = line.data() + std::max(entry.name.size(), kNameFieldWidth);  // blanks behind a short one
+  at = PutSizeField(PutBlanks(at), entry.size);
+  at = PutDate(PutBlanks(at), entry.date.month, entry.date.day, entry.date.year);
+  at = PutTimeField(PutBlanks(at), entry.time);
+  line.resize(static_cast<std::size_t>(at - line.data()));
+  return line;
 }
 
 std::string CurrentDateText(const DosDate& date) {

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # The manual page formats without a warning under mandoc's lint and groff's warnings.
-# Usage: manual_lint.sh PAGE. Exit 77 (skip) when neither formatter is installed.
+# Usage: manual_lint.sh PAGE [windows]. With "windows", the Windows build's page made of it
+# (cmake/windows-manual.sh) is checked, and its text must speak of no POSIX thing.
+# Exit 77 (skip) when neither formatter is installed.
 set -euo pipefail
 page=$1
 checked=0
 status=0
+if [[ ${2:-} == windows ]]; then
+  # Named as a page of section 1: mandoc checks the name against the page's section.
+  windows_dir=$(mktemp -d)
+  trap 'rm -rf "$windows_dir"' EXIT
+  sh "$(dirname "$0")/../../cmake/windows-manual.sh" "$page" cat >"$windows_dir/velto.1"
+  page=$windows_dir/velto.1
+  if command -v mandoc >/dev/null; then
+    if words=$(mandoc -Tascii "$page" | col -b |
+      grep -nE '/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'); then
+      echo "the Windows page speaks of POSIX things:"
+      echo "$words"
+      status=1
+    fi
+  fi
+fi
 if command -v mandoc >/dev/null; then
   checked=1
   # -W warning: every message of level warning and above; style hints are left out.

@@ -121,6 +121,8 @@ TEST_F(TerminalTest, MissingListingReportsBelowTheArgumentsAndWaitsForAKey) {
 
   session->SendKeys({"x"});
   EXPECT_EQ(session->WaitForExit(), 53);
+  // The screen stays as the stop left it; standard error's line stands below the prompt.
+  expected[14] = "velto: NOLIST.BBS: listing not found";
   EXPECT_TRUE(ScreenIs(session->Capture(), expected)) << "the screen stays as the stop left it";
   ExpectSettingsPutBack(*session);
   EXPECT_EQ(session->TypedForTheShell(), "") << "the key that ends the wait is taken";

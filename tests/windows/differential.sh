@@ -85,7 +85,28 @@ board_nolisting() {
   file "$1/BOARD/A.TXT" 1 "1991-01-01 00:00:00"
 }
 
-boards=(mixed full empty many nolisting)
+# Board "zoned": run in New York's time (the others in UTC), files from summer and winter and
+# either side of both changes of 2024 (10 March, 3 November): each time with the offset in
+# force at the file's own time, whatever the season of the run. The stamps are UTC.
+board_zoned() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  file "$b/SUMMER.ZIP" 1 "2024-07-04 12:00:00"
+  file "$b/WINTER.ZIP" 2 "2024-01-15 12:00:00"
+  file "$b/BEFORE.SPR" 3 "2024-03-10 06:59:58"
+  file "$b/AFTER.SPR" 4 "2024-03-10 07:00:00"
+  file "$b/BEFORE.FAL" 5 "2024-11-03 05:59:58"
+  file "$b/AFTER.FAL" 6 "2024-11-03 06:00:00"
+  file "$b/MIDNIGHT.SUM" 7 "2023-08-01 03:30:00"
+  file "$b/NEWYEAR.WIN" 8 "2020-01-01 04:59:58"
+  printf 'WINTER.ZIP  2\r\n' >"$1/FILES.BBS"
+}
+# The zone each board is run in.
+zone_of() {
+  if [[ $1 == zoned ]]; then echo America/New_York; else echo UTC; fi
+}
+
+boards=(mixed full empty many nolisting zoned)
 for board in "${boards[@]}"; do
   mkdir -p "$work/$board/posix"
   "board_$board" "$work/$board/posix"
@@ -95,16 +116,17 @@ done
 # Each run in a session of its own, as a scheduled job runs: without a terminal or a console,
 # so nothing is drawn on the terminal the tests were started from; all runs go at once.
 run() {
-  local where=$1
-  shift
+  local where=$1 zone=$2
+  shift 2
   local status=0
-  (cd "$where" && setsid -w "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) ||
+  (cd "$where" &&
+    TZ=$zone setsid -w "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) ||
     status=$?
   echo "$status" >"$where/status"
 }
 for board in "${boards[@]}"; do
-  run "$work/$board/posix" "$posix_velto" &
-  run "$work/$board/windows" "${wine_run[@]}" "$windows_velto" &
+  run "$work/$board/posix" "$(zone_of "$board")" "$posix_velto" &
+  run "$work/$board/windows" "$(zone_of "$board")" "${wine_run[@]}" "$windows_velto" &
 done
 wait
 
@@ -134,7 +156,18 @@ for board in "${boards[@]}"; do
   fi
   echo "board $board: exit $(cat "$p/status"), $(grep -c . "$p/NEW.TXT" 2>/dev/null || echo 0) report lines"
 done
+# The usage text is the Windows build's own: drive letters and the manual beside velto.exe.
+help_status=0
+help=$("${wine_run[@]}" "$windows_velto" --help </dev/null) || help_status=$?
+if ((help_status != 0)) || [[ $help != *'D:\BBS\UPLOADS'* || $help != *velto.html* ||
+  $help == *"man "* ]]; then
+  echo "velto.exe --help: status $help_status, not the Windows usage text:"
+  echo "$help"
+  failed=1
+fi
+
 # What a reader of the log can check by eye: the mixed board's report.
 body "$work/mixed/windows/NEW.TXT"
+body "$work/zoned/windows/NEW.TXT"
 ((failed == 0)) && echo "no difference"
 exit "$failed"

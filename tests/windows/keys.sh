@@ -2,7 +2,8 @@
 # The console-control keys of the Windows build in a console under wine against the POSIX
 # build's in a terminal: Ctrl+C stops the run with "*Break*" and the key prompt (status 130),
 # Ctrl+S holds the run until a key, Ctrl+P turns the printer echo on (no printer: 24; a printer
-# the wine prefix maps to a file: the echo lands there).
+# the wine prefix maps to a file: the echo lands there, and so does a report named PRN), and a
+# storm of keys, read and dropped, leaves the break behind it whole.
 #
 # keys.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
@@ -36,9 +37,21 @@ hold_case() {
   wait_for "$s" ""
 }
 echo_case() { stopping_key_case "$1" C-p; }
+# A storm of keys while the run pauses: letters by the hundred and Ctrl+P in pairs (the echo
+# ends off), then Ctrl+C. The keys are read and dropped, the echo turned on and off again, and
+# the break stops the run as alone.
+storm_case() {
+  local s=$1 i
+  wait_for "$s" "Work Completed"
+  for ((i = 0; i < 20; i++)); do
+    tmux -S "$socket" send-keys -t "$s" -l "abcdefghijklmnopqrstuvwxyz0123456789"
+    tmux -S "$socket" send-keys -t "$s" C-p C-p
+  done
+  stopping_key_case "$s" C-c
+}
 
-cases=(break hold echo)
-expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24")
+cases=(break hold echo storm)
+expected_status=([0]="exit 130" [1]="exit 0" [2]="exit 24" [3]="exit 130")
 # One case at a time, both builds at once.
 for c in "${cases[@]}"; do
   small_board "$c-posix"
@@ -78,11 +91,22 @@ if [[ -n $prefix ]]; then
   wait_for printer "Work Completed"
   tmux -S "$socket" send-keys -t printer C-p
   wait_for printer ""
-  rm -f "$prefix/dosdevices/lpt1"
   if [[ $(cat "$work/printer/status") != "exit 0" ]] ||
     ! cmp -s "$work/printer/lpt1" <(printf '\r\nThank You For Using VELTO\r\n'); then
     echo "printer echo: $(cat "$work/printer/status"), the printer got:"
     cat -A "$work/printer/lpt1"
+    failed=1
+  fi
+  # A report named PRN (the DOS habit) is printed: the whole block reaches the printer.
+  : >"$work/printer/lpt1"
+  status=0
+  (cd "$work/printer" && setsid -w "${wine_run[@]}" "$windows_velto" '..\FILES.BBS' UPLOADS prn.txt \
+    </dev/null >/dev/null 2>"$work/printer/stderr") || status=$?
+  rm -f "$prefix/dosdevices/lpt1"
+  if ((status != 0)) || ! grep -q $'^NEW.ZIP ' "$work/printer/lpt1" ||
+    ! grep -q '^Report Completed - ' "$work/printer/lpt1" || [[ -e $work/printer/UPLOADS/PRN.TXT ]]; then
+    echo "report PRN: status $status, the printer got:"
+    cat -A "$work/printer/lpt1" "$work/printer/stderr"
     failed=1
   fi
 fi

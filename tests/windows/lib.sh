@@ -2,13 +2,15 @@
 #   source lib.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 # it sets posix_velto, windows_velto and wine_run (the emulator as an array), skips (77) when
 # there is no POSIX build to compare with, and makes $work, removed at the end. Both builds
-# read local time in UTC; wine takes its zone from the same variable.
+# read local time in UTC unless a run sets TZ itself; wine takes its zone from the same variable.
 
+# Looked at before realpath, which fails on a path that does not exist (a fresh clone with
+# only the Windows build).
+[[ -x $1 && ! -d $1 ]] || { echo "no POSIX build at $1: skipped"; exit 77; }
 posix_velto=$(realpath "$1")
 windows_velto=$(realpath "$2")
 shift 2
 wine_run=("$@")
-[[ -x $posix_velto ]] || { echo "no POSIX build at $posix_velto: skipped"; exit 77; }
 export TZ=UTC
 work=$(mktemp -d)
 # A tmux server of its own, its socket in $work (and removed with it).

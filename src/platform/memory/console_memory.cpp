@@ -4,7 +4,7 @@
 
 namespace velto {
 
-void MemoryConsole::OnRequestsCall(std::uint64_t nth, std::function<void(KeyRequests&)> action) {
+void MemoryConsole::OnRequestsCheck(std::uint64_t nth, std::function<void()> action) {
   action_at_ = nth;
   action_ = std::move(action);
 }
@@ -25,19 +25,20 @@ void MemoryConsole::RemoveKeyboardHook() {
 
 void MemoryConsole::Type(std::string_view bytes) {
   typed_ += bytes;
-  requests_.keys_typed = 1;
-  requests_.pending = 1;
+  requests_.Note(Request::KeysTyped);
 }
 
-std::string MemoryConsole::ReadTypedKeys() {
-  std::string keys;
-  keys.swap(typed_);
-  return keys;
+bool MemoryConsole::RequestsPending() {
+  if (++requests_checks_ == action_at_ && action_) action_();
+  return requests_.Pending();
 }
 
-KeyRequests& MemoryConsole::Requests() {
-  if (++requests_calls_ == action_at_ && action_) action_(requests_);
-  return requests_;
+KeyRequests MemoryConsole::TakeRequests(RequestSet kinds) {
+  if (requests_.Take(Request::KeysTyped).Has(Request::KeysTyped)) {
+    NoteControlKeys(typed_, requests_);
+    typed_.clear();
+  }
+  return requests_.Take(kinds);
 }
 
 KeyWait MemoryConsole::WaitForKey() {

@@ -16,7 +16,6 @@ namespace velto {
 struct ConsoleFacts {
   bool standard_output_is_console = true;
   bool standard_input_is_console = true;
-  bool standard_error_is_console = false;
   bool has_terminal = true;
   TerminalSize terminal_size{80, 25};
 };
@@ -28,10 +27,14 @@ class MemoryConsole : public Console {
   // --- Set-up. ---
   // Queues the answer of a later WaitForKey; with the queue empty the wait answers Gone.
   void QueueKey(KeyWait answer) { keys_.push_back(answer); }
-  // Keys typed on the terminal: noted as the keys' signal would, read by ReadTypedKeys.
+  // Keys typed on the terminal: noted as the keys' signal would, read at the next take.
   void Type(std::string_view bytes);
-  // Runs the action (which sets requests) when Requests() is called for the nth time.
-  void OnRequestsCall(std::uint64_t nth, std::function<void(KeyRequests&)> action);
+  // A request, noted as a signal handler or the key reader would.
+  void Note(Request request) { requests_.Note(request); }
+  void NoteTermination(int signal_number) { requests_.NoteTermination(signal_number); }
+  // Runs the action (which notes requests) when RequestsPending() is asked for the nth time:
+  // the nth statement check.
+  void OnRequestsCheck(std::uint64_t nth, std::function<void()> action);
 
   // --- What was done. ---
   const std::string& StandardOutput() const { return standard_output_; }
@@ -44,12 +47,10 @@ class MemoryConsole : public Console {
   int KeyWaits() const { return key_waits_; }
   int Suspends() const { return suspends_; }
   int Resumes() const { return resumes_; }
-  std::uint64_t RequestsCalls() const { return requests_calls_; }
 
   // --- Console. ---
   bool StandardOutputIsConsole() override { return facts.standard_output_is_console; }
   bool StandardInputIsConsole() override { return facts.standard_input_is_console; }
-  bool StandardErrorIsConsole() override { return facts.standard_error_is_console; }
   void WriteStandardOutput(std::string_view bytes) override { standard_output_ += bytes; }
   void WriteStandardError(std::string_view bytes) override { standard_error_ += bytes; }
   bool HasTerminal() override { return facts.has_terminal; }
@@ -57,15 +58,15 @@ class MemoryConsole : public Console {
   void WriteTerminal(std::string_view bytes) override { terminal_ += bytes; }
   void InstallKeyboardHook() override;
   void RemoveKeyboardHook() override;
-  KeyRequests& Requests() override;
-  std::string ReadTypedKeys() override;
+  bool RequestsPending() override;
+  KeyRequests TakeRequests(RequestSet kinds) override;
   void Suspend() override { ++suspends_; }
   void Resume() override { ++resumes_; }
   void FlushKeyboard() override { ++flushes_; }
   KeyWait WaitForKey() override;
 
  private:
-  KeyRequests requests_;
+  RequestFlags requests_;
   std::deque<KeyWait> keys_;
   std::string typed_;
   std::string standard_output_;
@@ -78,9 +79,9 @@ class MemoryConsole : public Console {
   int key_waits_ = 0;
   int suspends_ = 0;
   int resumes_ = 0;
-  std::uint64_t requests_calls_ = 0;
+  std::uint64_t requests_checks_ = 0;
   std::uint64_t action_at_ = 0;
-  std::function<void(KeyRequests&)> action_;
+  std::function<void()> action_;
 };
 
 }  // namespace velto

@@ -30,14 +30,16 @@ constexpr std::array<int, 3> kEventSignals = {SIGCONT, SIGWINCH, kKeySignal};
 constexpr std::size_t kHookedCount = kRequestSignals.size() + kEventSignals.size();
 
 // The flags the signal handlers set; one hook is in place at a time.
-std::atomic<KeyRequests*> g_requests{nullptr};
-static_assert(std::atomic<KeyRequests*>::is_always_lock_free);
+std::atomic<RequestFlags*> g_requests{nullptr};
+static_assert(std::atomic<RequestFlags*>::is_always_lock_free);
 // Whether a termination signal has been noted: the next one ends the process at once.
-volatile std::sig_atomic_t g_terminated = 0;
+std::atomic<bool> g_terminated{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // The terminal's settings to put back when a signal ends the process; the descriptor is -1
-// while the run does not hold the terminal.
+// while the run does not hold the terminal. Both change only with the hooked signals blocked
+// (HookedSignalsBlocked), so a handler never reads them half written.
 termios g_saved_terminal{};
-volatile int g_saved_terminal_fd = -1;
+int g_saved_terminal_fd = -1;
 
 // Ends the process by the signal's default action, from within its handler (everything here
 // is async-signal-safe): the signal stays blocked until the handler returns.
@@ -51,32 +53,30 @@ void EndBySignal(int signal_number) {
 }
 
 extern "C" void NoteConsoleSignal(int signal_number) {
-  KeyRequests* requests = g_requests.load(std::memory_order_relaxed);
+  RequestFlags* requests = g_requests.load(std::memory_order_acquire);
   if (requests == nullptr) return;
   switch (signal_number) {
     case SIGINT:
-      if (g_terminated != 0) EndBySignal(signal_number);
-      requests->break_key = 1;
+      if (g_terminated.load()) EndBySignal(signal_number);
+      requests->Note(Request::Break);
       break;
     case SIGTSTP:
-      requests->suspend = 1;
+      requests->Note(Request::Suspend);
       break;
     case SIGCONT:
-      requests->continued = 1;
+      requests->Note(Request::Continued);
       break;
     case SIGWINCH:
-      requests->resized = 1;
+      requests->Note(Request::Resized);
       break;
     case kKeySignal:
-      requests->keys_typed = 1;
+      requests->Note(Request::KeysTyped);
       break;
     default:  // SIGTERM, SIGHUP, SIGQUIT
-      if (g_terminated != 0) EndBySignal(signal_number);
-      g_terminated = 1;
-      requests->terminate = signal_number;
+      if (g_terminated.exchange(true)) EndBySignal(signal_number);
+      requests->NoteTermination(signal_number);
       break;
   }
-  requests->pending = 1;
 }
 
 // The hooked signals, in the order their saved dispositions are kept.
@@ -86,6 +86,32 @@ std::array<int, kHookedCount> HookedSignals() {
   for (const int s : kRequestSignals) all[at++] = s;
   for (const int s : kEventSignals) all[at++] = s;
   return all;
+}
+
+// The hooked signals blocked for as long as it lives.
+class HookedSignalsBlocked {
+ public:
+  HookedSignalsBlocked() {
+    sigset_t hooked;
+    sigemptyset(&hooked);
+    for (const int s : HookedSignals()) sigaddset(&hooked, s);
+    sigprocmask(SIG_BLOCK, &hooked, &old_);
+  }
+  ~HookedSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  HookedSignalsBlocked(const HookedSignalsBlocked&) = delete;
+  HookedSignalsBlocked& operator=(const HookedSignalsBlocked&) = delete;
+  // The mask from before, for a wait that unblocks them.
+  const sigset_t& before() const { return old_; }
+
+ private:
+  sigset_t old_;
+};
+
+// The settings a handler puts back when a signal ends the process; fd -1 for none.
+void SetSavedTerminal(int fd, const termios* settings) {
+  const HookedSignalsBlocked blocked;
+  if (settings != nullptr) g_saved_terminal = *settings;
+  g_saved_terminal_fd = fd;
 }
 
 // tcsetattr from a background process would stop it with SIGTTOU; blocked, the call goes on.
@@ -165,17 +191,12 @@ void StopKeySignals(int fd) {
 // them and sleeps in one step, so none can come in between unseen. The bytes read after the
 // key's first are kept in `typed_ahead`: keys typed right after it (a Ctrl+P just after the
 // key that ends a hold) still act; the rest of an escape sequence holds no such key.
-KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait,
+KeyWait WaitBlocked(RequestFlags& requests, int fd, const sigset_t& during_wait,
                     std::string& typed_ahead) {
   for (;;) {
-    if (requests.terminate != 0) return KeyWait::Gone;
-    if (requests.break_key != 0) {
-      requests.break_key = 0;
-      return KeyWait::BreakKey;
-    }
-    if (requests.suspend != 0 || requests.continued != 0 || requests.resized != 0) {
-      return KeyWait::TerminalEvent;
-    }
+    if (requests.Has(Request::Terminate)) return KeyWait::Gone;
+    if (requests.Take(Request::Break).Has(Request::Break)) return KeyWait::BreakKey;
+    if (requests.Has(kTerminalEvents)) return KeyWait::TerminalEvent;
     pollfd wait{fd, POLLIN, 0};
     if (ppoll(&wait, 1, nullptr, &during_wait) < 0) {
       if (errno == EINTR) continue;
@@ -185,8 +206,7 @@ KeyWait WaitBlocked(KeyRequests& requests, int fd, const sigset_t& during_wait,
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got > 0) {
       typed_ahead.append(bytes + 1, static_cast<std::size_t>(got - 1));
-      requests.keys_typed = typed_ahead.empty() ? 0 : 1;
-      if (!typed_ahead.empty()) requests.pending = 1;
+      if (!typed_ahead.empty()) requests.Note(Request::KeysTyped);
       return KeyWait::Key;
     }
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -208,7 +228,6 @@ PosixConsole::PosixConsole() : saved_(std::make_unique<Saved>()) {
   if (key_fd_ >= 0) fcntl(key_fd_, F_SETSIG, kKeySignal);
   output_is_console_ = IsControllingTerminal(STDOUT_FILENO);
   input_is_console_ = IsControllingTerminal(STDIN_FILENO);
-  error_is_console_ = IsControllingTerminal(STDERR_FILENO);
 }
 
 PosixConsole::~PosixConsole() {
@@ -237,8 +256,8 @@ TerminalSize PosixConsole::GetTerminalSize() {
 
 void PosixConsole::InstallKeyboardHook() {
   if (hooked_) return;
-  g_requests.store(&requests_);
-  g_terminated = 0;
+  g_terminated.store(false);
+  g_requests.store(&requests_, std::memory_order_release);
   struct sigaction action {};
   action.sa_handler = NoteConsoleSignal;
   sigemptyset(&action.sa_mask);
@@ -279,21 +298,26 @@ void PosixConsole::TakeTerminal() {
     if (tcgetattr(tty_fd_, &saved_->terminal) != 0) return;
     holds_terminal_ = true;
   }
-  g_saved_terminal = saved_->terminal;
-  g_saved_terminal_fd = tty_fd_;
+  SetSavedTerminal(tty_fd_, &saved_->terminal);
   SetTerminal(tty_fd_, RunMode(saved_->terminal));
   StartKeySignals(key_fd_);
   // Keys that came while the mode was being set signalled nobody: the next check reads them.
-  requests_.keys_typed = 1;
-  requests_.pending = 1;
+  requests_.Note(Request::KeysTyped);
 }
 
 void PosixConsole::GiveBackTerminal() {
   if (key_fd_ >= 0) StopKeySignals(key_fd_);
   if (!holds_terminal_) return;
-  g_saved_terminal_fd = -1;
+  SetSavedTerminal(-1, nullptr);
   SetTerminal(tty_fd_, saved_->terminal);
   holds_terminal_ = false;
+}
+
+KeyRequests PosixConsole::TakeRequests(RequestSet kinds) {
+  if (requests_.Take(Request::KeysTyped).Has(Request::KeysTyped)) {
+    NoteControlKeys(ReadTypedKeys(), requests_);
+  }
+  return requests_.Take(kinds);
 }
 
 std::string PosixConsole::ReadTypedKeys() {
@@ -339,14 +363,8 @@ void PosixConsole::FlushKeyboard() {
 
 KeyWait PosixConsole::WaitForKey() {
   if (key_fd_ < 0) return KeyWait::Gone;
-  sigset_t hooked;
-  sigset_t old;
-  sigemptyset(&hooked);
-  for (const int s : HookedSignals()) sigaddset(&hooked, s);
-  sigprocmask(SIG_BLOCK, &hooked, &old);
-  const KeyWait result = WaitBlocked(requests_, key_fd_, old, typed_ahead_);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  return result;
+  const HookedSignalsBlocked blocked;
+  return WaitBlocked(requests_, key_fd_, blocked.before(), typed_ahead_);
 }
 
 }  // namespace velto

@@ -23,7 +23,6 @@ class PosixConsole : public Console {
 
   // Standard output / input is the console when it is the controlling terminal itself.
   bool StandardOutputIsConsole() override { return output_is_console_; }
-  bool StandardErrorIsConsole() override { return error_is_console_; }
   bool StandardInputIsConsole() override { return input_is_console_; }
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
@@ -44,8 +43,11 @@ class PosixConsole : public Console {
   // Puts back the terminal's settings, then the signal dispositions. Safe to call twice, and
   // from the end of a run that a signal stopped.
   void RemoveKeyboardHook() override;
-  KeyRequests& Requests() override { return requests_; }
-  std::string ReadTypedKeys() override;
+  bool RequestsPending() override { return requests_.Pending(); }
+  KeyRequests TakeRequests(RequestSet kinds) override;
+  // The keys typed since the last call, read without waiting; empty when there are none or
+  // the terminal is not the run's (a run in the background).
+  std::string ReadTypedKeys();
   // The terminal put back, then a stop by SIGTSTP's default action, which the system
   // discards in an orphaned process group; on going on, the run's mode set again.
   void Suspend() override;
@@ -53,7 +55,7 @@ class PosixConsole : public Console {
   void FlushKeyboard() override;
   // Waits in ppoll with the hook's signals blocked up to that moment, so a signal that comes
   // just before the wait ends it too. The key is dropped; the bytes read after its first
-  // byte are kept for ReadTypedKeys, so keys typed right after it are not lost.
+  // byte are kept for the next take, so keys typed right after it are not lost.
   KeyWait WaitForKey() override;
   void BeginStop() override { bounded_ = true; }
 
@@ -70,12 +72,11 @@ class PosixConsole : public Console {
   int key_fd_ = -1;  // non-blocking; signals this process when keys come, while the run holds
                      // the terminal
   bool output_is_console_ = false;
-  bool error_is_console_ = false;
   bool input_is_console_ = false;
   bool hooked_ = false;
   bool bounded_ = false;  // BeginStop
   bool holds_terminal_ = false;
-  KeyRequests requests_;
+  RequestFlags requests_;    // set by the signal handlers
   std::string typed_ahead_;  // read by a wait after the key it ended on
   std::unique_ptr<Saved> saved_;
 };

@@ -48,18 +48,19 @@ TEST(PosixConsoleTest, WithoutATerminalTheHookStillTakesSignals) {
     console.FlushKeyboard();
     console.WriteTerminal("nowhere");
     console.InstallKeyboardHook();
-    KeyRequests& requests = console.Requests();
     raise(SIGINT);
-    if (requests.break_key != 1 || requests.pending != 1) return 4;
+    if (!console.RequestsPending() || !console.TakeRequests(Request::Break).Has(Request::Break)) {
+      return 4;
+    }
     raise(SIGTSTP);
     raise(SIGCONT);
     raise(SIGWINCH);
-    if (requests.suspend != 1 || requests.continued != 1 || requests.resized != 1) return 5;
+    if (console.TakeRequests(kTerminalEvents).taken.bits() != kTerminalEvents.bits()) return 5;
     // The session leader's group is orphaned: the system discards the stop and the run goes on.
     console.Suspend();
     if (console.ReadTypedKeys() != "") return 10;
     raise(SIGQUIT);
-    if (requests.terminate != SIGQUIT) return 6;
+    if (console.TakeRequests(Request::Terminate).terminate_signal != SIGQUIT) return 6;
     if (!Handler(SIGHUP, SIG_IGN)) return 7;  // left ignored
     console.RemoveKeyboardHook();
     console.RemoveKeyboardHook();
@@ -82,7 +83,7 @@ TEST(PosixConsoleTest, ASecondTerminationSignalEndsTheProcess) {
       PosixConsole console;
       console.InstallKeyboardHook();
       raise(SIGQUIT);
-      if (console.Requests().terminate != SIGQUIT) return 2;
+      if (console.TakeRequests(Request::Terminate).terminate_signal != SIGQUIT) return 2;
       raise(second);
       return 3;  // still running
     });
@@ -119,18 +120,18 @@ int AsyncDescriptorsOwnedHere() {
   return count;
 }
 
-// Reads typed keys until `want` bytes came or 10 s passed.
-std::string TypedKeys(PosixConsole& console, std::size_t want) {
-  std::string keys;
-  for (int tries = 0; tries < 10000 && keys.size() < want; ++tries) {
-    if (console.Requests().keys_typed != 0) {
-      console.Requests().keys_typed = 0;
-      keys += console.ReadTypedKeys();
+// Takes requests, as the keys typed and their signal note them, until each of `wanted` came
+// or 10 s passed.
+bool TakesAll(PosixConsole& console, RequestSet wanted) {
+  std::uint32_t got = 0;
+  for (int tries = 0; tries < 10000 && (got & wanted.bits()) != wanted.bits(); ++tries) {
+    if (console.RequestsPending()) {
+      got |= console.TakeRequests(wanted).taken.bits();
     } else {
       usleep(1000);
     }
   }
-  return keys;
+  return (got & wanted.bits()) == wanted.bits();
 }
 
 // The child side: the pseudo-terminal `slave` becomes its controlling terminal and its
@@ -158,28 +159,28 @@ int TerminalChecks(const char* slave, int sync) {
     return 6;
   }
   if (AsyncDescriptorsOwnedHere() != 1) return 14;
-  KeyRequests& requests = console.Requests();
-  // Ctrl+S, Ctrl+P and a letter come as bytes, and their signal reaches this process.
+  // Ctrl+S, Ctrl+P and a letter come as bytes, and their signal reaches this process: the
+  // pause and the echo are noted.
   if (write(sync, "t", 1) != 1) return 7;
-  if (TypedKeys(console, 3) != std::string("\x13\x10") + "a") return 15;
+  if (!TakesAll(console, Request::Pause | Request::Echo)) return 15;
   if (write(sync, "h", 1) != 1) return 7;
   // The parent types "x" and Ctrl+P at once: "x" ends the wait, Ctrl+P is kept for the
   // next check.
   if (console.WaitForKey() != KeyWait::Key) return 8;
-  if (requests.pending == 0 || TypedKeys(console, 1) != "\x10") return 20;
+  if (!console.RequestsPending() || !TakesAll(console, Request::Echo)) return 20;
   termios after;
   tcgetattr(fd, &after);
   if (!SameSettings(after, hooked)) return 9;
   if (write(sync, "k", 1) != 1) return 7;
   if (console.WaitForKey() != KeyWait::BreakKey) return 10;  // the parent types Ctrl+C
-  if (requests.break_key != 0) return 11;
+  if (console.TakeRequests(Request::Break).Has(Request::Break)) return 11;
   // A termination that came before the wait ends it at once.
   raise(SIGTERM);
   if (console.WaitForKey() != KeyWait::Gone) return 16;
-  requests.terminate = 0;
+  console.TakeRequests(Request::Terminate);
   raise(SIGWINCH);
   if (console.WaitForKey() != KeyWait::TerminalEvent) return 17;
-  requests.resized = 0;
+  console.TakeRequests(Request::Resized);
   // The stop is discarded in this orphaned group; the run's mode is set again after it.
   console.Suspend();
   tcgetattr(fd, &after);

@@ -10,8 +10,10 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kSecondsPerHour = 3600;
 // A span is sought outward in steps that double from an hour up to a day (so an offset that
-// changes and changes back within a day could be missed), at most this many steps each way.
-constexpr int kSpanSteps = 64;
+// changes and changes back within a day could be missed), at most this many steps each way:
+// about 20 days. A search costs a local-time conversion per step, so a few files of scattered
+// dates pay little, and a board of many files over decades still needs only a few hundred.
+constexpr int kSpanSteps = 24;
 // Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
 constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days

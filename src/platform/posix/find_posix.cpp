@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/posix/errno_posix.h"
@@ -42,6 +43,52 @@ std::uint8_t KnownAttributes(std::string_view name, unsigned char type) {
 // nor where the file system leaves the type unknown.
 bool TypeIsKnown(unsigned char type) {
   return type != DT_LNK && type != DT_UNKNOWN;
+}
+
+// Orders the entries by their prefix, in place: a most-significant-byte radix sort (each
+// byte's buckets permuted in cycles, then each bucket by the next byte), small buckets by
+// comparison. Linear in the entries and with no second array, where a comparison sort of a
+// million names was a fifth of the walk's own work.
+template <class Entry>
+void SortByPrefix(Entry* first, Entry* last, int shift) {
+  constexpr std::size_t kSmall = 256;
+  while (true) {
+    if (static_cast<std::size_t>(last - first) <= kSmall || shift < 0) {
+      std::sort(first, last, [](const Entry& a, const Entry& b) { return a.prefix < b.prefix; });
+      return;
+    }
+    const auto byte = [shift](const Entry& entry) { return (entry.prefix >> shift) & 0xFF; };
+    std::size_t counts[256] = {};
+    for (const Entry* at = first; at != last; ++at) ++counts[byte(*at)];
+    if (counts[byte(*first)] == static_cast<std::size_t>(last - first)) {
+      shift -= 8;  // every entry has this byte: on to the next
+      continue;
+    }
+    Entry* starts[256];
+    Entry* ends[256];
+    Entry* at = first;
+    for (std::size_t b = 0; b < 256; ++b) {
+      starts[b] = at;
+      at += counts[b];
+      ends[b] = at;
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+      while (starts[b] != ends[b]) {
+        const std::size_t home = byte(*starts[b]);
+        if (home == b) {
+          ++starts[b];
+        } else {
+          std::swap(*starts[b], *starts[home]++);
+        }
+      }
+    }
+    Entry* bucket = first;
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (counts[b] > 1) SortByPrefix(bucket, bucket + counts[b], shift - 8);
+      bucket += counts[b];
+    }
+    return;
+  }
 }
 
 }  // namespace
@@ -96,7 +143,9 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string&
 }
 
 void DirectoryWalk::ReadDirectory() {
-  const auto buffer = std::make_unique<char[]>(kDirectoryBuffer);
+  // Left unfilled: the kernel writes only as much of it as a small directory needs, so a run
+  // on a board of a few thousand files neither clears nor faults in the whole buffer.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kDirectoryBuffer);
   std::string given;
   for (;;) {
     const ssize_t got = getdents64(directory_fd_, buffer.get(), kDirectoryBuffer);
@@ -134,14 +183,21 @@ std::size_t DirectoryWalk::CommonPrefixLength() const {
 
 void DirectoryWalk::Sort() {
   // The sort key starts behind what all names share (upload_0000001.zip, upload_0000002.zip),
-  // so that most comparisons are settled inside the array.
+  // so that most entries are ordered by the eight bytes of their prefix alone.
   const std::size_t common = CommonPrefixLength();
   for (Entry& entry : entries_) entry.prefix = PrefixOf(Given(entry).substr(common));
-  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  SortByPrefix(entries_.data(), entries_.data() + entries_.size(), 56);
+  // Runs of one prefix are put in order by the names as given, then by the names.
+  const auto before = [this](const Entry& a, const Entry& b) {
     const int by_given = Given(a).compare(Given(b));
     return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
-  });
+  };
+  for (auto run = entries_.begin(); run != entries_.end();) {
+    auto end = run + 1;
+    while (end != entries_.end() && end->prefix == run->prefix) ++end;
+    if (end - run > 1) std::sort(run, end, before);
+    run = end;
+  }
   MarkLookAlikes(
       entries_.size(), [this](std::size_t i) { return Name(entries_[i]); },
       [this](std::size_t i) { return Given(entries_[i]); },

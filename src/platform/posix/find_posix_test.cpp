@@ -6,11 +6,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/test_tree_testing.h"
@@ -120,6 +123,34 @@ TEST_F(DirectoryWalkTest, OrdinaryFilesOnlyInByteOrderOfTheNameAsGiven) {
   EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
 }
 
+// Enough names to be ordered by their bytes in buckets: names that share a long start, names
+// that differ only after their first eight bytes, spellings that differ only in case, bytes
+// above 127. The order is that of a plain sort by the name as given, then by the name.
+TEST_F(DirectoryWalkTest, ManyNamesInTheOrderOfAPlainSort) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 700; ++n) {
+    names.push_back("upload_" + std::to_string(n * 7919 % 1000) + ".zip");
+    if (n % 5 == 0) names.push_back("backup-2024-12-" + std::to_string(n) + ".tar");
+    if (n % 7 == 0) names.push_back("Upload_" + std::to_string(n * 7919 % 1000) + ".zip");
+    if (n % 50 == 0) names.push_back("\xC3\xA9t\xC3\xA9-" + std::to_string(n));
+    if (n % 9 == 0) names.push_back(std::to_string(n));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::vector<std::pair<std::string, std::string>> expected;  // the name as given, the name
+  for (const std::string& name : names) {
+    tree_.File(name, "");
+    expected.emplace_back(NameAsGiven(name), name);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> walked;
+  for (const FindData& entry : Walk()) walked.push_back(entry.name);
+  ASSERT_EQ(walked.size(), expected.size());
+  for (std::size_t at = 0; at < walked.size(); ++at) {
+    ASSERT_EQ(walked[at], expected[at].first) << "at " << at;
+  }
+}
+
 // Look-alikes, names equal ignoring case, come with their spelling, in byte order of it;
 // skipped details are asked with the spelling too.
 TEST_F(DirectoryWalkTest, LookAlikesComeWithTheirSpelling) {
@@ -226,8 +257,8 @@ TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
   EXPECT_EQ(walked[0].size, five_gib);
 }
 
-// The directory is read whole at the walk's first file, so files removed afterwards show which entries
-// still had a status call to come: a listed file of a known type has none and is delivered
+// The directory is read whole at the walk's first file, so files removed afterwards show which
+// entries still had a status call to come: a listed file of a known type has none and is delivered
 // all the same, an unlisted one is left out as before.
 TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   tree_.File("a-first", "1");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_system.h"
 #include "platform/platform.h"
 #include "platform/posix/broken_pipe_posix.h"
 #include "platform/posix/clock_posix.h"
@@ -21,6 +22,9 @@ class PosixPlatform {
   PosixPlatform() = default;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  // Which system this is, for the usage text.
+  static constexpr HostSystem kHostSystem = HostSystem::Posix;
 
   // The seams, valid while this object lives.
   Platform platform() {

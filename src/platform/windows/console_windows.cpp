@@ -1,5 +1,6 @@
 #include "platform/windows/console_windows.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -96,7 +97,7 @@ struct WindowsConsole::State {
   DWORD saved_output_mode = 0;
   DWORD saved_input_mode = 0;
   bool hooked = false;
-  KeyRequests requests;
+  RequestFlags requests;  // noted by the control handler and the reader
 
   // The reader thread and what it hands to the key wait.
   std::thread reader;
@@ -107,7 +108,7 @@ struct WindowsConsole::State {
   int keys = 0;       // keys read and not yet taken by a key wait
   bool gone = false;  // the console's input failed
 
-  // Wakes a key wait after a flag was set.
+  // Wakes a key wait after a request was noted.
   void Notify() {
     { std::lock_guard<std::mutex> hold(lock); }
     changed.notify_all();
@@ -120,25 +121,23 @@ struct WindowsConsole::State {
 
 namespace {
 
-// The one console whose hook is in place, for the control handler.
-WindowsConsole::State* volatile g_hooked = nullptr;
+// The one console whose hook is in place, for the control handler, which the system calls on
+// a thread of its own.
+std::atomic<WindowsConsole::State*> g_hooked{nullptr};
 
 BOOL WINAPI NoteControlEvent(DWORD event) {
-  WindowsConsole::State* state = g_hooked;
+  WindowsConsole::State* state = g_hooked.load(std::memory_order_acquire);
   if (state == nullptr) return FALSE;
-  KeyRequests& requests = state->requests;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      requests.break_key = 1;
-      requests.pending = 1;
+      state->requests.Note(Request::Break);
       state->Notify();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      requests.terminate = event == CTRL_CLOSE_EVENT ? kHangup : kTermination;
-      requests.pending = 1;
+      state->requests.NoteTermination(event == CTRL_CLOSE_EVENT ? kHangup : kTermination);
       state->Notify();
       // Returning ends the process: wait until the run has closed its files.
       WaitForSingleObject(state->run_ended, kCloseGraceMilliseconds);
@@ -155,13 +154,13 @@ void WindowsConsole::State::Note(KeyAction action) {
     case KeyAction::None:
       return;
     case KeyAction::Pause:
-      requests.pause_key = 1;
+      requests.Note(Request::Pause);
       break;
     case KeyAction::Echo:
-      requests.echo_key = 1;
+      requests.Note(Request::Echo);
       break;
     case KeyAction::Break:
-      requests.break_key = 1;
+      requests.Note(Request::Break);
       break;
     case KeyAction::Key: {
       std::lock_guard<std::mutex> hold(lock);
@@ -170,7 +169,6 @@ void WindowsConsole::State::Note(KeyAction action) {
       return;
     }
   }
-  requests.pending = 1;
   Notify();
 }
 
@@ -235,10 +233,6 @@ bool WindowsConsole::StandardOutputIsConsole() {
   return state_->output_is_console;
 }
 
-bool WindowsConsole::StandardErrorIsConsole() {
-  return IsConsoleHandle(STD_ERROR_HANDLE);
-}
-
 bool WindowsConsole::StandardInputIsConsole() {
   return state_->input_is_console;
 }
@@ -247,8 +241,12 @@ bool WindowsConsole::HasTerminal() {
   return state_->out != INVALID_HANDLE_VALUE;
 }
 
-KeyRequests& WindowsConsole::Requests() {
-  return state_->requests;
+bool WindowsConsole::RequestsPending() {
+  return state_->requests.Pending();
+}
+
+KeyRequests WindowsConsole::TakeRequests(RequestSet kinds) {
+  return state_->requests.Take(kinds);
 }
 
 void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
@@ -276,7 +274,7 @@ void WindowsConsole::InstallKeyboardHook() {
   State& s = *state_;
   if (s.hooked) return;
   if (s.run_ended != nullptr) ResetEvent(s.run_ended);
-  g_hooked = &s;
+  g_hooked.store(&s, std::memory_order_release);
   SetConsoleCtrlHandler(NoteControlEvent, TRUE);
   if (s.in != INVALID_HANDLE_VALUE && GetConsoleMode(s.in, &s.saved_input_mode)) {
     // Ctrl+C becomes the control event; no line editing, no echo.
@@ -298,7 +296,7 @@ void WindowsConsole::RemoveKeyboardHook() {
   if (s.stop_reader != nullptr) CloseHandle(s.stop_reader);
   s.stop_reader = nullptr;
   SetConsoleCtrlHandler(NoteControlEvent, FALSE);
-  g_hooked = nullptr;
+  g_hooked.store(nullptr);
   // A console close waiting in the handler may end the process now.
   if (s.run_ended != nullptr) SetEvent(s.run_ended);
   s.hooked = false;
@@ -317,14 +315,13 @@ KeyWait WindowsConsole::WaitForKey() {
   if (!s.reader.joinable()) return s.WaitUnhooked();
   std::unique_lock<std::mutex> hold(s.lock);
   s.changed.wait(hold, [&s] {
-    return s.keys > 0 || s.gone || s.requests.break_key != 0 || s.requests.terminate != 0;
+    return s.keys > 0 || s.gone || s.requests.Has(Request::Break | Request::Terminate);
   });
   if (s.keys > 0) {
     --s.keys;
     return KeyWait::Key;
   }
-  if (s.requests.break_key != 0 && s.requests.terminate == 0) {
-    s.requests.break_key = 0;
+  if (!s.requests.Has(Request::Terminate) && s.requests.Take(Request::Break).Has(Request::Break)) {
     return KeyWait::BreakKey;
   }
   return KeyWait::Gone;

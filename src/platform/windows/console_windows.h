@@ -21,7 +21,6 @@ class WindowsConsole : public Console {
 
   // Standard output / input is the console when it is a console handle.
   bool StandardOutputIsConsole() override;
-  bool StandardErrorIsConsole() override;
   bool StandardInputIsConsole() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
@@ -34,17 +33,19 @@ class WindowsConsole : public Console {
   // have none).
   void WriteTerminal(std::string_view bytes) override;
 
-  // Ctrl+C and Ctrl+Break set the break flag, closing the console (or logging off) the
-  // terminate flag; a reader thread takes the console's input: Ctrl+S sets the pause flag,
-  // Ctrl+P the printer-echo flag, every other key is kept for the key wait.
+  // Ctrl+C and Ctrl+Break are noted as the break, closing the console (or logging off) as a
+  // termination, by the console's control handler on a thread of the system's; a reader
+  // thread takes the console's input: Ctrl+S is noted as the pause, Ctrl+P as the printer
+  // echo, every other key is kept for the key wait.
   void InstallKeyboardHook() override;
   // Stops the reader and puts the console's input mode and control handling back. Safe to
   // call twice.
   void RemoveKeyboardHook() override;
-  KeyRequests& Requests() override;
+  bool RequestsPending() override;
+  KeyRequests TakeRequests(RequestSet kinds) override;
   void FlushKeyboard() override;
-  // One key, not echoed; BreakKey when Ctrl+C or Ctrl+Break ends the wait (the flag
-  // cleared), Gone when there is no console or it has gone away.
+  // One key, not echoed; BreakKey when Ctrl+C or Ctrl+Break ends the wait (the break
+  // taken), Gone when a termination came, or there is no console or it has gone away.
   KeyWait WaitForKey() override;
 
   // Handles, saved modes, the reader thread and its key queue; the control handler reaches

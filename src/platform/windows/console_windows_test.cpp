@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/throwing_handler_testing.h"
+#include "platform/windows/file_system_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
@@ -63,12 +65,13 @@ class WindowsConsoleTest : public ::testing::Test {
     ASSERT_TRUE(WriteConsoleInputW(in_, records, 2, &written));
   }
 
-  // Waits (at most two seconds) until `flag` is set.
-  static bool Comes(const volatile std::sig_atomic_t& flag) {
-    for (int i = 0; i < 200 && flag == 0; ++i) {
+  // Waits (at most two seconds) until `request` is noted, and takes it.
+  static bool Comes(WindowsConsole& console, Request request) {
+    for (int i = 0; i < 200; ++i) {
+      if (console.RequestsPending() && console.TakeRequests(request).Has(request)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return flag != 0;
+    return false;
   }
 
   HANDLE out_ = INVALID_HANDLE_VALUE;
@@ -102,32 +105,29 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
   ASSERT_TRUE(GetConsoleMode(in_, &input_mode));
   WindowsConsole console;
   console.InstallKeyboardHook();
-  KeyRequests& requests = console.Requests();
 
   // Ctrl+Break and Ctrl+C, as the console hands them on: a control event or a key record.
   // The console may note one Ctrl+C twice, as a control event and as a key record: both are
   // let come before the requests are cleared, so that a late one is not taken for the next key.
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
   Type(VK_CANCEL, 3, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.break_key));
-  EXPECT_EQ(requests.pending, 1);
+  EXPECT_TRUE(Comes(console, Request::Break));
   settle();
-  requests.break_key = 0;
-  requests.pending = 0;
+  console.TakeRequests(kEveryRequest);
   Type('C', 3, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.break_key));
+  EXPECT_TRUE(Comes(console, Request::Break));
   settle();
-  requests.break_key = 0;
-  requests.pending = 0;
+  console.TakeRequests(kEveryRequest);
+  EXPECT_FALSE(console.RequestsPending());
 
   Type('S', 19, LEFT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.pause_key));
+  EXPECT_TRUE(Comes(console, Request::Pause));
   Type('P', 16, RIGHT_CTRL_PRESSED);
-  EXPECT_TRUE(Comes(requests.echo_key));
+  EXPECT_TRUE(Comes(console, Request::Echo));
   // With Alt held they are ordinary keys.
   Type('S', 0, LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED);
   EXPECT_EQ(console.WaitForKey(), KeyWait::Key);
-  EXPECT_EQ(requests.break_key, 0);
+  EXPECT_FALSE(console.TakeRequests(Request::Break).Has(Request::Break));
 
   // A typed key ends a key wait; keys typed before a flush do not.
   Type('A', L'a', 0);
@@ -140,13 +140,82 @@ TEST_F(WindowsConsoleTest, ControlEventsAndKeysSetTheRequests) {
     Type('C', 3, LEFT_CTRL_PRESSED);
   });
   EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
-  EXPECT_EQ(requests.break_key, 0);
+  EXPECT_FALSE(console.TakeRequests(Request::Break).Has(Request::Break)) << "the wait took it";
   later.join();
 
   console.RemoveKeyboardHook();
   DWORD after = 0;
   ASSERT_TRUE(GetConsoleMode(in_, &after));
   EXPECT_EQ(after, input_mode);
+}
+
+// A storm of keys from two threads while the run's thread waits for keys and takes the
+// requests, as a pause's hold and the statement check do: the reader thread and the take
+// meet on the atomic flags and the key queue alone. Every ordinary key ends one wait, none is
+// lost or counted twice; the echo is turned over exactly as often as Ctrl+P came; the pause is
+// noted; a break after the storm ends the next wait.
+TEST_F(WindowsConsoleTest, AKeyStormLosesNoKeyAndNoRequest) {
+  WindowsConsole console;
+  console.InstallKeyboardHook();
+  constexpr int kLetters = 1500;
+  constexpr int kEchoKeys = 1001;  // odd: the echo ends up on
+  std::thread letters([this] {
+    for (int i = 0; i < kLetters; ++i) {
+      Type(static_cast<WORD>('A' + i % 26), static_cast<wchar_t>(L'a' + i % 26), 0);
+    }
+  });
+  std::thread controls([this] {
+    for (int i = 0; i < kEchoKeys; ++i) {
+      Type('P', 16, LEFT_CTRL_PRESSED);
+      if (i % 10 == 0) Type('S', 19, RIGHT_CTRL_PRESSED);
+    }
+  });
+  int keys = 0;
+  bool echo = false;
+  bool paused = false;
+  const auto take = [&] {
+    const KeyRequests taken = console.TakeRequests(kEveryRequest);
+    if (taken.Has(Request::Echo)) echo = !echo;
+    if (taken.Has(Request::Pause)) paused = true;
+    EXPECT_FALSE(taken.Has(Request::Break));
+  };
+  while (keys < kLetters) {
+    const KeyWait wait = console.WaitForKey();
+    ASSERT_EQ(wait, KeyWait::Key) << "after " << keys << " keys";
+    ++keys;
+    if (console.RequestsPending()) take();
+  }
+  letters.join();
+  controls.join();
+  // The reader may still hold the last control keys: they come within a second.
+  for (int i = 0; i < 100 && !console.RequestsPending(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  take();
+  EXPECT_EQ(keys, kLetters);
+  EXPECT_TRUE(echo) << "Ctrl+P came an odd number of times";
+  EXPECT_TRUE(paused);
+  Type('C', 3, LEFT_CTRL_PRESSED);
+  EXPECT_EQ(console.WaitForKey(), KeyWait::BreakKey);
+  console.RemoveKeyboardHook();
+}
+
+// A report named CON, in any directory and with any extension, is the console: what is
+// written lands at the cursor.
+TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
+  WindowsConsole console;
+  console.WriteTerminal("\x1b[H\x1b[2J\x1b[5;1H");
+  WindowsFileSystem file_system;
+  ThrowingHandler handler;
+  file_system.SetCriticalErrorHandler(&handler);
+  const DosResult<FileHandle> opened =
+      file_system.OpenReport("C:\\NO\\SUCH\\DIRECTORY\\con.txt", ReportOpen::Existing);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(file_system.Identify(opened.value).value.character_device);
+  EXPECT_EQ(file_system.Write(opened.value, std::string_view("REPORT LINE\r\n")).value, 13u);
+  EXPECT_TRUE(file_system.Close(opened.value).ok());
+  EXPECT_EQ(Row(5, 1, 11), L"REPORT LINE");
 }
 
 }  // namespace

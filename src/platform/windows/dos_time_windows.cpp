@@ -20,12 +20,23 @@ std::uint64_t AsNumber(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// The local time of a UTC FILETIME with the offset in force at that moment (summer time in
+// July even when it is winter now), as Explorer and the POSIX build show it. The zone's rule is
+// applied to the time's own date; FileTimeToLocalFileTime would take today's offset.
+bool LocalFileTime(const FILETIME& utc, FILETIME& local) {
+  SYSTEMTIME utc_parts;
+  SYSTEMTIME local_parts;
+  return FileTimeToSystemTime(&utc, &utc_parts) &&
+         SystemTimeToTzSpecificLocalTime(nullptr, &utc_parts, &local_parts) &&
+         SystemTimeToFileTime(&local_parts, &local);
+}
+
 }  // namespace
 
 DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
   const FILETIME utc = AsFileTime(utc_file_time);
   FILETIME local;
-  if (!FileTimeToLocalFileTime(&utc, &local)) {
+  if (!LocalFileTime(utc, local)) {
     return utc_file_time < kFirstDosDay ? kFirstDosStamp : kLastDosStamp;
   }
   // Checked here: not every FileTimeToDosDateTime refuses the years after 2107.

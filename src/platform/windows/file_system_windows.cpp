@@ -1,5 +1,6 @@
 #include "platform/windows/file_system_windows.h"
 
+#include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -128,14 +129,33 @@ DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::ui
   if (native == INVALID_HANDLE_VALUE) {
     return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
   }
+  return {Keep(native, {}), DosError::None};
+}
+
+// Write access alone: a printer or a port need not be readable, and CON for reading and
+// writing at once is no console at all.
+DosResult<FileHandle> WindowsFileSystem::OpenDevice(const std::string& device) {
+  HANDLE native =
+      CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  // As the printer echo's printer: a device that cannot be opened is not ready.
+  if (native == INVALID_HANDLE_VALUE)
+    RaiseCritical({CriticalError::NotReady, DeviceKind::Character});
+  return {Keep(native, device), DosError::None};
+}
+
+FileHandle WindowsFileSystem::Keep(void* native, std::string device) {
+  devices_.resize(handles_.size());
   for (std::size_t i = 0; i < handles_.size(); ++i) {
     if (handles_[i] == nullptr) {
       handles_[i] = native;
-      return {kFirstHandle + static_cast<FileHandle>(i), DosError::None};
+      devices_[i] = std::move(device);
+      return kFirstHandle + static_cast<FileHandle>(i);
     }
   }
   handles_.push_back(native);
-  return {kFirstHandle + static_cast<FileHandle>(handles_.size() - 1), DosError::None};
+  devices_.push_back(std::move(device));
+  return kFirstHandle + static_cast<FileHandle>(handles_.size() - 1);
 }
 
 DosResult<FileHandle> WindowsFileSystem::OpenListing(std::string_view path) {
@@ -144,6 +164,8 @@ DosResult<FileHandle> WindowsFileSystem::OpenListing(std::string_view path) {
 }
 
 DosResult<FileHandle> WindowsFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
+  if (!device.empty()) return OpenDevice(device);
   switch (how) {
     case ReportOpen::Create:
       return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
@@ -173,17 +195,23 @@ DosResult<std::size_t> WindowsFileSystem::Read(FileHandle handle, std::span<char
 DosResult<std::size_t> WindowsFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
   void* native = Native(handle);
   if (native == nullptr) return {0, DosError::InvalidHandle};
+  const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
   std::size_t taken = 0;
   while (taken < bytes.size()) {
     DWORD put = 0;
     const auto want = static_cast<DWORD>(bytes.size() - taken);
-    if (WriteFile(native, bytes.data() + taken, want, &put, nullptr)) {
+    const bool wrote = WriteFile(native, bytes.data() + taken, want, &put, nullptr);
+    const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
+    if (!device.empty() && (!wrote || put == 0)) {
+      // A device opened by its DOS name fails as the printer echo's printer does.
+      RaiseCritical({windows::DeviceWriteFailure(code), DeviceKind::Character});
+    }
+    if (wrote) {
       if (put == 0) break;  // nothing more taken: the disk is full
       taken += put;
       continue;
     }
-    const ErrnoVerdict verdict =
-        ClassifyWin32Error(GetLastError(), ErrnoContext::Write, KindOf(native));
+    const ErrnoVerdict verdict = ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native));
     if (verdict.action == ErrnoAction::ShortWrite) break;
     return {taken, Dispatch(verdict, *this)};
   }

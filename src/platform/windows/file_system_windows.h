@@ -25,7 +25,9 @@ class WindowsFileSystem : public FileSystem {
 
   DosResult<FileHandle> OpenListing(std::string_view path) override;
   // The report lets others read only, so that a second run on the same report is refused with
-  // a sharing violation.
+  // a sharing violation. A path whose last component is a DOS device name (PRN,
+  // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
+  // ready.
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   // Takes everything it can; a full disk ends the count early without an error.
@@ -57,13 +59,18 @@ class WindowsFileSystem : public FileSystem {
   // Opens `path` with the given access, sharing and disposition.
   DosResult<FileHandle> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
                                  std::uint32_t disposition, ErrnoContext context);
+  // Opens a DOS device for writing.
+  DosResult<FileHandle> OpenDevice(const std::string& device);
+  // A handle number for an open Win32 handle; `device` names a DOS device opened by name.
+  FileHandle Keep(void* native, std::string device);
   // The Win32 handle behind a handle number; null for a number not open.
   void* Native(FileHandle handle) const;
   // The DOS answer to a failed call's Win32 error; raises a device failure instead.
   DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) const;
   static DeviceKind KindOf(void* native);
 
-  std::vector<void*> handles_;  // by handle number less kFirstHandle; null when free
+  std::vector<void*> handles_;        // by handle number less kFirstHandle; null when free
+  std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
   windows::DirectoryWalk walk_;
 };
 

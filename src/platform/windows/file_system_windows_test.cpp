@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/throwing_handler_testing.h"
+#include "platform/windows/device_windows.h"
 #include "platform/windows/dos_time_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/test_tree_testing.h"
@@ -294,6 +295,66 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
       EXPECT_EQ(verdict.fault.device, DeviceKind::Disk);
     }
   }
+}
+
+TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
+  const struct {
+    const char* path;
+    const char* device;
+  } cases[] = {
+      {"CON", "CON"},
+      {"prn", "PRN"},
+      {"C:\\BBS\\Aux.TXT", "AUX"},
+      {"nul.", "NUL"},
+      {"D:NUL.LOG", "NUL"},
+      {"COM1", "COM1"},
+      {"..\\lpt9.prn", "LPT9"},
+      {"C:/X/com5", "COM5"},
+      {"CON \t", ""},
+      {"COM0", ""},
+      {"LPT10", ""},
+      {"CONSOLE", ""},
+      {"NEW.TXT", ""},
+      {"CON\\NEW.TXT", ""},
+      {"C:\\PRN\\", ""},
+      {"", ""},
+      {"XCON", ""},
+      {"COM", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windows::DosDeviceName(c.path), c.device) << c.path;
+  }
+}
+
+// A report named after a DOS device is that device, opened for writing: NUL in any directory
+// takes everything; a printer that is not there fails as a device that is not ready.
+TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
+  for (const char* nul : {"NUL", "nul.txt"}) {
+    SCOPED_TRACE(nul);
+    const DosResult<FileHandle> opened = fs_.OpenReport(tree_.Path(nul), ReportOpen::Existing);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(fs_.Identify(opened.value).value.character_device);
+    const DosResult<std::size_t> written = fs_.Write(opened.value, std::string_view("line\r\n"));
+    EXPECT_EQ(written.value, 6u);
+    EXPECT_TRUE(fs_.Close(opened.value).ok());
+    EXPECT_FALSE(std::filesystem::exists(tree_.NativePath(nul)));
+  }
+  // The listing is read as Windows opens it: NUL reads as empty.
+  const DosResult<FileHandle> listing = fs_.OpenListing("NUL");
+  ASSERT_TRUE(listing.ok());
+  EXPECT_TRUE(fs_.Close(listing.value).ok());
+
+  if (GetFileAttributesW(L"\\\\.\\LPT9") != INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "LPT9 is there";
+  }
+  try {
+    fs_.OpenReport(tree_.Path("LPT9.TXT"), ReportOpen::Create);
+    ADD_FAILURE() << "LPT9 opened";
+  } catch (const CriticalSeen& seen) {
+    EXPECT_EQ(seen.fault.error, CriticalError::NotReady);
+    EXPECT_EQ(seen.fault.device, DeviceKind::Character);
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("LPT9.TXT")));
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include "platform/windows/printer_windows.h"
 
+#include "platform/windows/device_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
 namespace {
 
 PrinterStatus StatusOf(DWORD code) {
-  switch (code) {
-    case ERROR_NOT_READY:
-    case ERROR_BUSY:
-    case ERROR_SHARING_VIOLATION:
+  switch (windows::DeviceWriteFailure(code)) {
+    case CriticalError::NotReady:
       return PrinterStatus::NotReady;
-    case ERROR_OUT_OF_PAPER:
+    case CriticalError::PrinterOutOfPaper:
       return PrinterStatus::OutOfPaper;
     default:
       return PrinterStatus::Fault;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_system.h"
 #include "platform/platform.h"
 #include "platform/windows/clock_windows.h"
 #include "platform/windows/console_windows.h"
@@ -18,6 +19,9 @@ class WindowsPlatform {
   WindowsPlatform() = default;
   WindowsPlatform(const WindowsPlatform&) = delete;
   WindowsPlatform& operator=(const WindowsPlatform&) = delete;
+
+  // Which system this is, for the usage text.
+  static constexpr HostSystem kHostSystem = HostSystem::Windows;
 
   // The seams, valid while this object lives.
   Platform platform() { return {file_system_, clock_, console_, printer_, lines_file_, archives_}; }

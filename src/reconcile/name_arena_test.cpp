@@ -1,0 +1,136 @@
+#include "reconcile/name_arena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace velto {
+namespace {
+
+// The spellings AnyIgnoringCase meets for `name`, in the order met.
+std::vector<std::string> SpellingsOf(const NameArena& arena, std::string_view name) {
+  std::vector<std::string> met;
+  arena.AnyIgnoringCase(name, [&](NameArena::Ref ref) {
+    met.emplace_back(arena.Text(ref));
+    return false;
+  });
+  return met;
+}
+
+TEST(NameArenaTest, EachSpellingIsStoredOnceAndFoundExactly) {
+  NameArena arena;
+  const NameArena::Ref good = arena.Add("GOOD.ZIP");
+  ASSERT_NE(good, 0u);
+  EXPECT_EQ(arena.Add("GOOD.ZIP"), good) << "the same spelling is the same record";
+  const NameArena::Ref small = arena.Add("good.zip");
+  EXPECT_NE(small, good);
+  EXPECT_EQ(arena.Count(), 2u);
+  EXPECT_EQ(arena.FindExact("GOOD.ZIP"), good);
+  EXPECT_EQ(arena.FindExact("good.zip"), small);
+  EXPECT_EQ(arena.FindExact("Good.Zip"), 0u);
+  EXPECT_EQ(arena.Text(good), "GOOD.ZIP");
+  EXPECT_EQ(arena.Text(small), "good.zip");
+}
+
+TEST(NameArenaTest, IgnoringCaseMeetsEverySpellingAndStopsWhenAsked) {
+  NameArena arena;
+  arena.Add("GOOD.ZIP");
+  arena.Add("good.zip");
+  arena.Add("ONLY.ZIP");
+  std::vector<std::string> met = SpellingsOf(arena, "Good.Zip");
+  std::sort(met.begin(), met.end());
+  EXPECT_EQ(met, (std::vector<std::string>{"GOOD.ZIP", "good.zip"}));
+  int calls = 0;
+  EXPECT_TRUE(arena.AnyIgnoringCase("gOOD.ZIP", [&](NameArena::Ref) { return ++calls == 1; }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(arena.AnyIgnoringCase("GOOD.ZI", [](NameArena::Ref) { return true; }));
+  EXPECT_FALSE(arena.AnyIgnoringCase("GOOD.ZIPS", [](NameArena::Ref) { return true; }));
+}
+
+// Only the 26 ASCII letters have a case: the bytes next to them and every byte above 127
+// compare as they are.
+TEST(NameArenaTest, OnlyAsciiLettersFoldTogether) {
+  struct Case {
+    std::string stored;
+    std::string asked;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"A", "a", true},
+      {"Z", "z", true},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"^", "~", false},
+      {"\xC9T\xC9", "\xE9t\xE9", false},
+      {"\xC9T\xC9", "\xC9t\xC9", true},
+      {"a b\tc", "A B\tC", true},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    NameArena arena;
+    arena.Add(c.stored);
+    EXPECT_EQ(!SpellingsOf(arena, c.asked).empty(), c.same) << c.stored << " / " << c.asked;
+    EXPECT_NE(arena.FindExact(c.stored), 0u);
+  }
+}
+
+TEST(NameArenaTest, NamesUpTo255BytesAreStored) {
+  NameArena arena;
+  const std::string longest(NameArena::kLongestName, 'x');
+  const NameArena::Ref ref = arena.Add(longest);
+  ASSERT_NE(ref, 0u);
+  EXPECT_EQ(arena.Text(ref), longest);
+  EXPECT_EQ(arena.Add(longest + "x"), 0u) << "no name is that long";
+  EXPECT_EQ(arena.FindExact(longest + "x"), 0u);
+  EXPECT_TRUE(SpellingsOf(arena, longest + "X").empty());
+  EXPECT_EQ(arena.Count(), 1u);
+}
+
+// Enough names to grow the index many times and fill several blocks: every one keeps its
+// text, its flags and its value.
+TEST(NameArenaTest, ManyNamesKeepTheirTextsFlagsAndValues) {
+  NameArena arena;
+  constexpr std::uint32_t kNames = 300'000;
+  std::vector<NameArena::Ref> refs;
+  for (std::uint32_t n = 0; n < kNames; ++n) {
+    const std::string name = "F" + std::to_string(n) + (n % 3 == 0 ? ".zip" : ".ZIP");
+    const NameArena::Ref ref = arena.Add(name);
+    ASSERT_NE(ref, 0u);
+    arena.AddFlags(ref, static_cast<std::uint8_t>(1 << (n % 8)));
+    arena.SetValue(ref, n * 7);
+    refs.push_back(ref);
+  }
+  EXPECT_EQ(arena.Count(), kNames);
+  for (std::uint32_t n = 0; n < kNames; n += 997) {
+    const std::string name = "F" + std::to_string(n) + (n % 3 == 0 ? ".zip" : ".ZIP");
+    EXPECT_EQ(arena.FindExact(name), refs[n]);
+    EXPECT_EQ(arena.Text(refs[n]), name);
+    EXPECT_EQ(arena.Flags(refs[n]), 1 << (n % 8));
+    EXPECT_EQ(arena.Value(refs[n]), n * 7);
+    std::string other = name;
+    for (char& c : other) c = c == 'z' ? 'Z' : c == 'Z' ? 'z' : c;
+    EXPECT_EQ(arena.FindExact(other), 0u);
+    EXPECT_EQ(SpellingsOf(arena, other), std::vector<std::string>{name});
+  }
+  EXPECT_EQ(arena.FindExact("F300000.ZIP"), 0u);
+}
+
+TEST(ByteArenaTest, TextsStayWholeAcrossBlocks) {
+  ByteArena arena;
+  const std::string text(1000, 'a');
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t n = 0; n < 3 * ByteArena::kBlockSize / text.size(); ++n) {
+    offsets.push_back(arena.Append(text));
+  }
+  for (const std::uint32_t offset : offsets) {
+    EXPECT_EQ(offset / ByteArena::kBlockSize, (offset + text.size() - 1) / ByteArena::kBlockSize)
+        << "a text never straddles two blocks";
+    ASSERT_EQ(arena.View(offset, text.size()), text);
+  }
+  EXPECT_TRUE(arena.HasRoomFor(100));
+}
+
+}  // namespace
+}  // namespace velto
