@@ -8,7 +8,7 @@ namespace velto {
 
 std::vector<std::string> MissingStep::Section(const std::string& listing_typed) {
   check_.Before(Statement::WriteFooter);
-  const DosResult<FileHandle> opened = file_system_.Open(listing_typed, OpenAccess::Read);
+  const DosResult<FileHandle> opened = file_system_.OpenListing(listing_typed);
   if (!opened.ok()) {
     RaiseRunError(RunError::PathFileAccessError,
                   listing_typed + ": the listing cannot be read again for --missing");
