@@ -342,6 +342,18 @@ case_hostile_fifo_lines_sigterm() {
   expect_no_error_line
 }
 
+# "--lines -" into a pipe that is full and never read (as into "| sleep 60"): the same.
+case_hostile_full_pipe_lines_sigterm() {
+  make_hostile
+  : >"$WORK/EMPTY.LST"
+  fill_pipe
+  start_velto "$WORK/out.pipe" --lines - "$WORK/EMPTY.LST" "$UP" "$REPORT"
+  wait_asleep
+  signal_and_reap TERM 4
+  exec 3>&-
+  [[ $RC -eq 143 ]] || fail "exit code $RC, expected 143"
+}
+
 # A fifo as the listing, with nobody ever writing to it.
 case_hostile_fifo_listing_sigterm() {
   make_hostile
