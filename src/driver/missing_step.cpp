@@ -1,5 +1,7 @@
 #include "driver/missing_step.h"
 
+#include <utility>
+
 #include "reconcile/listing_reader.h"
 #include "reconcile/name_table.h"
 
@@ -12,9 +14,9 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
   ListingFileSource file(file_system_, OpenListing(file_system_, listing_typed), listing_typed);
   ListingReader reader(file, ListingReader::kDefaultBufferSize,
                        [this] { check_.Before(Statement::WriteFooter); });
-  const std::vector<std::string> body = MissingSection(reader, walked_);
+  std::vector<std::string> body = MissingSection(reader, walked_);
   file.Close();
-  return MissingSectionLines(body);
+  return MissingSectionLines(std::move(body));
 }
 
 }  // namespace velto

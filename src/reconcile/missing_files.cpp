@@ -64,12 +64,15 @@ void Judge(std::string_view name, std::size_t line, std::optional<std::uint64_t>
            const ListingItem& item, const WalkedFiles& walked, std::vector<std::string>& body) {
   const WalkedFile* file = FileListedBy(item, walked);
   if (file != nullptr && (!size || *size == file->size)) return;
-  std::string text = NameField(NameAsSpelled(name));
-  text += "  line " + std::to_string(line);
+  std::string& text = body.emplace_back(NameField(NameAsSpelled(name)));
+  text += "  line ";
+  text += std::to_string(line);
   if (file != nullptr) {
-    text += "  size " + std::to_string(*size) + " -> " + std::to_string(file->size);
+    text += "  size ";
+    text += std::to_string(*size);
+    text += " -> ";
+    text += std::to_string(file->size);
   }
-  body.push_back(std::move(text));
 }
 
 // How the item's kept text ends.
@@ -126,13 +129,14 @@ std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles
   return body;
 }
 
-std::vector<std::string> MissingSectionLines(const std::vector<std::string>& body) {
+std::vector<std::string> MissingSectionLines(std::vector<std::string> body) {
   const std::string rule(80, '-');
-  std::vector<std::string> lines = {
-      "The Following Files In The RBBS Directory Listing But Not In The Dos Directory", rule};
-  lines.insert(lines.end(), body.begin(), body.end());
-  lines.push_back(rule);
-  return lines;
+  // The body's lines are moved, not copied: a listing of a million gone files makes as many.
+  body.insert(
+      body.begin(),
+      {"The Following Files In The RBBS Directory Listing But Not In The Dos Directory", rule});
+  body.push_back(rule);
+  return body;
 }
 
 }  // namespace velto

@@ -45,6 +45,6 @@ std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles
 
 // The section as the report holds it after the first one's closing rule: its title, a rule,
 // the body, a rule.
-std::vector<std::string> MissingSectionLines(const std::vector<std::string>& body);
+std::vector<std::string> MissingSectionLines(std::vector<std::string> body);
 
 }  // namespace velto
