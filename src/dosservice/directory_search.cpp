@@ -4,16 +4,14 @@
 
 namespace velto {
 
-DosStatus DirectorySearch::FindFirstEntry(std::string_view pattern, std::uint16_t attribute,
-                                          const DetailsNotNeeded& skip_details) {
-  if (pattern.empty()) return {DosError::FileNotFound};  // nothing to search for
+DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) {
   FindData entry;
-  return Keep(file_system_.FindFirst(pattern, attribute, skip_details, entry), entry);
+  return Keep(file_system_.FirstFile(skip_details, entry), entry);
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
   FindData entry;
-  return Keep(file_system_.FindNext(entry), entry);
+  return Keep(file_system_.NextFile(entry), entry);
 }
 
 DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {

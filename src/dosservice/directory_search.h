@@ -1,6 +1,6 @@
 #pragma once
-// Walks the entries of the current directory that match a pattern and a search attribute,
-// one at a time, through the one private search record.
+// Walks the ordinary files of the current directory (the DOS search for "*.*" with attribute
+// 0), one at a time, through the one private search record.
 
 #include <cstdint>
 #include <string>
@@ -36,12 +36,9 @@ class DirectorySearch {
  public:
   explicit DirectorySearch(FileSystem& file_system) : file_system_(file_system) {}
 
-  // Starts a search with the pattern and the attribute: ok when an entry was found, else the
-  // find service's error (2, 3 or 18 when nothing matches). An empty pattern searches
-  // nothing and gives FileNotFound. The entries `skip_details` names may come without date,
-  // time and size.
-  DosStatus FindFirstEntry(std::string_view pattern, std::uint16_t attribute,
-                           const DetailsNotNeeded& skip_details = {});
+  // Starts the walk: ok when an entry was found, else the file system's error (2, 3 or 18 when
+  // nothing is there). The entries `skip_details` names may come without date, time and size.
+  DosStatus FindFirstEntry(const DetailsNotNeeded& skip_details = {});
   // Continues the search: ok when a further entry was found.
   DosStatus FindNextEntry();
 

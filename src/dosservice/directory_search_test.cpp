@@ -14,9 +14,9 @@ namespace {
 class DirectorySearchTest : public ::testing::Test {
  protected:
   // The names a whole walk yields, with the error that ended it.
-  std::vector<std::string> Walk(std::string_view pattern, std::uint16_t attribute = 0) {
+  std::vector<std::string> Walk() {
     std::vector<std::string> names;
-    DosStatus found = search.FindFirstEntry(pattern, attribute);
+    DosStatus found = search.FindFirstEntry();
     for (; found.ok(); found = search.FindNextEntry()) names.emplace_back(search.GetEntryName());
     last_error = found.error;
     return names;
@@ -27,7 +27,7 @@ class DirectorySearchTest : public ::testing::Test {
     MemoryFileSystem one;
     one.AddFile(name, "", stamp);
     DirectorySearch walk(one);
-    ASSERT_TRUE(walk.FindFirstEntry("*.*", 0).ok());
+    ASSERT_TRUE(walk.FindFirstEntry().ok());
     read(walk);
   }
 
@@ -46,11 +46,8 @@ TEST_F(DirectorySearchTest, OrdinaryFilesOnlyInByteOrderOfTheGivenName) {
   fs.AddDirectory("C:\\UP\\SUB");
   fs.AddDevice("C:\\UP\\FIFO");
   fs.SetCurrentDirectoryForTest("\\UP");
-  EXPECT_EQ(Walk("*.*"), (std::vector<std::string>{"B.TXT", "RO.TXT", "ZETA.TXT"}));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"B.TXT", "RO.TXT", "ZETA.TXT"}));
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
-  // The attribute is handed on whole: with the directory bit the directory comes too.
-  EXPECT_EQ(Walk("*.*", kAttrDirectory),
-            (std::vector<std::string>{"B.TXT", "RO.TXT", "SUB", "ZETA.TXT"}));
 }
 
 TEST_F(DirectorySearchTest, EndsOfTheWalk) {
@@ -58,32 +55,24 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   fs.AddFile("C:\\EMPTY\\HID", "", {.attribute = kAttrHidden});
   fs.AddFile("C:\\ONE\\README", "");
   fs.SetCurrentDirectoryForTest("C:\\EMPTY");
-  EXPECT_TRUE(Walk("*.*").empty());
+  EXPECT_TRUE(Walk().empty());
   EXPECT_NE(last_error, DosError::None);
 
   fs.SetCurrentDirectoryForTest("C:\\ONE");
-  EXPECT_EQ(Walk("*.*"), std::vector<std::string>{"README"});
+  EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs.CallCount(FsCall::FindNext), 1u);
+  EXPECT_EQ(fs.CallCount(FsCall::NextFile), 1u);
 
-  EXPECT_TRUE(Walk("C:\\NODIR\\*.*").empty());
-  EXPECT_EQ(last_error, DosError::PathNotFound);
   // A new search starts afresh.
-  EXPECT_EQ(Walk("*.*"), std::vector<std::string>{"README"});
-}
-
-TEST_F(DirectorySearchTest, EmptyPatternSearchesNothing) {
-  fs.AddFile("C:\\A.TXT", "");
-  EXPECT_EQ(search.FindFirstEntry("", 0).error, DosError::FileNotFound);
-  EXPECT_EQ(fs.CallCount(FsCall::FindFirst), 0u);
+  EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
 }
 
 TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   fs.AddFile("C:\\A.TXT", "");
-  fs.FailCall(FsCall::FindFirst, 1, DosError::PathNotFound);
-  fs.FailCall(FsCall::FindNext, 1, DosError::FileNotFound);
-  EXPECT_EQ(search.FindFirstEntry("*.*", 0).error, DosError::PathNotFound);
-  EXPECT_TRUE(search.FindFirstEntry("*.*", 0).ok());
+  fs.FailCall(FsCall::FirstFile, 1, DosError::PathNotFound);
+  fs.FailCall(FsCall::NextFile, 1, DosError::FileNotFound);
+  EXPECT_EQ(search.FindFirstEntry().error, DosError::PathNotFound);
+  EXPECT_TRUE(search.FindFirstEntry().ok());
   EXPECT_EQ(search.FindNextEntry().error, DosError::FileNotFound);
 }
 
@@ -126,8 +115,8 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
 TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
   ThrowingHandler handler;
   fs.SetCriticalErrorHandler(&handler);
-  fs.FailCall(FsCall::FindFirst, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
-  EXPECT_THROW(search.FindFirstEntry("*.*", 0), CriticalSeen);
+  fs.FailCall(FsCall::FirstFile, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+  EXPECT_THROW(search.FindFirstEntry(), CriticalSeen);
 }
 
 }  // namespace

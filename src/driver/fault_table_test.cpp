@@ -72,7 +72,7 @@ const std::vector<Fault> kHandleRefusals = {{DosError::AccessDenied, 75},
 // end), 22 entries of which 21 unlisted, a block of 1371 bytes written as 512, 512 and 347.
 const Step kSteps[] = {
     {"listing open",
-     FsCall::Open,
+     FsCall::OpenListing,
      1,
      true,
      1,
@@ -89,8 +89,8 @@ const Step kSteps[] = {
      kHandleRefusals},
     {"listing close", FsCall::Close, 1, true, 210, ReportAfter::Prefix, 0, kHandleRefusals},
     {"report open",
-     FsCall::Open,
-     2,
+     FsCall::OpenReport,
+     1,
      true,
      210,
      ReportAfter::Prefix,
@@ -101,16 +101,16 @@ const Step kSteps[] = {
       {DosError::PathNotFound, 76},
       {DosError::TooManyOpenFiles, 75}}},
     {"report open for writing only",
-     FsCall::Open,
-     3,
+     FsCall::OpenReport,
+     2,
      true,
      210,
      ReportAfter::Prefix,
      0,
      {{DosError::AccessDenied, 75}, {DosError::SharingViolation, 70}},
-     PlantedFault{FsCall::Open, 2, FaultRepeat::Once, DosError::AccessDenied}},
+     PlantedFault{FsCall::OpenReport, 1, FaultRepeat::Once, DosError::AccessDenied}},
     {"report create",
-     FsCall::Create,
+     FsCall::CreateReport,
      1,
      false,
      210,
@@ -129,8 +129,8 @@ const Step kSteps[] = {
      0,
      {{DosError::AccessDenied, 75}}},
     {"open of the created report",
-     FsCall::Open,
-     3,
+     FsCall::OpenReport,
+     2,
      false,
      210,
      ReportAfter::Prefix,
@@ -196,7 +196,7 @@ const Step kSteps[] = {
     // Find First's answers for "nothing there" end the walk before it begins; a directory gone
     // since it was entered is no empty one.
     {"find first",
-     FsCall::FindFirst,
+     FsCall::FirstFile,
      1,
      true,
      210,
@@ -208,7 +208,7 @@ const Step kSteps[] = {
       {DosError::AccessDenied, 75}}},
     // After five entries, all unlisted.
     {"find next",
-     FsCall::FindNext,
+     FsCall::NextFile,
      5,
      true,
      250,
@@ -253,7 +253,7 @@ class FaultTableTest : public ::testing::Test {
     ASSERT_EQ(Run(), 0);
     block_ = Report().value_or("");
     Reset(false);
-    fs().FailCall(FsCall::FindFirst, 1, DosError::NoMoreFiles);
+    fs().FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
     ASSERT_EQ(Run(), 0);
     nothing_done_ = Report().value_or("");
   }
@@ -262,7 +262,7 @@ class FaultTableTest : public ::testing::Test {
   std::optional<std::string> Expected(const Step& step, int number) const {
     const std::string old = step.report_exists ? std::string(kOldReport) : std::string();
     if (number == 0) {
-      return old + (step.call == FsCall::FindFirst ? nothing_done_ : ShortWalk(step.bytes));
+      return old + (step.call == FsCall::FirstFile ? nothing_done_ : ShortWalk(step.bytes));
     }
     switch (step.after) {
       case ReportAfter::Missing:
@@ -291,16 +291,18 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(block_.size(), 1371u);
   EXPECT_EQ(block_.substr(kHeaderBytes, 7), "F10.DAT");
-  EXPECT_EQ(fs().CallCount(FsCall::Open), 2u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenReport), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Read), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Seek), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Write), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 2u);
-  EXPECT_EQ(fs().CallCount(FsCall::FindNext), 22u);
+  EXPECT_EQ(fs().CallCount(FsCall::NextFile), 22u);
   Reset(false);
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(fs().CallCount(FsCall::Open), 3u);
-  EXPECT_EQ(fs().CallCount(FsCall::Create), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::OpenReport), 2u);
+  EXPECT_EQ(fs().CallCount(FsCall::CreateReport), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 3u);
 }
 
@@ -336,7 +338,7 @@ TEST_F(FaultTableTest, EachFailureAtEachStepGivesItsNumberLabelAndState) {
 // the report then keeps only what reached the disk before.
 TEST_F(FaultTableTest, AFailureOfTheStopsCloseIsReportedToo) {
   Reset(true);
-  fs().FailCall(FsCall::FindFirst, 1, Disk(CriticalError::NotReady));
+  fs().FailCall(FsCall::FirstFile, 1, Disk(CriticalError::NotReady));
   fs().FailCall(FsCall::Write, 1, DosError::AccessDenied);
   EXPECT_EQ(Run(), 71);
   const std::regex lines(
@@ -364,7 +366,7 @@ TEST_F(FaultTableTest, AFailedWriteOverTheBytesAfterACtrlZLeavesTheReportAsItWas
       {"disk full after 7 bytes more", [](MemoryFileSystem& fs) { fs.SetDiskCapacity(7); }, 61},
       {"disk full at the close of a block of one write",
        [](MemoryFileSystem& fs) {
-         fs.FailCall(FsCall::FindFirst, 1, DosError::NoMoreFiles);
+         fs.FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
          fs.SetDiskCapacity(3);
        },
        61},

@@ -19,7 +19,7 @@ bool Same(const std::optional<FileIdentity>& a, const DosResult<FileIdentity>& b
 // The listing's first bytes, up to its first line end and one byte more.
 std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
   std::string bytes;
-  const DosResult<FileHandle> opened = fs.Open(listing_typed, OpenAccess::Read);
+  const DosResult<FileHandle> opened = fs.OpenListing(listing_typed);
   if (!opened.ok()) return bytes;
   OpenFile file(fs, opened.value);
   std::array<char, 4096> buffer{};

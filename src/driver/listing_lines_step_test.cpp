@@ -100,8 +100,8 @@ TEST_F(ListingLinesStepTest, ABuildWithoutArchivesWritesLinesWithoutDescriptions
 }
 
 TEST_F(ListingLinesStepTest, ALinesFileThatIsTheListingTheReportOrInTheCheckedDirectoryIsRefused) {
-  const FileIdentity checked{99, 99, 1};
-  const FileIdentity elsewhere{98, 98, 1};
+  const FileIdentity checked{99, 99, 1, false, {}};
+  const FileIdentity elsewhere{98, 98, 1, false, {}};
   struct Case {
     const char* name;
     const char* same_as;  // the board's file the lines file is, or nullptr

@@ -65,8 +65,6 @@ struct StartPlace {
 };
 
 // The walk searches the current directory for every ordinary file.
-constexpr std::string_view kEveryName = "*.*";
-constexpr std::uint16_t kOrdinaryFiles = 0;
 
 // The find services end a walk with 2 (file not found) or 18 (no more files). Any other
 // answer is a directory gone since it was entered or one the system refuses to read (on POSIX
@@ -232,7 +230,7 @@ void Run::Walk() {
   // compared.
   DetailsNotNeeded skip_listed = [this](const EntryName& name) { return Listed(name); };
   if (missing_) skip_listed = nullptr;
-  DosStatus found = search_.FindFirstEntry(kEveryName, kOrdinaryFiles, skip_listed);
+  DosStatus found = search_.FindFirstEntry(skip_listed);
   RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);

@@ -54,9 +54,10 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   tree_.File("BOARD\\NEW.ZIP", "22");
   WindowsFileSystem first_run;
   const DosResult<FileHandle> held =
-      first_run.Open(tree_.Path("BOARD\\NEW.TXT"), OpenAccess::ReadWrite);
+      first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Existing);
   EXPECT_EQ(held.error, DosError::FileNotFound);
-  const DosResult<FileHandle> created = first_run.Create(tree_.Path("BOARD\\NEW.TXT"));
+  const DosResult<FileHandle> created =
+      first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Create);
   ASSERT_TRUE(created.ok());
 
   WindowsFileSystem second_run;

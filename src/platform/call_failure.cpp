@@ -21,7 +21,7 @@ bool CallWrites(ErrnoContext context) {
 
 ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device) {
   switch (context.call) {
-    case FsCall::Create:
+    case FsCall::CreateReport:
       return {ErrnoAction::Refuse, DosError::CannotMake, {}};
     case FsCall::Write:
       return {ErrnoAction::ShortWrite, DosError::None, {}};

@@ -15,16 +15,17 @@ namespace velto {
 // The kinds of call the program makes of the file system, in one list: the in-memory twin
 // counts them and plants its faults on them, and a system's error code is judged by them.
 enum class FsCall : std::uint8_t {
-  Open,
-  Create,
+  OpenListing,
+  OpenReport,
+  CreateReport,  // OpenReport with ReportOpen::Create
   Read,
   Write,
   Seek,
   Close,
   Commit,
   Lock,
-  FindFirst,
-  FindNext,
+  FirstFile,
+  NextFile,
   SetCurrentDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
@@ -42,13 +43,13 @@ inline constexpr std::array<FsCall, kFsCallKinds> kEveryFsCall = [] {
 // The call that failed and whether it writes: the same error code means different things to
 // different calls (a write-protected disk is the failure of a call that writes only).
 struct ErrnoContext {
-  FsCall call = FsCall::Open;
+  FsCall call = FsCall::OpenListing;
   bool writes = false;
   bool operator==(const ErrnoContext&) const = default;
 
-  static const ErrnoContext Open;          // open for reading
-  static const ErrnoContext OpenForWrite;  // open for writing or for reading and writing
-  static const ErrnoContext Create;
+  static const ErrnoContext Open;          // the listing's open
+  static const ErrnoContext OpenForWrite;  // the report's open
+  static const ErrnoContext Create;        // the report's open that makes it
   static const ErrnoContext Read;
   static const ErrnoContext Write;
   static const ErrnoContext Seek;
@@ -58,9 +59,9 @@ struct ErrnoContext {
   static const ErrnoContext Path;  // looking up a path, changing or asking the current directory
   static const ErrnoContext Find;  // reading a directory or the status of one of its entries
 };
-inline constexpr ErrnoContext ErrnoContext::Open{FsCall::Open, false};
-inline constexpr ErrnoContext ErrnoContext::OpenForWrite{FsCall::Open, true};
-inline constexpr ErrnoContext ErrnoContext::Create{FsCall::Create, true};
+inline constexpr ErrnoContext ErrnoContext::Open{FsCall::OpenListing, false};
+inline constexpr ErrnoContext ErrnoContext::OpenForWrite{FsCall::OpenReport, true};
+inline constexpr ErrnoContext ErrnoContext::Create{FsCall::CreateReport, true};
 inline constexpr ErrnoContext ErrnoContext::Read{FsCall::Read, false};
 inline constexpr ErrnoContext ErrnoContext::Write{FsCall::Write, true};
 inline constexpr ErrnoContext ErrnoContext::Seek{FsCall::Seek, false};
@@ -68,7 +69,7 @@ inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
 inline constexpr ErrnoContext ErrnoContext::Path{FsCall::SetCurrentDirectory, false};
-inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FindFirst, false};
+inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
 
 // What the caller does with the failure.
 enum class ErrnoAction : std::uint8_t {

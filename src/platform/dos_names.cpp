@@ -41,27 +41,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-// "*" any run, "?" any one character; the last "*" seen is where a mismatch backs up to.
-bool Glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -116,19 +95,12 @@ std::string NameAsSpelled(std::string_view name) {
   return ShownName(name, Letters::AsSpelled);
 }
 
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || Glob(pattern, name)) return true;
-  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
-  return any_extension && name.find('.') == std::string_view::npos &&
-         Glob(pattern.substr(0, pattern.size() - 2), name);
-}
-
 bool IsHiddenName(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }
 
-bool MatchesSearchAttribute(std::uint8_t attributes, std::uint16_t search) {
-  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~search) == 0;
+bool IsOrdinaryEntry(std::uint8_t attributes) {
+  return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
 }
 
 }  // namespace velto

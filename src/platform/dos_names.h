@@ -70,16 +70,12 @@ void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark ma
   }
 }
 
-// Whether `name` (as given) matches the DOS pattern (as given): "*" any run of characters,
-// "?" any one; "*.*" matches every name, and a trailing ".*" also matches a name without a dot.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
-
 // A name beginning with "." is hidden, as dot-files are on Unix.
 bool IsHiddenName(std::string_view name);
 
-// DOS's search attribute filter: an entry is found only when each of its hidden, system and
-// directory bits is asked for (0 asks for ordinary files only; read-only and archive never
-// keep an entry out).
-bool MatchesSearchAttribute(std::uint8_t attributes, std::uint16_t search);
+// Whether a directory entry with these attribute bits is an ordinary file, one that the DOS
+// search for "*.*" with attribute 0 finds: none of its hidden, system and directory bits set
+// (read-only and archive never keep an entry out).
+bool IsOrdinaryEntry(std::uint8_t attributes);
 
 }  // namespace velto

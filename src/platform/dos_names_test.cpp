@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace velto {
 namespace {
 
@@ -31,31 +33,12 @@ TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
   }
 }
 
-TEST(MatchesPatternTest, DosWildcardsOnTheNameAsGiven) {
-  const struct {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  } cases[] = {
-      {"*.*", "README", true},
-      {"*.*", "A.B.C", true},
-      {"*.TXT", "A.TXT", true},
-      {"*.TXT", "A.TXT.BAK", false},
-      {"A?C", "ABC", true},
-      {"A?C", "AC", false},
-      {"READ*.*", "README", true},
-      {"READ*.*", "READ.ME", true},
-      {"READ*.*", "REDME", false},
-      {"*", "X.Y", true},
-      {"FILES.BBS", "FILES.BBS", true},
-      {"FILES.BBS", "FILES.BB", false},
-      {"", "X", false},
-      {"*A*B", "XAYAB", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " on " + c.name);
-    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches);
-  }
+TEST(IsOrdinaryEntryTest, HiddenSystemAndDirectoryBitsKeepAnEntryOut) {
+  EXPECT_TRUE(IsOrdinaryEntry(0));
+  EXPECT_TRUE(IsOrdinaryEntry(kAttrReadOnly | kAttrArchive));
+  EXPECT_FALSE(IsOrdinaryEntry(kAttrHidden));
+  EXPECT_FALSE(IsOrdinaryEntry(kAttrSystem | kAttrArchive));
+  EXPECT_FALSE(IsOrdinaryEntry(kAttrDirectory));
 }
 
 TEST(NameAsSpelledTest, LettersAsSpelledControlCharactersAsQuestionMarks) {

@@ -37,31 +37,6 @@ std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts) 
   return current_depth - std::min(current_depth, parts.climbs);
 }
 
-SearchPatternParts ParseSearchPattern(std::string_view pattern) {
-  pattern = pattern.substr(0, pattern.find('\0'));
-  std::size_t cut = std::string_view::npos;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (IsDosSeparator(pattern[i])) cut = i;
-  }
-  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  SearchPatternParts parts;
-  if (cut == std::string_view::npos) {
-    parts.name = pattern;
-    return parts;
-  }
-  parts.name = pattern.substr(cut + 1);
-  std::string_view directory = pattern.substr(0, cut + 1);
-  if (directory.size() == 2 && directory[1] == ':') {
-    // A drive alone names its current directory.
-    if (AsciiUpper(directory[0]) != 'C') parts.error = DosError::PathNotFound;
-    return parts;
-  }
-  DosResult<DosPathParts> parsed = ParseDosPath(directory);
-  parts.error = parsed.error;
-  parts.directory = std::move(parsed.value);
-  return parts;
-}
-
 SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string> candidates) {
   SpellingChoice choice;
   for (const std::string& candidate : candidates) {

@@ -37,15 +37,6 @@ DosResult<DosPathParts> ParseDosPath(std::string_view path);
 // names: none for a path from the root.
 std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts);
 
-// A search pattern taken apart: the directory it names (everything up to its last separator,
-// or a leading "X:" alone) and the name pattern behind it.
-struct SearchPatternParts {
-  DosError error = DosError::None;  // PathNotFound: the directory is on another drive
-  DosPathParts directory;           // no names and not from the root: the current directory
-  std::string_view name;
-};
-SearchPatternParts ParseSearchPattern(std::string_view pattern);
-
 // The spelling a lookup takes when the name as typed is not in the directory, among the
 // directory's names that equal `name` ignoring ASCII case (`candidates`, in any order): the one
 // that does. None is chosen when no name does, and none when several do: no guess is made

@@ -61,34 +61,6 @@ TEST(ParseDosPathTest, ClimbsTakeComponentsOfTheCurrentDirectory) {
   EXPECT_EQ(KeptOfCurrent(3, ParseDosPath("X").value), 3u);
 }
 
-TEST(ParseSearchPatternTest, DirectoryAndNamePattern) {
-  struct Case {
-    const char* pattern;
-    DosError error;
-    bool from_root;
-    const char* directory;
-    const char* name;
-  } cases[] = {
-      {"*.*", DosError::None, false, "", "*.*"},
-      {"SUB\\*.*", DosError::None, false, "<SUB>", "*.*"},
-      {"sub/*.bbs", DosError::None, false, "<sub>", "*.bbs"},
-      {"C:\\UP\\*.ZIP", DosError::None, true, "<UP>", "*.ZIP"},
-      {"C:*.TXT", DosError::None, false, "", "*.TXT"},
-      {"\\*.*", DosError::None, true, "", "*.*"},
-      {"D:*.*", DosError::PathNotFound, false, "", "*.*"},
-      {"D:\\X\\*.*", DosError::PathNotFound, false, "", "*.*"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    const SearchPatternParts parts = ParseSearchPattern(c.pattern);
-    EXPECT_EQ(parts.error, c.error);
-    EXPECT_EQ(parts.name, c.name);
-    if (parts.error != DosError::None) continue;
-    EXPECT_EQ(parts.directory.from_root, c.from_root);
-    EXPECT_EQ(Joined(parts.directory.names), c.directory);
-  }
-}
-
 // The choice when the name as typed is not there: exactly one other spelling, never a guess.
 TEST(ChooseSpellingTest, TheOneNameEqualIgnoringCaseElseNoneElseTheSeveral) {
   struct Case {

@@ -15,16 +15,16 @@ namespace velto {
 // A DOS file handle.
 using FileHandle = std::int32_t;
 
-// Access code of Open File (function 3Dh).
-enum class OpenAccess : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+// How OpenReport opens the report.
+enum class ReportOpen : std::uint8_t {
+  Existing,   // an existing file, for reading and writing
+  Create,     // for reading and writing, made when missing; an existing file is never shortened
+  WriteOnly,  // an existing file for writing alone: tells a report that cannot be read from one
+              // that cannot be opened at all
+};
 
 // Origin of Move File Pointer (function 42h); the run never moves from the current position.
 enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
-
-// What Get Device Information (function 44h, subfunction 0) tells of an open handle.
-struct DeviceInfo {
-  bool character_device = false;  // a device (tty, fifo, /dev/null), not a disk file
-};
 
 // Attribute bits of a directory entry.
 enum : std::uint8_t {
@@ -35,17 +35,24 @@ enum : std::uint8_t {
   kAttrArchive = 0x20,
 };
 
-// Which file a handle or a path leads to, and how many names it has left.
+// Which file a handle or a path leads to, how many names it has left, and what the report
+// needs to know of it besides.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t links = 0;
+  // A device (a terminal, a fifo, /dev/null), not a disk file: written line by line, never
+  // locked, positioned or cut. For a device only this field may be told.
+  bool character_device = false;
+  // Of an open file, for a message: where its data are now (its current name on the system),
+  // or empty when that cannot be told.
+  std::string where;
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
 };
 
-// One entry as Find First / Find Next deliver it. The size is the full 64-bit size, the name
+// One entry as FirstFile / NextFile deliver it. The size is the full 64-bit size, the name
 // the name as given to a DOS program (capitals, never cut).
 struct FindData {
   // False when the walk was told the caller needs no details of this entry: time, date, size
@@ -85,11 +92,12 @@ class FileSystem : public CriticalErrorSink {
  public:
   virtual ~FileSystem() = default;
 
-  // Open File (3Dh). Never creates.
-  virtual DosResult<FileHandle> Open(std::string_view path, OpenAccess access) = 0;
-  // Create File (3Ch) for a missing file, opened for reading and writing. An existing file is
-  // opened as it is and never shortened.
-  virtual DosResult<FileHandle> Create(std::string_view path) = 0;
+  // The listing, opened for reading; never creates. Shared with every other reader and writer.
+  virtual DosResult<FileHandle> OpenListing(std::string_view path) = 0;
+  // The report, opened as `how` says, by the report's own rules on this system (where
+  // strangers write, a report must have a single hard link; a second run's open is kept out
+  // where the system shares by the open).
+  virtual DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) = 0;
   // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
   // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.
@@ -107,24 +115,18 @@ class FileSystem : public CriticalErrorSink {
   // Lock the whole file for this process (5Ch); refused with LockViolation when another holds
   // it. Advisory: it keeps out other runs of this program.
   virtual DosStatus Lock(FileHandle handle) = 0;
-  // Get Device Information (44h, subfunction 0).
-  virtual DeviceInfo GetDeviceInformation(FileHandle handle) = 0;
   // Cuts the open file to `size` bytes (a torn last line after a failed write).
   virtual DosStatus Truncate(FileHandle handle, std::uint64_t size) = 0;
-  // The file the handle has open, and the file a path names now (links followed).
+  // The file the handle has open, and the file a path names now (links followed; no `where`).
   virtual DosResult<FileIdentity> Identify(FileHandle handle) = 0;
   virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
-  // Where the open file's data are now, for a message: its current name on the system, or
-  // empty when that cannot be told.
-  virtual std::string DescribeOpenFile(FileHandle handle) = 0;
 
-  // Find First (4Eh) in the current directory: pattern and search attribute (0: ordinary
-  // files). NoMoreFiles / FileNotFound / PathNotFound when nothing matches. `skip_details` is
-  // kept for the whole search.
-  virtual DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                              const DetailsNotNeeded& skip_details, FindData& entry) = 0;
-  // Find Next (4Fh): continues the search of the last FindFirst.
-  virtual DosStatus FindNext(FindData& entry) = 0;
+  // The first of the ordinary files of the current directory (no hidden, system or directory
+  // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /
+  // PathNotFound when there is none. `skip_details` is kept for the whole walk.
+  virtual DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) = 0;
+  // The next file of the walk the last FirstFile began.
+  virtual DosStatus NextFile(FindData& entry) = 0;
 
   // Get Current Drive (19h): 0 for A, 2 for C.
   virtual std::uint8_t GetCurrentDrive() = 0;

@@ -55,7 +55,7 @@ std::string AppendFile::ReplacedReport(FileHandle handle) {
   }
   const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
   if (named.ok() && named.value.SameFile(open.value)) return {};
-  const std::string where = file_system_.DescribeOpenFile(handle);
+  const std::string& where = open.value.where;
   return typed_path_ + ": replaced while the run wrote it; the block went to " +
          (where.empty() ? std::string("a file of another name") : where);
 }
@@ -69,11 +69,10 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
   file_ = OpenOrCreate(full_path_);
   buffer_.clear();
   const FileHandle handle = file_.handle();
-  target_ =
-      file_system_.GetDeviceInformation(handle).character_device ? Target::Device : Target::Disk;
+  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
+  target_ = identity.value.character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
   // The listing the run has just read, under whatever name: nothing may be written into it.
-  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
   const DosResult<FileIdentity> listing =
       file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
   if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
@@ -93,20 +92,21 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
 }
 
 OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
-  DosResult<FileHandle> opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+  DosResult<FileHandle> opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
   if (opened.error == DosError::FileNotFound) {
-    const DosResult<FileHandle> created = file_system_.Create(full_path);
+    const DosResult<FileHandle> created = file_system_.OpenReport(full_path, ReportOpen::Create);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
     if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
       RaiseRunError(
           RunErrorFor(Operation::DiskFileIo, closed.error),
           RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
     }
-    opened = file_system_.Open(full_path, OpenAccess::ReadWrite);
+    opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
   }
   if (opened.error == DosError::AccessDenied) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
-    const DosResult<FileHandle> write_only = file_system_.Open(full_path, OpenAccess::Write);
+    const DosResult<FileHandle> write_only =
+        file_system_.OpenReport(full_path, ReportOpen::WriteOnly);
     if (write_only.ok()) {
       OpenFile(file_system_, write_only.value).Close();
       RaiseRunError(RunError::PathFileAccessError,

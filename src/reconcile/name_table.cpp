@@ -151,7 +151,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
 
 FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
   const std::string full_path = MakeFullPath(file_system, listing_path);
-  const DosResult<FileHandle> opened = file_system.Open(full_path, OpenAccess::Read);
+  const DosResult<FileHandle> opened = file_system.OpenListing(full_path);
   if (opened.ok()) return opened.value;
   RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
                 RefusalDetail(listing_path, "listing", opened.error, opened.reason));

@@ -169,7 +169,8 @@ TEST_F(LoadNameTableTest, OpenFailuresStopInLine1) {
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.why);
     fs.ClearFaults();
-    if (c.refusal) fs.FailCall(FsCall::Open, fs.CallCount(FsCall::Open) + 1, *c.refusal);
+    if (c.refusal)
+      fs.FailCall(FsCall::OpenListing, fs.CallCount(FsCall::OpenListing) + 1, *c.refusal);
     EXPECT_EQ(Load(c.path), c.error);
     EXPECT_EQ(check.last, Statement::OpenListing);
     EXPECT_EQ(LastLabel(), 1);

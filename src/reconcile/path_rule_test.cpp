@@ -26,10 +26,10 @@ class DrivesOnly : public FileSystem {
     return {it->second};
   }
 
-  DosResult<FileHandle> Open(std::string_view, OpenAccess) override {
+  DosResult<FileHandle> OpenListing(std::string_view) override { return Refused<FileHandle>(); }
+  DosResult<FileHandle> OpenReport(std::string_view, ReportOpen) override {
     return Refused<FileHandle>();
   }
-  DosResult<FileHandle> Create(std::string_view) override { return Refused<FileHandle>(); }
   DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
     return Refused<std::size_t>();
   }
@@ -48,13 +48,10 @@ class DrivesOnly : public FileSystem {
   DosResult<FileIdentity> IdentifyPath(std::string_view) override {
     return Refused<FileIdentity>();
   }
-  std::string DescribeOpenFile(FileHandle) override { return {}; }
-  DeviceInfo GetDeviceInformation(FileHandle) override { return {}; }
-  DosStatus FindFirst(std::string_view, std::uint16_t, const DetailsNotNeeded&,
-                      FindData&) override {
+  DosStatus FirstFile(const DetailsNotNeeded&, FindData&) override {
     return {DosError::NoMoreFiles};
   }
-  DosStatus FindNext(FindData&) override { return {DosError::NoMoreFiles}; }
+  DosStatus NextFile(FindData&) override { return {DosError::NoMoreFiles}; }
   void SelectDisk(std::uint8_t) override {}
   DosStatus SetCurrentDirectory(std::string_view) override { return {DosError::PathNotFound}; }
 

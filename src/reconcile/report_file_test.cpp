@@ -285,13 +285,13 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
       {"opens for writing only",
        [](MemoryFileSystem& f) {
          f.AddFile(kReportPath, "old\r\n");
-         f.FailCall(FsCall::Open, 1, DosError::AccessDenied);
+         f.FailCall(FsCall::OpenReport, 1, DosError::AccessDenied);
        },
        "NEW.TXT", 75, "old\r\n"},
       {"sharing violation",
        [](MemoryFileSystem& f) {
          f.AddFile(kReportPath, "old\r\n");
-         f.FailCall(FsCall::Open, 1, DosError::SharingViolation);
+         f.FailCall(FsCall::OpenReport, 1, DosError::SharingViolation);
        },
        "NEW.TXT", 70, "old\r\n"},
       {"locked by another run",
@@ -301,18 +301,18 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
        },
        "NEW.TXT", 70, "old\r\n\x1a"},
       {"directory full",
-       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::CannotMake); }, "NEW.TXT",
-       67, std::nullopt},
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::CreateReport, 1, DosError::CannotMake); },
+       "NEW.TXT", 67, std::nullopt},
       {"no handle left to create",
-       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::TooManyOpenFiles); },
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::CreateReport, 1, DosError::TooManyOpenFiles); },
        "NEW.TXT", 67, std::nullopt},
       {"create refused",
-       [](MemoryFileSystem& f) { f.FailCall(FsCall::Create, 1, DosError::AccessDenied); },
+       [](MemoryFileSystem& f) { f.FailCall(FsCall::CreateReport, 1, DosError::AccessDenied); },
        "NEW.TXT", 75, std::nullopt},
       {"other open failure",
        [](MemoryFileSystem& f) {
          f.AddFile(kReportPath, "old");
-         f.FailCall(FsCall::Open, 1, DosError::TooManyOpenFiles);
+         f.FailCall(FsCall::OpenReport, 1, DosError::TooManyOpenFiles);
        },
        "NEW.TXT", 75, "old"},
       {"size not found",
@@ -356,7 +356,7 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
     EXPECT_TRUE(file_system.OpenHandles().empty());
     EXPECT_EQ(file_system.Contents(kReportPath), c.after);
     if (c.number == 52) {
-      EXPECT_EQ(file_system.CallCount(FsCall::Open), 0u);
+      EXPECT_EQ(file_system.CallCount(FsCall::OpenReport), 0u);
     }
   }
 }

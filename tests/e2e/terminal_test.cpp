@@ -121,9 +121,12 @@ TEST_F(TerminalTest, MissingListingReportsBelowTheArgumentsAndWaitsForAKey) {
 
   session->SendKeys({"x"});
   EXPECT_EQ(session->WaitForExit(), 53);
-  // The screen stays as the stop left it; standard error's line stands below the prompt.
+  // The screen stays as the stop left it; standard error's line stands below the prompt. The
+  // terminal may take the last bytes after the process has ended: wait for them.
   expected[14] = "velto: NOLIST.BBS: listing not found";
-  EXPECT_TRUE(ScreenIs(session->Capture(), expected)) << "the screen stays as the stop left it";
+  EXPECT_TRUE(session->WaitForScreen([&](const Screen& screen) { return screen == expected; },
+                                     "the screen the stop left", &seen));
+  EXPECT_TRUE(ScreenIs(seen, expected)) << "the screen stays as the stop left it";
   ExpectSettingsPutBack(*session);
   EXPECT_EQ(session->TypedForTheShell(), "") << "the key that ends the wait is taken";
   EXPECT_TRUE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());

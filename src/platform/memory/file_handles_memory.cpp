@@ -1,4 +1,4 @@
-// The handle calls of MemoryFileSystem: open, create, read, write, seek, close, commit, lock.
+// The handle calls of MemoryFileSystem: the opens, read, write, seek, close, commit, lock.
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +19,23 @@ DosResult<FileHandle> MemoryFileSystem::NewHandle(Node* node, OpenAccess access)
   return {handle, DosError::None};
 }
 
-DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess access) {
-  if (DosError error = CountAndCheck(FsCall::Open); error != DosError::None) return {-1, error};
+DosResult<FileHandle> MemoryFileSystem::OpenListing(std::string_view path) {
+  if (DosError error = CountAndCheck(FsCall::OpenListing); error != DosError::None) {
+    return {-1, error};
+  }
+  return OpenExisting(path, OpenAccess::Read);
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  if (how == ReportOpen::Create) return Create(path);
+  if (DosError error = CountAndCheck(FsCall::OpenReport); error != DosError::None) {
+    return {-1, error};
+  }
+  return OpenExisting(path,
+                      how == ReportOpen::WriteOnly ? OpenAccess::Write : OpenAccess::ReadWrite);
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenExisting(std::string_view path, OpenAccess access) {
   Resolved found = Resolve(path);
   if (found.node == nullptr) return {-1, found.error, std::move(found.reason)};
   if (found.node->kind == NodeKind::Directory) return {-1, DosError::AccessDenied};
@@ -32,7 +47,7 @@ DosResult<FileHandle> MemoryFileSystem::Open(std::string_view path, OpenAccess a
 }
 
 DosResult<FileHandle> MemoryFileSystem::Create(std::string_view path) {
-  if (DosError error = CountAndCheck(FsCall::Create); error != DosError::None) {
+  if (DosError error = CountAndCheck(FsCall::CreateReport); error != DosError::None) {
     return {-1, error};
   }
   Resolved found = Resolve(path);
@@ -146,24 +161,20 @@ DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
   Handle* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
-  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1}, DosError::None};
+  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1, open->node->kind == NodeKind::Device,
+           open->node->name},
+          DosError::None};
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
   Resolved found = Resolve(path);
   if (found.node == nullptr) return {{}, found.error};
-  return {{0, reinterpret_cast<std::uintptr_t>(found.node), 1}, DosError::None};
-}
-
-std::string MemoryFileSystem::DescribeOpenFile(FileHandle handle) {
-  auto it = handles_.find(handle);
-  return it == handles_.end() ? std::string() : it->second.node->name;
-}
-
-DeviceInfo MemoryFileSystem::GetDeviceInformation(FileHandle handle) {
-  if (handle >= 0 && handle <= 2) return {true};  // the standard handles are the console
-  Handle* open = Find(handle);
-  return {open != nullptr && open->node->kind == NodeKind::Device};
+  return {{0,
+           reinterpret_cast<std::uintptr_t>(found.node),
+           1,
+           found.node->kind == NodeKind::Device,
+           {}},
+          DosError::None};
 }
 
 }  // namespace velto

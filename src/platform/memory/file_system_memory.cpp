@@ -192,25 +192,15 @@ DosResult<std::string> MemoryFileSystem::GetCurrentDirectory(std::uint8_t drive)
 
 // --- Find. ---
 
-DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                      const DetailsNotNeeded& skip_details, FindData& entry) {
+DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
   search_.clear();
   search_next_ = 0;
   skip_details_ = skip_details;
-  if (DosError error = CountAndCheck(FsCall::FindFirst); error != DosError::None) return {error};
-  const SearchPatternParts parts = ParseSearchPattern(pattern);
-  if (parts.error != DosError::None) return {parts.error};
-  const Resolved found = Resolve(parts.directory);
-  if (found.node == nullptr || found.node->kind != NodeKind::Directory) {
-    return {DosError::PathNotFound};
-  }
-  const Node* dir = found.node;
-  const std::string given_pattern = NameAsGiven(parts.name);
-  for (const auto& [name, child] : dir->children) {
+  if (DosError error = CountAndCheck(FsCall::FirstFile); error != DosError::None) return {error};
+  for (const auto& [name, child] : current_->children) {
     const std::uint8_t attr = EntryAttribute(*child);
-    if (!MatchesSearchAttribute(attr, attribute)) continue;
+    if (!IsOrdinaryEntry(attr)) continue;
     std::string given = NameAsGiven(name);
-    if (!MatchesPattern(given_pattern, given)) continue;
     search_.push_back({true, attr, child->stamp.time, child->stamp.date,
                        child->stamp.size.value_or(child->bytes.size()), given, name,
                        given == name ? std::string() : name});
@@ -229,8 +219,8 @@ DosStatus MemoryFileSystem::FindFirst(std::string_view pattern, std::uint16_t at
   return FindNextEntry(entry);
 }
 
-DosStatus MemoryFileSystem::FindNext(FindData& entry) {
-  if (DosError error = CountAndCheck(FsCall::FindNext); error != DosError::None) return {error};
+DosStatus MemoryFileSystem::NextFile(FindData& entry) {
+  if (DosError error = CountAndCheck(FsCall::NextFile); error != DosError::None) return {error};
   return FindNextEntry(entry);
 }
 

@@ -23,7 +23,7 @@ enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
 // A fault planted on the nth call (counted from 1) of one kind: a refusal (the call returns
 // the DosError) or a device failure (the call goes to RaiseCritical and does not return).
 struct PlantedFault {
-  FsCall call = FsCall::Open;
+  FsCall call = FsCall::OpenListing;
   std::uint32_t nth = 1;
   FaultRepeat repeat = FaultRepeat::Once;
   std::variant<DosError, CriticalFault> effect = DosError::AccessDenied;
@@ -37,6 +37,9 @@ struct FileStamp {
   std::optional<std::uint64_t> size =
       std::nullopt;  // the size Find reports, when not the bytes' count
 };
+
+// What a handle was opened for.
+enum class OpenAccess : std::uint8_t { Read, Write, ReadWrite };
 
 // One handle open at the moment, as OpenHandles lists it.
 struct OpenFileInfo {
@@ -105,8 +108,8 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t BytesWritten() const { return bytes_written_; }
 
   // --- FileSystem. ---
-  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
-  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<FileHandle> OpenListing(std::string_view path) override;
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
@@ -115,14 +118,11 @@ class MemoryFileSystem : public FileSystem {
   void Release(FileHandle handle) noexcept override { handles_.erase(handle); }
   DosStatus Commit(FileHandle handle) override;
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  std::string DescribeOpenFile(FileHandle handle) override;
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   void SelectDisk(std::uint8_t drive) override { selected_disks_.push_back(drive); }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;
@@ -160,6 +160,10 @@ class MemoryFileSystem : public FileSystem {
   // Hands out the next entry of the search under way.
   DosStatus FindNextEntry(FindData& entry);
   DosResult<FileHandle> NewHandle(Node* node, OpenAccess access);
+  // Opens an existing file or device; a read-only file only for reading.
+  DosResult<FileHandle> OpenExisting(std::string_view path, OpenAccess access);
+  // Opens for reading and writing, making a missing file.
+  DosResult<FileHandle> Create(std::string_view path);
 
   std::unique_ptr<Node> root_;
   Node* current_ = nullptr;

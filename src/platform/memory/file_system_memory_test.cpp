@@ -13,8 +13,8 @@ class MemoryFileSystemTest : public ::testing::Test {
  protected:
   MemoryFileSystemTest() { fs.SetCriticalErrorHandler(&handler); }
 
-  FileHandle OpenOk(std::string_view path, OpenAccess access = OpenAccess::Read) {
-    DosResult<FileHandle> opened = fs.Open(path, access);
+  FileHandle OpenOk(std::string_view path) {
+    DosResult<FileHandle> opened = fs.OpenListing(path);
     EXPECT_TRUE(opened.ok()) << path;
     return opened.value;
   }
@@ -47,7 +47,7 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    DosResult<FileHandle> opened = fs.Open(c.path, OpenAccess::Read);
+    DosResult<FileHandle> opened = fs.OpenListing(c.path);
     EXPECT_EQ(opened.error, c.error);
     if (opened.ok()) fs.Close(opened.value);
   }
@@ -66,8 +66,7 @@ TEST_F(MemoryFileSystemTest, FindTellsTheLookAlikesTheirSpelling) {
   fs.AddFile("only.zip", "3");
   std::vector<std::pair<std::string, std::string>> walked;
   FindData entry;
-  for (DosStatus found = fs.FindFirst("*.*", 0, {}, entry); found.ok();
-       found = fs.FindNext(entry)) {
+  for (DosStatus found = fs.FirstFile({}, entry); found.ok(); found = fs.NextFile(entry)) {
     walked.emplace_back(entry.name, entry.spelled);
   }
   EXPECT_EQ(walked, (std::vector<std::pair<std::string, std::string>>{
@@ -80,11 +79,11 @@ TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
   FindData entry;
   const DetailsNotNeeded listed = [](const EntryName& name) { return name.given == "LISTED.ZIP"; };
-  ASSERT_TRUE(fs.FindFirst("*.*", 0, listed, entry).ok());
+  ASSERT_TRUE(fs.FirstFile(listed, entry).ok());
   EXPECT_EQ(entry.name, "LISTED.ZIP");
   EXPECT_FALSE(entry.described);
   EXPECT_EQ(entry.size + entry.date + entry.time + entry.attribute, 0u);
-  ASSERT_TRUE(fs.FindNext(entry).ok());
+  ASSERT_TRUE(fs.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "NEW.ZIP");
   EXPECT_TRUE(entry.described);
   EXPECT_EQ(entry.size, 3u);
@@ -93,12 +92,12 @@ TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
 
 TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
   fs.AddFile("C:\\OLD.TXT", "kept");
-  DosResult<FileHandle> created = fs.Create("C:\\OLD.TXT");
+  DosResult<FileHandle> created = fs.OpenReport("C:\\OLD.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   fs.Close(created.value);
   EXPECT_EQ(fs.Contents("old.txt"), "kept");
 
-  created = fs.Create("NEW.TXT");
+  created = fs.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   EXPECT_EQ(fs.Write(created.value, std::string_view("ab")).value, 2u);
   ASSERT_EQ(fs.OpenHandles().size(), 1u);
@@ -106,12 +105,12 @@ TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
   fs.Close(created.value);
   EXPECT_TRUE(fs.OpenHandles().empty());
   EXPECT_EQ(fs.Contents("C:\\NEW.TXT"), "ab");
-  EXPECT_EQ(fs.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
 }
 
 TEST_F(MemoryFileSystemTest, WriteThatDoesNotFitTakesWhatFits) {
   fs.SetDiskCapacity(5);
-  FileHandle handle = fs.Create("R.TXT").value;
+  FileHandle handle = fs.OpenReport("R.TXT", ReportOpen::Create).value;
   EXPECT_EQ(fs.Write(handle, std::string_view("abc")).value, 3u);
   EXPECT_EQ(fs.Write(handle, std::string_view("defg")).value, 2u);
   EXPECT_EQ(fs.Write(handle, std::string_view("h")).value, 0u);
@@ -120,14 +119,14 @@ TEST_F(MemoryFileSystemTest, WriteThatDoesNotFitTakesWhatFits) {
 
 TEST_F(MemoryFileSystemTest, FaultFiresOnTheNthCallOnceOrFromThenOn) {
   fs.AddFile("A", "");
-  fs.FailCall(FsCall::Open, 2, DosError::SharingViolation);
+  fs.FailCall(FsCall::OpenListing, 2, DosError::SharingViolation);
   fs.FailCall(FsCall::Close, 2, DosError::InvalidHandle, FaultRepeat::FromThenOn);
   const DosError expected_open[] = {DosError::None, DosError::SharingViolation, DosError::None};
   for (DosError expected : expected_open) {
-    DosResult<FileHandle> opened = fs.Open("A", OpenAccess::Read);
+    DosResult<FileHandle> opened = fs.OpenListing("A");
     EXPECT_EQ(opened.error, expected);
   }
-  EXPECT_EQ(fs.CallCount(FsCall::Open), 3u);
+  EXPECT_EQ(fs.CallCount(FsCall::OpenListing), 3u);
   EXPECT_TRUE(fs.Close(5).ok());
   EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
   EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
@@ -152,10 +151,10 @@ TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
   fs.AddFile("C:\\RO.TXT", "", {.attribute = kAttrReadOnly});
   fs.AddFile("C:\\HELD.TXT", "");
   fs.MarkLockedByOther("held.txt");
-  EXPECT_EQ(fs.Open("", OpenAccess::Read).error, DosError::PathNotFound);
-  EXPECT_EQ(fs.Open("C:", OpenAccess::Read).error, DosError::PathNotFound);
-  EXPECT_EQ(fs.Open("RO.TXT", OpenAccess::Write).error, DosError::AccessDenied);
-  EXPECT_EQ(fs.Create("RO.TXT").error, DosError::AccessDenied);
+  EXPECT_EQ(fs.OpenListing("").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.OpenListing("C:").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::WriteOnly).error, DosError::AccessDenied);
+  EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::Create).error, DosError::AccessDenied);
   EXPECT_EQ(fs.SetCurrentDirectory("RO.TXT").error, DosError::PathNotFound);
   EXPECT_EQ(fs.GetCurrentDirectory(1).error, DosError::InvalidDrive);
   EXPECT_TRUE(fs.GetCurrentDirectory(3).ok());
@@ -169,12 +168,12 @@ TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
 TEST_F(MemoryFileSystemTest, DeviceWritesAreCapturedAndTakeNoDiskRoom) {
   fs.AddDevice("C:\\DEV\\LP");
   fs.SetDiskCapacity(0);
-  FileHandle handle = OpenOk("\\dev\\lp", OpenAccess::Write);
-  EXPECT_TRUE(fs.GetDeviceInformation(handle).character_device);
+  FileHandle handle = fs.OpenReport("\\dev\\lp", ReportOpen::WriteOnly).value;
+  EXPECT_TRUE(fs.Identify(handle).value.character_device);
   EXPECT_EQ(fs.Write(handle, std::string_view("echo")).value, 4u);
   EXPECT_EQ(fs.Contents("C:\\DEV\\LP"), "echo");
-  FileHandle file = fs.Create("F").value;
-  EXPECT_FALSE(fs.GetDeviceInformation(file).character_device);
+  FileHandle file = fs.OpenReport("F", ReportOpen::Create).value;
+  EXPECT_FALSE(fs.Identify(file).value.character_device);
   EXPECT_EQ(fs.Write(file, std::string_view("x")).value, 0u);
 }
 
@@ -185,7 +184,7 @@ TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
   for (std::uint32_t nth = 1;; ++nth) {
     MemoryFileSystem run;
     run.FailCall(FsCall::Write, nth, DosError::AccessDenied);
-    FileHandle handle = run.Create("R").value;
+    FileHandle handle = run.OpenReport("R", ReportOpen::Create).value;
     for (int i = 0; i < 3; ++i) run.Write(handle, std::string_view("ab"));
     if (run.FaultsFired() == 0) break;
     ++failed_runs;

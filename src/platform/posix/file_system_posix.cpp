@@ -34,18 +34,6 @@ namespace {
 // controlling terminal.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
-int AccessFlags(OpenAccess access) {
-  switch (access) {
-    case OpenAccess::Write:
-      return O_WRONLY;
-    case OpenAccess::ReadWrite:
-      return O_RDWR;
-    case OpenAccess::Read:
-      break;
-  }
-  return O_RDONLY;
-}
-
 // The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
 // ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
 long LockHolder(int fd) {
@@ -172,16 +160,10 @@ void PosixFileSystem::ReleaseGiven(FileHandle handle) noexcept {
 }
 
 DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
+                                                       posix::OpenedAs opened_as,
                                                        ErrnoContext context) {
-  if ((flags & O_ACCMODE) != O_RDONLY) {
-    if (const std::optional<int> given = NamedDescriptor(path)) {
-      return OpenGivenDescriptor(path, *given);
-    }
-  }
   // Opened without waiting, so that a fifo without its other end cannot hold the run where no
   // signal ends it; the wait for that end follows.
-  const posix::OpenedAs opened_as =
-      (flags & O_ACCMODE) == O_RDONLY ? posix::OpenedAs::Listing : posix::OpenedAs::Report;
   posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
   if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
   const int fd = opened.fd;
@@ -193,7 +175,9 @@ DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, in
   NoteOpened(fd, status.st_mode);
   try {
     // A fifo opened for reading waits for a writer, as a plain open does.
-    if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDONLY) AwaitReady(fd, POLLIN, *this);
+    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
+      AwaitReady(fd, POLLIN, *this);
+    }
   } catch (...) {
     Release(fd);
     throw;
@@ -218,15 +202,24 @@ bool PosixFileSystem::MayWait(FileHandle handle) const {
   return handle >= 0 && index < waits_.size() && waits_[index];
 }
 
-DosResult<FileHandle> PosixFileSystem::Open(std::string_view path, OpenAccess access) {
-  const ErrnoContext context =
-      access == OpenAccess::Read ? ErrnoContext::Open : ErrnoContext::OpenForWrite;
-  return OpenGuardedPath(path, AccessFlags(access), context);
+DosResult<FileHandle> PosixFileSystem::OpenListing(std::string_view path) {
+  return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
 }
 
-DosResult<FileHandle> PosixFileSystem::Create(std::string_view path) {
-  // No O_TRUNC: an existing file keeps its contents.
-  return OpenGuardedPath(path, O_RDWR | O_CREAT, ErrnoContext::Create);
+DosResult<FileHandle> PosixFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  if (const std::optional<int> given = NamedDescriptor(path)) {
+    return OpenGivenDescriptor(path, *given);
+  }
+  switch (how) {
+    case ReportOpen::Create:
+      // No O_TRUNC: an existing file keeps its contents.
+      return OpenGuardedPath(path, O_RDWR | O_CREAT, posix::OpenedAs::Report, ErrnoContext::Create);
+    case ReportOpen::WriteOnly:
+      return OpenGuardedPath(path, O_WRONLY, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
+    case ReportOpen::Existing:
+      break;
+  }
+  return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
 }
 
 DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
@@ -299,11 +292,7 @@ DosStatus PosixFileSystem::Lock(FileHandle handle) {
   if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
   const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
   if (error != DosError::LockViolation) return {error};
-  return {error, LockHolderReason(locked, DescribeOpenFile(handle))};
-}
-
-DeviceInfo PosixFileSystem::GetDeviceInformation(FileHandle handle) {
-  return {KindOf(handle) == DeviceKind::Character};
+  return {error, LockHolderReason(locked, NameOfOpenFile(handle))};
 }
 
 DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
@@ -314,8 +303,11 @@ DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 namespace {
 
 FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::uint64_t>(status.st_nlink)};
+  return {static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_nlink),
+          IsDevice(status.st_mode),
+          {}};
 }
 
 }  // namespace
@@ -324,7 +316,9 @@ DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
   struct stat status;
   if (fstat(handle, &status) != 0)
     return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
-  return {IdentityOf(status), DosError::None};
+  FileIdentity identity = IdentityOf(status);
+  identity.where = NameOfOpenFile(handle);
+  return {std::move(identity), DosError::None};
 }
 
 DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
@@ -337,7 +331,7 @@ DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
   return {IdentityOf(status), DosError::None};
 }
 
-std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
+std::string PosixFileSystem::NameOfOpenFile(FileHandle handle) {
   const std::string link = "/proc/self/fd/" + std::to_string(handle);
   std::string name(4096, '\0');
   const ssize_t length = readlink(link.c_str(), name.data(), name.size());
@@ -346,26 +340,16 @@ std::string PosixFileSystem::DescribeOpenFile(FileHandle handle) {
   return name;
 }
 
-DosStatus PosixFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                     const DetailsNotNeeded& skip_details, FindData& entry) {
-  const SearchPatternParts parts = ParseSearchPattern(pattern);
-  if (parts.error != DosError::None) return {parts.error};
-  std::string directory = ".";
-  const DosPathParts& named = parts.directory;
-  if (named.from_root || named.climbs > 0 || !named.names.empty()) {
-    DosResult<std::string> resolved = ResolveDosPath(named, PathTarget::Directory, *this);
-    if (!resolved.ok()) return {resolved.error, std::move(resolved.reason)};
-    directory = resolved.value;
-  }
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+DosStatus PosixFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
   if (fd < 0) {
     return {
         DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
   }
-  return walk_.Start(fd, parts.name, attribute, skip_details, entry);
+  return walk_.Start(fd, skip_details, entry);
 }
 
-DosStatus PosixFileSystem::FindNext(FindData& entry) {
+DosStatus PosixFileSystem::NextFile(FindData& entry) {
   return walk_.Next(entry);
 }
 

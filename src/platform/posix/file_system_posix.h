@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
+#include "platform/posix/guarded_open_posix.h"
 
 namespace velto {
 
@@ -21,8 +22,9 @@ class PosixFileSystem : public FileSystem {
 
   PosixFileSystem() : walk_(*this) {}
 
-  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
-  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<FileHandle> OpenListing(std::string_view path) override;
+  // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   // Takes everything it can; a full disk (or a file at its size limit) ends the count early
   // without an error.
@@ -34,17 +36,14 @@ class PosixFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   // ftruncate.
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
+  // Where: the name /proc gives the open descriptor.
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  // The name /proc gives the open descriptor.
-  std::string DescribeOpenFile(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   // There is only drive C:, so every number keeps it current.
@@ -53,10 +52,11 @@ class PosixFileSystem : public FileSystem {
   DosStatus SetCurrentDirectory(std::string_view path) override;
 
  private:
-  // Opens the DOS path with `flags` by the rules of an upload directory (OpenGuarded),
-  // refusing directories, block devices and sockets; waits for a fifo's writer. A report path
-  // that names a descriptor given to the process goes to OpenGivenDescriptor.
-  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, ErrnoContext context);
+  // Opens the DOS path with `flags` by the rules of an upload directory for the listing or the
+  // report (OpenGuarded), refusing directories, block devices and sockets; a listing that is a
+  // fifo waits for its writer.
+  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
+                                        ErrnoContext context);
   // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
   // socket or a character device through a copy of it, as a device; a regular file opened
   // anew for reading and writing, as a report file, with the lock taken on the descriptor
@@ -73,6 +73,8 @@ class PosixFileSystem : public FileSystem {
   void ReleaseGiven(FileHandle handle) noexcept;
   // The DOS answer to the errno of a failed call; raises a device failure instead.
   DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const;
+  // The name /proc gives the open descriptor, or empty.
+  static std::string NameOfOpenFile(FileHandle handle);
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle);
 

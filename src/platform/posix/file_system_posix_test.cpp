@@ -35,7 +35,7 @@ class PosixFileSystemTest : public ::testing::Test {
 
   // The whole contents of the file that `path` opens, or the open's error as text.
   std::string ContentsOrError(const std::string& path) {
-    const DosResult<FileHandle> open = fs_.Open(path, OpenAccess::Read);
+    const DosResult<FileHandle> open = fs_.OpenListing(path);
     if (!open.ok()) return "error " + std::to_string(static_cast<int>(open.error));
     std::string contents;
     char buffer[64];
@@ -104,7 +104,7 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
   tree_.File("up/files.bbs", "a");
   tree_.File("up/FILES.BBS", "b");
-  const DosResult<FileHandle> two = fs_.Open("UP\\TWO.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> two = fs_.OpenReport("UP\\TWO.TXT", ReportOpen::Existing);
   EXPECT_EQ(two.error, DosError::AccessDenied);
   EXPECT_EQ(two.reason,
             tree_.Path("up/TWO.TXT") +
@@ -112,7 +112,7 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
   EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
   EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
-  const DosResult<FileHandle> several = fs_.Open("up\\Files.Bbs", OpenAccess::Read);
+  const DosResult<FileHandle> several = fs_.OpenListing("up\\Files.Bbs");
   EXPECT_EQ(several.reason, tree_.Path("up/Files.Bbs") +
                                 ": refused: several names match ignoring case: "
                                 "FILES.BBS files.bbs");
@@ -130,10 +130,10 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
 
-  EXPECT_EQ(fs_.Open("SUB", OpenAccess::Read).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.Open("SUB", OpenAccess::ReadWrite).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.Create("SUB").error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.Open("SOCK", OpenAccess::Write).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenListing("SUB").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport("SUB", ReportOpen::Existing).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport("SUB", ReportOpen::Create).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport("SOCK", ReportOpen::WriteOnly).error, DosError::AccessDenied);
   close(sock);
 
   const struct {
@@ -142,9 +142,9 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
   } opened[] = {{"PLAIN", false}, {"PIPE", true}, {"C:\\DEV\\NULL", true}};
   for (const auto& c : opened) {
     SCOPED_TRACE(c.path);
-    const DosResult<FileHandle> open = fs_.Open(c.path, OpenAccess::ReadWrite);
+    const DosResult<FileHandle> open = fs_.OpenReport(c.path, ReportOpen::Existing);
     ASSERT_TRUE(open.ok());
-    EXPECT_EQ(fs_.GetDeviceInformation(open.value).character_device, c.character_device);
+    EXPECT_EQ(fs_.Identify(open.value).value.character_device, c.character_device);
     EXPECT_TRUE(fs_.Commit(open.value).ok());  // a fifo or /dev/null cannot sync: no failure
     EXPECT_TRUE(fs_.Close(open.value).ok());
   }
@@ -153,27 +153,27 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
 
 TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {
   tree_.File("report.txt", "kept contents");
-  const DosResult<FileHandle> existing = fs_.Create("REPORT.TXT");
+  const DosResult<FileHandle> existing = fs_.OpenReport("REPORT.TXT", ReportOpen::Create);
   ASSERT_TRUE(existing.ok());
   EXPECT_EQ(fs_.Seek(existing.value, 0, SeekOrigin::End).value, 13u);
   fs_.Close(existing.value);
   EXPECT_EQ(tree_.Contents("report.txt"), "kept contents");
   EXPECT_FALSE(std::filesystem::exists(tree_.Path("REPORT.TXT")));
 
-  const DosResult<FileHandle> created = fs_.Create("NEW.TXT");
+  const DosResult<FileHandle> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string bytes = "line\r\n";
   EXPECT_EQ(fs_.Write(created.value, bytes).value, bytes.size());
   fs_.Close(created.value);
   EXPECT_EQ(tree_.Contents("NEW.TXT"), bytes);  // made under the name as written
 
-  EXPECT_EQ(fs_.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, LockIsRefusedWhileAnotherOpenFileHoldsIt) {
   tree_.File("report.txt", "");
-  const DosResult<FileHandle> first = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
-  const DosResult<FileHandle> second = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  const DosResult<FileHandle> second = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_TRUE(fs_.Lock(first.value).ok());
   EXPECT_EQ(fs_.Lock(second.value).error, DosError::LockViolation);
@@ -183,7 +183,7 @@ TEST_F(PosixFileSystemTest, LockIsRefusedWhileAnotherOpenFileHoldsIt) {
 }
 
 TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
-  const DosResult<FileHandle> full = fs_.Open("C:\\dev\\full", OpenAccess::Write);
+  const DosResult<FileHandle> full = fs_.OpenReport("C:\\dev\\full", ReportOpen::WriteOnly);
   ASSERT_TRUE(full.ok());
   const std::string bytes(512, 'x');
   const DosResult<std::size_t> written = fs_.Write(full.value, bytes);
@@ -252,11 +252,13 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
     PosixFileSystem fs;
     if (fs.SetCurrentDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
-    if (fs.Open("CLOSED\\ANY", OpenAccess::Read).error != DosError::AccessDenied) _exit(2);
-    if (fs.Open("READONLY.TXT", OpenAccess::ReadWrite).error != DosError::AccessDenied) _exit(3);
-    if (fs.Open("READONLY.TXT", OpenAccess::Write).error != DosError::AccessDenied) _exit(4);
-    if (fs.Create("READONLY.TXT").error != DosError::AccessDenied) _exit(5);
-    if (!fs.Open("READONLY.TXT", OpenAccess::Read).ok()) _exit(6);
+    if (fs.OpenListing("CLOSED\\ANY").error != DosError::AccessDenied) _exit(2);
+    if (fs.OpenReport("READONLY.TXT", ReportOpen::Existing).error != DosError::AccessDenied)
+      _exit(3);
+    if (fs.OpenReport("READONLY.TXT", ReportOpen::WriteOnly).error != DosError::AccessDenied)
+      _exit(4);
+    if (fs.OpenReport("READONLY.TXT", ReportOpen::Create).error != DosError::AccessDenied) _exit(5);
+    if (!fs.OpenListing("READONLY.TXT").ok()) _exit(6);
     _exit(0);
   }
   int status = 0;

@@ -122,12 +122,10 @@ std::string_view DirectoryWalk::Spelled(const Entry& entry) const {
   return entry.look_alike ? Name(entry) : std::string_view();
 }
 
-void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_view pattern,
-                         std::string& given) {
+void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string& given) {
   if (name == "." || name == "..") return;
-  if (!MatchesSearchAttribute(KnownAttributes(name, type), attribute_)) return;
+  if (!IsOrdinaryEntry(KnownAttributes(name, type))) return;
   given = NameAsGiven(name);
-  if (!MatchesPattern(pattern, given)) return;
   const bool differs = given != name;
   Entry entry{};
   entry.offset = names_.size();
@@ -144,7 +142,7 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string_
   entries_.push_back(entry);
 }
 
-void DirectoryWalk::ReadDirectory(std::string_view pattern) {
+void DirectoryWalk::ReadDirectory() {
   // Left unfilled: the kernel writes only as much of it as a small directory needs, so a run
   // on a board of a few thousand files neither clears nor faults in the whole buffer.
   const auto buffer = std::make_unique_for_overwrite<char[]>(kDirectoryBuffer);
@@ -162,7 +160,7 @@ void DirectoryWalk::ReadDirectory(std::string_view pattern) {
     }
     for (ssize_t at = 0; at < got;) {
       const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + at);
-      Keep(record->d_name, record->d_type, pattern, given);
+      Keep(record->d_name, record->d_type, given);
       at += record->d_reclen;
     }
   }
@@ -206,15 +204,13 @@ void DirectoryWalk::Sort() {
       [this](std::size_t i) { entries_[i].look_alike = 1; });
 }
 
-DosStatus DirectoryWalk::Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
-                               const DetailsNotNeeded& skip_details, FindData& entry) {
+DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_details,
+                               FindData& entry) {
   End();
   directory_fd_ = directory_fd;
-  attribute_ = attribute;
   skip_details_ = skip_details;
-  const std::string upper_pattern = NameAsGiven(pattern);
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
-  ReadDirectory(upper_pattern);
+  ReadDirectory();
   if (failure_ != DosError::None) {
     const DosError failure = failure_;
     End();
@@ -239,10 +235,9 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
     failure_ = DosError::PathNotFound;
     return false;
   }
-  // Gone since it was read, or a link leading nowhere: the link itself is a system entry.
-  if ((attribute_ & kAttrSystem) == 0) return false;
-  return statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &status) ==
-         0;
+  // Gone since it was read, or a link leading nowhere (the link itself a system entry): no
+  // ordinary file.
+  return false;
 }
 
 bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
@@ -255,7 +250,7 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
     attributes |= kAttrSystem;
   }
   if ((status.stx_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-  if (!MatchesSearchAttribute(attributes, attribute_)) return false;
+  if (!IsOrdinaryEntry(attributes)) return false;
   const DosStamp stamp = times_.Convert(status.stx_mtime.tv_sec);
   found.described = true;
   found.attribute = attributes;

@@ -1,5 +1,5 @@
 #pragma once
-// Find First / Find Next over a POSIX directory: read once, names kept compactly, sorted once
+// The walk of the ordinary files of a POSIX directory: read once, names kept compactly, sorted once
 // by the name as given; an entry's status is read when the walk reaches it, and only where
 // the read's type does not settle it or the caller needs its details.
 
@@ -16,9 +16,10 @@ struct statx;
 
 namespace velto::posix {
 
-// One search under way. Entry attributes: hidden for a name beginning with ".", directory,
+// One walk under way. Entry attributes: hidden for a name beginning with ".", directory,
 // system for whatever is not a regular file or directory after following links (devices,
-// fifos, sockets, broken links), read-only when the owner may not write.
+// fifos, sockets, broken links), read-only when the owner may not write; only the ordinary
+// files are delivered.
 class DirectoryWalk {
  public:
   explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
@@ -26,14 +27,12 @@ class DirectoryWalk {
   DirectoryWalk(const DirectoryWalk&) = delete;
   DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
-  // Takes over `directory_fd`, reads the whole directory, and delivers the first entry that
-  // matches `pattern` and `attribute`; NoMoreFiles when none does. Entries that
-  // `skip_details` names go undescribed when their type is known from the read. A directory
-  // that cannot be read (removed since it was opened: PathNotFound) is refused, not walked as
-  // far as it went.
-  DosStatus Start(int directory_fd, std::string_view pattern, std::uint16_t attribute,
-                  const DetailsNotNeeded& skip_details, FindData& entry);
-  // The next matching entry; NoMoreFiles at the end and when no search is under way,
+  // Takes over `directory_fd`, reads the whole directory, and delivers its first ordinary file
+  // (IsOrdinaryEntry); NoMoreFiles when there is none. Entries that `skip_details` names go
+  // undescribed when their type is known from the read. A directory that cannot be read
+  // (removed since it was opened: PathNotFound) is refused, not walked as far as it went.
+  DosStatus Start(int directory_fd, const DetailsNotNeeded& skip_details, FindData& entry);
+  // The next ordinary file; NoMoreFiles at the end and when no walk is under way,
   // PathNotFound when the directory has been removed meanwhile.
   DosStatus Next(FindData& entry);
 
@@ -51,14 +50,13 @@ class DirectoryWalk {
     std::uint64_t look_alike : 1;  // another entry's name equals this one's ignoring case
   };
 
-  void ReadDirectory(std::string_view pattern);
+  void ReadDirectory();
   // The length of the start that the names as given all share.
   std::size_t CommonPrefixLength() const;
   // Sorts the entries by the name as given, then by the name itself, and marks the
   // look-alikes.
   void Sort();
-  void Keep(std::string_view name, unsigned char type, std::string_view pattern,
-            std::string& given);
+  void Keep(std::string_view name, unsigned char type, std::string& given);
   std::string_view Name(const Entry& entry) const;
   std::string_view Given(const Entry& entry) const;
   // The name as spelled for a look-alike, empty for every other entry (FindData::spelled).
@@ -73,7 +71,6 @@ class DirectoryWalk {
 
   const CriticalErrorSink& sink_;
   int directory_fd_ = -1;
-  std::uint16_t attribute_ = 0;
   DetailsNotNeeded skip_details_;
   std::vector<char> names_;
   std::vector<Entry> entries_;

@@ -56,21 +56,21 @@ class DirectoryWalkTest : public ::testing::Test {
     tzset();
   }
 
-  // Every entry of one search, in the order delivered.
-  std::vector<FindData> Walk(const std::string& pattern, std::uint16_t attribute) {
+  // Every entry of one walk, in the order delivered.
+  std::vector<FindData> Walk() {
     std::vector<FindData> all;
     FindData entry;
-    DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry);
+    DosStatus status = fs_.FirstFile({}, entry);
     while (status.ok()) {
       all.push_back(entry);
-      status = fs_.FindNext(entry);
+      status = fs_.NextFile(entry);
     }
     EXPECT_EQ(status.error, DosError::NoMoreFiles);
     return all;
   }
-  std::vector<Found> Names(const std::string& pattern, std::uint16_t attribute) {
+  std::vector<Found> Names() {
     std::vector<Found> names;
-    for (const FindData& entry : Walk(pattern, attribute)) {
+    for (const FindData& entry : Walk()) {
       names.push_back({entry.name, entry.attribute});
     }
     return names;
@@ -112,15 +112,15 @@ TEST_F(DirectoryWalkTest, OrdinaryFilesOnlyInByteOrderOfTheNameAsGiven) {
                                        {"CASE", 0},
                                        {"LINK", 0},
                                        {"RO", kAttrReadOnly}};
-  EXPECT_EQ(Names("*.*", 0), expected);
+  EXPECT_EQ(Names(), expected);
 
-  const std::vector<FindData> walked = Walk("*.*", 0);
+  const std::vector<FindData> walked = Walk();
   ASSERT_EQ(walked.size(), expected.size());
   EXPECT_EQ(walked[5].size, 5u);  // the link's target
 
   // The walk has ended: Find Next stays at the end.
   FindData entry;
-  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
 }
 
 // Enough names to be ordered by their bytes in buckets: names that share a long start, names
@@ -144,7 +144,7 @@ TEST_F(DirectoryWalkTest, ManyNamesInTheOrderOfAPlainSort) {
   }
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> walked;
-  for (const FindData& entry : Walk("*.*", 0)) walked.push_back(entry.name);
+  for (const FindData& entry : Walk()) walked.push_back(entry.name);
   ASSERT_EQ(walked.size(), expected.size());
   for (std::size_t at = 0; at < walked.size(); ++at) {
     ASSERT_EQ(walked[at], expected[at].first) << "at " << at;
@@ -165,8 +165,7 @@ TEST_F(DirectoryWalkTest, LookAlikesComeWithTheirSpelling) {
   };
   std::vector<std::string> walked;
   FindData entry;
-  for (DosStatus found = fs_.FindFirst("*.*", 0, listed, entry); found.ok();
-       found = fs_.FindNext(entry)) {
+  for (DosStatus found = fs_.FirstFile(listed, entry); found.ok(); found = fs_.NextFile(entry)) {
     walked.push_back(entry.name + "/" + entry.spelled);
   }
   const std::vector<std::string> expected = {"GOOD.ZIP/GOOD.ZIP", "GOOD.ZIP/Good.Zip",
@@ -175,20 +174,14 @@ TEST_F(DirectoryWalkTest, LookAlikesComeWithTheirSpelling) {
   EXPECT_EQ(asked, expected);
 }
 
-TEST_F(DirectoryWalkTest, SearchAttributeAddsHiddenSystemAndDirectoryEntries) {
+TEST_F(DirectoryWalkTest, HiddenSystemAndDirectoryEntriesAreLeftOut) {
   tree_.File(".hidden", "");
   tree_.File("plain", "");
   tree_.Directory("sub");
   ASSERT_EQ(mkfifo(tree_.Path("pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink("nowhere", tree_.Path("dead"));
-  const std::vector<Found> everything = {{".HIDDEN", kAttrHidden},
-                                         {"DEAD", kAttrSystem},
-                                         {"PIPE", kAttrSystem},
-                                         {"PLAIN", 0},
-                                         {"SUB", kAttrDirectory}};
-  EXPECT_EQ(Names("*.*", kAttrHidden | kAttrSystem | kAttrDirectory), everything);
-  const std::vector<Found> directories = {{"PLAIN", 0}, {"SUB", kAttrDirectory}};
-  EXPECT_EQ(Names("*.*", kAttrDirectory), directories);
+  std::filesystem::create_symlink("sub", tree_.Path("to-sub"));
+  EXPECT_EQ(Names(), (std::vector<Found>{{"PLAIN", 0}}));
 }
 
 TEST_F(DirectoryWalkTest, NameAsGivenShowsOddBytesAndCutsNothing) {
@@ -199,7 +192,7 @@ TEST_F(DirectoryWalkTest, NameAsGivenShowsOddBytesAndCutsNothing) {
   tree_.File("\xc3\xa9t\xc3\xa9", "");  // bytes of 128 and above stay as they are
   const std::vector<Found> expected = {
       {"DEL?", 0}, {"MIXED.TXT", 0}, {"TAB?HERE", 0}, {"X?Y", 0}, {"\xc3\xa9T\xc3\xa9", 0}};
-  EXPECT_EQ(Names("*.*", 0), expected);
+  EXPECT_EQ(Names(), expected);
 }
 
 // A C1 control, in UTF-8 or as a stray byte, shows as one "?" and sorts by that form: "A?C"
@@ -212,7 +205,7 @@ TEST_F(DirectoryWalkTest, C1ControlsShowAsOneQuestionMarkEach) {
   tree_.File("ab", "");
   tree_.File("z\x85\x9f", "");
   const std::vector<Found> expected = {{"A?C", 0}, {"AB", 0}, {"Z??", 0}};
-  EXPECT_EQ(Names("*.*", 0), expected);
+  EXPECT_EQ(Names(), expected);
 }
 
 // The directory walked removed under the run (its working directory) is gone, not empty.
@@ -221,7 +214,7 @@ TEST_F(DirectoryWalkTest, RemovedDirectoryIsPathNotFound) {
   ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
   ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("*.*", 0, {}, entry).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::PathNotFound);
 }
 
 TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
@@ -248,7 +241,7 @@ TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
     SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
     SetZone(c.zone);
     SetModified("file", c.seconds);
-    const std::vector<FindData> walked = Walk("*.*", 0);
+    const std::vector<FindData> walked = Walk();
     ASSERT_EQ(walked.size(), 1u);
     EXPECT_EQ(walked[0].date, c.date);
     EXPECT_EQ(walked[0].time, c.time);
@@ -259,13 +252,13 @@ TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
   const std::uint64_t five_gib = 5ull << 30;
   tree_.File("big", "");
   std::filesystem::resize_file(tree_.Path("big"), five_gib);  // sparse
-  const std::vector<FindData> walked = Walk("*.*", 0);
+  const std::vector<FindData> walked = Walk();
   ASSERT_EQ(walked.size(), 1u);
   EXPECT_EQ(walked[0].size, five_gib);
 }
 
-// The directory is read whole at Find First, so files removed afterwards show which entries
-// still had a status call to come: a listed file of a known type has none and is delivered
+// The directory is read whole at the walk's first file, so files removed afterwards show which
+// entries still had a status call to come: a listed file of a known type has none and is delivered
 // all the same, an unlisted one is left out as before.
 TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   tree_.File("a-first", "1");
@@ -280,12 +273,12 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   };
   std::vector<FindData> walked;
   FindData entry;
-  DosStatus status = fs_.FindFirst("*.*", 0, listed, entry);
+  DosStatus status = fs_.FirstFile(listed, entry);
   std::filesystem::remove(tree_.Path("gone-listed"));
   std::filesystem::remove(tree_.Path("gone-new"));
   while (status.ok()) {
     walked.push_back(entry);
-    status = fs_.FindNext(entry);
+    status = fs_.NextFile(entry);
   }
   ASSERT_EQ(walked.size(), 5u);
   const struct {
@@ -307,17 +300,18 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   EXPECT_NE(walked[4].date, 0);
 }
 
-TEST_F(DirectoryWalkTest, PatternMayBeLedByAPath) {
+TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");
   tree_.File("Sub/two.txt", "");
   tree_.File("top.txt", "");
-  EXPECT_EQ(Names("SUB\\*.*", 0), (std::vector<Found>{{"ONE.BBS", 0}, {"TWO.TXT", 0}}));
-  EXPECT_EQ(Names("C:*.TXT", 0), (std::vector<Found>{{"TOP.TXT", 0}}));
-  EXPECT_EQ(Names("sub/*.bbs", 0), (std::vector<Found>{{"ONE.BBS", 0}}));
+  EXPECT_EQ(Names(), (std::vector<Found>{{"TOP.TXT", 0}}));
+  ASSERT_EQ(chdir(tree_.Path("Sub").c_str()), 0);
+  EXPECT_EQ(Names(), (std::vector<Found>{{"ONE.BBS", 0}, {"TWO.TXT", 0}}));
+  tree_.Directory("Empty");
+  ASSERT_EQ(chdir(tree_.Path("Empty").c_str()), 0);
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("MISSING\\*.*", 0, {}, entry).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.FindFirst("*.ZIP", 0, {}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::NoMoreFiles);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino),
-                      static_cast<std::uint64_t>(status.st_nlink)};
+                      static_cast<std::uint64_t>(status.st_nlink),
+                      false,
+                      {}};
 }
 
 // The folder a path's last component lies in: "." for a bare name, "/" for one at the root.

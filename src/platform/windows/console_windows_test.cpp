@@ -210,9 +210,9 @@ TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
   ThrowingHandler handler;
   file_system.SetCriticalErrorHandler(&handler);
   const DosResult<FileHandle> opened =
-      file_system.Open("C:\\NO\\SUCH\\DIRECTORY\\con.txt", OpenAccess::ReadWrite);
+      file_system.OpenReport("C:\\NO\\SUCH\\DIRECTORY\\con.txt", ReportOpen::Existing);
   ASSERT_TRUE(opened.ok());
-  EXPECT_TRUE(file_system.GetDeviceInformation(opened.value).character_device);
+  EXPECT_TRUE(file_system.Identify(opened.value).value.character_device);
   EXPECT_EQ(file_system.Write(opened.value, std::string_view("REPORT LINE\r\n")).value, 13u);
   EXPECT_TRUE(file_system.Close(opened.value).ok());
   EXPECT_EQ(Row(5, 1, 11), L"REPORT LINE");

@@ -22,12 +22,14 @@ DosStatus WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 DosResult<FileIdentity> WindowsFileSystem::Identify(FileHandle handle) {
   void* native = Native(handle);
   if (native == nullptr) return {{}, DosError::InvalidHandle};
+  // A console, a pipe or NUL is told as a device and no more; where is never told here.
+  if (KindOf(native) == DeviceKind::Character) return {{0, 0, 0, true, {}}, DosError::None};
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(native, &info)) {
     return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
   }
   const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return {{info.dwVolumeSerialNumber, index, info.nNumberOfLinks}, DosError::None};
+  return {{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}}, DosError::None};
 }
 
 // Opened for no access at all and sharing everything, so that no open of the run's is in the
@@ -40,11 +42,6 @@ DosResult<FileIdentity> WindowsFileSystem::IdentifyPath(std::string_view path) {
   const DosResult<FileIdentity> identity = Identify(opened.value);
   Release(opened.value);
   return identity;
-}
-
-// Not told on Windows: the message names no other file.
-std::string WindowsFileSystem::DescribeOpenFile(FileHandle) {
-  return {};
 }
 
 }  // namespace velto

@@ -93,18 +93,6 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
-DWORD AccessRights(OpenAccess access) {
-  switch (access) {
-    case OpenAccess::Write:
-      return GENERIC_WRITE;
-    case OpenAccess::ReadWrite:
-      return GENERIC_READ | GENERIC_WRITE;
-    case OpenAccess::Read:
-      break;
-  }
-  return GENERIC_READ;
-}
-
 }  // namespace
 
 WindowsFileSystem::~WindowsFileSystem() {
@@ -135,10 +123,6 @@ DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::ui
                                                   ErrnoContext context) {
   path = path.substr(0, path.find('\0'));
   if (path.empty()) return {-1, DosError::PathNotFound};
-  if (context != ErrnoContext::Open) {
-    const std::string device = windows::DosDeviceName(path);
-    if (!device.empty()) return OpenDevice(device);
-  }
   // Never a directory: without backup semantics Windows refuses to open one.
   HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -174,18 +158,26 @@ FileHandle WindowsFileSystem::Keep(void* native, std::string device) {
   return kFirstHandle + static_cast<FileHandle>(handles_.size() - 1);
 }
 
-DosResult<FileHandle> WindowsFileSystem::Open(std::string_view path, OpenAccess access) {
-  if (access == OpenAccess::Read) {
-    return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    OPEN_EXISTING, ErrnoContext::Open);
-  }
-  return OpenWith(path, AccessRights(access), FILE_SHARE_READ, OPEN_EXISTING,
-                  ErrnoContext::OpenForWrite);
+DosResult<FileHandle> WindowsFileSystem::OpenListing(std::string_view path) {
+  return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING, ErrnoContext::Open);
 }
 
-DosResult<FileHandle> WindowsFileSystem::Create(std::string_view path) {
-  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                  ErrnoContext::Create);
+DosResult<FileHandle> WindowsFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
+  if (!device.empty()) return OpenDevice(device);
+  switch (how) {
+    case ReportOpen::Create:
+      return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                      ErrnoContext::Create);
+    case ReportOpen::WriteOnly:
+      return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                      ErrnoContext::OpenForWrite);
+    case ReportOpen::Existing:
+      break;
+  }
+  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                  ErrnoContext::OpenForWrite);
 }
 
 DosResult<std::size_t> WindowsFileSystem::Read(FileHandle handle, std::span<char> buffer) {
@@ -275,26 +267,11 @@ DosStatus WindowsFileSystem::Lock(FileHandle handle) {
   return {};
 }
 
-DeviceInfo WindowsFileSystem::GetDeviceInformation(FileHandle handle) {
-  void* native = Native(handle);
-  return {native != nullptr && KindOf(native) == DeviceKind::Character};
+DosStatus WindowsFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
+  return walk_.Start(skip_details, entry);
 }
 
-DosStatus WindowsFileSystem::FindFirst(std::string_view pattern, std::uint16_t attribute,
-                                       const DetailsNotNeeded& skip_details, FindData& entry) {
-  pattern = pattern.substr(0, pattern.find('\0'));
-  // A path may lead the pattern; the wildcards stand only in its last component.
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  std::wstring directory;
-  if (cut != std::string_view::npos) {
-    directory = FullPath(Widen(pattern.substr(0, cut + 1)));
-    if (directory.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
-  }
-  return walk_.Start(directory, name, attribute, skip_details, entry);
-}
-
-DosStatus WindowsFileSystem::FindNext(FindData& entry) {
+DosStatus WindowsFileSystem::NextFile(FindData& entry) {
   return walk_.Next(entry);
 }
 

@@ -23,13 +23,12 @@ class WindowsFileSystem : public FileSystem {
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
-  // Reading shares the file with every other user; writing lets others read only, so that a
-  // second run on the same report is refused with a sharing violation. Opened for writing, a
-  // path whose last component is a DOS device name (PRN, C:\BBS\CON.TXT) is that device; one
-  // that cannot be opened fails as a device that is not ready.
-  DosResult<FileHandle> Open(std::string_view path, OpenAccess access) override;
-  // Opens or creates, never shortens; shared like an open for writing.
-  DosResult<FileHandle> Create(std::string_view path) override;
+  DosResult<FileHandle> OpenListing(std::string_view path) override;
+  // The report lets others read only, so that a second run on the same report is refused with
+  // a sharing violation. A path whose last component is a DOS device name (PRN,
+  // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
+  // ready.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   // Takes everything it can; a full disk ends the count early without an error.
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
@@ -40,16 +39,13 @@ class WindowsFileSystem : public FileSystem {
   DosStatus Commit(FileHandle handle) override;
   // The open's sharing already keeps every other writer out: nothing more to hold.
   DosStatus Lock(FileHandle handle) override;
-  DeviceInfo GetDeviceInformation(FileHandle handle) override;
   // SetEndOfFile at the size (file_identity_windows.cpp, with the three below).
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
   DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  std::string DescribeOpenFile(FileHandle handle) override;
 
-  DosStatus FindFirst(std::string_view pattern, std::uint16_t attribute,
-                      const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus FindNext(FindData& entry) override;
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
+  DosStatus NextFile(FindData& entry) override;
 
   std::uint8_t GetCurrentDrive() override;
   // Makes the drive current in its own current directory; a drive that does not exist, or

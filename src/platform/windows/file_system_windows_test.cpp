@@ -46,12 +46,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
   void TearDown() override { SetCurrentDirectoryW(start_.c_str()); }
 
-  // The names FindFirst and FindNext deliver for `pattern` and `attribute`, in order.
-  std::vector<std::string> Walk(const std::string& pattern, std::uint16_t attribute) {
+  // The names FirstFile and NextFile deliver, in order.
+  std::vector<std::string> Walk() {
     std::vector<std::string> names;
     FindData entry;
-    for (DosStatus status = fs_.FindFirst(pattern, attribute, {}, entry); status.ok();
-         status = fs_.FindNext(entry)) {
+    for (DosStatus status = fs_.FirstFile({}, entry); status.ok(); status = fs_.NextFile(entry)) {
       names.push_back(entry.name);
     }
     return names;
@@ -78,11 +77,7 @@ TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
   SetAttributes("hidden.txt", FILE_ATTRIBUTE_HIDDEN);
   SetAttributes("system.txt", FILE_ATTRIBUTE_SYSTEM);
 
-  EXPECT_EQ(Walk("*.*", 0), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
-  EXPECT_EQ(Walk("*.*", kAttrHidden | kAttrSystem | kAttrDirectory),
-            (std::vector<std::string>{"ALPHA.TXT", "HIDDEN.TXT", "LOCKED.TXT", "SUB", "SYSTEM.TXT",
-                                      "ZETA.TXT"}));
-  EXPECT_EQ(Walk("Z*.*", 0), (std::vector<std::string>{"ZETA.TXT"}));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"ALPHA.TXT", "LOCKED.TXT", "ZETA.TXT"}));
   SetAttributes("locked.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -92,26 +87,26 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
   tree_.File("readonly", "1");
   SetAttributes("readonly", FILE_ATTRIBUTE_READONLY);
   FindData entry;
-  ASSERT_TRUE(fs_.FindFirst("*.*", 0, {}, entry).ok());
+  ASSERT_TRUE(fs_.FirstFile({}, entry).ok());
   EXPECT_EQ(entry.name, "A LONG NAME, WITH BLANKS.TEXT");
   EXPECT_EQ(entry.size, 70000u);
   EXPECT_EQ(entry.attribute & kAttrReadOnly, 0);
-  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  ASSERT_TRUE(fs_.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "READONLY");
   EXPECT_EQ(entry.attribute & kAttrReadOnly, kAttrReadOnly);
-  ASSERT_TRUE(fs_.FindNext(entry).ok());
+  ASSERT_TRUE(fs_.NextFile(entry).ok());
   EXPECT_EQ(entry.name, "R\xC3\xA9SUM\xC3\xA9.DOC");
   EXPECT_EQ(entry.size, 0u);
-  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
   SetAttributes("readonly", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
   tree_.Directory("EMPTY");
   FindData entry;
-  EXPECT_EQ(fs_.FindFirst("EMPTY\\*.*", 0, {}, entry).error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs_.FindFirst("NOPE\\*.*", 0, {}, entry).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.FindNext(entry).error, DosError::NoMoreFiles);
+  ASSERT_TRUE(SetCurrentDirectoryW(tree_.NativePath("EMPTY").c_str()));
+  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
 }
 
 TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
@@ -129,7 +124,7 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
 }
 
 TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
-  const DosResult<FileHandle> created = fs_.Create("NEW.TXT");
+  const DosResult<FileHandle> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string text = "line\r\n";
   EXPECT_EQ(fs_.Write(created.value, text).value, text.size());
@@ -138,20 +133,20 @@ TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
   EXPECT_EQ(fs_.Seek(created.value, 2, SeekOrigin::Start).value, 2u);
   char buffer[16];
   EXPECT_EQ(fs_.Read(created.value, buffer).value, 4u);
-  EXPECT_FALSE(fs_.GetDeviceInformation(created.value).character_device);
+  EXPECT_FALSE(fs_.Identify(created.value).value.character_device);
   EXPECT_TRUE(fs_.Close(created.value).ok());
   EXPECT_EQ(fs_.Close(created.value).error, DosError::InvalidHandle);
   // Create never shortens an existing file.
-  const DosResult<FileHandle> again = fs_.Create(tree_.Path("new.txt"));
+  const DosResult<FileHandle> again = fs_.OpenReport(tree_.Path("new.txt"), ReportOpen::Create);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(fs_.Close(again.value).ok());
   EXPECT_EQ(tree_.Contents("NEW.TXT"), text);
 }
 
 TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
-  const DosResult<FileHandle> nul = fs_.Open("NUL", OpenAccess::Write);
+  const DosResult<FileHandle> nul = fs_.OpenReport("NUL", ReportOpen::WriteOnly);
   ASSERT_TRUE(nul.ok());
-  EXPECT_TRUE(fs_.GetDeviceInformation(nul.value).character_device);
+  EXPECT_TRUE(fs_.Identify(nul.value).value.character_device);
   EXPECT_TRUE(fs_.Commit(nul.value).ok());
   EXPECT_TRUE(fs_.Close(nul.value).ok());
 }
@@ -159,16 +154,16 @@ TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
 TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   tree_.File("REPORT.TXT", "old\r\n");
   WindowsFileSystem other;
-  const DosResult<FileHandle> first = fs_.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok());
   EXPECT_TRUE(fs_.Lock(first.value).ok());
-  EXPECT_EQ(other.Open("report.txt", OpenAccess::ReadWrite).error, DosError::SharingViolation);
-  EXPECT_EQ(other.Create("REPORT.TXT").error, DosError::SharingViolation);
-  const DosResult<FileHandle> reader = other.Open("REPORT.TXT", OpenAccess::Read);
+  EXPECT_EQ(other.OpenReport("report.txt", ReportOpen::Existing).error, DosError::SharingViolation);
+  EXPECT_EQ(other.OpenReport("REPORT.TXT", ReportOpen::Create).error, DosError::SharingViolation);
+  const DosResult<FileHandle> reader = other.OpenListing("REPORT.TXT");
   EXPECT_TRUE(reader.ok());
   other.Close(reader.value);
   fs_.Close(first.value);
-  const DosResult<FileHandle> after = other.Open("REPORT.TXT", OpenAccess::ReadWrite);
+  const DosResult<FileHandle> after = other.OpenReport("REPORT.TXT", ReportOpen::Existing);
   EXPECT_TRUE(after.ok());
   other.Close(after.value);
 }
@@ -176,11 +171,11 @@ TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
 TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
   tree_.Directory("DIR");
   tree_.File("FILE", "x");
-  EXPECT_EQ(fs_.Open("MISSING.TXT", OpenAccess::Read).error, DosError::FileNotFound);
-  EXPECT_EQ(fs_.Open("NODIR\\MISSING.TXT", OpenAccess::Read).error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.Open("DIR", OpenAccess::Read).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.Create("NODIR\\NEW.TXT").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.Open("", OpenAccess::Read).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("MISSING.TXT").error, DosError::FileNotFound);
+  EXPECT_EQ(fs_.OpenListing("NODIR\\MISSING.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("DIR").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenListing("").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("FILE").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("NODIR").error, DosError::PathNotFound);
   EXPECT_EQ(fs_.SetCurrentDirectory("").error, DosError::PathNotFound);
@@ -336,16 +331,16 @@ TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
 TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
   for (const char* nul : {"NUL", "nul.txt"}) {
     SCOPED_TRACE(nul);
-    const DosResult<FileHandle> opened = fs_.Open(tree_.Path(nul), OpenAccess::ReadWrite);
+    const DosResult<FileHandle> opened = fs_.OpenReport(tree_.Path(nul), ReportOpen::Existing);
     ASSERT_TRUE(opened.ok());
-    EXPECT_TRUE(fs_.GetDeviceInformation(opened.value).character_device);
+    EXPECT_TRUE(fs_.Identify(opened.value).value.character_device);
     const DosResult<std::size_t> written = fs_.Write(opened.value, std::string_view("line\r\n"));
     EXPECT_EQ(written.value, 6u);
     EXPECT_TRUE(fs_.Close(opened.value).ok());
     EXPECT_FALSE(std::filesystem::exists(tree_.NativePath(nul)));
   }
   // The listing is read as Windows opens it: NUL reads as empty.
-  const DosResult<FileHandle> listing = fs_.Open("NUL", OpenAccess::Read);
+  const DosResult<FileHandle> listing = fs_.OpenListing("NUL");
   ASSERT_TRUE(listing.ok());
   EXPECT_TRUE(fs_.Close(listing.value).ok());
 
@@ -353,7 +348,7 @@ TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
     GTEST_SKIP() << "LPT9 is there";
   }
   try {
-    fs_.Create(tree_.Path("LPT9.TXT"));
+    fs_.OpenReport(tree_.Path("LPT9.TXT"), ReportOpen::Create);
     ADD_FAILURE() << "LPT9 opened";
   } catch (const CriticalSeen& seen) {
     EXPECT_EQ(seen.fault.error, CriticalError::NotReady);

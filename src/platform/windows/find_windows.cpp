@@ -15,12 +15,6 @@ namespace {
 constexpr DWORD kDosAttributes =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
 
-std::wstring AllEntriesOf(const std::wstring& directory) {
-  if (directory.empty()) return L"*";
-  const wchar_t last = directory.back();
-  return directory + (last == L'\\' || last == L'/' || last == L':' ? L"*" : L"\\*");
-}
-
 // An entry as read, with the name the file system holds for the sort's last word.
 struct Read {
   std::string name;
@@ -29,15 +23,12 @@ struct Read {
 
 }  // namespace
 
-DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view pattern,
-                               std::uint16_t attribute, const DetailsNotNeeded& skip_details,
-                               FindData& entry) {
+DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& entry) {
   entries_.clear();
   next_ = 0;
-  const std::string upper_pattern = NameAsGiven(pattern);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(AllEntriesOf(directory).c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                 FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {DosError::NoMoreFiles};
@@ -50,10 +41,9 @@ DosStatus DirectoryWalk::Start(const std::wstring& directory, std::string_view p
     const std::wstring_view wide_name(data.cFileName);
     if (wide_name == L"." || wide_name == L"..") continue;
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
-    if (!MatchesSearchAttribute(attributes, attribute)) continue;
+    if (!IsOrdinaryEntry(attributes)) continue;
     std::string name = Narrow(wide_name);
     given = NameAsGiven(name);
-    if (!MatchesPattern(upper_pattern, given)) continue;
     FindData item;
     item.name = given;
     if (name != given) item.disk_name = name;

@@ -21,7 +21,7 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
   CloseHandle(handle);
   if (!known) return std::nullopt;
   const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return FileIdentity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks};
+  return FileIdentity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
 }
 
 std::string FolderOf(std::string_view path) {
