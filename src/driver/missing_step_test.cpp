@@ -50,11 +50,11 @@ TEST_F(MissingStepTest, ARefusalStopsTheRunAsTheFirstLoadsWould) {
     RunError error;
   };
   const Case cases[] = {
-      {"open: sharing violation", FsCall::Open, 1, DosError::SharingViolation,
+      {"open: sharing violation", FsCall::OpenListing, 1, DosError::SharingViolation,
        RunError::PermissionDenied},
-      {"open: access denied", FsCall::Open, 1, DosError::AccessDenied,
+      {"open: access denied", FsCall::OpenListing, 1, DosError::AccessDenied,
        RunError::PathFileAccessError},
-      {"open: gone since", FsCall::Open, 1, DosError::FileNotFound, RunError::FileNotFound},
+      {"open: gone since", FsCall::OpenListing, 1, DosError::FileNotFound, RunError::FileNotFound},
       {"read: lock violation", FsCall::Read, 2, DosError::LockViolation,
        RunError::PermissionDenied},
       {"read: access denied", FsCall::Read, 1, DosError::AccessDenied,
