@@ -1,33 +1,22 @@
 #include "driver/missing_step.h"
 
-#include <array>
+#include <utility>
 
-#include "dosservice/run_stop.h"
+#include "reconcile/listing_reader.h"
+#include "reconcile/name_table.h"
 
 namespace velto {
 
 std::vector<std::string> MissingStep::Section(const std::string& listing_typed) {
   check_.Before(Statement::WriteFooter);
-  const DosResult<FileHandle> opened = file_system_.OpenListing(listing_typed);
-  if (!opened.ok()) {
-    RaiseRunError(RunError::PathFileAccessError,
-                  listing_typed + ": the listing cannot be read again for --missing");
-  }
-  OpenFile file(file_system_, opened.value);
-  std::string listing;
-  std::array<char, 65536> buffer{};
-  while (true) {
-    check_.Before(Statement::WriteFooter);
-    const DosResult<std::size_t> got = file_system_.Read(file.handle(), buffer);
-    if (!got.ok()) {
-      RaiseRunError(RunError::PathFileAccessError,
-                    listing_typed + ": the listing cannot be read again for --missing");
-    }
-    if (got.value == 0) break;
-    listing.append(buffer.data(), got.value);
-  }
+  // Read again as the first load read it, through the same reader, item by item: only the
+  // section's lines are kept.
+  ListingFileSource file(file_system_, OpenListing(file_system_, listing_typed), listing_typed);
+  ListingReader reader(file, ListingReader::kDefaultBufferSize,
+                       [this] { check_.Before(Statement::WriteFooter); });
+  std::vector<std::string> body = MissingSection(reader, walked_);
   file.Close();
-  return MissingSectionLines(MissingSection(ListedLines(listing), walked_));
+  return MissingSectionLines(std::move(body));
 }
 
 }  // namespace velto

@@ -23,8 +23,8 @@ class MissingStep {
   void Note(std::string_view name, std::string_view spelled, std::uint64_t size) {
     walked_[std::string(name)].push_back({std::string(spelled), size});
   }
-  // The second section's lines for the report. A listing that can no longer be read stops
-  // the run with 75.
+  // The second section's lines for the report. A listing that can no longer be opened or read
+  // stops the run as the first load's refusals do (RunErrorFor), with the refusal's line.
   std::vector<std::string> Section(const std::string& listing_typed);
 
  private:

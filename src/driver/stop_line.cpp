@@ -1,5 +1,7 @@
 #include "driver/stop_line.h"
 
+#include "platform/dos_names.h"
+
 namespace velto {
 namespace {
 
@@ -56,10 +58,8 @@ std::string StopLine(const RunStop& stop, Statement at, const CommandPaths& path
         stop.cause.empty() ? MessageText(stop.error) : std::string_view(stop.cause);
     line = SubjectOf(at, paths) + ": " + std::string(cause);
   }
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return "velto: " + line + "\n";
+  // Control characters as "?", as names are shown: no byte of a path can move the cursor.
+  return "velto: " + NameAsSpelled(line) + "\n";
 }
 
 }  // namespace velto

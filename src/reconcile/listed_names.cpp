@@ -14,21 +14,16 @@ bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case)
   return letter_case == LetterCase::Exact ? a == b : EqualIgnoringAsciiCase(a, b);
 }
 
+NameLookup LookupOf(std::string_view given, std::string_view spelled) {
+  if (!spelled.empty()) return {spelled, LetterCase::Exact};
+  return {given, LetterCase::Ignored};
+}
+
 ListedNames NamesListedBy(const ListingItem& item) {
   ListedNames names;
   if (item.key.size() == ListingReader::kKeyLength) names.field = item.key;
   if (item.place == ItemPlace::BeginsLine) names.beginnings_of = item.head;
   return names;
-}
-
-bool ListedNames::Lists(std::string_view name, LetterCase letter_case) const {
-  return FieldLists(field, name, letter_case) || BeginningLists(beginnings_of, name, letter_case);
-}
-
-bool FieldLists(std::string_view field, std::string_view name, LetterCase letter_case) {
-  if (field.size() != ListingReader::kKeyLength || name.size() > field.size()) return false;
-  if (field.find_first_not_of(kBlank, name.size()) != std::string_view::npos) return false;
-  return SameLetters(field.substr(0, name.size()), name, letter_case);
 }
 
 bool EndsBeginning(std::string_view text, std::size_t length) {

@@ -27,6 +27,15 @@ enum class LetterCase : std::uint8_t {
 // Whether two texts are equal under the letter rule.
 bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case);
 
+// The name a file is looked up by, and how its letters must match.
+struct NameLookup {
+  std::string_view name;
+  LetterCase letter_case = LetterCase::Ignored;
+};
+// The look-alike rule: a look-alike (`spelled` not empty) is listed only by its own spelling,
+// exactly; any other file by its name as `given`, ignoring case.
+NameLookup LookupOf(std::string_view given, std::string_view spelled);
+
 // The names one item lists, as views into the item.
 struct ListedNames {
   // The key when it has 12 characters: it lists the name whose 12-column field it is. Empty
@@ -36,8 +45,6 @@ struct ListedNames {
   // its end follows is a listed name. Empty for an item inside a line.
   std::string_view beginnings_of;
 
-  // Whether the item lists `name`.
-  bool Lists(std::string_view name, LetterCase letter_case) const;
   // Calls `visit(name)` for every name listed: the field's name (the key without its padding
   // blanks), then each beginning, shortest first.
   template <class Visit>
@@ -46,10 +53,6 @@ struct ListedNames {
 
 // The names the item lists, by its key, its head and its place in the line.
 ListedNames NamesListedBy(const ListingItem& item);
-
-// Whether `name`'s 12-column field is `field`: the name is at most 12 characters long and
-// the field holds it followed by blanks only.
-bool FieldLists(std::string_view field, std::string_view name, LetterCase letter_case);
 
 // Whether `length` characters of `text` end a listed beginning: a blank, a tab or the text's
 // end follows them, and no more than 255 characters they are.

@@ -116,8 +116,14 @@ class UnquotedItem {
 };
 
 // A refused read or close of the listing; the top names the listing.
-[[noreturn]] void RaiseRefused(DosError error, const std::string& reason, std::string_view what) {
+[[noreturn]] void RaiseRefused(DosError error, const std::string& reason, std::string_view what,
+                               const std::string& subject) {
   if (!reason.empty()) RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), reason);
+  if (!subject.empty()) {
+    RaiseRunError(
+        RunErrorFor(Operation::DiskFileIo, error),
+        subject + ": listing " + std::string(what) + ": " + std::string(CauseText(error)));
+  }
   RaiseRunErrorFor(RunErrorFor(Operation::DiskFileIo, error),
                    "listing " + std::string(what) + ": " + std::string(CauseText(error)));
 }
@@ -134,19 +140,20 @@ std::size_t MemoryByteSource::ReadSome(std::span<char> buffer) {
   return count;
 }
 
-ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle)
-    : file_system_(file_system), file_(file_system, handle) {}
+ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle,
+                                     std::string subject)
+    : file_system_(file_system), file_(file_system, handle), subject_(std::move(subject)) {}
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
   const DosResult<std::size_t> read = file_system_.Read(file_.handle(), buffer);
-  if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read");
+  if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read", subject_);
   return read.value;
 }
 
 void ListingFileSource::Close() {
   if (!file_.is_open()) return;
   const DosStatus closed = file_.Close();
-  if (!closed.ok()) RaiseRefused(closed.error, closed.reason, "cannot be closed");
+  if (!closed.ok()) RaiseRefused(closed.error, closed.reason, "cannot be closed", subject_);
 }
 
 ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size,
@@ -212,6 +219,7 @@ bool ListingReader::AtEnd() {
 const ListingItem& ListingReader::ReadItem() {
   if (line_start_) SkipByteOrderMarks();
   item_.place = line_start_ ? ItemPlace::BeginsLine : ItemPlace::InLine;
+  start_ = {line_, line_start_ ? Peek() : kEnd, false};
   line_start_ = false;  // until a line end ends the item
   while (Peek() == kBlank) Next();
   const int first = Peek();
@@ -232,7 +240,11 @@ void ListingReader::ReadQuotedItem() {
   ItemText text(item_);
   for (int c = Next(); c != kEnd && c != kQuote; c = Next()) {
     if (c != 0) text.Add(static_cast<char>(c));  // line ends and commas belong to it
-    if (text.Full()) SkipUntil([](char b) { return b == kQuote; });
+    // Its line ends still count as lines: CR LF as one.
+    if (c == kLineFeed || (c == kCarriageReturn && Peek() != kLineFeed)) ++line_;
+    if (text.Full()) {
+      SkipUntil([](char b) { return b == kQuote || b == kLineFeed || b == kCarriageReturn; });
+    }
   }
   text.KeepHeldBlanks();  // a quoted item keeps its blanks
   EndQuotedItem();
@@ -243,15 +255,18 @@ void ListingReader::EndQuotedItem() {
   switch (Peek()) {
     case kComma:
       Next();
+      start_.ended_by_comma = true;
       return;
     case kLineFeed:
       Next();
       line_start_ = true;
+      ++line_;
       return;
     case kCarriageReturn:
       Next();
       if (Peek() == kLineFeed) Next();
       line_start_ = true;
+      ++line_;
       return;
     default:  // anything else begins the next item
       return;
@@ -313,6 +328,8 @@ bool ListingReader::ReadWholeUnquotedItem() {
   } else {
     line_start_ = *stop == kLineFeed;
   }
+  if (line_start_) ++line_;
+  start_.ended_by_comma = *stop == kComma;
   return true;
 }
 
@@ -325,6 +342,7 @@ void ListingReader::ReadUnquotedItem() {
     if (c == kCarriageReturn) {
       if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two
       line_start_ = true;
+      ++line_;
       return;
     }
     if (c != 0) item.Add(static_cast<char>(c));
@@ -343,6 +361,8 @@ void ListingReader::ReadUnquotedItem() {
     }
   }
   line_start_ = c == kLineFeed;
+  if (line_start_) ++line_;
+  start_.ended_by_comma = c == kComma;
 }
 
 template <class IsStop>

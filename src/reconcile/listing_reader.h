@@ -38,10 +38,11 @@ class MemoryByteSource : public ByteSource {
 
 // File 1, open for reading, owned here: closed by Close, or released when a failure leaves it
 // open. A refused read stops the run by the rule of a disk file's read
-// (RunErrorFor, Operation::DiskFileIo).
+// (RunErrorFor, Operation::DiskFileIo); its line names `subject` (the listing as typed) when
+// given, else the top names what the run was doing.
 class ListingFileSource : public ByteSource {
  public:
-  ListingFileSource(FileSystem& file_system, FileHandle handle);
+  ListingFileSource(FileSystem& file_system, FileHandle handle, std::string subject = {});
 
   std::size_t ReadSome(std::span<char> buffer) override;
   // Close File. A refusal stops the run as a refused read does; the file counts as closed.
@@ -50,6 +51,7 @@ class ListingFileSource : public ByteSource {
  private:
   FileSystem& file_system_;
   OpenFile file_;
+  std::string subject_;
 };
 
 // Where an item stands in its line: the rules for names of any length reach only the items that
@@ -67,6 +69,16 @@ struct ListingItem {
   // a comma, or after a closing quote that no line end follows.
   ItemPlace place = ItemPlace::BeginsLine;
   bool operator==(const ListingItem&) const = default;
+};
+
+// Where the item last read stands: its line, counted from 1 by every line end read before it
+// (those inside a quoted item too); for an item that begins a line, the line's first byte
+// after its byte order marks (a blank, a tab, a quote...; -1 for an item inside a line); and
+// whether a comma ended it (else a line end or the listing's end did).
+struct ItemStart {
+  std::size_t line = 1;
+  int first_byte = -1;
+  bool ended_by_comma = false;
 };
 
 // Items of the listing over a byte source. Keeps a buffer and, of the item being read, only its
@@ -89,6 +101,8 @@ class ListingReader {
   // Reads one item, which stays valid until the next read. Raises
   // RunError::InputPastEndOfFile when the file ends while the item is only blanks.
   const ListingItem& ReadItem();
+  // Where the item last read began.
+  const ItemStart& Start() const { return start_; }
 
  private:
   static constexpr int kEnd = -1;
@@ -135,7 +149,9 @@ class ListingReader {
   std::size_t filled_ = 0;
   bool ended_ = false;
   bool line_start_ = true;  // the next item begins a line
-  ListingItem item_;        // the item last read; its texts keep their room from item to item
+  std::size_t line_ = 1;    // the line the next byte stands in
+  ItemStart start_;
+  ListingItem item_;  // the item last read; its texts keep their room from item to item
 };
 
 }  // namespace velto

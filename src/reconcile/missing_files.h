@@ -1,7 +1,8 @@
 #pragma once
 // The other direction of the reconciliation: the names the listing lists, line by line, and
 // which of them no file of the checked directory answers (gone), or answers with another size
-// than the line's size column (changed). Which file a line lists is the listing's own rule
+// than the line's size column (changed). The listing's items come from its one reader
+// (reconcile/listing_reader.h); which file a line lists is the listing's own rule
 // (reconcile/listed_names.h), applied to the line's first item.
 
 #include <cstdint>
@@ -15,20 +16,6 @@
 
 namespace velto {
 
-// A line of the listing that begins a file's entry: its first byte is neither a blank, a tab,
-// "|" nor a line end.
-struct ListedLine {
-  std::string name;                   // the first word of the first item, as the listing spells it
-  std::size_t line = 0;               // counted from 1, by the listing reader's line ends
-  std::optional<std::uint64_t> size;  // the whole number after the name, when there is one
-  ListingItem item;                   // the line's first item, as the listing reader takes it
-};
-
-// Every line of the listing that begins an entry, in order. Lines end as the reader ends them
-// (CR LF, CR, LF); a Ctrl-Z ends the listing; a UTF-8 byte order mark at a line's start is no
-// byte of it.
-std::vector<ListedLine> ListedLines(std::string_view listing);
-
 // A file of the checked directory: its size, and for a look-alike its name as spelled (a
 // look-alike is listed only by its own spelling).
 struct WalkedFile {
@@ -38,15 +25,26 @@ struct WalkedFile {
 // The files of the checked directory by their names as given (in capitals).
 using WalkedFiles = std::unordered_map<std::string, std::vector<WalkedFile>>;
 
-// The second section's body: for each listed line that no walked file answers, the name
-// padded to 12 columns (a longer one whole), two blanks, "line N"; for one whose file has
-// another size than its size column, "  size LISTED -> ACTUAL" after that. "Nothing Missing"
-// when there is neither.
-std::vector<std::string> MissingSection(const std::vector<ListedLine>& listed,
-                                        const WalkedFiles& walked);
+// Whether the number at the end of an item's text may go on past it: the item was cut where the
+// reader stopped keeping it, or a comma ended it ("1,234").
+enum class TextEnd : std::uint8_t { EndsNumber, MayGoOn };
+
+// The size column of a listed name: `rest` (what follows the name in its item) is a whole
+// number after blanks or tabs, ended by a blank, a tab or the end of the text when that end
+// is EndsNumber. None for anything else ("12a", "1,234").
+std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end);
+
+// The second section's body, read item by item to the listing's end: a listed name belongs to
+// each item that begins a line whose first byte is neither a blank, a tab nor "|": the first
+// word of the item (a quoted item's text whole), as the listing spells it. For each listed
+// name that no walked file answers: the name as shown (control characters as "?") in its
+// 12-column field, two blanks, "line N"; for one whose file has another size than its size
+// column, "  size LISTED -> ACTUAL" after that. "Nothing Missing" when there is neither.
+// Only the lines of the section are kept.
+std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked);
 
 // The section as the report holds it after the first one's closing rule: its title, a rule,
 // the body, a rule.
-std::vector<std::string> MissingSectionLines(const std::vector<std::string>& body);
+std::vector<std::string> MissingSectionLines(std::vector<std::string> body);
 
 }  // namespace velto

@@ -7,7 +7,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
+// The section's body for `listing` read by the listing's reader, `chunk` bytes at a time.
+Names SectionOf(const std::string& listing, const WalkedFiles& walked, std::size_t chunk = 4096) {
+  MemoryByteSource source(listing, chunk);
+  ListingReader reader(source, 16);
+  return MissingSection(reader, walked);
+}
+
+TEST(MissingSection, TakesTheLinesThatBeginAnEntry) {
   const std::string listing =
       "\xEF\xBB\xBF"
       "ARCMASTR.ZIP   45123  03-12-90  Archive manager\r\n"
@@ -21,31 +28,34 @@ TEST(ListedLines, TakeTheLinesThatBeginAnEntry) {
       "\xEF\xBB\xBF"
       "a,b\r\n"
       "\x1aGONE.ZIP     1\r\n";
-  const std::vector<ListedLine> lines = ListedLines(listing);
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0].name, "ARCMASTR.ZIP");
-  EXPECT_EQ(lines[0].line, 1u);
-  EXPECT_EQ(lines[0].size, 45123u);
-  EXPECT_EQ(lines[0].item.key, "ARCMASTR.ZIP");
-  EXPECT_EQ(lines[1].name, "ZMODEM.DOC");
-  EXPECT_EQ(lines[1].line, 6u);
-  EXPECT_EQ(lines[1].size, 8192u);
-  EXPECT_EQ(lines[2].name, "OLD.ARC");
-  EXPECT_EQ(lines[2].line, 7u);
-  EXPECT_EQ(lines[2].size, std::nullopt);
-  EXPECT_EQ(lines[3].name, "NEXT.ZIP");
-  EXPECT_EQ(lines[3].line, 8u);
-  EXPECT_EQ(lines[3].size, std::nullopt) << "12a is no whole number";
-  EXPECT_EQ(lines[4].name, "with blank.zip");
-  EXPECT_EQ(lines[4].size, 77u);
-  EXPECT_EQ(lines[4].item.head, "with blank.zip");
-  EXPECT_EQ(lines[5].name, "a") << "a byte order mark at a line's start is no byte";
-  EXPECT_EQ(lines[5].line, 10u);
-  EXPECT_EQ(lines[5].item.head, "a");
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+    EXPECT_EQ(SectionOf(listing, {}, chunk),
+              (Names{"ARCMASTR.ZIP  line 1", "ZMODEM.DOC    line 6", "OLD.ARC       line 7",
+                     "NEXT.ZIP      line 8", "with blank.zip  line 9", "a             line 10"}))
+        << "chunk " << chunk;
+  }
+  const WalkedFiles walked = {{"ARCMASTR.ZIP", {{"", 1}}},   {"ZMODEM.DOC", {{"", 2}}},
+                              {"OLD.ARC", {{"", 3}}},        {"NEXT.ZIP", {{"", 4}}},
+                              {"WITH BLANK.ZIP", {{"", 5}}}, {"A", {{"", 6}}}};
+  EXPECT_EQ(SectionOf(listing, walked),
+            (Names{"ARCMASTR.ZIP  line 1  size 45123 -> 1", "ZMODEM.DOC    line 6  size 8192 -> 2",
+                   "with blank.zip  line 9  size 77 -> 5"}))
+      << "12a is no whole number; OLD.ARC and a have no size column";
+}
+
+// What the first load lists, the section lists: every byte order mark at a line's start is
+// passed over, NUL bytes are no bytes of a name, and a quoted item's line ends count as lines.
+TEST(MissingSection, ReadsTheListingAsTheLoadDoes) {
+  const std::string listing(
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "FOO.ZIP 3\r\nA.Z\0IP 1\r\n\"TWO\r\nLINES.ZIP\" 5\r\nLAST.ZIP 9\r\n",
+      59);
+  const WalkedFiles walked = {{"FOO.ZIP", {{"", 3}}}, {"A.ZIP", {{"", 1}}}};
+  EXPECT_EQ(SectionOf(listing, walked), (Names{"TWO??LINES.ZIP  line 3", "LAST.ZIP      line 5"}));
 }
 
 TEST(MissingSection, NamesTheGoneAndTheChangedInListingOrder) {
-  const std::vector<ListedLine> listed = ListedLines(
+  const std::string listing =
       "ARCMASTR.ZIP   45123  03-12-90  Same size\r\n"
       "RBBSUTIL.ZIP   12345  05-01-90  Gone\r\n"
       "QMODEM.ZIP    301234  01-15-90  Replaced\r\n"
@@ -53,28 +63,58 @@ TEST(MissingSection, NamesTheGoneAndTheChangedInListingOrder) {
       "linux-6.1.tar.xz  134217728  12-15-22  Long\r\n"
       "a-very-long-upload-name.zip 5\r\n"
       "short.zip 3 one blank\r\n"
-      "alone.txt\r\n");
+      "alone.txt\r\n";
   const WalkedFiles walked = {
       {"ARCMASTR.ZIP", {{"", 45123}}}, {"QMODEM.ZIP", {{"", 666}}},
       {"NOSIZE.ZIP", {{"", 1}}},       {"LINUX-6.1.TAR.XZ", {{"", 134217728}}},
       {"SHORT.ZIP", {{"", 3}}},        {"ALONE.TXT", {{"", 9}}}};
-  EXPECT_EQ(MissingSection(listed, walked),
+  EXPECT_EQ(SectionOf(listing, walked),
             (Names{"RBBSUTIL.ZIP  line 2", "QMODEM.ZIP    line 3  size 301234 -> 666",
                    "a-very-long-upload-name.zip  line 6"}));
-  EXPECT_EQ(MissingSection(ListedLines("ARCMASTR.ZIP   45123\r\n"), walked),
-            Names{"Nothing Missing"});
-  EXPECT_EQ(MissingSection({}, {}), Names{"Nothing Missing"});
+  EXPECT_EQ(SectionOf("ARCMASTR.ZIP   45123\r\n", walked), Names{"Nothing Missing"});
+  EXPECT_EQ(SectionOf("", {}), Names{"Nothing Missing"});
+}
+
+// Control bytes of a listed name are shown as "?", as the first section shows them.
+TEST(MissingSection, ShowsControlBytesAsQuestionMarks) {
+  EXPECT_EQ(SectionOf("EVIL\x1b[2J.ZIP 1\r\nC1\xc2\x9bX.ZIP\r\n", {}),
+            (Names{"EVIL?[2J.ZIP  line 1", "C1?X.ZIP      line 2"}));
+}
+
+// A size column is a whole number that a blank, a tab or the item's end ends.
+TEST(SizeColumn, IsAWholeNumberEndedByABlankATabOrTheEnd) {
+  struct Case {
+    std::string_view rest;
+    std::optional<std::uint64_t> size;
+  };
+  for (const Case& c : {Case{" 1234", 1234}, Case{"\t1234\tx", 1234}, Case{"  1234 desc", 1234},
+                        Case{" 1,234", std::nullopt}, Case{" 12a", std::nullopt},
+                        Case{"1234", std::nullopt}, Case{" ", std::nullopt}, Case{"", std::nullopt},
+                        Case{" 12345678901234567890", std::nullopt}}) {
+    EXPECT_EQ(SizeColumn(c.rest, TextEnd::EndsNumber), c.size) << c.rest;
+  }
+  EXPECT_EQ(SizeColumn(" 1234", TextEnd::MayGoOn), std::nullopt) << "cut, or ended by a comma";
+  EXPECT_EQ(SizeColumn(" 1234 ", TextEnd::MayGoOn), 1234u);
+  // "1,234" is no size column: such a line is not judged.
+  const WalkedFiles walked = {{"FOO.ZIP", {{"", 1234}}}};
+  for (const std::string listing :
+       {"FOO.ZIP 1,234\r\n", "FOO.ZIP 1,234", "\"FOO.ZIP\" 1,234\r\n", "\"FOO.ZIP\",1\r\n"}) {
+    EXPECT_EQ(SectionOf(listing, walked), Names{"Nothing Missing"}) << listing;
+  }
+  EXPECT_EQ(
+      SectionOf("FOO.ZIP 12\r\n\"FOO.ZIP\" 12\r\n", walked),
+      (Names{"FOO.ZIP       line 1  size 12 -> 1234", "FOO.ZIP       line 2  size 12 -> 1234"}));
 }
 
 // A look-alike is listed only by its own spelling: GOOD.ZIP's line does not answer good.zip.
 TEST(MissingSection, ALookAlikeAnswersOnlyTheLineOfItsSpelling) {
-  const std::vector<ListedLine> listed = ListedLines(
+  const std::string listing =
       "GOOD.ZIP         1  12-30-26  Listed\r\n"
-      "Good.Zip         1  12-30-26  Also listed\r\n");
+      "Good.Zip         1  12-30-26  Also listed\r\n";
   const WalkedFiles only_lower = {{"GOOD.ZIP", {{"good.zip", 1}, {"Good.Zip", 1}}}};
-  EXPECT_EQ(MissingSection(listed, only_lower), Names{"GOOD.ZIP      line 1"});
+  EXPECT_EQ(SectionOf(listing, only_lower), Names{"GOOD.ZIP      line 1"});
   const WalkedFiles no_look_alike = {{"GOOD.ZIP", {{"", 1}}}};
-  EXPECT_EQ(MissingSection(listed, no_look_alike), Names{"Nothing Missing"});
+  EXPECT_EQ(SectionOf(listing, no_look_alike), Names{"Nothing Missing"});
 }
 
 TEST(MissingSectionLines, StandBetweenTheTitleAndTheRules) {

@@ -51,12 +51,6 @@ std::uint32_t ByteArena::Take(std::size_t length) {
   return static_cast<std::uint32_t>(offset);
 }
 
-std::uint32_t ByteArena::Append(std::string_view bytes) {
-  const std::uint32_t offset = Take(bytes.size());
-  if (!bytes.empty()) std::memcpy(At(offset), bytes.data(), bytes.size());
-  return offset;
-}
-
 std::uint32_t NameArena::Hash(std::string_view name) {
   // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
   // eight bytes of a name of eight or more are read as one word, overlapping the one before.

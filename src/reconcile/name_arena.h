@@ -20,12 +20,6 @@ class ByteArena {
   // Room for `length` bytes (at most kBlockSize) in one block, left for the caller to fill;
   // its offset.
   std::uint32_t Take(std::size_t length);
-  // Appends `bytes` (at most kBlockSize) whole inside one block; their offset.
-  std::uint32_t Append(std::string_view bytes);
-  // The `length` bytes at `offset`, as appended.
-  std::string_view View(std::uint32_t offset, std::size_t length) const {
-    return {blocks_[offset / kBlockSize].get() + offset % kBlockSize, length};
-  }
   // The bytes from `offset` on, to write or read in place.
   char* At(std::uint32_t offset) {
     return blocks_[offset / kBlockSize].get() + offset % kBlockSize;
@@ -75,9 +69,6 @@ class NameArena {
   void AddFlags(Ref ref, std::uint8_t flags) { *Record(ref) |= static_cast<char>(flags); }
   std::uint32_t Value(Ref ref) const;
   void SetValue(Ref ref, std::uint32_t value);
-
-  // The spellings stored.
-  std::size_t Count() const { return count_; }
 
  private:
   // A record in the arena: flags, length, the value and the hash (4 bytes each, unaligned),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ TEST(NameArenaTest, EachSpellingIsStoredOnceAndFoundExactly) {
   EXPECT_EQ(arena.Add("GOOD.ZIP"), good) << "the same spelling is the same record";
   const NameArena::Ref small = arena.Add("good.zip");
   EXPECT_NE(small, good);
-  EXPECT_EQ(arena.Count(), 2u);
+  EXPECT_EQ(SpellingsOf(arena, "Good.Zip").size(), 2u);
   EXPECT_EQ(arena.FindExact("GOOD.ZIP"), good);
   EXPECT_EQ(arena.FindExact("good.zip"), small);
   EXPECT_EQ(arena.FindExact("Good.Zip"), 0u);
@@ -85,7 +86,7 @@ TEST(NameArenaTest, NamesUpTo255BytesAreStored) {
   EXPECT_EQ(arena.Add(longest + "x"), 0u) << "no name is that long";
   EXPECT_EQ(arena.FindExact(longest + "x"), 0u);
   EXPECT_TRUE(SpellingsOf(arena, longest + "X").empty());
-  EXPECT_EQ(arena.Count(), 1u);
+  EXPECT_EQ(SpellingsOf(arena, longest), std::vector<std::string>{longest});
 }
 
 // Enough names to grow the index many times and fill several blocks: every one keeps its
@@ -102,7 +103,6 @@ TEST(NameArenaTest, ManyNamesKeepTheirTextsFlagsAndValues) {
     arena.SetValue(ref, n * 7);
     refs.push_back(ref);
   }
-  EXPECT_EQ(arena.Count(), kNames);
   for (std::uint32_t n = 0; n < kNames; n += 997) {
     const std::string name = "F" + std::to_string(n) + (n % 3 == 0 ? ".zip" : ".ZIP");
     EXPECT_EQ(arena.FindExact(name), refs[n]);
@@ -122,12 +122,14 @@ TEST(ByteArenaTest, TextsStayWholeAcrossBlocks) {
   const std::string text(1000, 'a');
   std::vector<std::uint32_t> offsets;
   for (std::size_t n = 0; n < 3 * ByteArena::kBlockSize / text.size(); ++n) {
-    offsets.push_back(arena.Append(text));
+    const std::uint32_t offset = arena.Take(text.size());
+    std::memcpy(arena.At(offset), text.data(), text.size());
+    offsets.push_back(offset);
   }
   for (const std::uint32_t offset : offsets) {
     EXPECT_EQ(offset / ByteArena::kBlockSize, (offset + text.size() - 1) / ByteArena::kBlockSize)
         << "a text never straddles two blocks";
-    ASSERT_EQ(arena.View(offset, text.size()), text);
+    ASSERT_EQ(std::string_view(arena.At(offset), text.size()), text);
   }
   EXPECT_TRUE(arena.HasRoomFor(100));
 }

@@ -14,15 +14,6 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr std::size_t kRestHead = 5;
 
-// Open File for reading as file 1, the refusals made run-time errors.
-FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
-  const std::string full_path = MakeFullPath(file_system, listing_path);
-  const DosResult<FileHandle> opened = file_system.OpenListing(full_path);
-  if (opened.ok()) return opened.value;
-  RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
-                RefusalDetail(listing_path, "listing", opened.error, opened.reason));
-}
-
 }  // namespace
 
 void NameTable::Clear() {
@@ -158,10 +149,17 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   file.Close();
 }
 
+FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
+  const std::string full_path = MakeFullPath(file_system, listing_path);
+  const DosResult<FileHandle> opened = file_system.OpenListing(full_path);
+  if (opened.ok()) return opened.value;
+  RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
+                RefusalDetail(listing_path, "listing", opened.error, opened.reason));
+}
+
 bool IsNameListed(const NameTable& table, std::string_view given, std::string_view spelled) {
-  // The look-alike rule, the one place it is applied.
-  if (!spelled.empty()) return table.Lists(spelled, LetterCase::Exact);
-  return table.Lists(given, LetterCase::Ignored);
+  const NameLookup lookup = LookupOf(given, spelled);
+  return table.Lists(lookup.name, lookup.letter_case);
 }
 
 }  // namespace velto

@@ -72,6 +72,10 @@ class NameTable {
   ByteArena rests_;
 };
 
+// Opens the listing (path rule) for reading. A refusal stops the run by the rule of the
+// listing's open (RunErrorFor, Operation::OpenListing), its line naming the listing as typed.
+FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path);
+
 // Opens the listing (path rule) as file 1, reads every item into the table, calls
 // `item_stored` after each key is stored (the reading indicator), closes file 1. Raises the
 // listing's run-time errors; the file is never left open. The console's requests are checked

@@ -84,5 +84,32 @@ TEST_F(MissingTest, NothingMissingWhenEveryListedFileIsThere) {
             Visible(kRule + kTitle + kRule + "Nothing Missing\r\n" + kRule));
 }
 
+// The second section reads the listing as the first does: a file the first section takes as
+// listed is never missing, whatever marks, NULs or line ends its line holds; a listed name's
+// control bytes reach the report as "?"; "1,234" is no size column.
+TEST_F(MissingTest, ReadsTheListingAsTheFirstSectionDoes) {
+  WriteFile(At("board/FILES.BBS"), std::string("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                               "FOO.ZIP 3\r\n"
+                                               "A.Z\0IP 1\r"
+                                               "EVIL\x1b[2J.ZIP 1\n"
+                                               "BIG.ZIP 1,234\r\n"
+                                               "FILES.BBS\r\n",
+                                               67));
+  WriteFile(At("board/FOO.ZIP"), "123");
+  WriteFile(At("board/A.ZIP"), "1");
+  WriteFile(At("board/BIG.ZIP"), std::string(1234, 'b'));
+  const RunResult result =
+      RunVelto({"--missing", "FILES.BBS", At("board"), At("report.txt")}, temp_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string report = ReadFile(At("report.txt"));
+  EXPECT_EQ(Visible(SecondSection(report)),
+            Visible(kRule + kTitle + kRule + "EVIL?[2J.ZIP  line 3\r\n" + kRule));
+  for (const std::string_view never :
+       {std::string_view("FOO.ZIP"), std::string_view("A.ZIP"), std::string_view("BIG.ZIP"),
+        std::string_view("\x1b"), std::string_view("\0", 1)}) {
+    EXPECT_EQ(report.find(never), std::string::npos) << Visible(std::string(never));
+  }
+}
+
 }  // namespace
 }  // namespace velto::e2e
