@@ -40,19 +40,10 @@ std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
 }  // namespace
 
 void ListingLinesStep::Check(const std::string& listing_typed, const std::string& report_typed) {
-  // Opened (created when missing) before it is judged, so that a report of the same new name
-  // is met as the same file.
-  if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
-    RaiseRunError(RunError::PathFileAccessError, refused);
-  }
-  if (path_ == "-") {
-    // Standard output is the lines', the screen's bytes go to standard error: a report written
-    // to descriptor 1 would go there too.
-    if (NamedDescriptor(MakeFullPath(platform_.file_system, report_typed)) == 1) {
-      Refuse("it is the report");
-    }
-  } else {
-    FileSystem& fs = platform_.file_system;
+  FileSystem& fs = platform_.file_system;
+  // Judged before anything is made, so that a refused file is not left behind for the next
+  // walk to meet.
+  if (path_ != "-") {
     const PlainPlace place = platform_.lines_file.Locate(path_);
     const PlainPlace checked = platform_.lines_file.Locate(".");
     if (Same(place.file, fs.IdentifyPath(listing_typed))) Refuse("it is the listing");
@@ -60,6 +51,17 @@ void ListingLinesStep::Check(const std::string& listing_typed, const std::string
     if (place.folder && checked.file && place.folder->SameFile(*checked.file)) {
       Refuse("it lies in the checked directory, whose next walk would meet it");
     }
+  }
+  if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
+    RaiseRunError(RunError::PathFileAccessError, refused);
+  }
+  if (path_ == "-") {
+    // Standard output is the lines', the screen's bytes go to standard error: a report written
+    // to descriptor 1 would go there too.
+    if (NamedDescriptor(MakeFullPath(fs, report_typed)) == 1) Refuse("it is the report");
+  } else if (Same(platform_.lines_file.Locate(path_).file, fs.IdentifyPath(report_typed))) {
+    // A new report of the same new name is met only once the lines file has been made.
+    Refuse("it is the report");
   }
   line_end_ = ListingLineEnd(FirstLineOf(platform_.file_system, listing_typed));
 }

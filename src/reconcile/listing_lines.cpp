@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "reconcile/listing_reader.h"
 
 namespace velto {
 namespace {
@@ -107,6 +108,8 @@ std::string_view UnholdableName(std::string_view name) {
   if (name.empty()) return "an empty name";
   if (name.front() == ' ') return "a leading blank";
   if (name.back() == ' ') return "a trailing blank";
+  // The reader skips a byte order mark at a line start: the line would list another name.
+  if (name.starts_with(kByteOrderMark)) return "a byte order mark at its start";
   // A line lists the name up to its first blank: "SETUP.EXE V2" would list SETUP.EXE too.
   if (name.find(' ') != std::string_view::npos) return "a blank";
   for (const char c : name) {

@@ -89,6 +89,9 @@ TEST(UnholdableName, NamesWhatTheReaderWouldNotGiveBack) {
   // Its line would list the name up to the blank as well.
   EXPECT_EQ(UnholdableName("my file.zip"), "a blank");
   EXPECT_EQ(UnholdableName("setup.exe v2"), "a blank");
+  EXPECT_EQ(UnholdableName("\xEF\xBB\xBF"
+                           "bom.zip"),
+            "a byte order mark at its start");
   EXPECT_EQ(UnholdableName("tab\t.zip"), "a control character");
   EXPECT_EQ(UnholdableName("line\n.zip"), "a control character");
   EXPECT_EQ(UnholdableName("c1\xc2\x9b.zip"), "a control character");

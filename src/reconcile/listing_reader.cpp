@@ -19,8 +19,6 @@ constexpr int kCarriageReturn = 13;
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z
 constexpr int kQuote = 34;
 constexpr int kComma = 44;
-// UTF-8's byte order mark, which some editors put at the start of a text file.
-constexpr std::array<char, 3> kByteOrderMark = {'\xEF', '\xBB', '\xBF'};
 
 // The text of one item as it is read, of which only the key and the head are kept, in `item`.
 // Blanks are held back until something else follows them, so that the blanks at the end of an

@@ -15,6 +15,10 @@
 
 namespace velto {
 
+// UTF-8's byte order mark, which some editors put at the start of a text file; the reader
+// skips it at every line start.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Where the listing's bytes come from, a buffer at a time. A failure does not return.
 class ByteSource {
  public:

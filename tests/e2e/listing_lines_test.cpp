@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "e2e_support.h"
@@ -331,6 +332,8 @@ TEST_F(ListingLinesTest, TheLinesFileIsAppendedAndRefusedWhereItWouldDoHarm) {
     EXPECT_EQ(result.err, "velto: " + r.lines + ": refused as the lines file: " + r.why + "\n");
     EXPECT_EQ(ReadFile(Board() + "/FILES.BBS"), listing_before);
   }
+  // Refused before anything is made: the next walk meets no empty lines file.
+  EXPECT_FALSE(std::filesystem::exists(Board() + "/lines.txt"));
 }
 
 // A run without options is the run it always was; --lines changes nothing in the report.
