@@ -178,6 +178,7 @@ int ListingReader::PeekSlow() {
 
 bool ListingReader::Refill() {
   if (before_read_) before_read_();
+  buffer_offset_ += filled_;
   position_ = 0;
   filled_ = source_.ReadSome(buffer_);
   return filled_ != 0;
@@ -198,6 +199,7 @@ bool ListingReader::AtByteOrderMark() {
   while (unread().size() < kByteOrderMark.size()) {
     if (!std::equal(unread().begin(), unread().end(), kByteOrderMark.begin())) return false;
     const std::size_t left = unread().size();
+    buffer_offset_ += position_;
     std::memmove(buffer_.data(), buffer_.data() + position_, left);
     position_ = 0;
     filled_ = left;
@@ -217,8 +219,9 @@ bool ListingReader::AtEnd() {
 const ListingItem& ListingReader::ReadItem() {
   if (line_start_) SkipByteOrderMarks();
   item_.place = line_start_ ? ItemPlace::BeginsLine : ItemPlace::InLine;
-  start_ = {line_, line_start_ ? Peek() : kEnd, false};
-  line_start_ = false;  // until a line end ends the item
+  start_ = {line_, line_start_ ? Peek() : kEnd, false, 0};
+  start_.offset = buffer_offset_ + position_;  // after Peek, which may have read a buffer
+  line_start_ = false;                         // until a line end ends the item
   while (Peek() == kBlank) Next();
   const int first = Peek();
   if (first == kEnd) {
