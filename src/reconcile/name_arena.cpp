@@ -153,21 +153,19 @@ NameArena::Ref NameArena::FindExact(std::string_view name) const {
   if (placed_ == 0 || name.size() > kLongestName) return 0;
   const std::uint64_t hash = Hash(name);
   const std::uint8_t tag = Tag(hash);
-  for (std::size_t at = Home(hash); tags_[at] != 0; at = After(at)) {
-    if (tags_[at] == tag && Text(refs_[at]) == name) return refs_[at];
+  for (std::size_t at = Home(hash); slots_[at].tag != 0; at = After(at)) {
+    if (slots_[at].tag == tag && Text(slots_[at].Of()) == name) return slots_[at].Of();
   }
   return 0;
 }
 
 void NameArena::PlaceAppended() const {
-  if (placed_upto_ == end_ && !tags_.empty()) return;
+  if (placed_upto_ == end_ && !slots_.empty()) return;
   // Every record not merged may be a spelling of its own: room for all of them.
-  if (tags_.empty() || Crowded(records_, tags_.size())) {
+  if (slots_.empty() || Crowded(records_, slots_.size())) {
     // The old index goes before the new one is made: the records place themselves again.
-    std::vector<std::uint8_t>().swap(tags_);
-    std::vector<Ref>().swap(refs_);
-    tags_.assign(SlotsFor(records_), 0);
-    refs_.assign(tags_.size(), 0);
+    std::vector<Slot>().swap(slots_);
+    slots_.assign(SlotsFor(records_), Slot{});
     placed_ = 0;
     placed_upto_ = 0;
   }
@@ -197,8 +195,7 @@ void NameArena::PlaceFrom(std::uint32_t from) const {
       if (value != kMergedAway) {
         const std::uint64_t hash = Hash(bytes.substr(at + kRecordHead, length));
         const std::size_t home = Home(hash);
-        __builtin_prefetch(&tags_[home], 1);
-        __builtin_prefetch(&refs_[home], 1);
+        __builtin_prefetch(&slots_[home], 1);
         Waiting& slot = waiting[count % kAhead];
         if (count >= kAhead) PlaceOne(slot.ref, slot.hash);
         slot = {ref, hash};
@@ -216,11 +213,11 @@ void NameArena::PlaceOne(Ref ref, std::uint64_t hash) const {
   const std::uint8_t tag = Tag(hash);
   const std::string_view text = Text(ref);
   std::size_t at = Home(hash);
-  for (; tags_[at] != 0; at = After(at)) {
-    if (tags_[at] == tag && Text(refs_[at]) == text) return Merge(refs_[at], ref);
+  for (; slots_[at].tag != 0; at = After(at)) {
+    if (slots_[at].tag == tag && Text(slots_[at].Of()) == text) return Merge(slots_[at].Of(), ref);
   }
-  tags_[at] = tag;
-  refs_[at] = ref;
+  slots_[at].tag = tag;
+  std::memcpy(slots_[at].ref, &ref, sizeof ref);
   ++placed_;
 }
 

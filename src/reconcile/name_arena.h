@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -101,13 +102,25 @@ class NameArena {
     std::uint32_t value;
   };
 
+  // A slot of the index, 5 bytes: the tag (0 for a free slot, else Tag of the spelling's
+  // hash) and the record's Ref beside it, so that a probe costs one miss, not two.
+  struct Slot {
+    std::uint8_t tag;
+    std::uint8_t ref[4];
+    Ref Of() const {
+      Ref value;
+      std::memcpy(&value, ref, sizeof value);
+      return value;
+    }
+  };
+
   static std::uint64_t Hash(std::string_view name);
   // The probe's first slot comes from the hash's high half, the tag from its low bits.
   std::size_t Home(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * tags_.size()) >> 32);
+    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
   }
   static std::uint8_t Tag(std::uint64_t hash) { return static_cast<std::uint8_t>(hash) | 0x80; }
-  std::size_t After(std::size_t at) const { return at + 1 == tags_.size() ? 0 : at + 1; }
+  std::size_t After(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
   std::uint32_t Inline(Ref ref) const;
   char* Record(Ref ref) { return bytes_.At(ref - 1); }
   const char* Record(Ref ref) const { return bytes_.At(ref - 1); }
@@ -126,8 +139,7 @@ class NameArena {
   mutable ByteArena bytes_;
   // The index, placed from the records when first asked (const lookups place what was
   // appended before them).
-  mutable std::vector<std::uint8_t> tags_;  // 0 for a free slot, else Tag of the spelling's hash
-  mutable std::vector<Ref> refs_;
+  mutable std::vector<Slot> slots_;
   mutable std::vector<Link> links_;
   mutable std::unordered_map<Ref, std::uint32_t> chains_;  // a kChained record's last link
   mutable std::size_t placed_ = 0;                         // the records in the index
@@ -142,9 +154,9 @@ bool NameArena::AnyIgnoringCase(std::string_view name, Visit visit) const {
   if (placed_ == 0 || name.size() > kLongestName) return false;
   const std::uint64_t hash = Hash(name);
   const std::uint8_t tag = Tag(hash);
-  for (std::size_t at = Home(hash); tags_[at] != 0; at = After(at)) {
-    if (tags_[at] != tag) continue;
-    const std::string_view text = Text(refs_[at]);
+  for (std::size_t at = Home(hash); slots_[at].tag != 0; at = After(at)) {
+    if (slots_[at].tag != tag) continue;
+    const std::string_view text = Text(slots_[at].Of());
     if (text.size() != name.size()) continue;
     bool same = true;
     for (std::size_t i = 0; same && i < text.size(); ++i) {
@@ -152,7 +164,7 @@ bool NameArena::AnyIgnoringCase(std::string_view name, Visit visit) const {
       const char b = name[i];
       same = a == b || ((a | 0x20) == (b | 0x20) && (a | 0x20) >= 'a' && (a | 0x20) <= 'z');
     }
-    if (same && visit(refs_[at])) return true;
+    if (same && visit(slots_[at].Of())) return true;
   }
   return false;
 }
