@@ -164,7 +164,7 @@ DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
   FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node), 1,
                         open->node->kind == NodeKind::Device, open->node->name};
   identity.size = open->node->bytes.size();
-  identity.modified = open->node->stamp.date << 16 | open->node->stamp.time;
+  identity.modified = std::int64_t{open->node->stamp.date} << 16 | open->node->stamp.time;
   return {std::move(identity), DosError::None};
 }
 

@@ -1,6 +1,8 @@
 // WindowsFileSystem's calls that tell which file a handle or a path leads to, and the cut of a
 // torn last line: the report's checks for a replaced report and for the listing as the report.
 
+#include <utility>
+
 #include "platform/windows/error_windows.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/win32_windows.h"
