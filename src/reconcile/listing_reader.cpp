@@ -284,10 +284,32 @@ constexpr std::array<bool, 256> kStopsWholeItem = [] {
   return stops;
 }();
 
-// The first byte from `at` on at which the fast reading stops, or `end`: eight bytes at a time
-// where the machine's words are little-endian, each stop byte found by the zero-byte test.
+// `to` made `from` by the library's copy: the copy a string's assign inlines is slow on the
+// short texts that every item brings.
+void AssignBytes(std::string& to, std::string_view from) {
+  to.resize(from.size());
+  if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
+
+// Sixteen bytes, compared lane by lane (the compiler's vector extension: one instruction a
+// comparison where the machine has them).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// The first byte from `at` on at which the fast reading stops, or `end`: sixteen bytes at a
+// time, then eight, where the machine's words are little-endian, each stop byte found by a
+// comparison of every lane, or by the zero-byte test.
 const char* FindWholeItemStop(const char* at, const char* const end) {
   if constexpr (std::endian::native == std::endian::little) {
+    for (; end - at >= 16; at += 16) {
+      Bytes16 bytes;
+      std::memcpy(&bytes, at, sizeof bytes);
+      const Bytes16 found = (bytes == kComma) | (bytes == kLineFeed) | (bytes == kCarriageReturn) |
+                            (bytes == 0) | (bytes == kEndOfFileMark);
+      std::uint64_t halves[2];
+      std::memcpy(halves, &found, sizeof halves);
+      if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
+      if (halves[1] != 0) return at + 8 + std::countr_zero(halves[1]) / 8;
+    }
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     const auto bytes_of = [](std::uint64_t word, int c) {
@@ -320,8 +342,8 @@ bool ListingReader::ReadWholeUnquotedItem() {
   const char* last = stop;
   while (last != first && last[-1] == kBlank) --last;
   const std::string_view text(first, static_cast<std::size_t>(last - first));
-  item_.key.assign(text.substr(0, kKeyLength));
-  item_.head.assign(text.substr(0, kHeadLength));
+  AssignBytes(item_.key, text.substr(0, kKeyLength));
+  AssignBytes(item_.head, text.substr(0, kHeadLength));
   position_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
   if (*stop == kCarriageReturn) {
     if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two

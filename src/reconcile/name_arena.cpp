@@ -42,16 +42,12 @@ bool ByteArena::HasRoomFor(std::size_t length) const {
   return end <= UINT32_MAX;
 }
 
-std::uint32_t ByteArena::Take(std::size_t length) {
-  if (blocks_.empty() || used_ + length > kBlockSize) {
-    if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
-    // Not cleared: only what is written is ever read, and untouched pages cost no memory.
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    used_ = 0;
-  }
-  const std::size_t offset = (blocks_.size() - 1) * kBlockSize + used_;
-  used_ += length;
-  return static_cast<std::uint32_t>(offset);
+std::uint32_t ByteArena::TakeInNewBlock(std::size_t length) {
+  if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
+  // Not cleared: only what is written is ever read, and untouched pages cost no memory.
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  used_ = length;
+  return static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize);
 }
 
 std::uint64_t NameArena::Hash(std::string_view name) {

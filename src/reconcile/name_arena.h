@@ -21,7 +21,12 @@ class ByteArena {
 
   // Room for `length` bytes (at most kBlockSize) in one block, left for the caller to fill;
   // its offset.
-  std::uint32_t Take(std::size_t length);
+  std::uint32_t Take(std::size_t length) {
+    if (blocks_.empty() || used_ + length > kBlockSize) return TakeInNewBlock(length);
+    const std::size_t offset = (blocks_.size() - 1) * kBlockSize + used_;
+    used_ += length;
+    return static_cast<std::uint32_t>(offset);
+  }
   // The bytes from `offset` on, to write or read in place.
   char* At(std::uint32_t offset) {
     return blocks_[offset / kBlockSize].get() + offset % kBlockSize;
@@ -38,6 +43,8 @@ class ByteArena {
   }
 
  private:
+  std::uint32_t TakeInNewBlock(std::size_t length);
+
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::uint32_t> full_;  // the bytes taken in each block before the last
   std::size_t used_ = 0;             // in the last block
