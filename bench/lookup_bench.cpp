@@ -81,8 +81,9 @@ BENCHMARK(BM_ScanKeys)->Arg(3000);
 class DiskListing : public HeadSource {
  public:
   bool CanReadAgain() override { return true; }
-  std::string HeadAt(std::uint64_t, std::string_view first_word) override {
-    return std::string(first_word);
+  bool AnyHead(std::span<const std::uint64_t>, std::string_view,
+               const std::function<bool(std::string_view)>&) override {
+    return false;
   }
 };
 

@@ -48,17 +48,29 @@ bool ListingHeads::CanReadAgain() {
   return true;
 }
 
-std::string ListingHeads::HeadAt(std::uint64_t offset, std::string_view first_word) {
+bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
+                           const std::function<bool(std::string_view head)>& visit) {
   const DosResult<FileHandle> opened = file_system_.OpenListing(full_path_);
   if (!opened.ok()) Changed(opened.error, "cannot be opened again");
   OpenFile file(file_system_, opened.value);
   const DosResult<FileIdentity> identity = file_system_.Identify(file.handle());
   if (!identity.ok()) Changed(identity.error, "cannot be identified again");
   if (!SameListing(identity.value, loaded_)) Changed(DosError::None, "it is not the file it was");
+  bool listed = false;
+  for (std::size_t at = 0; !listed && at < offsets.size(); ++at) {
+    listed = visit(HeadAt(file.handle(), offsets[at], first_word));
+  }
+  const DosStatus closed = file.Close();
+  if (!closed.ok()) Changed(closed.error, "cannot be closed");
+  return listed;
+}
+
+std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
+                                 std::string_view first_word) {
   const DosResult<std::uint64_t> sought =
-      file_system_.Seek(file.handle(), static_cast<std::int64_t>(offset), SeekOrigin::Start);
+      file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start);
   if (!sought.ok() || sought.value != offset) Changed(sought.error, "cannot be read again");
-  RereadSource source(file_system_, file.handle(),
+  RereadSource source(file_system_, handle,
                       [this](DosError error) { Changed(error, "cannot be read again"); });
   ListingReader reader(source, kRereadBuffer);
   if (reader.AtEnd()) Changed(DosError::None, "it ends early");
@@ -66,8 +78,6 @@ std::string ListingHeads::HeadAt(std::uint64_t offset, std::string_view first_wo
   if (head.substr(0, FirstWordLength(head)) != first_word) {
     Changed(DosError::None, "its lines are not where they were");
   }
-  const DosStatus closed = file.Close();
-  if (!closed.ok()) Changed(closed.error, "cannot be closed");
   return head;
 }
 

@@ -3,6 +3,8 @@
 // only their places (NameTable's rests beyond their room in memory).
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,11 +28,15 @@ class ListingHeads : public HeadSource {
   // A disk file can be read again (its identity is kept to compare); a pipe or a device, or a
   // listing that cannot even be identified, cannot.
   bool CanReadAgain() override;
-  std::string HeadAt(std::uint64_t offset, std::string_view first_word) override;
+  // Opens the listing once for all of `offsets`, seeks to each and reads its item.
+  bool AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
+               const std::function<bool(std::string_view head)>& visit) override;
 
  private:
   // Stops the run: the listing is no longer the one loaded (`error` the refusal, if any).
   [[noreturn]] void Changed(DosError error, std::string_view what) const;
+  // The head of the item at `offset` of the open listing, which must be of `first_word`.
+  std::string HeadAt(FileHandle handle, std::uint64_t offset, std::string_view first_word);
 
   FileSystem& file_system_;
   std::string full_path_;

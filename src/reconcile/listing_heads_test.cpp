@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,15 +25,22 @@ class RecordingHeads : public HeadSource {
     ++asked;
     return can_read_again_;
   }
-  std::string HeadAt(std::uint64_t offset, std::string_view first_word) override {
-    read_at.push_back(offset);
-    MemoryByteSource source(bytes_.substr(offset));
-    ListingReader reader(source);
-    std::string head = reader.ReadItem().head;
-    EXPECT_EQ(head.substr(0, first_word.size()), first_word);
-    return head;
+  bool AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
+               const std::function<bool(std::string_view head)>& visit) override {
+    ++sessions;
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+    for (const std::uint64_t offset : offsets) {
+      read_at.push_back(offset);
+      MemoryByteSource source(bytes_.substr(offset));
+      ListingReader reader(source);
+      const std::string head = reader.ReadItem().head;
+      EXPECT_EQ(head.substr(0, first_word.size()), first_word);
+      if (visit(head)) return true;
+    }
+    return false;
   }
   int asked = 0;
+  int sessions = 0;  // calls of AnyHead
   std::vector<std::uint64_t> read_at;
 
  private:
@@ -101,6 +109,8 @@ TEST(NameTableRestsTest, ReadBackRestsListWhatKeptOnesList) {
         heads->read_at.clear();
         EXPECT_EQ(IsNameListed(*table, c.name), c.listed);
         EXPECT_LE(heads->read_at.size(), read_back ? c.reads : 0);
+        EXPECT_LE(heads->sessions, 1) << "one reading again per lookup";
+        heads->sessions = 0;
         if (read_back && c.reads == 1) {
           EXPECT_EQ(heads->read_at.size(), 1u);
         }
@@ -175,6 +185,14 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_EQ(after[0], loads[0] + 1);
   EXPECT_EQ(after[0] - loads[0], after[1] - loads[1]) << "one seek per open";
   EXPECT_EQ(after[0] - loads[0], after[3] - loads[3]) << "every open closed";
+  EXPECT_TRUE(fs.OpenHandles().empty());
+  // The two rests of "my" in one opening, a seek to each as needed.
+  EXPECT_TRUE(IsNameListed(table, "my other.zip\tthe tab"));
+  const std::vector<std::uint32_t> both = Counts();
+  EXPECT_EQ(both[0], after[0] + 1);
+  EXPECT_GE(both[1] - after[1], 1u);
+  EXPECT_LE(both[1] - after[1], 2u);
+  EXPECT_EQ(both[3], after[3] + 1);
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 

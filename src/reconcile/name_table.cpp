@@ -1,7 +1,9 @@
 #include "reconcile/name_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "dosservice/run_stop.h"
 #include "reconcile/listing_heads.h"
@@ -112,15 +114,22 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
 }
 
 bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case) const {
-  return names_.AnyValue(ref, [&](std::uint32_t kept) {
-    if ((kept & kInListing) == 0) {
-      const char* record = rests_.At(kept - 1);
-      const std::string_view text(record + 1, static_cast<unsigned char>(record[0]));
-      return BeginningLists(text, rest, letter_case);
+  // The rests in memory answer at once; those in the listing are read back together, in the
+  // order of the listing.
+  std::vector<std::uint64_t> in_listing;
+  const bool listed = names_.AnyValue(ref, [&](std::uint32_t kept) {
+    if ((kept & kInListing) != 0) {
+      in_listing.push_back(kept & ~kInListing);
+      return false;
     }
-    const std::string_view first_word = names_.Text(ref);
-    const std::string head = source_->HeadAt(kept & ~kInListing, first_word);
-    const std::string_view text = std::string_view(head).substr(first_word.size());
+    const char* record = rests_.At(kept - 1);
+    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
+  });
+  if (listed || in_listing.empty()) return listed;
+  std::sort(in_listing.begin(), in_listing.end());
+  const std::string_view first_word = names_.Text(ref);
+  return source_->AnyHead(in_listing, first_word, [&](std::string_view head) {
+    const std::string_view text = head.substr(first_word.size());
     return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - first_word.size()), rest,
                           letter_case);
   });

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,12 @@ class HeadSource {
   // Whether the listing can be read again later (a disk file, not a pipe or a device). Asked
   // once, while the listing is being loaded, when the heads kept outgrow their room.
   virtual bool CanReadAgain() = 0;
-  // The head of the item that begins a line at byte `offset` of the listing, whose first word
-  // is `first_word`. A listing that is no longer the one loaded, or that cannot be read,
-  // stops the run.
-  virtual std::string HeadAt(std::uint64_t offset, std::string_view first_word) = 0;
+  // Calls `visit(head)` for the head of each item that begins a line at one of `offsets`
+  // (bytes into the listing, ascending), all of them of the first word `first_word`, until one
+  // call returns true; whether one did. A listing that is no longer the one loaded, or that
+  // cannot be read, stops the run.
+  virtual bool AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
+                       const std::function<bool(std::string_view head)>& visit) = 0;
 };
 
 // The names the items of the listing list (listed_names.h), kept as they are spelled in one
