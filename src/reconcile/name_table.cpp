@@ -68,7 +68,7 @@ std::uint32_t NameTable::KeepRest(std::string_view rest, std::uint64_t offset) {
     asked_ = true;
     read_back_ = source_->CanReadAgain();
   }
-  if (read_back_ && offset + 2 < kInListing) return kInListing | static_cast<std::uint32_t>(offset);
+  if (read_back_ && offset < kInListing - 2) return kInListing | static_cast<std::uint32_t>(offset);
   if (!rests_.HasRoomFor(bytes)) return 0;
   const std::uint32_t at = rests_.Take(bytes);
   if (at + 1 >= kInListing) return 0;
