@@ -135,6 +135,18 @@ TEST(NameTableRestsTest, PlacesAreTheItemsLineStarts) {
   }
 }
 
+// An item stored without its place keeps its rest in memory, read-back table or not.
+TEST(NameTableRestsTest, AnItemWithoutAPlaceKeepsItsRest) {
+  NameTable table(NameTable::kCapacity, 0);
+  auto source = std::make_unique<RecordingHeads>("", true);
+  RecordingHeads& heads = *source;
+  table.ReadRestsBackFrom(std::move(source));
+  ASSERT_TRUE(table.Store({"my long name", "my long name.zip  1024"}));
+  EXPECT_TRUE(IsNameListed(table, "my long name.zip"));
+  EXPECT_FALSE(IsNameListed(table, "my long name.zi"));
+  EXPECT_EQ(heads.sessions, 0);
+}
+
 class ListingHeadsTest : public ::testing::Test {
  protected:
   ListingHeadsTest() {
