@@ -206,6 +206,11 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_LE(both[1] - after[1], 2u);
   EXPECT_EQ(both[3], after[3] + 1);
   EXPECT_TRUE(fs.OpenHandles().empty());
+  // Asked again at once (the walk asks twice of an entry), the answer is the last one's.
+  EXPECT_TRUE(IsNameListed(table, "my other.zip\tthe tab"));
+  EXPECT_EQ(Counts(), both);
+  EXPECT_FALSE(IsNameListed(table, "my other.zip\tthe ta"));
+  EXPECT_EQ(Counts()[0], both[0] + 1) << "another name reads again";
 }
 
 // A board of the usual size keeps its rests in memory: no lookup reads the listing again.

@@ -126,13 +126,17 @@ bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase 
     return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
   });
   if (listed || in_listing.empty()) return listed;
+  ReadBack& last = last_read_back_;
+  if (last.ref == ref && last.rest == rest && last.letter_case == letter_case) return last.listed;
   std::sort(in_listing.begin(), in_listing.end());
   const std::string_view first_word = names_.Text(ref);
-  return source_->AnyHead(in_listing, first_word, [&](std::string_view head) {
+  const bool read_back_lists = source_->AnyHead(in_listing, first_word, [&](std::string_view head) {
     const std::string_view text = head.substr(first_word.size());
     return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - first_word.size()), rest,
                           letter_case);
   });
+  last = {ref, std::string(rest), letter_case, read_back_lists};
+  return read_back_lists;
 }
 
 void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,

@@ -109,6 +109,15 @@ class NameTable {
   std::unique_ptr<HeadSource> source_;
   bool asked_ = false;      // whether the source was asked CanReadAgain
   bool read_back_ = false;  // its answer: the rests from then on are read back
+  // The last answer that read rests back: the walk asks of an entry twice (whether its
+  // details are needed, then whether it is listed), and the second asks the listing nothing.
+  struct ReadBack {
+    NameArena::Ref ref = 0;
+    std::string rest;
+    LetterCase letter_case = LetterCase::Ignored;
+    bool listed = false;
+  };
+  mutable ReadBack last_read_back_;
 };
 
 // Opens the listing (path rule) for reading. A refusal stops the run by the rule of the
