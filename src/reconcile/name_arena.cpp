@@ -206,6 +206,7 @@ void NameArena::PlaceFrom(std::uint32_t from) const {
 }
 
 void NameArena::PlaceOne(Ref ref, std::uint64_t hash) const {
+  static_assert(sizeof(Slot) == 5, "a slot is its tag and its Ref, unpadded");
   const std::uint8_t tag = Tag(hash);
   const std::string_view text = Text(ref);
   std::size_t at = Home(hash);
