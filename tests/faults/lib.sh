@@ -125,6 +125,16 @@ for i in range(1, int(sys.argv[2]) + 1):
 ' "$folder" "$count"
 }
 
+# Makes the new folder and `count` empty files in it, as make_files does, on a tmpfs of the
+# folder's own where the tests run as root: the board is only walked, and its entries then go
+# with the unmount at the end rather than one removal each. Elsewhere on /tmp's disk.
+make_walk_files() {
+  local folder=$1 count=$2
+  mkdir "$folder"
+  mount_board_tmpfs "$folder" "$count" || true
+  make_files "$folder" "$count"
+}
+
 # Waits until the command succeeds, polling, for at most `seconds`; fails the case otherwise.
 wait_until() {
   local seconds=$1 what=$2
