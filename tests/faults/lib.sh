@@ -147,10 +147,12 @@ wait_until() {
 }
 
 # Whether the process is gone (a zombie counts as gone: nothing may reap it in a container).
+# Read from /proc by the shell itself: the polls that call it start no process.
 process_gone() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-  [[ -z $state || $state == Z* ]]
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [[ -z $stat || $stat == [ZX]* ]]
 }
 
 # Whether the file holds more than this many bytes.
