@@ -175,18 +175,29 @@ case_hostile_planted_fifo_or_device() {
   done
 }
 
-# The sysop's own fifo as the report in the upload folder is still written to.
+# The sysop's own fifo as the report in the upload folder is still written to. The reader
+# must be waiting in its open before the run starts: the run needs no reader to write, and a
+# reader that came after the run had closed the fifo would wait for ever.
 case_hostile_own_fifo_report_written() {
   make_hostile
   mkfifo "$UP/OWN.FIFO"
   cat "$UP/OWN.FIFO" >"$WORK/out.fifo" &
   local reader=$!
+  CLEANUP_PIDS=$reader
+  wait_until 30 "the fifo's reader to wait for a writer" waits_for_writer "$reader"
   RC=0
   timeout 20 setsid -w "$WORK/velto" files.bbs "$UP" OWN.FIFO </dev/null >"$WORK/out" \
     2>"$WORK/err" || RC=$?
-  wait "$reader"
   [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+  wait "$reader"
   grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
+}
+
+# Whether the process waits in the open of a fifo for the other end to be opened.
+waits_for_writer() {
+  local channel=
+  { read -r channel <"/proc/$1/wchan"; } 2>/dev/null # no line end: read says end of file
+  [[ $channel == wait_for_partner ]]
 }
 
 # A stranger's link in the upload folder leads to root's own folder: the checked directory is

@@ -48,13 +48,14 @@ cleanup() {
   exit "$status"
 }
 
-# As root, mounts a tmpfs of its own with room for `entries` entries on the empty folder, to
+# As root, mounts a tmpfs of its own with room for `entries` entries on the empty folder (its
+# mode 755, as mkdir made the folder, not a tmpfs's 1777 that strangers could write), to
 # be unmounted at the end: that frees the entries of a large board in a fraction of the time
 # their removal takes. Fails (and mounts nothing) as another user or where mounts are refused.
 mount_board_tmpfs() {
   local folder=$1 entries=$2
   [[ $(id -u) -eq 0 ]] || return 1
-  mount -t tmpfs -o size=16m,nr_inodes=$((entries + 1000)) tmpfs "$folder" 2>/dev/null || return 1
+  mount -t tmpfs -o size=16m,mode=755,nr_inodes=$((entries + 1000)) tmpfs "$folder" 2>/dev/null || return 1
   MOUNTS=$folder
 }
 
