@@ -170,7 +170,9 @@ case_report_folder_removed_mid_run() {
   make_board
   # Enough entries that the walk is still going when the poll below sees the first lines,
   # on a loaded machine too: without a terminal there is no pause to wait in.
-  make_files "$BOARD" 60000
+  rm -r "$BOARD"
+  make_walk_files "$BOARD" 60000
+  touch "$BOARD/FOO.ZIP" "$BOARD/BAR.ZIP" "$BOARD/NEW.ZIP"
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
