@@ -1,11 +1,10 @@
 # shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
-# Peak memory of the real binary: a listing of one 256 MiB line does not raise it, a directory
-# of 250,000 files raises it by at most about 100 bytes an entry. The figures are printed. (A
-# line kept whole, or anything kept per entry beyond that, would show as tens of MiB at these
-# sizes; the benchmark measures the million.)
+# Peak memory of the real binary: a listing of one 256 MiB line does not raise it (a line kept
+# whole would show as hundreds of MiB), a directory of 1,000,000 files raises it by at most
+# about 100 bytes an entry. The figures are printed.
 
 readonly LONG_LINE_BYTES=$((1 << 28))
-readonly MANY_FILES=250000
+readonly MANY_FILES=1000000
 readonly FEW_FILES=1000
 # Room for page-size noise between two runs, in KiB.
 readonly RSS_NOISE_KIB=1024
@@ -70,7 +69,7 @@ make_big_folder() {
   fi
 }
 
-case_many_files_peak() {
+case_million_files_peak() {
   skip_unless_heavy_wanted
   make_work
   make_big_folder
