@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "reconcile/listed_names.h"
 #include "reconcile/listing_reader.h"
 
@@ -12,8 +13,8 @@ namespace {
 // Enough for a head and the blanks before it; a longer item takes more reads.
 constexpr std::size_t kRereadBuffer = 512;
 
-// The bytes of the listing opened again, from the place sought; a refused read stops the run
-// as a changed listing does.
+// The bytes of the listing opened again, from the place sought; a refused read is handed to
+// `refused`, which stops the run.
 class RereadSource : public ByteSource {
  public:
   RereadSource(FileSystem& file_system, FileHandle handle, std::function<void(DosError)> refused)
@@ -50,43 +51,100 @@ bool ListingHeads::CanReadAgain() {
 
 bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                            const std::function<bool(std::string_view head)>& visit) {
-  const DosResult<FileHandle> opened = file_system_.OpenListing(full_path_);
-  if (!opened.ok()) Changed(opened.error, "cannot be opened again");
-  OpenFile file(file_system_, opened.value);
-  const DosResult<FileIdentity> identity = file_system_.Identify(file.handle());
-  if (!identity.ok()) Changed(identity.error, "cannot be identified again");
-  if (!SameListing(identity.value, loaded_)) Changed(DosError::None, "it is not the file it was");
+  std::string capitals(first_word);
+  for (char& c : capitals) c = AsciiUpper(c);
   bool listed = false;
-  for (std::size_t at = 0; !listed && at < offsets.size(); ++at) {
-    listed = visit(HeadAt(file.handle(), offsets[at], first_word));
+  if (kept_.capitals == capitals && KeptAnswer(offsets, visit, listed)) return listed;
+  // Read in full, the heads are kept; a first word whose heads outgrew the room once is read
+  // per lookup, only up to the head that lists the name.
+  KeptHeads heads;
+  bool keeping = capitals != overflowed_;
+  OpenFile file = OpenAgain();
+  for (std::size_t at = 0; at < offsets.size() && (keeping || !listed); ++at) {
+    const std::string head = HeadAt(file.handle(), offsets[at], first_word);
+    if (!listed) listed = visit(head);
+    if (!keeping) continue;
+    heads.offsets.push_back(offsets[at]);
+    heads.bytes += head;
+    heads.ends.push_back(static_cast<std::uint32_t>(heads.bytes.size()));
+    if (heads.Bytes() > kKeptBytes) {
+      keeping = false;
+      overflowed_ = capitals;
+      heads = {};
+    }
   }
   const DosStatus closed = file.Close();
-  if (!closed.ok()) Changed(closed.error, "cannot be closed");
+  if (!closed.ok()) Refused(closed.error, "read again cannot be closed");
+  if (keeping) {
+    heads.capitals = std::move(capitals);
+    kept_ = std::move(heads);
+  }
   return listed;
+}
+
+bool ListingHeads::KeptAnswer(std::span<const std::uint64_t> offsets,
+                              const std::function<bool(std::string_view head)>& visit,
+                              bool& listed) const {
+  // Both ascending: one walk along the kept places.
+  std::size_t kept = 0;
+  for (const std::uint64_t offset : offsets) {
+    while (kept < kept_.offsets.size() && kept_.offsets[kept] < offset) ++kept;
+    if (kept == kept_.offsets.size() || kept_.offsets[kept] != offset) return false;
+    const std::uint32_t begin = kept == 0 ? 0 : kept_.ends[kept - 1];
+    if (visit(std::string_view(kept_.bytes).substr(begin, kept_.ends[kept] - begin))) {
+      listed = true;
+      return true;
+    }
+  }
+  listed = false;
+  return true;
+}
+
+OpenFile ListingHeads::OpenAgain() {
+  // The path first: a fifo put in the listing's place would hold the open until a writer came.
+  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  if (!named.ok()) Refused(named.error);
+  if (!named.value.SameFile(loaded_) || named.value.character_device) {
+    Changed("it is not the file it was");
+  }
+  const DosResult<FileHandle> opened = file_system_.OpenListing(full_path_);
+  if (!opened.ok()) Refused(opened.error);
+  OpenFile file(file_system_, opened.value);
+  const DosResult<FileIdentity> identity = file_system_.Identify(file.handle());
+  if (!identity.ok()) Refused(identity.error);
+  if (!SameListing(identity.value, loaded_)) Changed("it is not the file it was");
+  return file;
 }
 
 std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
                                  std::string_view first_word) {
   const DosResult<std::uint64_t> sought =
       file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start);
-  if (!sought.ok() || sought.value != offset) Changed(sought.error, "cannot be read again");
+  if (!sought.ok()) Refused(sought.error);
+  if (sought.value != offset) Changed("it ends early");
   RereadSource source(file_system_, handle,
-                      [this](DosError error) { Changed(error, "cannot be read again"); });
+                      [this](DosError error) { Refused(error); });
   ListingReader reader(source, kRereadBuffer);
-  if (reader.AtEnd()) Changed(DosError::None, "it ends early");
+  if (reader.AtEnd()) Changed("it ends early");
   std::string head = reader.ReadItem().head;
-  if (head.substr(0, FirstWordLength(head)) != first_word) {
-    Changed(DosError::None, "its lines are not where they were");
+  if (!EqualIgnoringAsciiCase(head.substr(0, FirstWordLength(head)), first_word)) {
+    Changed("its lines are not where they were");
   }
   return head;
 }
 
-void ListingHeads::Changed(DosError error, std::string_view what) const {
-  // Anything but a sharing or a lock stops as a listing that cannot be read does.
-  const DosError refusal = error == DosError::None ? DosError::AccessDenied : error;
-  std::string detail = subject_ + ": listing changed during the run: " + std::string(what);
-  if (error != DosError::None) detail += ": " + std::string(CauseText(error));
-  RaiseRunError(RunErrorFor(Operation::DiskFileIo, refusal), detail);
+void ListingHeads::Changed(std::string_view what) const {
+  // Read again, the listing's item is unknown: it stops as a refused read of it does.
+  RaiseRunError(RunErrorFor(Operation::DiskFileIo, DosError::AccessDenied),
+                subject_ + ": listing changed during the run: " + std::string(what));
+}
+
+void ListingHeads::Refused(DosError error, std::string_view failed) const {
+  const bool gone = error == DosError::FileNotFound || error == DosError::PathNotFound;
+  const std::string detail = gone ? subject_ + ": listing changed during the run: it is gone"
+                                  : subject_ + ": listing " + std::string(failed) + ": " +
+                                        std::string(CauseText(error));
+  RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), detail);
 }
 
 }  // namespace velto

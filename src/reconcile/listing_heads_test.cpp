@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "platform/memory/file_system_memory.h"
 #include "reconcile/name_table.h"
 
@@ -34,7 +36,7 @@ class RecordingHeads : public HeadSource {
       MemoryByteSource source(bytes_.substr(offset));
       ListingReader reader(source);
       const std::string head = reader.ReadItem().head;
-      EXPECT_EQ(head.substr(0, first_word.size()), first_word);
+      EXPECT_TRUE(EqualIgnoringAsciiCase(head.substr(0, first_word.size()), first_word));
       if (visit(head)) return true;
     }
     return false;
@@ -206,11 +208,76 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_LE(both[1] - after[1], 2u);
   EXPECT_EQ(both[3], after[3] + 1);
   EXPECT_TRUE(fs.OpenHandles().empty());
-  // Asked again at once (the walk asks twice of an entry), the answer is the last one's.
+  // Asked again at once (the walk asks twice of an entry), or another name of the same first
+  // word in any letters, the heads kept answer; a name of another first word reads again.
   EXPECT_TRUE(IsNameListed(table, "my other.zip\tthe tab"));
+  EXPECT_FALSE(IsNameListed(table, "MY other.zip\tthe ta"));
+  EXPECT_TRUE(IsNameListed(table, "My File.zip  1024"));
   EXPECT_EQ(Counts(), both);
-  EXPECT_FALSE(IsNameListed(table, "my other.zip\tthe ta"));
-  EXPECT_EQ(Counts()[0], both[0] + 1) << "another name reads again";
+  EXPECT_TRUE(IsNameListed(table, "quoted name.arc"));
+  EXPECT_EQ(Counts()[0], both[0] + 1) << "another first word reads again";
+}
+
+// The names of one first word, in any of its spellings, come one after another in the walk:
+// the first of them reads all its places in one opening, the rest read nothing.
+TEST_F(ListingHeadsTest, ARunOfNamesOfOneFirstWordReadsTheListingOnce) {
+  struct Case {
+    const char* why;
+    std::string listing;
+    std::vector<std::string> names;  // each looked up twice, as the walk asks
+    std::vector<bool> listed;
+    std::uint32_t places;  // the items of the first word: one seek each
+  };
+  std::string continued;
+  for (int n = 1; n <= 3000; ++n) {
+    continued +=
+        "              The file number " + std::to_string(n) + " is described further here\r\n";
+  }
+  std::vector<std::string> files;
+  for (int n = 1; n <= 100; ++n) files.push_back("The file " + std::to_string(n) + ".zip");
+  const Case cases[] = {
+      {"three spellings",
+       "my a x\r\nMy b x\r\nMY c x\r\n",
+       {"my zz", "MY B x", "mY c"},
+       {false, true, true},
+       3},
+      {"continuation lines", continued, files, std::vector<bool>(files.size(), false), 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs.AddFile("C:\\UPLOADS\\DIR01.LST", c.listing, {0x0021, 0x0100});
+    Load();
+    for (std::size_t at = 0; at < c.names.size(); ++at) {
+      EXPECT_EQ(IsNameListed(table, c.names[at]), c.listed[at]) << c.names[at];
+      EXPECT_EQ(IsNameListed(table, c.names[at]), c.listed[at]) << c.names[at];
+    }
+    const std::vector<std::uint32_t> after = Counts();
+    EXPECT_EQ(after[0] - loads[0], 1u) << "one opening";
+    EXPECT_EQ(after[1] - loads[1], c.places) << "one seek per place";
+    EXPECT_TRUE(fs.OpenHandles().empty());
+  }
+}
+
+// Heads of one first word beyond the room kept are read per lookup, up to the place that
+// lists the name: the answers stay those of the listing.
+TEST_F(ListingHeadsTest, HeadsBeyondTheRoomKeptAreReadPerLookup) {
+  const std::string text(250, 'x');
+  std::string listing;
+  const std::size_t lines = ListingHeads::kKeptBytes / (4 + text.size() + 12) + 1;
+  for (std::size_t n = 0; n < lines; ++n) listing += "The " + text + "\r\n";
+  listing += "The last one\r\n";
+  fs.AddFile("C:\\UPLOADS\\DIR01.LST", listing, {0x0021, 0x0100});
+  Load();
+  EXPECT_TRUE(IsNameListed(table, "The last"));
+  EXPECT_FALSE(IsNameListed(table, "The zz"));
+  const std::vector<std::uint32_t> twice = Counts();
+  EXPECT_EQ(twice[0] - loads[0], 2u) << "too many to keep: read again";
+  EXPECT_EQ(twice[1] - loads[1], 2 * (lines + 1));
+  EXPECT_TRUE(IsNameListed(table, "THE " + text));
+  const std::vector<std::uint32_t> first = Counts();
+  EXPECT_EQ(first[0], twice[0] + 1);
+  EXPECT_EQ(first[1], twice[1] + 1) << "up to the first place that lists it";
+  EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
 // A board of the usual size keeps its rests in memory: no lookup reads the listing again.
@@ -251,34 +318,57 @@ TEST_F(ListingHeadsTest, AChangedListingStopsTheRun) {
   }
 }
 
-TEST_F(ListingHeadsTest, AListingGoneStopsTheRun) {
+// A listing that can no longer be opened stops the run, saying so and why (the twin keeps the
+// node, so a directory in the file's place is the same file that refuses its open).
+TEST_F(ListingHeadsTest, AListingThatCannotBeOpenedStopsTheRun) {
   Load();
-  fs.AddDirectory("C:\\UPLOADS\\DIR01.LST");  // the file replaced by a directory
+  fs.AddDirectory("C:\\UPLOADS\\DIR01.LST");
   const std::optional<RunStop> stop = StopOf("quoted name.arc");
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(stop->error, RunError::PathFileAccessError);
-  EXPECT_NE(stop->detail.find("listing changed during the run: cannot be opened again"),
-            std::string::npos)
-      << stop->detail;
+  EXPECT_EQ(stop->detail, "DIR01.LST: listing cannot be read again: access denied");
+}
+
+// A device (on a real system, a fifo too) put where the listing was is never opened: its
+// open could wait for a writer for ever. The path is looked at first.
+TEST_F(ListingHeadsTest, ADeviceInTheListingsPlaceIsNeverOpened) {
+  Load();
+  fs.AddDevice("C:\\UPLOADS\\DIR01.LST");
+  const std::optional<RunStop> stop = StopOf("quoted name.arc");
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->error, RunError::PathFileAccessError);
+  EXPECT_EQ(stop->detail, "DIR01.LST: listing changed during the run: it is not the file it was");
+  EXPECT_EQ(Counts(), loads) << "nothing opened, read or closed";
 }
 
 // Each call of the reading again refused in turn: the run stops by the refusal's rule for a
-// read of the listing, and no handle is left open.
+// read of the listing, its line saying the listing cannot be read again and why (it did not
+// change), or that it is gone; and no handle is left open.
 TEST_F(ListingHeadsTest, RefusedCallsOfTheReadingAgainStopTheRun) {
   struct Fault {
     FsCall call;
     DosError refusal;
     RunError error;
+    const char* detail;
   };
   const Fault faults[] = {
-      {FsCall::OpenListing, DosError::AccessDenied, RunError::PathFileAccessError},
-      {FsCall::OpenListing, DosError::SharingViolation, RunError::PermissionDenied},
-      {FsCall::Seek, DosError::AccessDenied, RunError::PathFileAccessError},
-      {FsCall::Read, DosError::LockViolation, RunError::PermissionDenied},
-      {FsCall::Close, DosError::AccessDenied, RunError::PathFileAccessError},
+      {FsCall::OpenListing, DosError::AccessDenied, RunError::PathFileAccessError,
+       "DIR01.LST: listing cannot be read again: access denied"},
+      {FsCall::OpenListing, DosError::SharingViolation, RunError::PermissionDenied,
+       "DIR01.LST: listing cannot be read again: in use by another process"},
+      {FsCall::OpenListing, DosError::TooManyOpenFiles, RunError::PathFileAccessError,
+       "DIR01.LST: listing cannot be read again: too many open files"},
+      {FsCall::OpenListing, DosError::FileNotFound, RunError::PathFileAccessError,
+       "DIR01.LST: listing changed during the run: it is gone"},
+      {FsCall::Seek, DosError::AccessDenied, RunError::PathFileAccessError,
+       "DIR01.LST: listing cannot be read again: access denied"},
+      {FsCall::Read, DosError::LockViolation, RunError::PermissionDenied,
+       "DIR01.LST: listing cannot be read again: locked by another process"},
+      {FsCall::Close, DosError::AccessDenied, RunError::PathFileAccessError,
+       "DIR01.LST: listing read again cannot be closed: access denied"},
   };
   for (const Fault& f : faults) {
-    SCOPED_TRACE(static_cast<int>(f.call));
+    SCOPED_TRACE(f.detail);
     fs.ClearFaults();
     Load();
     const std::uint32_t fired = fs.FaultsFired();
@@ -286,7 +376,7 @@ TEST_F(ListingHeadsTest, RefusedCallsOfTheReadingAgainStopTheRun) {
     const std::optional<RunStop> stop = StopOf("quoted name.arc");
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->error, f.error);
-    EXPECT_NE(stop->detail.find("listing changed during the run"), std::string::npos);
+    EXPECT_EQ(stop->detail, f.detail);
     EXPECT_EQ(fs.FaultsFired(), fired + 1);
     EXPECT_TRUE(fs.OpenHandles().empty());
   }

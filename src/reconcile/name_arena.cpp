@@ -24,8 +24,8 @@ std::uint64_t Mix(std::uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// The index is grown before it is more than seven eighths full, to a third more than it
-// then holds: a bulk load fills it to two thirds once.
+// The index is grown before it is more than seven eighths full, to half again as many slots
+// as it then holds names: a bulk load fills it to two thirds once.
 bool Crowded(std::size_t count, std::size_t slots) {
   return 8 * count > 7 * slots;
 }

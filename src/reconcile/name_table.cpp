@@ -105,19 +105,27 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
   const std::size_t word = FirstWordLength(name);
   if (word == 0) return false;
   const std::string_view rest = name.substr(word);
+  // The places of the rests kept in the listing, of every spelling: read back together.
+  std::vector<std::uint64_t> in_listing;
   // The first word of a head is always followed by a blank, a tab or the head's end.
   const auto lists = [&](NameArena::Ref ref) {
     if ((names_.Flags(ref) & kFirstWord) == 0) return false;
-    return rest.empty() || RestsList(ref, rest, letter_case);
+    return rest.empty() || RestsList(ref, rest, letter_case, in_listing);
   };
-  return AnySpelling(name.substr(0, word), letter_case, lists);
+  if (AnySpelling(name.substr(0, word), letter_case, lists)) return true;
+  if (in_listing.empty()) return false;
+  // In the order of the listing; all of one first word, its spellings equal ignoring case.
+  std::sort(in_listing.begin(), in_listing.end());
+  return source_->AnyHead(in_listing, name.substr(0, word), [&](std::string_view head) {
+    const std::string_view text = head.substr(word);
+    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - word), rest,
+                          letter_case);
+  });
 }
 
-bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case) const {
-  // The rests in memory answer at once; those in the listing are read back together, in the
-  // order of the listing.
-  std::vector<std::uint64_t> in_listing;
-  const bool listed = names_.AnyValue(ref, [&](std::uint32_t kept) {
+bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case,
+                          std::vector<std::uint64_t>& in_listing) const {
+  return names_.AnyValue(ref, [&](std::uint32_t kept) {
     if ((kept & kInListing) != 0) {
       in_listing.push_back(kept & ~kInListing);
       return false;
@@ -125,18 +133,6 @@ bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase 
     const char* record = rests_.At(kept - 1);
     return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
   });
-  if (listed || in_listing.empty()) return listed;
-  ReadBack& last = last_read_back_;
-  if (last.ref == ref && last.rest == rest && last.letter_case == letter_case) return last.listed;
-  std::sort(in_listing.begin(), in_listing.end());
-  const std::string_view first_word = names_.Text(ref);
-  const bool read_back_lists = source_->AnyHead(in_listing, first_word, [&](std::string_view head) {
-    const std::string_view text = head.substr(first_word.size());
-    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - first_word.size()), rest,
-                          letter_case);
-  });
-  last = {ref, std::string(rest), letter_case, read_back_lists};
-  return read_back_lists;
 }
 
 void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dosservice/statement.h"
 #include "platform/file_system.h"
@@ -25,9 +26,9 @@ class HeadSource {
   // once, while the listing is being loaded, when the heads kept outgrow their room.
   virtual bool CanReadAgain() = 0;
   // Calls `visit(head)` for the head of each item that begins a line at one of `offsets`
-  // (bytes into the listing, ascending), all of them of the first word `first_word`, until one
-  // call returns true; whether one did. A listing that is no longer the one loaded, or that
-  // cannot be read, stops the run.
+  // (bytes into the listing, ascending), all of them of the first word `first_word` in one
+  // spelling or several equal ignoring case, until one call returns true; whether one did. A
+  // listing that is no longer the one loaded, or that cannot be read, stops the run.
   virtual bool AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                        const std::function<bool(std::string_view head)>& visit) = 0;
 };
@@ -92,9 +93,11 @@ class NameTable {
   }
   bool FieldListed(std::string_view name, LetterCase letter_case) const;
   bool BeginningListed(std::string_view name, LetterCase letter_case) const;
-  // Whether a rest of the first word `ref` begins with `rest`, followed by a blank, a tab or
-  // its end.
-  bool RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case) const;
+  // Whether a rest of the first word `ref` kept in memory begins with `rest`, followed by a
+  // blank, a tab or its end; the places of its rests kept in the listing are added to
+  // `in_listing`, for the caller to read back.
+  bool RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case,
+                 std::vector<std::uint64_t>& in_listing) const;
 
   // A kept rest is a value of its first word: an offset in the listing below 2 GiB with this
   // bit, else a record [length (1)][bytes] in `rests_`, its offset plus 1.
@@ -109,15 +112,6 @@ class NameTable {
   std::unique_ptr<HeadSource> source_;
   bool asked_ = false;      // whether the source was asked CanReadAgain
   bool read_back_ = false;  // its answer: the rests from then on are read back
-  // The last answer that read rests back: the walk asks of an entry twice (whether its
-  // details are needed, then whether it is listed), and the second asks the listing nothing.
-  struct ReadBack {
-    NameArena::Ref ref = 0;
-    std::string rest;
-    LetterCase letter_case = LetterCase::Ignored;
-    bool listed = false;
-  };
-  mutable ReadBack last_read_back_;
 };
 
 // Opens the listing (path rule) for reading. A refusal stops the run by the rule of the
