@@ -230,10 +230,12 @@ case_big_listing_rests_list_a_name_with_blanks() {
   done
 }
 
-# Held stopped in the middle of its walk, the run has its listing changed; the lookup that
-# needs a line's text behind its first word then finds the listing is not the file it loaded,
-# and stops as a listing that cannot be read does, saying so.
-case_big_listing_changed_mid_run() {
+# Held stopped in the middle of its walk, the run has its listing changed by `change`; the
+# lookup that needs a line's text behind its first word then finds the listing is not the
+# file it loaded, and stops as a listing that cannot be read does, saying so. A fifo put in
+# the listing's place is never opened: its open would wait for a writer for ever.
+big_listing_changed_mid_run_by() {
+  local change=$1
   make_board
   make_big_listing "$LISTING"
   make_files "$BOARD" 60000
@@ -244,10 +246,17 @@ case_big_listing_changed_mid_run() {
   wait_until 60 "entry lines in the report" larger_than "$REPORT" 2048
   kill -STOP "$pid"
   if grep -q "Report Completed" "$REPORT"; then fail "the walk ended before the change"; fi
-  printf 'NEW.ZIP      0  01-01-90  Added\r\n' >>"$LISTING"
+  "$change"
   kill -CONT "$pid"
+  wait_until 60 "the run to end after its listing changed" process_gone "$pid"
   RC=0
   wait "$pid" || RC=$?
   expect_stop_with_error 75 "Path/File access error" 250 \
     "listing changed during the run: it is not the file it was"
 }
+
+append_to_listing() { printf 'NEW.ZIP      0  01-01-90  Added\r\n' >>"$LISTING"; }
+listing_made_a_fifo() { rm "$LISTING" && mkfifo "$LISTING"; }
+
+case_big_listing_changed_mid_run() { big_listing_changed_mid_run_by append_to_listing; }
+case_big_listing_made_a_fifo_mid_run() { big_listing_changed_mid_run_by listing_made_a_fifo; }
