@@ -129,11 +129,11 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
   return names;
 }
 
-// LoadNameTable over the bytes as file C:\L.LST: every key stored, the file closed on every
-// way out, the lookup agreeing with the rules item by item, in capitals and small letters,
-// and for a look-alike by its spelling alone.
-void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice) {
-  static NameTable table;  // kept between inputs: LoadNameTable must forget the last one
+// LoadNameTable over the bytes as file C:\L.LST into `table`: every key stored, the file
+// closed on every way out, the lookup agreeing with the rules item by item, in capitals and
+// small letters, and for a look-alike by its spelling alone.
+void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice,
+               NameTable& table) {
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
   NoRequests check;
@@ -315,7 +315,12 @@ void CheckListingReader(std::string_view bytes) {
     });
   }
 
-  CheckLoad(bytes, outcome, choice);
+  // Kept between inputs, LoadNameTable must forget the last one. A table without room for
+  // rests in memory reads every rest back from the listing.
+  static NameTable roomy;
+  static NameTable reading_back(NameTable::kCapacity, 0);
+  CheckLoad(bytes, outcome, choice, roomy);
+  CheckLoad(bytes, outcome, choice, reading_back);
   CheckInsertions(bytes, model, outcome, choice);
   CheckMemoryBound(bytes, choice);
 }
