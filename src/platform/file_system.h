@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos_types.h"
+#include "platform/non_copyable.h"
 
 namespace velto {
 
@@ -88,7 +89,7 @@ using DetailsNotNeeded = std::function<bool(const EntryName& name)>;
 // relative to the current directory; a refusal comes back as a DosError, with the reason when a
 // rule of this system made it (an owner, a link, several names that match ignoring case), a
 // device failure goes to the critical-error handler and the call does not return.
-class FileSystem : public CriticalErrorSink {
+class FileSystem : public CriticalErrorSink, NonCopyable {
  public:
   virtual ~FileSystem() = default;
 

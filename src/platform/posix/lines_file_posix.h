@@ -18,8 +18,6 @@ class PosixLinesFile : public LinesFile {
   // Waits on a fifo or a pipe ask the wait check of `sink`.
   explicit PosixLinesFile(const CriticalErrorSink& sink) : sink_(sink) {}
   ~PosixLinesFile() override;
-  PosixLinesFile(const PosixLinesFile&) = delete;
-  PosixLinesFile& operator=(const PosixLinesFile&) = delete;
 
   std::string Anchor(std::string_view path) override;
   PlainPlace Locate(std::string_view path) override;

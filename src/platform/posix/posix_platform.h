@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_system.h"
+#include "platform/non_copyable.h"
 #include "platform/platform.h"
 #include "platform/posix/broken_pipe_posix.h"
 #include "platform/posix/clock_posix.h"
@@ -17,12 +18,8 @@
 
 namespace velto {
 
-class PosixPlatform {
+class PosixPlatform : NonCopyable {
  public:
-  PosixPlatform() = default;
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
-
   // Which system this is, for the usage text.
   static constexpr HostSystem kHostSystem = HostSystem::Posix;
 

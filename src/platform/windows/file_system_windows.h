@@ -20,8 +20,6 @@ class WindowsFileSystem : public FileSystem {
   WindowsFileSystem() : walk_(*this) {}
   // Closes what the run left open.
   ~WindowsFileSystem() override;
-  WindowsFileSystem(const WindowsFileSystem&) = delete;
-  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
   DosResult<FileHandle> OpenListing(std::string_view path) override;
   // The report lets others read only, so that a second run on the same report is refused with

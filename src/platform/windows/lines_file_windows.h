@@ -14,10 +14,7 @@ void GiveStandardOutputToLines();
 
 class WindowsLinesFile : public LinesFile {
  public:
-  WindowsLinesFile() = default;
   ~WindowsLinesFile() override;
-  WindowsLinesFile(const WindowsLinesFile&) = delete;
-  WindowsLinesFile& operator=(const WindowsLinesFile&) = delete;
 
   std::string Anchor(std::string_view path) override;
   PlainPlace Locate(std::string_view path) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host_system.h"
+#include "platform/non_copyable.h"
 #include "platform/platform.h"
 #include "platform/windows/clock_windows.h"
 #include "platform/windows/console_windows.h"
@@ -14,12 +15,8 @@
 
 namespace velto {
 
-class WindowsPlatform {
+class WindowsPlatform : NonCopyable {
  public:
-  WindowsPlatform() = default;
-  WindowsPlatform(const WindowsPlatform&) = delete;
-  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
-
   // Which system this is, for the usage text.
   static constexpr HostSystem kHostSystem = HostSystem::Windows;
 
