@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/posix/path_posix.h"
@@ -51,7 +52,8 @@ class PosixFileSystemTest : public ::testing::Test {
   std::string start_;
   TestTree tree_;
   ThrowingHandler handler_;
-  PosixFileSystem fs_;
+  std::unique_ptr<FileSystem> owned_fs_ = MakePosixFileSystem();
+  FileSystem& fs_ = *owned_fs_;
 };
 
 std::string Error(DosError error) {
@@ -195,9 +197,9 @@ TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
 TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   const std::string deep = "first-long-directory-name/second-long-directory-name/Third";
   tree_.Directory(deep);
-  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
+  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
   fs_.SelectDisk(0);
-  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
+  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
 
   ASSERT_TRUE(
       fs_.SetCurrentDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
@@ -250,7 +252,8 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
-    PosixFileSystem fs;
+    const std::unique_ptr<FileSystem> owned = MakePosixFileSystem();
+    FileSystem& fs = *owned;
     if (fs.SetCurrentDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
     if (fs.OpenListing("CLOSED\\ANY").error != DosError::AccessDenied) _exit(2);
     if (fs.OpenReport("READONLY.TXT", ReportOpen::Existing).error != DosError::AccessDenied)

@@ -25,7 +25,7 @@ class PosixPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {file_system_, clock_, console_, printer_, lines_file_, *archives_};
+    return {*file_system_, clock_, console_, printer_, lines_file_, *archives_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -45,11 +45,11 @@ class PosixPlatform : NonCopyable {
   StandardDescriptors standard_descriptors_;
   // For the whole run: a report written into a closed pipe fails as a write.
   IgnoredBrokenPipe broken_pipe_;
-  PosixFileSystem file_system_;
+  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem();
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixLinesFile lines_file_{file_system_};
+  PosixLinesFile lines_file_{*file_system_};
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 
