@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,8 @@ class WindowsFileSystemTest : public ::testing::Test {
   std::wstring start_;
   TestTree tree_;
   ThrowingHandler handler_;
-  WindowsFileSystem fs_;
+  std::unique_ptr<FileSystem> owned_fs_ = MakeWindowsFileSystem();
+  FileSystem& fs_ = *owned_fs_;
 };
 
 TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
@@ -153,7 +155,8 @@ TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
 
 TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   tree_.File("REPORT.TXT", "old\r\n");
-  WindowsFileSystem other;
+  const std::unique_ptr<FileSystem> other_owned = MakeWindowsFileSystem();
+  FileSystem& other = *other_owned;
   const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok());
   EXPECT_TRUE(fs_.Lock(first.value).ok());

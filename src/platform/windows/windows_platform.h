@@ -1,6 +1,7 @@
 #pragma once
 // The platform of a run on Windows: one object per seam, owned here.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ class WindowsPlatform : NonCopyable {
   static constexpr HostSystem kHostSystem = HostSystem::Windows;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_, lines_file_, archives_}; }
+  Platform platform() {
+    return {*file_system_, clock_, console_, printer_, lines_file_, archives_};
+  }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
   static void GiveStandardOutputToLines() { velto::GiveStandardOutputToLines(); }
@@ -31,7 +34,7 @@ class WindowsPlatform : NonCopyable {
   static std::vector<std::string> Arguments(int argc, char** argv);
 
  private:
-  WindowsFileSystem file_system_;
+  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem();
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
