@@ -25,7 +25,7 @@ class PosixPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_, console_, printer_, lines_file_, *archives_};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, *archives_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -49,7 +49,7 @@ class PosixPlatform : NonCopyable {
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixLinesFile lines_file_{*file_system_};
+  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile(*file_system_);
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 

@@ -23,7 +23,7 @@ class WindowsPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_, console_, printer_, lines_file_, archives_};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, archives_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -38,7 +38,7 @@ class WindowsPlatform : NonCopyable {
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
-  WindowsLinesFile lines_file_;
+  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile();
   // The cross toolchain has no libarchive: lines without descriptions.
   NoArchiveReader archives_;
 };
