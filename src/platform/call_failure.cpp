@@ -33,4 +33,20 @@ ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device) {
   }
 }
 
+DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalErrorSink& sink,
+                                const std::function<WriteStep(std::span<const char> rest)>& put) {
+  std::size_t taken = 0;
+  while (taken < bytes.size()) {
+    const WriteStep step = put(bytes.subspan(taken));
+    if (step.again) continue;
+    if (step.failure) {
+      if (step.failure->action == ErrnoAction::ShortWrite) break;
+      return {taken, Dispatch(*step.failure, sink)};
+    }
+    if (step.put == 0) break;  // nothing more taken: the disk is full
+    taken += step.put;
+  }
+  return {taken, DosError::None};
+}
+
 }  // namespace velto

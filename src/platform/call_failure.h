@@ -7,6 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 
 #include "platform/dos_types.h"
 
@@ -99,5 +102,23 @@ bool CallWrites(ErrnoContext context);
 // No room left on the disk: a create that cannot make the file, a short write, or data already
 // accepted that could not be stored (a write fault, never a success).
 ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device);
+
+// What one system write did: took `put` bytes (0: the disk is full), was interrupted and is
+// to be made again, or failed with the verdict on its error code.
+struct WriteStep {
+  std::size_t put = 0;
+  bool again = false;
+  std::optional<ErrnoVerdict> failure;
+
+  static WriteStep Took(std::size_t bytes) { return {bytes, false, std::nullopt}; }
+  static WriteStep Again() { return {0, true, std::nullopt}; }
+  static WriteStep Failed(const ErrnoVerdict& verdict) { return {0, false, verdict}; }
+};
+
+// The write of every system: takes everything it can, one system write after another, until
+// the bytes are all taken; a full disk (no byte taken, or a short-write verdict) ends the count
+// early without an error, any other failure is dispatched.
+DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalErrorSink& sink,
+                                const std::function<WriteStep(std::span<const char> rest)>& put);
 
 }  // namespace velto

@@ -143,24 +143,16 @@ class PosixFileSystem final : public FileSystem {
   // Takes everything it can; a full disk (or a file at its size limit) ends the count early
   // without an error.
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
-    std::size_t taken = 0;
-    while (taken < bytes.size()) {
+    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
       if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
-      const ssize_t put = write(handle, bytes.data() + taken, bytes.size() - taken);
-      if (put > 0) {
-        taken += static_cast<std::size_t>(put);
-        continue;
-      }
-      if (put == 0) break;  // nothing more taken: the disk is full
+      const ssize_t put = write(handle, rest.data(), rest.size());
+      if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
       if (errno == EINTR) {
         WhileWaiting();
-        continue;
+        return WriteStep::Again();
       }
-      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
-      if (verdict.action == ErrnoAction::ShortWrite) break;
-      return {taken, Dispatch(verdict, *this)};
-    }
-    return {taken, DosError::None};
+      return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle)));
+    });
   }
 
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,

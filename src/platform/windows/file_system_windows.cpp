@@ -155,26 +155,18 @@ class WindowsFileSystem final : public FileSystem {
     void* native = Native(handle);
     if (native == nullptr) return {0, DosError::InvalidHandle};
     const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
-    std::size_t taken = 0;
-    while (taken < bytes.size()) {
+    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
       DWORD put = 0;
-      const auto want = static_cast<DWORD>(bytes.size() - taken);
-      const bool wrote = WriteFile(native, bytes.data() + taken, want, &put, nullptr);
+      const bool wrote =
+          WriteFile(native, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr);
       const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
       if (!device.empty() && (!wrote || put == 0)) {
         // A device opened by its DOS name fails as the printer echo's printer does.
         RaiseCritical({windows::DeviceWriteFailure(code), DeviceKind::Character});
       }
-      if (wrote) {
-        if (put == 0) break;  // nothing more taken: the disk is full
-        taken += put;
-        continue;
-      }
-      const ErrnoVerdict verdict = ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native));
-      if (verdict.action == ErrnoAction::ShortWrite) break;
-      return {taken, Dispatch(verdict, *this)};
-    }
-    return {taken, DosError::None};
+      if (wrote) return WriteStep::Took(put);
+      return WriteStep::Failed(ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native)));
+    });
   }
 
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
