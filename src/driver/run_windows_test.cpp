@@ -87,7 +87,7 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   tree_.Directory("START");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
   const std::string start = file_system.GetCurrentDirectory(0).value;
 
@@ -116,7 +116,7 @@ TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
   tree_.File("START\\" + relative + "\\HERE.ZIP", "4444");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
 
   EXPECT_EQ(Run(file_system, " FILES.BBS " + relative + " NEW.TXT"), 0);

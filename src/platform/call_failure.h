@@ -29,7 +29,7 @@ enum class FsCall : std::uint8_t {
   Lock,
   FirstFile,
   NextFile,
-  SetCurrentDirectory,
+  EnterDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
   Count,
@@ -71,7 +71,7 @@ inline constexpr ErrnoContext ErrnoContext::Seek{FsCall::Seek, false};
 inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
-inline constexpr ErrnoContext ErrnoContext::Path{FsCall::SetCurrentDirectory, false};
+inline constexpr ErrnoContext ErrnoContext::Path{FsCall::EnterDirectory, false};
 inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
 
 // What the caller does with the failure.

@@ -131,13 +131,14 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
 
   // Get Current Drive (19h): 0 for A, 2 for C.
   virtual std::uint8_t GetCurrentDrive() = 0;
-  // Select Disk (0Eh): a number that names no drive keeps the current drive.
-  virtual void SelectDisk(std::uint8_t drive) = 0;
   // Get Current Directory (47h): drive 0 is the current drive, 1 A, 3 C. The path without
   // drive and leading backslash, components joined by backslashes; InvalidDrive for no drive.
   virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
-  // Set Current Directory (3Bh), path read up to its first NUL.
-  virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
+  // Makes the directory `path` names current, path read up to its first NUL. A path that
+  // begins with a drive letter and its colon (DriveNamedBy) makes that drive current first, in
+  // its own current directory (a drive that does not exist keeps the current drive), as Select
+  // Disk (0Eh) and then Set Current Directory (3Bh) do.
+  virtual DosStatus EnterDirectory(std::string_view path) = 0;
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

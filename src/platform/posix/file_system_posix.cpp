@@ -237,8 +237,6 @@ class PosixFileSystem final : public FileSystem {
   DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
 
   std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
-  // There is only drive C:, so every number keeps it current.
-  void SelectDisk(std::uint8_t) override {}
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
     std::string path = WorkingDirectory();
@@ -253,7 +251,8 @@ class PosixFileSystem final : public FileSystem {
     return {std::move(path), DosError::None};
   }
 
-  DosStatus SetCurrentDirectory(std::string_view path) override {
+  // There is only drive C:, which a path that names another drive cannot enter.
+  DosStatus EnterDirectory(std::string_view path) override {
     // Walked as the listing and the report are: a stranger's link on the way is not followed.
     posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
     DosError error = opened.error;

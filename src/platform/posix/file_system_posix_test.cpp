@@ -198,11 +198,11 @@ TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   const std::string deep = "first-long-directory-name/second-long-directory-name/Third";
   tree_.Directory(deep);
   EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
-  fs_.SelectDisk(0);
+  fs_.EnterDirectory("A:");
   EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
 
   ASSERT_TRUE(
-      fs_.SetCurrentDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
+      fs_.EnterDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
   std::string expected = tree_.Path(deep).substr(1);
   std::replace(expected.begin(), expected.end(), '/', '\\');
   ASSERT_GT(expected.size(), 63u);
@@ -210,17 +210,17 @@ TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   EXPECT_EQ(fs_.GetCurrentDirectory(3).value, expected);
   EXPECT_EQ(fs_.GetCurrentDirectory(1).error, DosError::InvalidDrive);
 
-  ASSERT_TRUE(fs_.SetCurrentDirectory("C:\\").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("C:\\").ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
-  ASSERT_TRUE(fs_.SetCurrentDirectory(DosSpelling(tree_.Path(deep))).ok());
+  ASSERT_TRUE(fs_.EnterDirectory(DosSpelling(tree_.Path(deep))).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, expected);
 }
 
-TEST_F(PosixFileSystemTest, SetCurrentDirectoryTakesDotDotLexically) {
+TEST_F(PosixFileSystemTest, EnterDirectoryTakesDotDotLexically) {
   tree_.Directory("real/sub");
   tree_.File("plain", "");
   std::filesystem::create_directory_symlink(tree_.Path("real/sub"), tree_.Path("link"));
-  ASSERT_TRUE(fs_.SetCurrentDirectory("LINK\\..").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("LINK\\..").ok());
   EXPECT_EQ(WorkingDirectory(), tree_.root());  // not real/, where the link points
 
   const struct {
@@ -233,7 +233,7 @@ TEST_F(PosixFileSystemTest, SetCurrentDirectoryTakesDotDotLexically) {
                  {"", DosError::PathNotFound}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(fs_.SetCurrentDirectory(c.path).error, c.error);
+    EXPECT_EQ(fs_.EnterDirectory(c.path).error, c.error);
   }
   EXPECT_EQ(WorkingDirectory(), tree_.root());
 }
@@ -254,7 +254,7 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
     const std::unique_ptr<FileSystem> owned = MakePosixFileSystem();
     FileSystem& fs = *owned;
-    if (fs.SetCurrentDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
+    if (fs.EnterDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
     if (fs.OpenListing("CLOSED\\ANY").error != DosError::AccessDenied) _exit(2);
     if (fs.OpenReport("READONLY.TXT", ReportOpen::Existing).error != DosError::AccessDenied)
       _exit(3);

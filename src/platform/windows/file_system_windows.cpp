@@ -1,12 +1,14 @@
 #include "platform/windows/file_system_windows.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/call_failure.h"
+#include "platform/dos_path.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
@@ -267,22 +269,6 @@ class WindowsFileSystem final : public FileSystem {
     return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
   }
 
-  // Makes the drive current in its own current directory; a drive that does not exist, or
-  // whose current directory cannot be entered, keeps the current drive.
-  void SelectDisk(std::uint8_t drive) override {
-    const std::uint8_t current = GetCurrentDrive();
-    if (drive == current || !DriveExists(drive)) return;
-    const std::wstring here = ProcessDirectory();
-    if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
-      const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
-      if (!SetCurrentDirectoryW(root.c_str())) return;
-    }
-    // The drive left keeps its directory, as cmd.exe keeps it.
-    if (DriveOf(here) == current) {
-      SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
-    }
-  }
-
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     const std::uint8_t current = GetCurrentDrive();
     const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
@@ -297,8 +283,30 @@ class WindowsFileSystem final : public FileSystem {
     return {DosDirectoryText(here), DosError::None};
   }
 
+  DosStatus EnterDirectory(std::string_view path) override {
+    if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) SelectDisk(*drive);
+    return SetDirectory(path);
+  }
+
+ private:
+  // Makes the drive current in its own current directory; a drive that does not exist, or
+  // whose current directory cannot be entered, keeps the current drive.
+  void SelectDisk(std::uint8_t drive) {
+    const std::uint8_t current = GetCurrentDrive();
+    if (drive == current || !DriveExists(drive)) return;
+    const std::wstring here = ProcessDirectory();
+    if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
+      const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
+      if (!SetCurrentDirectoryW(root.c_str())) return;
+    }
+    // The drive left keeps its directory, as cmd.exe keeps it.
+    if (DriveOf(here) == current) {
+      SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+    }
+  }
+
   // Changes the current directory of the drive the path names, which need not be current.
-  DosStatus SetCurrentDirectory(std::string_view path) override {
+  DosStatus SetDirectory(std::string_view path) {
     path = path.substr(0, path.find('\0'));
     if (path.empty()) return {DosError::PathNotFound};
     const std::wstring full = WithoutTrailingSeparator(FullPath(Widen(path)));
@@ -321,7 +329,6 @@ class WindowsFileSystem final : public FileSystem {
     return {};
   }
 
- private:
   // Opens `path` with the given access, sharing and disposition.
   DosResult<FileHandle> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
                                  std::uint32_t disposition, ErrnoContext context) {
