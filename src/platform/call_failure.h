@@ -88,6 +88,40 @@ struct ErrnoVerdict {
   CriticalFault fault{};
 };
 
+// What a system's error code means before the kind of call is taken into account: each
+// system's table gives every code it knows one meaning, with a DOS error and a device failure,
+// and VerdictOf applies the call's kind, the same way for every system.
+enum class ErrorMeaning : std::uint8_t {
+  Refuse,        // the DOS error; InvalidFunction to a sync: nothing to bring to storage
+  NoSpace,       // the disk is full (NoSpaceVerdict)
+  TooLarge,      // the file cannot grow further: to a writer the disk is full, else the error
+  WriteProtect,  // a device failure for a call that writes, nothing to a sync, else the error
+  NotSupported,  // nothing to a sync (a console, a pipe), else the error
+  Critical,      // a device failure of the given kind
+};
+
+// One row of a system's table of error codes.
+struct ErrorRow {
+  std::int64_t code = 0;
+  ErrorMeaning meaning = ErrorMeaning::Refuse;
+  DosError error = DosError::InvalidFunction;
+  CriticalError fault = CriticalError::OtherFailure;
+};
+
+// A row that refuses with a DOS error, and one that is a device failure.
+constexpr ErrorRow RefuseRow(std::int64_t code, DosError error) {
+  return {code, ErrorMeaning::Refuse, error, CriticalError::OtherFailure};
+}
+constexpr ErrorRow CriticalRow(std::int64_t code, CriticalError fault) {
+  return {code, ErrorMeaning::Critical, DosError::None, fault};
+}
+
+// The verdict on `code` for a call of kind `context` on `device`, by the row of `table` that
+// names it; a code that no row names is refused with InvalidFunction, which each caller maps to
+// its own "otherwise".
+ErrnoVerdict VerdictOf(std::span<const ErrorRow> table, std::int64_t code, ErrnoContext context,
+                       DeviceKind device);
+
 // The one dispatch of a failed call: a device failure goes to the critical-error handler
 // and does not return; a refusal answers its DOS error.
 DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
