@@ -4,18 +4,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +21,14 @@
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
 
 namespace velto {
 
 using posix::AwaitReady;
+using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
 using posix::ResolveDosPath;
@@ -41,39 +39,6 @@ namespace {
 // Every file the program opens stays out of child processes and never becomes the
 // controlling terminal.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
-
-// The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
-// ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
-long LockHolder(int fd) {
-  struct stat status;
-  if (fstat(fd, &status) != 0) return 0;
-  char file[64];
-  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string word;
-    std::vector<std::string> words;
-    while (fields >> word) words.push_back(word);
-    // A waiter's line has "->" after the number.
-    const std::size_t pid_at = words.size() > 1 && words[1] == "->" ? 5 : 4;
-    if (words.size() <= pid_at + 1 || words[pid_at + 1] != file) continue;
-    const long pid = std::strtol(words[pid_at].c_str(), nullptr, 10);
-    if (pid > 0 && pid != static_cast<long>(getpid())) return pid;
-  }
-  return 0;
-}
-
-// What standard error says of a lock held by another.
-std::string LockHolderReason(int fd, const std::string& path) {
-  const long holder = LockHolder(fd);
-  std::string reason =
-      (path.empty() ? std::string("the file") : path) + ": locked by another process";
-  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
-  return reason;
-}
 
 // A fifo, a character device or a socket: written line by line, a wait on outside input.
 bool IsDevice(mode_t mode) {
