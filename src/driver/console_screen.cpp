@@ -18,27 +18,50 @@ constexpr std::uint64_t kRefreshNanoseconds = 40'000'000;
 
 struct ConsoleScreen::Impl {
   Impl(Console& console_in, Clock& clock_in, Printer& printer_in)
-      : console(console_in), clock(clock_in), printer(printer_in) {
-    model.SetEchoObserver([this](std::string_view bytes) {
-      if (echo) echo_pending += bytes;
-    });
-  }
+      : console(console_in), clock(clock_in), printer(printer_in) {}
 
-  // After a change of the model: the echo to the printer, the terminal when it is due.
+  // After a change of the model: the echo to the printer, the terminal when it is due. With
+  // no terminal nothing is drawn and no time is due, so the clock is not read.
   void AfterChange() {
-    SendEcho();
-    const std::uint64_t now = clock.MonotonicNanoseconds();
-    if (!drawn || now - last_draw >= kRefreshNanoseconds) Draw(now);
-  }
-
-  // Brings the terminal up to the model, cursor included.
-  void Draw(std::uint64_t now) {
-    drawn = true;
-    last_draw = now;
+    if (!echo_pending.empty()) SendEcho();
     if (!console.HasTerminal()) {
-      shown.reset();
+      Forget();
       return;
     }
+    const std::uint64_t now = clock.MonotonicNanoseconds();
+    if (!drawn || now - last_draw >= kRefreshNanoseconds) DrawAt(now);
+  }
+
+  // No terminal shows the model: a terminal that comes is drawn anew at the next change.
+  void Forget() {
+    drawn = false;
+    shown.reset();
+  }
+
+  // The model tells the echo what it is written only while the echo is on.
+  void SetEcho(bool on) {
+    echo = on;
+    echo_pending.clear();
+    if (on) {
+      model.SetEchoObserver([this](std::string_view bytes) { echo_pending += bytes; });
+    } else {
+      model.SetEchoObserver(nullptr);
+    }
+  }
+
+  // Brings the terminal up to the model at once, cursor included.
+  void Draw() {
+    if (!console.HasTerminal()) {
+      Forget();
+      return;
+    }
+    DrawAt(clock.MonotonicNanoseconds());
+  }
+
+  // Brings the terminal up to the model, cursor included; `now` is when, for the next refresh.
+  void DrawAt(std::uint64_t now) {
+    drawn = true;
+    last_draw = now;
     const ScreenView view = ViewFollowingCursor(model.Frame(), console.GetTerminalSize());
     // After a clear, a change of size or a move of the window the terminal is cleared and
     // drawn anew.
@@ -129,7 +152,7 @@ void ConsoleScreen::FinalClear() {
 }
 
 void ConsoleScreen::Sync() {
-  if (impl_->in_use) impl_->Draw(impl_->clock.MonotonicNanoseconds());
+  if (impl_->in_use) impl_->Draw();
 }
 
 void ConsoleScreen::Pause(std::uint16_t seconds) {
@@ -149,7 +172,7 @@ void ConsoleScreen::ServeTerminal() {
   // What the terminal shows after a stop or a resize is not known: it is drawn anew.
   if (redraw && impl_->in_use) {
     impl_->shown.reset();
-    impl_->Draw(impl_->clock.MonotonicNanoseconds());
+    impl_->Draw();
   }
 }
 
@@ -167,15 +190,14 @@ void ConsoleScreen::WriteStopText(std::string_view text) {
   // echoed to the printer.
   if (screen.in_use && screen.console.StandardOutputIsConsole() && screen.console.HasTerminal()) {
     screen.model.WriteTeletype(text);
-    screen.Draw(screen.clock.MonotonicNanoseconds());
+    screen.Draw();
   } else {
     screen.console.WriteStandardOutput(text);
   }
 }
 
 void ConsoleScreen::TogglePrinterEcho() {
-  impl_->echo = !impl_->echo;
-  impl_->echo_pending.clear();
+  impl_->SetEcho(!impl_->echo);
 }
 
 }  // namespace velto

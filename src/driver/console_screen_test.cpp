@@ -322,5 +322,97 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
   }
 }
 
+// The terminal gets, byte for byte, what the renderer gives for the frame it last showed and
+// the model's frame at each refresh that fell due, and at each Sync: the indicators drawn at
+// 40 ms, whatever their turn, the last item's state at the Sync before the closing screen.
+TEST(ConsoleScreenTest, TheTerminalGetsTheRenderedFramesAtEachRefresh) {
+  const struct {
+    const char* name;
+    int items;
+    std::uint64_t per_item;
+  } cases[] = {
+      {"one item", 1, 0},
+      {"two items, none due", 2, 0},
+      {"an odd count, some due", 7, 15 * kMillisecond},
+      {"an even count, all due", 6, 40 * kMillisecond},
+  };
+  const ScreenView view{{80, 25}, 1, 1};
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    Rig rig;
+    rig.Open();
+    std::string expected = RenderFrame(nullptr, rig.model.Frame(), view);
+    ScreenFrame shown = rig.model.Frame();
+    std::uint64_t last_draw = rig.clock.Now();
+    const auto item = [&](auto screen_write, auto model_write) {
+      rig.clock.Advance(test_case.per_item);
+      (rig.screen.*screen_write)();
+      model_write(rig.model, rig.model_flag);
+      if (rig.clock.Now() - last_draw < 40 * kMillisecond) return;
+      expected += RenderFrame(&shown, rig.model.Frame(), view);
+      shown = rig.model.Frame();
+      last_draw = rig.clock.Now();
+    };
+    for (int i = 0; i < test_case.items; ++i) {
+      item(&ConsoleScreen::ReadingIndicator, ShowReadingIndicator);
+    }
+    for (int i = 0; i < test_case.items; ++i) {
+      item(&ConsoleScreen::WorkingIndicator, ShowWorkingIndicator);
+    }
+    EXPECT_EQ(rig.console.Terminal(), expected);
+    rig.screen.Sync();
+    expected += RenderFrame(&shown, rig.model.Frame(), view);
+    EXPECT_EQ(rig.console.Terminal(), expected);
+    rig.ExpectTerminalShowsModel();
+  }
+}
+
+// A break while the listing is read: "*Break*" follows the indicator's text, or its blanks,
+// as the last item left it, though the refresh was not due for it.
+TEST(ConsoleScreenTest, ABreakMidListingFollowsTheLastIndicator) {
+  const struct {
+    int items;
+    const char* field;
+  } cases[] = {
+      {1, "Reading Data*Break*"},
+      {2, "            *Break*"},
+      {5, "Reading Data*Break*"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.items);
+    Rig rig;
+    rig.Open();
+    for (int i = 0; i < test_case.items; ++i) {
+      rig.screen.ReadingIndicator();
+      ShowReadingIndicator(rig.model, rig.model_flag);
+    }
+    rig.screen.WriteStopText("*Break*");
+    rig.model.WriteTeletype("*Break*");
+    EXPECT_EQ(rig.model.Row(15).substr(31, 19), test_case.field);
+    rig.ExpectTerminalShowsModel();
+  }
+}
+
+// Where nothing is shown nothing is timed: no clock is read for the indicators, and the
+// printer echo still gets each one's text.
+TEST(ConsoleScreenTest, WithoutATerminalTheIndicatorsReadNoClock) {
+  Rig rig;
+  rig.console.facts.has_terminal = false;
+  rig.console.facts.standard_output_is_console = false;
+  rig.Open();
+  rig.screen.ReadingIndicator();
+  rig.screen.TogglePrinterEcho();
+  for (int item = 0; item < 3; ++item) rig.screen.ReadingIndicator();
+  for (int entry = 0; entry < 1000; ++entry) {
+    rig.clock.Advance(kMillisecond);
+    rig.screen.WorkingIndicator();
+  }
+  EXPECT_EQ(rig.clock.MonotonicReads(), 0u);
+  EXPECT_EQ(rig.console.Terminal(), "");
+  std::string echoed = "            Reading Data            ";
+  for (int entry = 0; entry < 500; ++entry) echoed += "Working       ";
+  EXPECT_EQ(rig.printer.bytes, echoed);
+}
+
 }  // namespace
 }  // namespace velto

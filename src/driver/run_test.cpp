@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "driver/screen_model.h"
+#include "driver/screen_render.h"
+#include "driver/vt100_test_terminal.h"
 #include "platform/memory/memory_platform.h"
 
 namespace velto {
@@ -232,6 +238,86 @@ TEST_F(RunTest, BreakStopsBeforeTheNextStatementAndKeepsTheEntryLines) {
   EXPECT_NE(report.find("F1.DAT"), std::string::npos);
   EXPECT_EQ(fs().CurrentDirectory(), "UPLOADS");
   EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
+// The screen of a run on the console that read `items` listing items (their indicators) and
+// was then written `stop_text`.
+ScreenModel ScreenAfterItems(int items, std::string_view stop_text) {
+  ScreenModel screen;
+  ShowOpeningScreen(screen, "C:\\UPLOADS", "L.BBS", "NEW.TXT");
+  bool flag = false;
+  for (int item = 0; item < items; ++item) ShowReadingIndicator(screen, flag);
+  screen.WriteTeletype(stop_text);
+  return screen;
+}
+
+// Whether the 80x25 terminal shows the model exactly, cursor included.
+bool Shows(const Vt100TestTerminal& terminal, const ScreenModel& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (terminal.At(row, column) != Cp437Glyph(screen.At(row, column))) return false;
+    }
+  }
+  return terminal.Faults().empty() && terminal.CursorRow() == screen.CursorRow() &&
+         terminal.CursorColumn() == std::min(screen.CursorColumn(), kScreenColumns);
+}
+
+// A break at any statement while the listing is read: the terminal shows the indicator as the
+// last item left it and "*Break*" behind it, though no refresh fell due (the clock stands),
+// and the key prompt below. Break point by break point the screen goes through every item's
+// state in turn: no field, then "Reading Data" and its blanks by turns.
+TEST_F(RunTest, ABreakWhileTheListingIsReadShowsTheLastItemsIndicator) {
+  constexpr int kItems = 4;
+  const std::string listing = "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\nD.ZIP\r\n";
+  const std::string stop_text = "*Break*\r\nHit any key to return to system\r\n";
+  std::vector<int> states;  // the items read as the screen tells them, each change once
+  for (std::uint64_t check = 1; check < 100; ++check) {
+    SCOPED_TRACE(check);
+    Reset();
+    console().facts.standard_output_is_console = true;
+    console().facts.standard_input_is_console = true;
+    fs().AddFile("UPLOADS\\L.BBS", listing);
+    console().QueueKey(KeyWait::Key);
+    console().OnRequestsCheck(check, [this] { console().Note(Request::Break); });
+    ASSERT_EQ(Run(" l.bbs c:\\uploads new.txt"), 130);
+    if (console().Terminal().empty()) continue;  // before the opening screen
+    Vt100TestTerminal terminal(80, 25);
+    terminal.Feed(console().Terminal());
+    // Items 1 and 3 leave the same screen, as do 2 and 4: the first that matches names it.
+    int items = 0;
+    while (items <= 2 && !Shows(terminal, ScreenAfterItems(items, stop_text))) ++items;
+    if (items > 2) break;  // the walk's indicator stands there now
+    if (states.empty() || states.back() != items) states.push_back(items);
+  }
+  EXPECT_EQ(states, std::vector<int>({0, 1, 2, 1, 2}))
+      << "the screens of 0 to " << kItems << " items, in turn";
+}
+
+// A failure right after the listing (the report cannot be opened): its report stands below
+// the indicator as the last item left it.
+TEST_F(RunTest, AFailureAfterTheListingShowsTheLastItemsIndicatorAboveIt) {
+  for (int items = 1; items <= 3; ++items) {
+    SCOPED_TRACE(items);
+    Reset();
+    console().facts.standard_output_is_console = true;
+    console().facts.standard_input_is_console = true;
+    std::string listing;
+    for (int item = 0; item < items; ++item) listing += "F" + std::to_string(item) + ".ZIP\r\n";
+    fs().AddFile("UPLOADS\\L.BBS", listing);
+    fs().Plant({.call = FsCall::OpenReport, .repeat = FaultRepeat::FromThenOn});
+    console().QueueKey(KeyWait::Key);
+    EXPECT_NE(Run(" l.bbs c:\\uploads new.txt"), 0);
+    Vt100TestTerminal terminal(80, 25);
+    terminal.Feed(console().Terminal());
+    const ScreenModel expected = ScreenAfterItems(items, "");
+    for (int row = 1; row <= 15; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(terminal.At(row, column), Cp437Glyph(expected.At(row, column)))
+            << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(terminal.At(16, 1), U'P') << "the failure report, on the row below the field";
+  }
 }
 
 TEST_F(RunTest, TerminationSignalEndsLikeABreakWithoutPrompt) {

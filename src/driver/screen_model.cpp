@@ -19,14 +19,12 @@ void ScreenModel::PlaceCursor(int row, int column) {
   frame_.cursor_column = column;
 }
 
-void ScreenModel::WriteText(std::string_view text) {
-  // Cells left on the row, from the cursor to column 80 (none when it stands beyond).
-  const int room = kScreenColumns + 1 - frame_.cursor_column;
-  if (frame_.cursor_column != 1 && text.size() > static_cast<std::size_t>(room)) LineEnd();
-  for (char character : text) {
-    PutCharacter(character);
-    Echo(std::string_view(&character, 1));
-  }
+void ScreenModel::WriteTextOverRows(std::string_view text) {
+  if (text.empty()) return;
+  // Unless the cursor is in column 1 the text starts on the next row.
+  if (frame_.cursor_column != 1) LineEnd();
+  for (char character : text) PutCharacter(character);
+  Echo(text);
 }
 
 void ScreenModel::LineEnd() {

@@ -41,7 +41,19 @@ class ScreenModel {
   void PlaceCursor(int row, int column);
   // A BASIC text write: a text longer than the rest of the row starts on the next row unless
   // the cursor is in column 1; a character beyond column 80 goes to column 1 of the next row.
-  void WriteText(std::string_view text);
+  // A text that fits in the rest of the row (a progress indicator, a label) is copied here.
+  void WriteText(std::string_view text) {
+    const std::size_t room = static_cast<std::size_t>(kScreenColumns + 1 - frame_.cursor_column);
+    if (text.empty() || text.size() > room) {
+      WriteTextOverRows(text);
+      return;
+    }
+    char* cell = &frame_.At(frame_.cursor_row, frame_.cursor_column);
+    for (char character : text) *cell++ = character;
+    frame_.cursor_column += static_cast<int>(text.size());
+    // The echo is told of the characters in the order they were put, all at once.
+    if (echo_) echo_(text);
+  }
   // Column 1 of the next row; on row 24 (or 25) rows 1 to 24 scroll up and the cursor stays
   // on row 24.
   void LineEnd();
@@ -63,6 +75,8 @@ class ScreenModel {
   void SetEchoObserver(EchoObserver observer) { echo_ = std::move(observer); }
 
  private:
+  // WriteText of a text that does not fit in the rest of the row (or of none).
+  void WriteTextOverRows(std::string_view text);
   // The cursor one row down in column `column`, scrolling rows 1 to 24 at the bottom.
   void NextRow(int column);
   // One character at the cursor, wrapping first when the cursor stands beyond column 80.

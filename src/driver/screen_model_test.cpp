@@ -337,5 +337,55 @@ TEST(ScreenModelTest, EchoSeesTextsAndLineEndsButNotTeletype) {
   EXPECT_EQ(echoed, "\r\n0123456789\r\n");
 }
 
+// A text written in one piece lands and echoes as if put a character at a time, with the
+// line end before it that a text longer than the rest of the row gets: wherever the cursor
+// stands, whether it fits, ends in column 80, wraps or scrolls.
+TEST(ScreenModelTest, ATextWrittenWholeIsItsCharactersOneByOne) {
+  const struct {
+    const char* name;
+    int row;
+    int column;  // 81: after a text that ended in column 80
+    std::string text;
+  } cases[] = {
+      {"the indicator's field", 15, 32, "Reading Data"},
+      {"its blanks", 15, 32, "            "},
+      {"ends in column 80", 1, 69, "ABCDEFGHIJKL"},
+      {"one too long: the next row", 1, 70, "ABCDEFGHIJKL"},
+      {"after column 80", 3, 81, "X"},
+      {"longer than a row, from column 1", 2, 1, PathOf(130)},
+      {"longer than a row, from column 5", 2, 5, PathOf(90)},
+      {"scrolls from row 24", 24, 75, "0123456789"},
+      {"row 25 scrolls the text area", 25, 75, "0123456789"},
+      {"fits on row 25", 25, 1, "ABC"},
+      {"nothing", 7, 40, ""},
+      {"nothing after column 80", 7, 81, ""},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    ScreenModel screen;
+    ScreenModel expected;
+    for (ScreenModel* model : {&screen, &expected}) {
+      model->WriteText(PathOf(100));  // rows to scroll
+      if (test_case.column > kScreenColumns) {
+        model->PlaceCursor(test_case.row, 1);
+        model->WriteTeletype(Repeat('-', kScreenColumns));
+      } else {
+        model->PlaceCursor(test_case.row, test_case.column);
+      }
+    }
+    std::string echoed;
+    screen.SetEchoObserver([&](std::string_view bytes) { echoed += bytes; });
+    screen.WriteText(test_case.text);
+
+    const int room = kScreenColumns + 1 - test_case.column;
+    const bool moves = test_case.column != 1 && static_cast<int>(test_case.text.size()) > room;
+    if (moves) expected.LineEnd();
+    expected.WriteTeletype(test_case.text);  // one character at a time
+    EXPECT_EQ(screen.Frame(), expected.Frame());
+    EXPECT_EQ(screen.ScrollCount(), expected.ScrollCount());
+    EXPECT_EQ(echoed, (moves ? "\r\n" : "") + test_case.text);
+  }
+}
+
 }  // namespace
 }  // namespace velto

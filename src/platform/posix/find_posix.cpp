@@ -17,8 +17,10 @@
 namespace velto::posix {
 namespace {
 
-// getdents64 buffer: a directory of a million entries is read in a few dozen calls.
-constexpr std::size_t kDirectoryBuffer = 1 << 20;
+// getdents64 buffer: 32 KiB, as ls and find use. A larger one costs a run more than it saves:
+// every page of it the kernel writes is a fresh page to fault in (a board of 3,000 files
+// fills 24 of them), while a million entries take a thousand calls, a few milliseconds.
+constexpr std::size_t kDirectoryBuffer = 32 << 10;
 
 std::uint64_t PrefixOf(std::string_view given) {
   std::uint64_t prefix = 0;
