@@ -76,6 +76,17 @@ void BM_ScanKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanKeys)->Arg(3000);
 
+// A listing on disk, as the load hands it to the table: the rests beyond their room are kept
+// as places (and never read back here).
+class DiskListing : public HeadSource {
+ public:
+  bool CanReadAgain() override { return true; }
+  bool AnyHead(std::span<const std::uint64_t>, std::string_view,
+               const std::function<bool(std::string_view)>&) override {
+    return false;
+  }
+};
+
 // Reading a listing of `range(0)` lines of the usual form into a table: the load's work per
 // item, the file's reads aside.
 void BM_LoadListing(benchmark::State& state) {
@@ -88,13 +99,17 @@ void BM_LoadListing(benchmark::State& state) {
     MemoryByteSource source(listing, ListingReader::kDefaultBufferSize);
     ListingReader reader(source);
     NameTable table;
-    while (!reader.AtEnd()) table.Store(reader.ReadItem());
+    table.ReadRestsBackFrom(std::make_unique<DiskListing>());
+    while (!reader.AtEnd()) {
+      const ListingItem& item = reader.ReadItem();
+      table.Store(item, reader.Start().offset);
+    }
     benchmark::DoNotOptimize(IsNameListed(table, "F1.ZIP"));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(listing.size()));
 }
-BENCHMARK(BM_LoadListing)->Arg(3000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadListing)->Arg(3000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // A listing of one line: a name, then blanks and text up to `size` bytes, no line end.
 class OneLongLine : public ByteSource {

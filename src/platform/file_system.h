@@ -48,6 +48,10 @@ struct FileIdentity {
   // Of an open file, for a message: where its data are now (its current name on the system),
   // or empty when that cannot be told.
   std::string where;
+  // Of a disk file opened by handle: its size and its last modification (in the system's own
+  // units, only ever compared), so that a reader can tell the file changed since it read it.
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }

@@ -1,5 +1,9 @@
 #include "reconcile/listed_names.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -38,6 +42,21 @@ bool BeginningLists(std::string_view text, std::string_view name, LetterCase let
 
 std::size_t FirstWordLength(std::string_view text) {
   std::size_t length = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time, a blank or a tab found by the zero-byte test (exact up to the
+    // first one found).
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; length + 8 <= text.size(); length += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + length, sizeof word);
+      const std::uint64_t blanks = word ^ (kOnes * kBlank);
+      const std::uint64_t tabs = word ^ (kOnes * kTab);
+      const std::uint64_t found =
+          ((blanks - kOnes) & ~blanks & kHighs) | ((tabs - kOnes) & ~tabs & kHighs);
+      if (found != 0) return length + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
   while (length < text.size() && text[length] != kBlank && text[length] != kTab) ++length;
   return length;
 }

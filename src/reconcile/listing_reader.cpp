@@ -178,6 +178,7 @@ int ListingReader::PeekSlow() {
 
 bool ListingReader::Refill() {
   if (before_read_) before_read_();
+  buffer_offset_ += filled_;
   position_ = 0;
   filled_ = source_.ReadSome(buffer_);
   return filled_ != 0;
@@ -198,6 +199,7 @@ bool ListingReader::AtByteOrderMark() {
   while (unread().size() < kByteOrderMark.size()) {
     if (!std::equal(unread().begin(), unread().end(), kByteOrderMark.begin())) return false;
     const std::size_t left = unread().size();
+    buffer_offset_ += position_;
     std::memmove(buffer_.data(), buffer_.data() + position_, left);
     position_ = 0;
     filled_ = left;
@@ -217,8 +219,9 @@ bool ListingReader::AtEnd() {
 const ListingItem& ListingReader::ReadItem() {
   if (line_start_) SkipByteOrderMarks();
   item_.place = line_start_ ? ItemPlace::BeginsLine : ItemPlace::InLine;
-  start_ = {line_, line_start_ ? Peek() : kEnd, false};
-  line_start_ = false;  // until a line end ends the item
+  start_ = {line_, line_start_ ? Peek() : kEnd, false, 0};
+  start_.offset = buffer_offset_ + position_;  // after Peek, which may have read a buffer
+  line_start_ = false;                         // until a line end ends the item
   while (Peek() == kBlank) Next();
   const int first = Peek();
   if (first == kEnd) {
@@ -281,10 +284,32 @@ constexpr std::array<bool, 256> kStopsWholeItem = [] {
   return stops;
 }();
 
-// The first byte from `at` on at which the fast reading stops, or `end`: eight bytes at a time
-// where the machine's words are little-endian, each stop byte found by the zero-byte test.
+// `to` made `from` by the library's copy: the copy a string's assign inlines is slow on the
+// short texts that every item brings.
+void AssignBytes(std::string& to, std::string_view from) {
+  to.resize(from.size());
+  if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
+
+// Sixteen bytes, compared lane by lane (the compiler's vector extension: one instruction a
+// comparison where the machine has them).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// The first byte from `at` on at which the fast reading stops, or `end`: sixteen bytes at a
+// time, then eight, where the machine's words are little-endian, each stop byte found by a
+// comparison of every lane, or by the zero-byte test.
 const char* FindWholeItemStop(const char* at, const char* const end) {
   if constexpr (std::endian::native == std::endian::little) {
+    for (; end - at >= 16; at += 16) {
+      Bytes16 bytes;
+      std::memcpy(&bytes, at, sizeof bytes);
+      const Bytes16 found = (bytes == kComma) | (bytes == kLineFeed) | (bytes == kCarriageReturn) |
+                            (bytes == 0) | (bytes == kEndOfFileMark);
+      std::uint64_t halves[2];
+      std::memcpy(halves, &found, sizeof halves);
+      if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
+      if (halves[1] != 0) return at + 8 + std::countr_zero(halves[1]) / 8;
+    }
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     const auto bytes_of = [](std::uint64_t word, int c) {
@@ -317,8 +342,8 @@ bool ListingReader::ReadWholeUnquotedItem() {
   const char* last = stop;
   while (last != first && last[-1] == kBlank) --last;
   const std::string_view text(first, static_cast<std::size_t>(last - first));
-  item_.key.assign(text.substr(0, kKeyLength));
-  item_.head.assign(text.substr(0, kHeadLength));
+  AssignBytes(item_.key, text.substr(0, kKeyLength));
+  AssignBytes(item_.head, text.substr(0, kHeadLength));
   position_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
   if (*stop == kCarriageReturn) {
     if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two

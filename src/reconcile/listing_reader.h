@@ -49,6 +49,8 @@ class ListingFileSource : public ByteSource {
   ListingFileSource(FileSystem& file_system, FileHandle handle, std::string subject = {});
 
   std::size_t ReadSome(std::span<char> buffer) override;
+  // The handle of the open file (-1 once closed).
+  FileHandle handle() const { return file_.handle(); }
   // Close File. A refusal stops the run as a refused read does; the file counts as closed.
   void Close();
 
@@ -78,11 +80,14 @@ struct ListingItem {
 // Where the item last read stands: its line, counted from 1 by every line end read before it
 // (those inside a quoted item too); for an item that begins a line, the line's first byte
 // after its byte order marks (a blank, a tab, a quote...; -1 for an item inside a line); and
-// whether a comma ended it (else a line end or the listing's end did).
+// whether a comma ended it (else a line end or the listing's end did); and its first byte's
+// offset in the source (after a line's byte order marks), where a reader started over the
+// same bytes reads the same item again.
 struct ItemStart {
   std::size_t line = 1;
   int first_byte = -1;
   bool ended_by_comma = false;
+  std::uint64_t offset = 0;
 };
 
 // Items of the listing over a byte source. Keeps a buffer and, of the item being read, only its
@@ -151,6 +156,7 @@ class ListingReader {
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::uint64_t buffer_offset_ = 0;  // the source's offset of buffer_[0]
   bool ended_ = false;
   bool line_start_ = true;  // the next item begins a line
   std::size_t line_ = 1;    // the line the next byte stands in

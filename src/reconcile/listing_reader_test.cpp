@@ -539,5 +539,34 @@ TEST(ListingReader, AgreesWithWholeItemsForEveryBufferSize) {
   }
 }
 
+// The place of an item that begins a line is where a reader over the same bytes reads it
+// again: the name table reads its rests back so. Random listings, every buffer size.
+TEST(ListingReader, AReaderAtALinesPlaceReadsItsItemAgain) {
+  std::mt19937 random(20261230);
+  const std::size_t buffers[] = {1, 3, 64, 4096};
+  for (int round = 0; round < 2000; ++round) {
+    const std::string bytes = RandomListing(random);
+    for (const std::size_t buffer : buffers) {
+      MemoryByteSource source(bytes, 2);
+      ListingReader reader(source, buffer);
+      try {
+        while (!reader.AtEnd()) {
+          const ListingItem item = reader.ReadItem();
+          if (item.place != ItemPlace::BeginsLine) continue;
+          const std::uint64_t at = reader.Start().offset;
+          ASSERT_LE(at, bytes.size());
+          MemoryByteSource again_source(bytes.substr(at), 5);
+          ListingReader again(again_source, 64);
+          ASSERT_FALSE(again.AtEnd());
+          ASSERT_EQ(again.ReadItem(), item)
+              << "listing " << ::testing::PrintToString(bytes) << " at " << at;
+        }
+      } catch (const RunStop&) {
+        // a listing that ends in blanks: the items before it were compared
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "reconcile/name_arena.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace velto {
@@ -23,12 +24,14 @@ std::uint64_t Mix(std::uint64_t h) {
   return h ^ (h >> 32);
 }
 
-// The index is grown before it is more than seven eighths full.
+// The index is grown before it is more than seven eighths full, to a third more than it
+// then holds: a bulk load fills it to two thirds once.
 bool Crowded(std::size_t count, std::size_t slots) {
   return 8 * count > 7 * slots;
 }
-
-constexpr std::size_t kFirstSlots = 64;
+std::size_t SlotsFor(std::size_t count) {
+  return std::max<std::size_t>(64, (count + count / 2 + 63) / 64 * 64);
+}
 
 }  // namespace
 
@@ -39,19 +42,15 @@ bool ByteArena::HasRoomFor(std::size_t length) const {
   return end <= UINT32_MAX;
 }
 
-std::uint32_t ByteArena::Take(std::size_t length) {
-  if (blocks_.empty() || used_ + length > kBlockSize) {
-    if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
-    // Not cleared: only what is written is ever read, and untouched pages cost no memory.
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    used_ = 0;
-  }
-  const std::size_t offset = (blocks_.size() - 1) * kBlockSize + used_;
-  used_ += length;
-  return static_cast<std::uint32_t>(offset);
+std::uint32_t ByteArena::TakeInNewBlock(std::size_t length) {
+  if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
+  // Not cleared: only what is written is ever read, and untouched pages cost no memory.
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  used_ = length;
+  return static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize);
 }
 
-std::uint32_t NameArena::Hash(std::string_view name) {
+std::uint64_t NameArena::Hash(std::string_view name) {
   // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
   // eight bytes of a name of eight or more are read as one word, overlapping the one before.
   const auto word_at = [&name](std::size_t at) {
@@ -65,13 +64,13 @@ std::uint32_t NameArena::Hash(std::string_view name) {
       h = (h ^ word_at(at)) * 0xC2B2AE3D27D4EB4Full;
       h ^= h >> 29;
     }
-    return static_cast<std::uint32_t>(Mix(h ^ word_at(name.size() - 8)) >> 32);
+    return Mix(h ^ word_at(name.size() - 8));
   }
   std::uint64_t last = 0;
   for (std::size_t at = 0; at < name.size(); ++at) {
     last |= std::uint64_t{static_cast<unsigned char>(name[at])} << (8 * at);
   }
-  return static_cast<std::uint32_t>(Mix(h ^ AsciiUpperBytes(last)) >> 32);
+  return Mix(h ^ AsciiUpperBytes(last));
 }
 
 std::string_view NameArena::Text(Ref ref) const {
@@ -79,76 +78,155 @@ std::string_view NameArena::Text(Ref ref) const {
   return {record + kRecordHead, static_cast<unsigned char>(record[1])};
 }
 
-std::uint32_t NameArena::Value(Ref ref) const {
+std::uint32_t NameArena::Inline(Ref ref) const {
   std::uint32_t value;
   std::memcpy(&value, Record(ref) + 2, sizeof value);
   return value;
 }
 
+std::uint32_t NameArena::Value(Ref ref) const {
+  const std::uint32_t value = Inline(ref);
+  if (value == kMergedAway) return 0;
+  return value == kChained ? links_[chains_.at(ref) - 1].value : value;
+}
+
 void NameArena::SetValue(Ref ref, std::uint32_t value) {
+  if (Inline(ref) == kChained) chains_.erase(ref);
   std::memcpy(Record(ref) + 2, &value, sizeof value);
 }
 
-std::size_t NameArena::SlotOf(std::string_view name, std::uint32_t hash) const {
-  const std::uint8_t tag = Tag(hash);
-  const std::size_t mask = tags_.size() - 1;
-  std::size_t at = hash & mask;
-  while (tags_[at] != 0 && !(tags_[at] == tag && Text(refs_[at]) == name)) at = (at + 1) & mask;
-  return at;
+void NameArena::AddValue(Ref ref, std::uint32_t value) {
+  LinkValue(ref, value);
 }
 
-NameArena::Ref NameArena::FindExact(std::string_view name) const {
-  if (count_ == 0 || name.size() > kLongestName) return 0;
-  const std::size_t at = SlotOf(name, Hash(name));
-  return tags_[at] != 0 ? refs_[at] : 0;
-}
-
-NameArena::Ref NameArena::Add(std::string_view name) {
-  if (name.size() > kLongestName) return 0;
-  const std::uint32_t hash = Hash(name);
-  if (count_ != 0) {
-    const std::size_t at = SlotOf(name, hash);
-    if (tags_[at] != 0) return refs_[at];
+void NameArena::LinkValue(Ref ref, std::uint32_t value) const {
+  if (value == 0) return;
+  char* const record = bytes_.At(ref - 1);
+  const std::uint32_t first = Inline(ref);
+  if (first == 0) {
+    std::memcpy(record + 2, &value, sizeof value);
+    return;
   }
-  if (!bytes_.HasRoomFor(kRecordHead + name.size())) return 0;
-  MakeRoom();
+  std::uint32_t next = 0;
+  if (first == kChained) {
+    next = chains_.at(ref);
+  } else {
+    links_.push_back({0, first});
+    next = static_cast<std::uint32_t>(links_.size());
+    std::memcpy(record + 2, &kChained, sizeof kChained);
+  }
+  links_.push_back({next, value});
+  chains_[ref] = static_cast<std::uint32_t>(links_.size());
+}
+
+NameArena::Ref NameArena::NewRecord(std::string_view name) {
+  if (name.size() > kLongestName || !bytes_.HasRoomFor(kRecordHead + name.size())) return 0;
   const std::uint32_t offset = bytes_.Take(kRecordHead + name.size());
   char* record = bytes_.At(offset);
   record[0] = 0;
   record[1] = static_cast<char>(name.size());
   std::memset(record + 2, 0, sizeof(std::uint32_t));
-  std::memcpy(record + 6, &hash, sizeof hash);
   if (!name.empty()) std::memcpy(record + kRecordHead, name.data(), name.size());
-  const Ref ref = offset + 1;
-  Place(ref, hash);
-  ++count_;
+  ++records_;
+  end_ = offset + static_cast<std::uint32_t>(kRecordHead + name.size());
+  return offset + 1;
+}
+
+NameArena::Ref NameArena::Append(std::string_view name) {
+  return NewRecord(name);
+}
+
+NameArena::Ref NameArena::Add(std::string_view name) {
+  if (name.size() > kLongestName) return 0;
+  if (const Ref found = FindExact(name); found != 0) return found;
+  const Ref ref = NewRecord(name);
+  if (ref != 0) PlaceAppended();
   return ref;
 }
 
-void NameArena::MakeRoom() {
-  if (!tags_.empty() && !Crowded(count_ + 1, tags_.size())) return;
-  const std::size_t slots = tags_.empty() ? kFirstSlots : 2 * tags_.size();
-  tags_.assign(slots, 0);
-  refs_.assign(slots, 0);
-  // The records in the order stored, each with its hash: one pass through the arena.
-  std::uint32_t block_start = 0;
-  bytes_.ForEachBlock([&](std::string_view block) {
-    for (std::size_t at = 0; at < block.size();) {
-      std::uint32_t hash;
-      std::memcpy(&hash, block.data() + at + 6, sizeof hash);
-      Place(block_start + static_cast<std::uint32_t>(at) + 1, hash);
-      at += kRecordHead + static_cast<unsigned char>(block[at + 1]);
-    }
-    block_start += ByteArena::kBlockSize;
-  });
+NameArena::Ref NameArena::FindExact(std::string_view name) const {
+  PlaceAppended();
+  if (placed_ == 0 || name.size() > kLongestName) return 0;
+  const std::uint64_t hash = Hash(name);
+  const std::uint8_t tag = Tag(hash);
+  for (std::size_t at = Home(hash); slots_[at].tag != 0; at = After(at)) {
+    if (slots_[at].tag == tag && Text(slots_[at].Of()) == name) return slots_[at].Of();
+  }
+  return 0;
 }
 
-void NameArena::Place(Ref ref, std::uint32_t hash) {
-  const std::size_t mask = tags_.size() - 1;
-  std::size_t at = hash & mask;
-  while (tags_[at] != 0) at = (at + 1) & mask;
-  tags_[at] = Tag(hash);
-  refs_[at] = ref;
+void NameArena::PlaceAppended() const {
+  if (placed_upto_ == end_ && !slots_.empty()) return;
+  // Every record not merged may be a spelling of its own: room for all of them.
+  if (slots_.empty() || Crowded(records_, slots_.size())) {
+    // The old index goes before the new one is made: the records place themselves again.
+    std::vector<Slot>().swap(slots_);
+    slots_.assign(SlotsFor(records_), Slot{});
+    placed_ = 0;
+    placed_upto_ = 0;
+  }
+  PlaceFrom(placed_upto_);
+  placed_upto_ = end_;
+}
+
+void NameArena::PlaceFrom(std::uint32_t from) const {
+  // The slots of the next few records are fetched while the one before them is placed: the
+  // index's misses overlap instead of following one another.
+  constexpr std::size_t kAhead = 8;
+  struct Waiting {
+    Ref ref;
+    std::uint64_t hash;
+  };
+  std::array<Waiting, kAhead> waiting{};
+  std::size_t count = 0;
+  for (std::size_t block = from / ByteArena::kBlockSize; block < bytes_.BlockCount(); ++block) {
+    const std::string_view bytes = bytes_.Block(block);
+    const auto block_start = static_cast<std::uint32_t>(block * ByteArena::kBlockSize);
+    std::size_t at = block_start <= from ? from - block_start : 0;
+    while (at < bytes.size()) {
+      const Ref ref = block_start + static_cast<std::uint32_t>(at) + 1;
+      const std::size_t length = static_cast<unsigned char>(bytes[at + 1]);
+      std::uint32_t value;
+      std::memcpy(&value, bytes.data() + at + 2, sizeof value);
+      if (value != kMergedAway) {
+        const std::uint64_t hash = Hash(bytes.substr(at + kRecordHead, length));
+        const std::size_t home = Home(hash);
+        __builtin_prefetch(&slots_[home], 1);
+        Waiting& slot = waiting[count % kAhead];
+        if (count >= kAhead) PlaceOne(slot.ref, slot.hash);
+        slot = {ref, hash};
+        ++count;
+      }
+      at += kRecordHead + length;
+    }
+  }
+  for (std::size_t left = count >= kAhead ? count - kAhead : 0; left < count; ++left) {
+    PlaceOne(waiting[left % kAhead].ref, waiting[left % kAhead].hash);
+  }
+}
+
+void NameArena::PlaceOne(Ref ref, std::uint64_t hash) const {
+  static_assert(sizeof(Slot) == 5, "a slot is its tag and its Ref, unpadded");
+  const std::uint8_t tag = Tag(hash);
+  const std::string_view text = Text(ref);
+  std::size_t at = Home(hash);
+  for (; slots_[at].tag != 0; at = After(at)) {
+    if (slots_[at].tag == tag && Text(slots_[at].Of()) == text) return Merge(slots_[at].Of(), ref);
+  }
+  slots_[at].tag = tag;
+  std::memcpy(slots_[at].ref, &ref, sizeof ref);
+  ++placed_;
+}
+
+void NameArena::Merge(Ref into, Ref from) const {
+  char* const record = bytes_.At(into - 1);
+  record[0] = static_cast<char>(record[0] | *bytes_.At(from - 1));
+  AnyValue(from, [&](std::uint32_t value) {
+    LinkValue(into, value);
+    return false;
+  });
+  if (Inline(from) == kChained) chains_.erase(from);
+  std::memcpy(bytes_.At(from - 1) + 2, &kMergedAway, sizeof kMergedAway);
 }
 
 }  // namespace velto

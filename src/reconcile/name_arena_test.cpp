@@ -117,6 +117,64 @@ TEST(NameArenaTest, ManyNamesKeepTheirTextsFlagsAndValues) {
   EXPECT_EQ(arena.FindExact("F300000.ZIP"), 0u);
 }
 
+// Names appended in bulk are found once the index places them: a spelling appended again is
+// merged into its first record, its flags and its values with it, and is no longer found.
+TEST(NameArenaTest, AppendedSpellingsAreMergedWhenPlaced) {
+  NameArena arena;
+  const NameArena::Ref first = arena.Append("GOOD.ZIP");
+  const NameArena::Ref small = arena.Append("good.zip");
+  const NameArena::Ref again = arena.Append("GOOD.ZIP");
+  ASSERT_NE(again, first);
+  arena.AddFlags(first, 1);
+  arena.AddValue(first, 10);
+  arena.AddFlags(again, 4);
+  arena.AddValue(again, 20);
+  arena.AddValue(again, 30);
+  EXPECT_EQ(arena.FindExact("GOOD.ZIP"), first);
+  EXPECT_EQ(arena.Flags(first), 5);
+  std::vector<std::uint32_t> values;
+  arena.AnyValue(first, [&](std::uint32_t value) {
+    values.push_back(value);
+    return false;
+  });
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<std::uint32_t>{10, 20, 30}));
+  EXPECT_EQ(SpellingsOf(arena, "Good.Zip").size(), 2u) << "the merged record is not met";
+  EXPECT_EQ(arena.FindExact("good.zip"), small);
+  EXPECT_EQ(arena.Add("GOOD.ZIP"), first);
+  // Appended after a lookup: placed at the next one, beside those already placed.
+  const NameArena::Ref later = arena.Append("LATER.ZIP");
+  arena.Append("good.zip");
+  EXPECT_EQ(arena.FindExact("LATER.ZIP"), later);
+  EXPECT_EQ(SpellingsOf(arena, "GOOD.ZIP").size(), 2u);
+}
+
+// Names in bulk across several blocks, each spelling three times over: every spelling
+// found once, with the values of all its records.
+TEST(NameArenaTest, ManyAppendedNamesKeepEveryValue) {
+  NameArena arena;
+  constexpr std::uint32_t kNames = 200'000;
+  for (std::uint32_t round = 1; round <= 3; ++round) {
+    for (std::uint32_t n = 0; n < kNames; ++n) {
+      const NameArena::Ref ref = arena.Append("F" + std::to_string(n) + ".ZIP");
+      ASSERT_NE(ref, 0u);
+      arena.AddValue(ref, n * 4 + round);
+    }
+  }
+  for (std::uint32_t n = 0; n < kNames; n += 991) {
+    const NameArena::Ref ref = arena.FindExact("F" + std::to_string(n) + ".ZIP");
+    ASSERT_NE(ref, 0u);
+    std::vector<std::uint32_t> values;
+    arena.AnyValue(ref, [&](std::uint32_t value) {
+      values.push_back(value);
+      return false;
+    });
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{n * 4 + 1, n * 4 + 2, n * 4 + 3}));
+    EXPECT_EQ(SpellingsOf(arena, "f" + std::to_string(n) + ".zip").size(), 1u);
+  }
+}
+
 TEST(ByteArenaTest, TextsStayWholeAcrossBlocks) {
   ByteArena arena;
   const std::string text(1000, 'a');

@@ -1,9 +1,12 @@
 #include "reconcile/name_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "dosservice/run_stop.h"
+#include "reconcile/listing_heads.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/path_rule.h"
 
@@ -12,15 +15,14 @@ namespace velto {
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr std::size_t kRestHead = 5;
 
 }  // namespace
 
 void NameTable::Clear() {
-  *this = NameTable(capacity_);
+  *this = NameTable(capacity_, rests_in_memory_);
 }
 
-bool NameTable::Store(const ListingItem& item) {
+bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
   if (stored_ == capacity_) return false;
   const ListedNames names = NamesListedBy(item);
   std::string_view field_name;
@@ -29,51 +31,52 @@ bool NameTable::Store(const ListingItem& item) {
     // A field lists its name followed by any blanks: it is kept as that name.
     const std::size_t kept = names.field.find_last_not_of(kBlank);
     field_name = names.field.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
-    field_ref = names_.Add(field_name);
+    // Appended: the index places the names in bulk at the first lookup.
+    field_ref = names_.Append(field_name);
     if (field_ref == 0) return false;
     names_.AddFlags(field_ref, kFieldName);
   }
   if (!names.beginnings_of.empty()) {
-    if (!AddHead(names.beginnings_of, field_name, field_ref)) return false;
+    if (!AddHead(names.beginnings_of, field_name, field_ref, offset)) return false;
   }
   ++stored_;
   return true;
 }
 
 bool NameTable::AddHead(std::string_view head, std::string_view field_name,
-                        NameArena::Ref field_ref) {
+                        NameArena::Ref field_ref, std::uint64_t offset) {
   const std::size_t word = FirstWordLength(head);
   if (word == 0 || word > ListingReader::kLongestName) return true;  // it lists no name
   // Mostly the first word is the field's name: "FOO.ZIP     1024" stores FOO.ZIP once.
   const std::string_view first_word = head.substr(0, word);
   const NameArena::Ref ref =
-      field_ref != 0 && first_word == field_name ? field_ref : names_.Add(first_word);
+      field_ref != 0 && first_word == field_name ? field_ref : names_.Append(first_word);
   if (ref == 0) return false;
   names_.AddFlags(ref, kFirstWord);
   // Every beginning longer than the first word is the first word and a beginning of the rest.
   const std::string_view rest = head.substr(word, ListingReader::kLongestName + 1 - word);
   if (rest.empty()) return true;
-  const std::uint32_t first = names_.Value(ref);
-  if (first != 0 && Rest(first - 1) == rest) return true;  // the same as the last with its word
-  if (!rests_.HasRoomFor(kRestHead + rest.size())) return false;
-  const std::uint32_t at = rests_.Take(kRestHead + rest.size());
-  char* record = rests_.At(at);
-  std::memcpy(record, &first, sizeof first);
-  record[4] = static_cast<char>(rest.size());
-  std::memcpy(record + kRestHead, rest.data(), rest.size());
-  names_.SetValue(ref, at + 1);
+  const std::uint32_t kept = KeepRest(rest, offset);
+  if (kept == 0) return false;
+  names_.AddValue(ref, kept);
   return true;
 }
 
-std::string_view NameTable::Rest(std::uint32_t at) const {
-  const char* record = rests_.At(at);
-  return {record + kRestHead, static_cast<unsigned char>(record[4])};
-}
-
-std::uint32_t NameTable::NextRest(std::uint32_t at) const {
-  std::uint32_t next;
-  std::memcpy(&next, rests_.At(at), sizeof next);
-  return next;
+std::uint32_t NameTable::KeepRest(std::string_view rest, std::uint64_t offset) {
+  const std::size_t bytes = 1 + rest.size();
+  if (source_ != nullptr && !asked_ && rest_bytes_ + bytes > rests_in_memory_) {
+    asked_ = true;
+    read_back_ = source_->CanReadAgain();
+  }
+  if (read_back_ && offset < kInListing - 2) return kInListing | static_cast<std::uint32_t>(offset);
+  if (!rests_.HasRoomFor(bytes)) return 0;
+  const std::uint32_t at = rests_.Take(bytes);
+  if (at + 1 >= kInListing) return 0;
+  char* record = rests_.At(at);
+  record[0] = static_cast<char>(rest.size());
+  std::memcpy(record + 1, rest.data(), rest.size());
+  rest_bytes_ += bytes;
+  return at + 1;
 }
 
 bool NameTable::Lists(std::string_view name, LetterCase letter_case) const {
@@ -105,17 +108,35 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
   // The first word of a head is always followed by a blank, a tab or the head's end.
   const auto lists = [&](NameArena::Ref ref) {
     if ((names_.Flags(ref) & kFirstWord) == 0) return false;
-    return rest.empty() || RestsList(names_.Value(ref), rest, letter_case);
+    return rest.empty() || RestsList(ref, rest, letter_case);
   };
   return AnySpelling(name.substr(0, word), letter_case, lists);
 }
 
-bool NameTable::RestsList(std::uint32_t first, std::string_view rest,
-                          LetterCase letter_case) const {
-  for (std::uint32_t at = first; at != 0; at = NextRest(at - 1)) {
-    if (BeginningLists(Rest(at - 1), rest, letter_case)) return true;
-  }
-  return false;
+bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase letter_case) const {
+  // The rests in memory answer at once; those in the listing are read back together, in the
+  // order of the listing.
+  std::vector<std::uint64_t> in_listing;
+  const bool listed = names_.AnyValue(ref, [&](std::uint32_t kept) {
+    if ((kept & kInListing) != 0) {
+      in_listing.push_back(kept & ~kInListing);
+      return false;
+    }
+    const char* record = rests_.At(kept - 1);
+    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
+  });
+  if (listed || in_listing.empty()) return listed;
+  ReadBack& last = last_read_back_;
+  if (last.ref == ref && last.rest == rest && last.letter_case == letter_case) return last.listed;
+  std::sort(in_listing.begin(), in_listing.end());
+  const std::string_view first_word = names_.Text(ref);
+  const bool read_back_lists = source_->AnyHead(in_listing, first_word, [&](std::string_view head) {
+    const std::string_view text = head.substr(first_word.size());
+    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - first_word.size()), rest,
+                          letter_case);
+  });
+  last = {ref, std::string(rest), letter_case, read_back_lists};
+  return read_back_lists;
 }
 
 void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,
@@ -127,7 +148,12 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   };
   step(Statement::OpenListing);
   table.Clear();
-  ListingFileSource file(file_system, OpenListing(file_system, listing_path));
+  const std::string full_path = MakeFullPath(file_system, listing_path);
+  ListingFileSource file(file_system, OpenListingAt(file_system, full_path, listing_path));
+  auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
+  ListingHeads& listing_heads = *heads;
+  listing_heads.Loading(file.handle());
+  table.ReadRestsBackFrom(std::move(heads));
   // Every read checks the requests too, in the statement at hand: a listing whose items never
   // end (a device of NUL bytes) still yields to a break.
   ListingReader reader(file, ListingReader::kDefaultBufferSize, [&] { check.Before(at); });
@@ -138,7 +164,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     const ListingItem& item = reader.ReadItem();
     step(Statement::CountItem);
     step(Statement::StoreKey);
-    if (!table.Store(item)) {  // no room for it
+    if (!table.Store(item, reader.Start().offset)) {  // no room for it
       RaiseRunError(RunError::SubscriptOutOfRange, listing_path + ": listing holds more than " +
                                                        std::to_string(table.Capacity()) + " items");
     }
@@ -146,11 +172,16 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     if (item_stored) item_stored();
   }
   step(Statement::CloseListing);
+  listing_heads.Loading(-1);
   file.Close();
 }
 
 FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path) {
-  const std::string full_path = MakeFullPath(file_system, listing_path);
+  return OpenListingAt(file_system, MakeFullPath(file_system, listing_path), listing_path);
+}
+
+FileHandle OpenListingAt(FileSystem& file_system, const std::string& full_path,
+                         const std::string& listing_path) {
   const DosResult<FileHandle> opened = file_system.OpenListing(full_path);
   if (opened.ok()) return opened.value;
   RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),

@@ -25,7 +25,7 @@ if grep -qi "gtest" "$scratch/b/CMakeCache.txt"; then
   echo "FAIL: the configure looked for GoogleTest with BUILD_TESTING=OFF"
   exit 1
 fi
-cmake --build "$scratch/b" -j 4 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; exit 1; }
+cmake --build "$scratch/b" -j 8 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; exit 1; }
 
 commands=$scratch/b/compile_commands.json
 grep -q -- "-O3" "$commands" || { echo "FAIL: not compiled at -O3"; exit 1; }

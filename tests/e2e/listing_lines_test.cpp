@@ -93,6 +93,33 @@ with open(out, "wb") as f:
     f.write(head + folder + entries + b"".join(blocks))
 )";
 
+// A tar.gz of `mib` MiB of zeros and then the named file, written as one gzip stream that
+// repeats the deflate block of one MiB of zeros (each ended by a full flush, so that they are
+// alike): the same bytes a compressor would make of them, without compressing them all.
+const char* const kMakeTarGz = R"(import struct, sys, tarfile, zlib
+out, mib, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+extra = open(name, "rb").read()
+def header(member, size):
+    info = tarfile.TarInfo(member)
+    info.size = size
+    return info.tobuf(tarfile.GNU_FORMAT)
+head = header("zeros", mib << 20)
+rest = header(name, len(extra)) + extra + bytes(-len(extra) % 512) + bytes(1024)
+chunk = bytes(1 << 20)
+packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+body = packer.compress(head) + packer.flush(zlib.Z_FULL_FLUSH)
+zero = packer.compress(chunk) + packer.flush(zlib.Z_FULL_FLUSH)
+crc = zlib.crc32(head)
+for _ in range(mib):
+    crc = zlib.crc32(chunk, crc)
+crc = zlib.crc32(rest, crc)
+end = packer.compress(rest) + packer.flush()
+size = len(head) + (mib << 20) + len(rest)
+with open(out, "wb") as f:
+    f.write(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff" + body + zero * mib + end)
+    f.write(struct.pack("<II", crc, size & 0xFFFFFFFF))
+)";
+
 TEST_F(ListingLinesTest, ZipAndTarGzDescriptionsBecomeListingLines) {
   MakeArchive("game.zip",
               {{"FILE_ID.DIZ",
@@ -147,8 +174,9 @@ TEST_F(ListingLinesTest, HostileArchivesGiveNoDescriptionAndOneStderrLine) {
   MakeArchive("LOCKED.ZIP", {{"FILE_ID.DIZ", "secret\r\n"}},
               "zip -q -X -P password \"$OUT\" FILE_ID.DIZ");
   // A tar.gz that unpacks to far more than the limit before its description.
+  WriteFile(At("work/make_tgz.py"), kMakeTarGz);
   MakeArchive("BOMB.TGZ", {{"FILE_ID.DIZ", "after the bomb\r\n"}},
-              "truncate -s 300M zeros && tar czf \"$OUT\" zeros FILE_ID.DIZ");
+              "python3 ../make_tgz.py \"$OUT\" 300 FILE_ID.DIZ");
   // The same bomb as a CAB member (MSZIP, one deflate block per 32 KiB): libarchive goes past
   // it by unpacking it.
   WriteFile(At("work/make_cab.py"), kMakeCab);

@@ -170,7 +170,9 @@ case_report_folder_removed_mid_run() {
   make_board
   # Enough entries that the walk is still going when the poll below sees the first lines,
   # on a loaded machine too: without a terminal there is no pause to wait in.
-  make_files "$BOARD" 60000
+  rm -r "$BOARD"
+  make_walk_files "$BOARD" 60000
+  touch "$BOARD/FOO.ZIP" "$BOARD/BAR.ZIP" "$BOARD/NEW.ZIP"
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
@@ -184,4 +186,68 @@ case_report_folder_removed_mid_run() {
   expect_stop_with_error 75 "Path/File access error" 300 \
     "removed while the run wrote it; the block went to a file with no name left"
   [[ ! -e $REPORTS ]] || fail "the report's folder came back"
+}
+
+# --- A big listing's rests, read back. ---
+
+# A listing whose lines behind their first words take more than the table keeps in memory
+# (30,000 lines of 1.7 MB), then "zz file.dat  1024": the name of a file with blanks, which
+# only the line's text behind its first word lists.
+make_big_listing() {
+  python3 -c '
+import sys
+with open(sys.argv[1], "w", newline="") as out:
+    for i in range(1, 30001):
+        out.write("F%07d.DAT  1024  01-01-90  A description of the file, forty bytes\r\n" % i)
+    out.write("zz file.dat  1024  01-01-90  Blanks in its name\r\n")
+' "$1"
+}
+
+# From a disk file the rest is read back; from a fifo, which cannot be read again, it is kept:
+# either way the file with blanks in its name is listed.
+case_big_listing_rests_list_a_name_with_blanks() {
+  make_board
+  make_big_listing "$LISTING"
+  touch "$BOARD/zz file.dat  1024" "$BOARD/F0000001.DAT"
+  local how
+  for how in file fifo; do
+    rm -f "$REPORT"
+    if [[ $how == fifo ]]; then
+      mkfifo "$WORK/FIFO.BBS"
+      cat "$LISTING" >"$WORK/FIFO.BBS" &
+      CLEANUP_PIDS=$!
+      RC=0
+      setsid "$WORK/velto" "$WORK/FIFO.BBS" "$BOARD" "$REPORT" </dev/null >"$WORK/out" \
+        2>"$WORK/err" || RC=$?
+    else
+      RC=0
+      setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" \
+        2>"$WORK/err" || RC=$?
+    fi
+    [[ $RC -eq 0 ]] || fail "the run from a $how ended with $RC: $(cat "$WORK/err")"
+    grep -q -i '^ZZ FILE' "$REPORT" && fail "from a $how, the file with blanks is reported"
+    grep -q '^NEW\.ZIP ' "$REPORT" || fail "from a $how, NEW.ZIP is not reported"
+  done
+}
+
+# Held stopped in the middle of its walk, the run has its listing changed; the lookup that
+# needs a line's text behind its first word then finds the listing is not the file it loaded,
+# and stops as a listing that cannot be read does, saying so.
+case_big_listing_changed_mid_run() {
+  make_board
+  make_big_listing "$LISTING"
+  make_files "$BOARD" 60000
+  touch "$BOARD/zz file.dat  1024"
+  setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  local pid=$!
+  CLEANUP_PIDS=$pid
+  wait_until 60 "entry lines in the report" larger_than "$REPORT" 2048
+  kill -STOP "$pid"
+  if grep -q "Report Completed" "$REPORT"; then fail "the walk ended before the change"; fi
+  printf 'NEW.ZIP      0  01-01-90  Added\r\n' >>"$LISTING"
+  kill -CONT "$pid"
+  RC=0
+  wait "$pid" || RC=$?
+  expect_stop_with_error 75 "Path/File access error" 250 \
+    "listing changed during the run: it is not the file it was"
 }

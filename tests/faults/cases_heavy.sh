@@ -1,8 +1,9 @@
 # shellcheck shell=bash disable=SC2034  # CLEANUP_PIDS and the like are read by lib.sh
-# Peak memory of the real binary: a listing of one 1 GiB line does not raise it, a directory of
-# 1,000,000 files raises it by at most about 100 bytes an entry. The figures are printed.
+# Peak memory of the real binary: a listing of one 256 MiB line does not raise it (a line kept
+# whole would show as hundreds of MiB), a directory of 1,000,000 files raises it by at most
+# about 100 bytes an entry. The figures are printed.
 
-readonly LONG_LINE_BYTES=$((1 << 30))
+readonly LONG_LINE_BYTES=$((1 << 28))
 readonly MANY_FILES=1000000
 readonly FEW_FILES=1000
 # Room for page-size noise between two runs, in KiB.
@@ -21,8 +22,8 @@ run_measured() {
   PEAK_KIB=$(tail -n 1 "$WORK/rss")
 }
 
-# The listing is a fifo fed by a generator, so the 1 GiB line never touches the disk: FOO.ZIP
-# and 1 GiB of blanks and a Z (key FOO.ZIP and five blanks), then BAR.ZIP's line.
+# The listing is a fifo fed by a generator, so the 256 MiB line never touches the disk: FOO.ZIP
+# and 256 MiB of blanks and a Z (key FOO.ZIP and five blanks), then BAR.ZIP's line.
 case_long_line_peak() {
   skip_unless_heavy_wanted
   make_work

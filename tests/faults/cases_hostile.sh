@@ -33,16 +33,18 @@ as_stranger() {
 }
 
 # Every file, folder and link under the scratch folder but the run's and the test's own files
-# and the one path given: type, owner, mode, links, size, link target, and a digest of each.
+# and the one path given: type, owner, mode, links, size, link target, and a digest of each
+# file that holds bytes (an empty file's size says all of it: the boards of many files are
+# empty files).
 snapshot() {
   local except=${1:-/nothing}
   (
     cd "$WORK" || exit 1
     local own=(\( -name velto -o -name 'out*' -o -name 'err*' -o -name 'snap.*' -o
-      -name before-signal \) -prune -o)
+      -name before-signal \) -prune -o ! -path "./${except#"$WORK"/}")
     find . -mindepth 1 "${own[@]}" -printf '%p %y %U %m %n %s %l\n'
-    find . -mindepth 1 "${own[@]}" -type f -exec sha256sum {} +
-  ) | awk -v except="./${except#"$WORK"/}" '$1 != except && $2 != except' | sort >"$WORK/snap.$2"
+    find . -mindepth 1 "${own[@]}" -type f -size +0c -exec sha256sum {} +
+  ) | sort >"$WORK/snap.$2"
 }
 
 before() { snapshot "${1:-}" before; }
@@ -173,18 +175,29 @@ case_hostile_planted_fifo_or_device() {
   done
 }
 
-# The sysop's own fifo as the report in the upload folder is still written to.
+# The sysop's own fifo as the report in the upload folder is still written to. The reader
+# must be waiting in its open before the run starts: the run needs no reader to write, and a
+# reader that came after the run had closed the fifo would wait for ever.
 case_hostile_own_fifo_report_written() {
   make_hostile
   mkfifo "$UP/OWN.FIFO"
   cat "$UP/OWN.FIFO" >"$WORK/out.fifo" &
   local reader=$!
+  CLEANUP_PIDS=$reader
+  wait_until 30 "the fifo's reader to wait for a writer" waits_for_writer "$reader"
   RC=0
   timeout 20 setsid -w "$WORK/velto" files.bbs "$UP" OWN.FIFO </dev/null >"$WORK/out" \
     2>"$WORK/err" || RC=$?
-  wait "$reader"
   [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+  wait "$reader"
   grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
+}
+
+# Whether the process waits in the open of a fifo for the other end to be opened.
+waits_for_writer() {
+  local channel=
+  { read -r channel <"/proc/$1/wchan"; } 2>/dev/null # no line end: read says end of file
+  [[ $channel == wait_for_partner ]]
 }
 
 # A stranger's link in the upload folder leads to root's own folder: the checked directory is
@@ -403,7 +416,7 @@ case_hostile_dev_zero_listing_sigterm() {
 # A walk of many files stopped in the middle, as cases_signals.sh does.
 make_hostile_walk() {
   make_hostile
-  make_files "$WORK/board" "$WALK_FILES"
+  make_walk_files "$WORK/board" "$WALK_FILES"
   : >"$WORK/EMPTY.LST"
 }
 
@@ -495,25 +508,51 @@ expect_whole_lines() {
 }
 
 # kill -9 at random moments of the walk leaves whole lines only, and the next run's block
-# begins on a line of its own.
+# begins on a line of its own. One cut is the kernel's own: a write interrupted by SIGKILL
+# between two pages of the file ends where the first page does (a fatal signal is checked
+# before each page), so a line that a write carries across a 4096-byte boundary can be torn
+# there. Such a report ends at a multiple of 4096 bytes, and the next run must then begin its
+# block with a CR LF; the torn line is left out of the check that every line is whole.
 case_hostile_kill_9_whole_lines() {
   make_hostile_walk
   printf 'OLD BLOCK\r\n' >"$REPORT"
   before "$REPORT"
-  local trial delay
+  local trial delay size torn=()
   for trial in 1 2 3 4 5; do
     delay=0.0$((RANDOM % 90 + 10))
     start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
     sleep "$delay"
     kill -9 "$PID" 2>/dev/null || true
     wait "$PID" 2>/dev/null || true
-    note "trial $trial: killed after ${delay} s, report $(stat -c %s "$REPORT") bytes"
-    [[ $(tail -c 2 "$REPORT" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "trial $trial tore a line"
+    size=$(stat -c %s "$REPORT")
+    note "trial $trial: killed after ${delay} s, report $size bytes"
+    [[ $(tail -c 2 "$REPORT" | od -An -c | tr -d ' ') == '\r\n' ]] && continue
+    ((size % 4096 == 0)) || fail "trial $trial tore a line at $size bytes, not at a page boundary"
+    note "trial $trial: the kill cut a write at a page boundary"
+    torn+=("$size")
   done
   run_velto "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
   expect_done "$REPORT"
-  expect_whole_lines "$REPORT"
+  without_torn_lines "$REPORT" "$WORK/out.whole" "${torn[@]}"
+  expect_whole_lines "$WORK/out.whole"
   expect_nothing_else_changed "$REPORT"
+}
+
+# Copies the report without the lines torn at the given offsets, each of which must be
+# followed by the CR LF that the next run wrote first.
+without_torn_lines() {
+  local report=$1 copy=$2
+  shift 2
+  python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+for end in sorted({int(a) for a in sys.argv[3:]}, reverse=True):
+    if data[end:end + 2] != b"\r\n":
+        sys.exit("the line torn at %d bytes is not ended by the next run" % end)
+    start = data.rfind(b"\r\n", 0, end) + 2
+    data = data[:start] + data[end + 2:]
+open(sys.argv[2], "wb").write(data)
+' "$report" "$copy" "$@" || fail "$report: a torn line runs into the next block"
 }
 
 # On a tmpfs of 16 KiB the first run fills the disk: 61, and the report ends on its last whole
@@ -615,10 +654,15 @@ case_hostile_folder_removed_before_walk() {
 
 # The scan folder removed in the middle of the walk: 76, the lines written so far kept.
 case_hostile_folder_removed_mid_walk() {
-  make_hostile_walk
-  start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT"
+  make_hostile
+  # The board one folder down on its tmpfs, so that it can be removed.
+  mkdir "$WORK/walk"
+  mount_board_tmpfs "$WORK/walk" "$WALK_FILES" || true
+  make_files "$WORK/walk/board" "$WALK_FILES"
+  : >"$WORK/EMPTY.LST"
+  start_velto "$WORK/out" "$WORK/EMPTY.LST" "$WORK/walk/board" "$REPORT"
   stop_mid_walk "$PID"
-  rm -rf "$WORK/board"
+  rm -rf "$WORK/walk/board"
   before "$REPORT"
   kill -CONT "$PID"
   RC=0

@@ -6,6 +6,13 @@ readonly LOCK_ROUNDS=4
 readonly LOCK_REPORTS=8
 readonly LOCK_RUNS_PER_REPORT=3
 
+# Whether this many lock requests wait on the file (the kernel lists each with "->").
+gate_waiters() {
+  local inode
+  inode=$(stat -c %i "$1")
+  [[ $(grep -c -- "-> FLOCK .*:$inode " /proc/locks) -ge $2 ]]
+}
+
 # One round: every run waits on a shared lock of the gate file that this shell holds
 # exclusively, so all of them start when it is let go.
 lock_round() {
@@ -26,7 +33,7 @@ lock_round() {
     done
   done
   CLEANUP_PIDS="${pids[*]}"
-  sleep 0.2
+  wait_until 30 "every run to wait at the gate" gate_waiters "$gate" "${#pids[@]}"
   flock -u 4
   exec 4>&-
   wait "${pids[@]}"

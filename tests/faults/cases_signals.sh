@@ -7,7 +7,7 @@ readonly WALK_FILES=50000
 # A board of many files and an empty listing outside it: every file gets an entry line.
 make_walk_board() {
   make_work
-  make_files "$WORK/board" "$WALK_FILES"
+  make_walk_files "$WORK/board" "$WALK_FILES"
   : >"$WORK/EMPTY.LST"
   REPORT=$WORK/R.TXT
 }

@@ -48,13 +48,14 @@ cleanup() {
   exit "$status"
 }
 
-# As root, mounts a tmpfs of its own with room for `entries` entries on the empty folder, to
+# As root, mounts a tmpfs of its own with room for `entries` entries on the empty folder (its
+# mode 755, as mkdir made the folder, not a tmpfs's 1777 that strangers could write), to
 # be unmounted at the end: that frees the entries of a large board in a fraction of the time
 # their removal takes. Fails (and mounts nothing) as another user or where mounts are refused.
 mount_board_tmpfs() {
   local folder=$1 entries=$2
   [[ $(id -u) -eq 0 ]] || return 1
-  mount -t tmpfs -o size=16m,nr_inodes=$((entries + 1000)) tmpfs "$folder" 2>/dev/null || return 1
+  mount -t tmpfs -o size=16m,mode=755,nr_inodes=$((entries + 1000)) tmpfs "$folder" 2>/dev/null || return 1
   MOUNTS=$folder
 }
 
@@ -125,6 +126,16 @@ for i in range(1, int(sys.argv[2]) + 1):
 ' "$folder" "$count"
 }
 
+# Makes the new folder and `count` empty files in it, as make_files does, on a tmpfs of the
+# folder's own where the tests run as root: the board is only walked, and its entries then go
+# with the unmount at the end rather than one removal each. Elsewhere on /tmp's disk.
+make_walk_files() {
+  local folder=$1 count=$2
+  mkdir "$folder"
+  mount_board_tmpfs "$folder" "$count" || true
+  make_files "$folder" "$count"
+}
+
 # Waits until the command succeeds, polling, for at most `seconds`; fails the case otherwise.
 wait_until() {
   local seconds=$1 what=$2
@@ -137,10 +148,12 @@ wait_until() {
 }
 
 # Whether the process is gone (a zombie counts as gone: nothing may reap it in a container).
+# Read from /proc by the shell itself: the polls that call it start no process.
 process_gone() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-  [[ -z $state || $state == Z* ]]
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [[ -z $stat || $stat == [ZX]* ]]
 }
 
 # Whether the file holds more than this many bytes.

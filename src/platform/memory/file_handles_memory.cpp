@@ -161,9 +161,11 @@ DosStatus MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
 DosResult<FileIdentity> MemoryFileSystem::Identify(FileHandle handle) {
   Handle* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
-  return {{0, reinterpret_cast<std::uintptr_t>(open->node), 1, open->node->kind == NodeKind::Device,
-           open->node->name},
-          DosError::None};
+  FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node), 1,
+                        open->node->kind == NodeKind::Device, open->node->name};
+  identity.size = open->node->bytes.size();
+  identity.modified = std::int64_t{open->node->stamp.date} << 16 | open->node->stamp.time;
+  return {std::move(identity), DosError::None};
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {

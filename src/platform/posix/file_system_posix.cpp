@@ -177,6 +177,9 @@ class PosixFileSystem final : public FileSystem {
       return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
     FileIdentity identity = IdentityOf(status);
     identity.where = NameOfOpenFile(handle);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modified =
+        std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
     return {std::move(identity), DosError::None};
   }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/call_failure.h"
@@ -243,7 +244,12 @@ class WindowsFileSystem final : public FileSystem {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
     }
     const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    return {{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}}, DosError::None};
+    FileIdentity identity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
+    identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    identity.modified =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
+    return {std::move(identity), DosError::None};
   }
 
   // Opened for no access at all and sharing everything, so that no open of the run's is in the
