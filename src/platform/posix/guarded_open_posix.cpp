@@ -279,13 +279,17 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
   }
   // A stranger's fifo or device is refused before any open, which could wait on it.
   if (StrangersOwn(status, path)) return;
-  int flags = AccessFor(flags_, status.st_mode) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int flags = AccessFor(flags_, status.st_mode) | kHow;
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
     struct stat opened;
-    if (fd >= 0 && fstat(fd, &opened) == 0 && AccessFor(flags, opened.st_mode) != flags) {
-      close(fd);  // a fifo put in place since the look: opened again, for writing only
-      flags = AccessFor(flags, opened.st_mode);
+    if (fd >= 0 && fstat(fd, &opened) == 0 && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
+      // Put in place since the look, a fifo, or a file where the fifo was: opened again with
+      // the access its type needs.
+      close(fd);
+      flags = AccessFor(flags_, opened.st_mode) | kHow;
+      sink_.WhileWaiting();
       continue;
     }
     if (fd >= 0) {
