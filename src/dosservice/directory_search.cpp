@@ -21,7 +21,8 @@ DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
                entry.size,
                std::move(entry.name),
                std::move(entry.spelled),
-               std::move(entry.disk_name)};
+               std::move(entry.disk_name),
+               entry.described};
   }
   return status;
 }

@@ -260,7 +260,8 @@ void Run::ProcessEntry() {
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
   const std::string_view spelled = search_.GetEntrySpelling();
-  const bool listed = Listed({name, spelled});
+  // An entry the walk delivered undescribed is one the listing holds: the walk asked Listed.
+  const bool listed = !search_.EntryDescribed() || Listed({name, spelled});
   if (missing_) missing_->Note(name, spelled, size);
   Step(Statement::EntryLine);
   if (listed) return;

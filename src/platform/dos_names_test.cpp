@@ -33,6 +33,34 @@ TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
   }
 }
 
+// Names of eight bytes and more go a word at a time: every byte value in every place of the
+// first word, of the last (overlapping) one and of a middle one is shown as the byte rule says.
+TEST(NameAsGivenTest, WordAtATimeAgreesWithTheByteRuleInEveryPlace) {
+  for (const std::size_t size : {std::size_t{8}, std::size_t{12}, std::size_t{17}}) {
+    for (std::size_t place = 0; place < size; ++place) {
+      for (int code = 0; code < 128; ++code) {
+        const std::string alone(1, static_cast<char>(code));
+        std::string name(size, 'a');
+        name[place] = static_cast<char>(code);
+        std::string given(size, 'A');
+        given.replace(place, 1, NameAsGiven(alone));
+        EXPECT_EQ(NameAsGiven(name), given) << size << " " << place << " " << code;
+        std::string spelled(size, 'a');
+        spelled.replace(place, 1, NameAsSpelled(alone));
+        EXPECT_EQ(NameAsSpelled(name), spelled) << size << " " << place << " " << code;
+      }
+      // A byte above 127 in the word sends the rest of the name to the byte rule.
+      std::string name(size, 'b');
+      name[place] = '\x85';
+      std::string expected(size, 'B');
+      expected[place] = '?';
+      EXPECT_EQ(NameAsGiven(name), expected) << size << " " << place;
+    }
+  }
+  EXPECT_EQ(NameAsGiven("u0000000.zip"), "U0000000.ZIP");
+  EXPECT_EQ(NameAsSpelled("Mixed.Case.Name.txt"), "Mixed.Case.Name.txt");
+}
+
 TEST(IsOrdinaryEntryTest, HiddenSystemAndDirectoryBitsKeepAnEntryOut) {
   EXPECT_TRUE(IsOrdinaryEntry(0));
   EXPECT_TRUE(IsOrdinaryEntry(kAttrReadOnly | kAttrArchive));
