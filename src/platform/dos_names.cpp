@@ -48,12 +48,13 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.size() >= 8) {
-    // Eight bytes at a time in capitals, the last eight as one word overlapping the one before.
+    // Eight bytes at a time, in capitals where they differ (mostly they do not), the last eight
+    // as one word overlapping the one before.
     const auto same_at = [&a, &b](std::size_t at) {
       std::uint64_t x, y;
       std::memcpy(&x, a.data() + at, sizeof x);
       std::memcpy(&y, b.data() + at, sizeof y);
-      return AsciiUpperBytes(x) == AsciiUpperBytes(y);
+      return x == y || AsciiUpperBytes(x) == AsciiUpperBytes(y);
     };
     for (std::size_t at = 0; at + 8 < a.size(); at += 8) {
       if (!same_at(at)) return false;
