@@ -17,8 +17,4 @@ char GetDriveLetter(FileSystem& file_system);
 // removed, say).
 std::optional<std::string> GetCurrentDir(FileSystem& file_system);
 
-// Makes current the drive that a text beginning with a letter and a colon names (A: is drive
-// 0, either case); any other text leaves the current drive as it is.
-void SelectDrive(FileSystem& file_system, std::string_view text);
-
 }  // namespace velto

@@ -65,7 +65,7 @@ TEST(DriveDirectoryTest, OnlyALetterAndAColonSelectADrive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
     MemoryFileSystem fs;
-    SelectDrive(fs, c.text);
+    fs.EnterDirectory(c.text);
     if (c.drive) {
       ASSERT_EQ(fs.SelectedDisks().size(), 1u);
       EXPECT_EQ(fs.SelectedDisks()[0], *c.drive);

@@ -11,7 +11,8 @@
 namespace velto {
 namespace {
 
-constexpr std::string_view kUsage =
+// The usage text: what both systems say alike, around each system's own words.
+constexpr std::string_view kUsageHead =
     "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"
     "       velto --help | -h | --version\n"
     "\n"
@@ -19,14 +20,23 @@ constexpr std::string_view kUsage =
     "files-directory LISTING does not name, with the file's size, date and time.\n"
     "\n"
     "  LISTING    the files-directory listing: one line per file, the name in the\n"
-    "             first 12 columns\n"
-    "  DIRECTORY  the directory to check\n"
-    "  REPORT     the report; each run appends one block\n"
+    "             first 12 columns\n";
+constexpr std::string_view kUsageOptions =
     "\n"
     "Options, before the three arguments (\"--\" ends them):\n"
     "  --missing       add a section naming the listed files that are gone, or\n"
     "                  whose size differs from the listed one\n"
-    "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n"
+    "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n";
+
+// Each system's own words, in the order they stand between and after the shared parts.
+struct UsageWords {
+  std::string_view arguments;  // DIRECTORY and REPORT
+  std::string_view rest;       // the rest of --lines, the arguments' form, keys, exit status
+};
+
+constexpr UsageWords kPosixWords{
+    "  DIRECTORY  the directory to check\n"
+    "  REPORT     the report; each run appends one block\n",
     "                  every file the report names, with the description of its\n"
     "                  FILE_ID.DIZ or DESC.SDI when it is an archive; also\n"
     "                  --lines=FILE\n"
@@ -41,26 +51,13 @@ constexpr std::string_view kUsage =
     "(the manual's DIAGNOSTICS); 130 after Ctrl+C; 128 plus the signal's number after\n"
     "a signal that ends the run; 255 after a fault of velto itself.\n"
     "\n"
-    "Manual: man velto (in the source tree: man ./docs/velto.1)\n";
+    "Manual: man velto (in the source tree: man ./docs/velto.1)\n"};
 
-constexpr std::string_view kWindowsUsage =
-    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"
-    "       velto --help | -h | --version\n"
-    "\n"
-    "Appends to REPORT one line for every ordinary file of DIRECTORY that the RBBS\n"
-    "files-directory LISTING does not name, with the file's size, date and time.\n"
-    "\n"
-    "  LISTING    the files-directory listing: one line per file, the name in the\n"
-    "             first 12 columns\n"
+constexpr UsageWords kWindowsWords{
     "  DIRECTORY  the directory to check: D:\\BBS\\UPLOADS on drive D:, or UPLOADS\n"
     "             in the current directory of the current drive\n"
     "  REPORT     the report; each run appends one block. A DOS device name (CON,\n"
-    "             PRN, NUL, ...) writes the block to that device\n"
-    "\n"
-    "Options, before the three arguments (\"--\" ends them):\n"
-    "  --missing       add a section naming the listed files that are gone, or\n"
-    "                  whose size differs from the listed one\n"
-    "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n"
+    "             PRN, NUL, ...) writes the block to that device\n",
     "                  every file the report names; also --lines=FILE\n"
     "\n"
     "The arguments are separated by single blanks and taken in capitals, as DOS\n"
@@ -78,7 +75,15 @@ constexpr std::string_view kWindowsUsage =
     "a fault of velto itself.\n"
     "\n"
     "Manual: velto.html, beside velto.exe; README.txt tells how to run velto\n"
-    "nightly with the Task Scheduler.\n";
+    "nightly with the Task Scheduler.\n"};
+
+std::string ComposeUsage(const UsageWords& words) {
+  std::string text(kUsageHead);
+  text += words.arguments;
+  text += kUsageOptions;
+  text += words.rest;
+  return text;
+}
 
 // What a refused command line is pointed to.
 constexpr std::string_view kSeeHelp = "; see velto --help\n";
@@ -128,7 +133,9 @@ CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& argu
 }
 
 std::string_view UsageText(HostSystem system) {
-  return system == HostSystem::Windows ? kWindowsUsage : kUsage;
+  static const std::string posix = ComposeUsage(kPosixWords);
+  static const std::string windows = ComposeUsage(kWindowsWords);
+  return system == HostSystem::Windows ? windows : posix;
 }
 
 std::string VersionText() {

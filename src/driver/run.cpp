@@ -190,8 +190,8 @@ void Run::Sequence(std::string_view command_tail) {
   paths_ = SplitCommandLine(command_tail);
   Step(Statement::NoteStart);
   start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
+  // The drive a letter and colon name becomes current with the directory (EnterDirectory).
   Step(Statement::SelectScanDrive);
-  SelectDrive(fs_, paths_.scan);
   Step(Statement::ChangeToScanPath);
   ChangeDirectory(paths_.scan, "checked directory");
   Step(Statement::OpeningScreen);
@@ -213,7 +213,7 @@ void Run::Sequence(std::string_view command_tail) {
 }
 
 void Run::ChangeDirectory(std::string_view path, std::string_view what) {
-  const DosStatus status = fs_.SetCurrentDirectory(path);
+  const DosStatus status = fs_.EnterDirectory(path);
   if (status.ok()) return;
   // Any refusal but a denied access is a directory not there.
   const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
@@ -286,7 +286,6 @@ void Run::ClosingMessages() {
 
 // The starting drive made current again, then its starting directory.
 void Run::RestoreStart() {
-  SelectDrive(fs_, std::string{start_.drive, ':'});
   // A directory the system could not name at the start cannot be found again.
   if (!start_.directory) {
     RaiseRunError(RunError::PathNotFound,

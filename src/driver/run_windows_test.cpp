@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "driver/run.h"
@@ -35,7 +36,7 @@ class WindowsRunTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(start_); }
 
-  int Run(WindowsFileSystem& file_system, const std::string& tail) {
+  int Run(FileSystem& file_system, const std::string& tail) {
     Platform platform{file_system, clock_, console_, printer_};
     return RunVelto(platform, tail);
   }
@@ -52,7 +53,8 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   tree_.File("BOARD\\FILES.BBS", "LISTED.ZIP  1  first\r\n");
   tree_.File("BOARD\\LISTED.ZIP", "1");
   tree_.File("BOARD\\NEW.ZIP", "22");
-  WindowsFileSystem first_run;
+  const std::unique_ptr<FileSystem> first_run_owned = MakeWindowsFileSystem();
+  FileSystem& first_run = *first_run_owned;
   const DosResult<FileHandle> held =
       first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Existing);
   EXPECT_EQ(held.error, DosError::FileNotFound);
@@ -60,7 +62,9 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
       first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Create);
   ASSERT_TRUE(created.ok());
 
-  WindowsFileSystem second_run;
+  const std::unique_ptr<FileSystem> second_run_owned = MakeWindowsFileSystem();
+
+  FileSystem& second_run = *second_run_owned;
   EXPECT_EQ(Run(second_run, " FILES.BBS BOARD NEW.TXT"), 70);
   EXPECT_NE(console_.StandardOutput().find("Permission denied"), std::string::npos);
 
@@ -81,8 +85,9 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   std::ofstream(uploads / "FILES.BBS", std::ios::binary) << "OLD.ZIP  1\r\n";
   std::ofstream(uploads / "NEW.ZIP", std::ios::binary) << "123";
   tree_.Directory("START");
-  WindowsFileSystem file_system;
-  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
+  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
   const std::string start = file_system.GetCurrentDirectory(0).value;
 
@@ -109,8 +114,9 @@ TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
   tree_.Directory("START\\" + relative);
   tree_.File("START\\" + relative + "\\FILES.BBS", "OLD.ZIP  1\r\n");
   tree_.File("START\\" + relative + "\\HERE.ZIP", "4444");
-  WindowsFileSystem file_system;
-  ASSERT_TRUE(file_system.SetCurrentDirectory("START").ok());
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
+  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
 
   EXPECT_EQ(Run(file_system, " FILES.BBS " + relative + " NEW.TXT"), 0);
@@ -128,7 +134,8 @@ TEST_F(WindowsRunTest, AReportNamedAfterADeviceIsThatDevice) {
   tree_.Directory("BOARD");
   tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
   tree_.File("BOARD\\NEW.ZIP", "1");
-  WindowsFileSystem file_system;
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
   EXPECT_EQ(Run(file_system, " FILES.BBS BOARD NUL.TXT"), 0);
   EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("BOARD\\NUL.TXT")));
   EXPECT_EQ(console_.StandardError(), "");
@@ -150,7 +157,8 @@ TEST_F(WindowsRunTest, WithoutAConsoleARunMakesNoPause) {
   tree_.Directory("BOARD");
   tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
   tree_.File("BOARD\\NEW.ZIP", "1");
-  WindowsFileSystem file_system;
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
   Platform platform{file_system, clock_, console, printer_};
 
   EXPECT_EQ(RunVelto(platform, " FILES.BBS BOARD NEW.TXT"), 0);

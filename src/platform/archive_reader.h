@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/non_copyable.h"
+
 namespace velto {
 
 // Limits of the reading of one archive.
@@ -26,7 +28,7 @@ struct ArchiveDescription {
   std::string trouble;
 };
 
-class ArchiveReader {
+class ArchiveReader : NonCopyable {
  public:
   virtual ~ArchiveReader() = default;
   // False for a build that reads no archives at all: its lines have no descriptions, and

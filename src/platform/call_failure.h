@@ -7,6 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 
 #include "platform/dos_types.h"
 
@@ -26,7 +29,7 @@ enum class FsCall : std::uint8_t {
   Lock,
   FirstFile,
   NextFile,
-  SetCurrentDirectory,
+  EnterDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
   Count,
@@ -68,7 +71,7 @@ inline constexpr ErrnoContext ErrnoContext::Seek{FsCall::Seek, false};
 inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
-inline constexpr ErrnoContext ErrnoContext::Path{FsCall::SetCurrentDirectory, false};
+inline constexpr ErrnoContext ErrnoContext::Path{FsCall::EnterDirectory, false};
 inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
 
 // What the caller does with the failure.
@@ -85,6 +88,40 @@ struct ErrnoVerdict {
   CriticalFault fault{};
 };
 
+// What a system's error code means before the kind of call is taken into account: each
+// system's table gives every code it knows one meaning, with a DOS error and a device failure,
+// and VerdictOf applies the call's kind, the same way for every system.
+enum class ErrorMeaning : std::uint8_t {
+  Refuse,        // the DOS error; InvalidFunction to a sync: nothing to bring to storage
+  NoSpace,       // the disk is full (NoSpaceVerdict)
+  TooLarge,      // the file cannot grow further: to a writer the disk is full, else the error
+  WriteProtect,  // a device failure for a call that writes, nothing to a sync, else the error
+  NotSupported,  // nothing to a sync (a console, a pipe), else the error
+  Critical,      // a device failure of the given kind
+};
+
+// One row of a system's table of error codes.
+struct ErrorRow {
+  std::int64_t code = 0;
+  ErrorMeaning meaning = ErrorMeaning::Refuse;
+  DosError error = DosError::InvalidFunction;
+  CriticalError fault = CriticalError::OtherFailure;
+};
+
+// A row that refuses with a DOS error, and one that is a device failure.
+constexpr ErrorRow RefuseRow(std::int64_t code, DosError error) {
+  return {code, ErrorMeaning::Refuse, error, CriticalError::OtherFailure};
+}
+constexpr ErrorRow CriticalRow(std::int64_t code, CriticalError fault) {
+  return {code, ErrorMeaning::Critical, DosError::None, fault};
+}
+
+// The verdict on `code` for a call of kind `context` on `device`, by the row of `table` that
+// names it; a code that no row names is refused with InvalidFunction, which each caller maps to
+// its own "otherwise".
+ErrnoVerdict VerdictOf(std::span<const ErrorRow> table, std::int64_t code, ErrnoContext context,
+                       DeviceKind device);
+
 // The one dispatch of a failed call: a device failure goes to the critical-error handler
 // and does not return; a refusal answers its DOS error.
 DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
@@ -99,5 +136,23 @@ bool CallWrites(ErrnoContext context);
 // No room left on the disk: a create that cannot make the file, a short write, or data already
 // accepted that could not be stored (a write fault, never a success).
 ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device);
+
+// What one system write did: took `put` bytes (0: the disk is full), was interrupted and is
+// to be made again, or failed with the verdict on its error code.
+struct WriteStep {
+  std::size_t put = 0;
+  bool again = false;
+  std::optional<ErrnoVerdict> failure;
+
+  static WriteStep Took(std::size_t bytes) { return {bytes, false, std::nullopt}; }
+  static WriteStep Again() { return {0, true, std::nullopt}; }
+  static WriteStep Failed(const ErrnoVerdict& verdict) { return {0, false, verdict}; }
+};
+
+// The write of every system: takes everything it can, one system write after another, until
+// the bytes are all taken; a full disk (no byte taken, or a short-write verdict) ends the count
+// early without an error, any other failure is dispatched.
+DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalErrorSink& sink,
+                                const std::function<WriteStep(std::span<const char> rest)>& put);
 
 }  // namespace velto

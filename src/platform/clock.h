@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/non_copyable.h"
+
 namespace velto {
 
 // Get Date (2Ah), local time.
@@ -20,7 +22,7 @@ struct DosTime {
   std::uint8_t hundredths = 0;
 };
 
-class Clock {
+class Clock : NonCopyable {
  public:
   virtual ~Clock() = default;
   virtual DosDate GetDate() = 0;

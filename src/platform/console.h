@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console_requests.h"
+#include "platform/non_copyable.h"
 
 namespace velto {
 
@@ -20,7 +21,7 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
-class Console {
+class Console : NonCopyable {
  public:
   virtual ~Console() = default;
   // Console facts: standard output / input are the controlling terminal.

@@ -77,4 +77,13 @@ std::optional<int> NamedDescriptor(std::string_view path) {
   return number;
 }
 
+std::optional<std::uint8_t> DriveNamedBy(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return std::nullopt;
+  const unsigned char letter = static_cast<unsigned char>(path[0]);
+  const bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  if (!is_letter) return std::nullopt;
+  // The low five bits less one: the letter's case does not matter.
+  return static_cast<std::uint8_t>((letter & 31u) - 1u);
+}
+
 }  // namespace velto

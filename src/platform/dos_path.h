@@ -4,6 +4,7 @@
 // follow, so the twin cannot drift from the real one.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,12 @@ struct DosPathParts {
 // Reads the path up to its first NUL. A leading "X:" must name drive C (any case); an empty
 // path and another drive give PathNotFound. The views point into `path`.
 DosResult<DosPathParts> ParseDosPath(std::string_view path);
+
+// The drive that a path's leading letter and colon name (A: is drive 0, either case); nullopt
+// for any other text. Only a letter and its colon name a drive: a relative directory
+// ("UPLOADS", ".") is taken on the current drive, whatever drive its first character would
+// number.
+std::optional<std::uint8_t> DriveNamedBy(std::string_view path);
 
 // How many of the current directory's `current_depth` components a path keeps before its own
 // names: none for a path from the root.

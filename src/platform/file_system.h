@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos_types.h"
+#include "platform/non_copyable.h"
 
 namespace velto {
 
@@ -92,7 +93,7 @@ using DetailsNotNeeded = std::function<bool(const EntryName& name)>;
 // relative to the current directory; a refusal comes back as a DosError, with the reason when a
 // rule of this system made it (an owner, a link, several names that match ignoring case), a
 // device failure goes to the critical-error handler and the call does not return.
-class FileSystem : public CriticalErrorSink {
+class FileSystem : public CriticalErrorSink, NonCopyable {
  public:
   virtual ~FileSystem() = default;
 
@@ -134,13 +135,14 @@ class FileSystem : public CriticalErrorSink {
 
   // Get Current Drive (19h): 0 for A, 2 for C.
   virtual std::uint8_t GetCurrentDrive() = 0;
-  // Select Disk (0Eh): a number that names no drive keeps the current drive.
-  virtual void SelectDisk(std::uint8_t drive) = 0;
   // Get Current Directory (47h): drive 0 is the current drive, 1 A, 3 C. The path without
   // drive and leading backslash, components joined by backslashes; InvalidDrive for no drive.
   virtual DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) = 0;
-  // Set Current Directory (3Bh), path read up to its first NUL.
-  virtual DosStatus SetCurrentDirectory(std::string_view path) = 0;
+  // Makes the directory `path` names current, path read up to its first NUL. A path that
+  // begins with a drive letter and its colon (DriveNamedBy) makes that drive current first, in
+  // its own current directory (a drive that does not exist keeps the current drive), as Select
+  // Disk (0Eh) and then Set Current Directory (3Bh) do.
+  virtual DosStatus EnterDirectory(std::string_view path) = 0;
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

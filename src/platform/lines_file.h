@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/non_copyable.h"
 
 namespace velto {
 
@@ -17,7 +18,7 @@ struct PlainPlace {
   std::optional<FileIdentity> folder;
 };
 
-class LinesFile {
+class LinesFile : NonCopyable {
  public:
   virtual ~LinesFile() = default;
   // The path made whole against the current directory (before the run changes it); "-" and

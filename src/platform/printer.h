@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/non_copyable.h"
+
 namespace velto {
 
 // How a write to the printer ended.
 enum class PrinterStatus : std::uint8_t { Ok, NotReady, OutOfPaper, Fault };
 
-class Printer {
+class Printer : NonCopyable {
  public:
   virtual ~Printer() = default;
   // Sends the bytes; opened on first use.

@@ -52,8 +52,7 @@ class DrivesOnly : public FileSystem {
     return {DosError::NoMoreFiles};
   }
   DosStatus NextFile(FindData&) override { return {DosError::NoMoreFiles}; }
-  void SelectDisk(std::uint8_t) override {}
-  DosStatus SetCurrentDirectory(std::string_view) override { return {DosError::PathNotFound}; }
+  DosStatus EnterDirectory(std::string_view) override { return {DosError::PathNotFound}; }
 
  private:
   template <class T>

@@ -1,6 +1,7 @@
 #include "platform/memory/file_system_memory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/dos_names.h"
@@ -167,8 +168,11 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) 
   return out;
 }
 
-DosStatus MemoryFileSystem::SetCurrentDirectory(std::string_view path) {
-  if (DosError error = CountAndCheck(FsCall::SetCurrentDirectory); error != DosError::None) {
+DosStatus MemoryFileSystem::EnterDirectory(std::string_view path) {
+  if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) {
+    selected_disks_.push_back(*drive);
+  }
+  if (DosError error = CountAndCheck(FsCall::EnterDirectory); error != DosError::None) {
     return {error};
   }
   Resolved found = Resolve(path);

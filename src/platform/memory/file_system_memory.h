@@ -73,13 +73,13 @@ class MemoryFileSystem : public FileSystem {
   // The bytes of a file or captured by a device, found as an open would (case-insensitively,
   // from the root when the path is absolute); nullopt when there is no such file.
   std::optional<std::string> Contents(std::string_view path) const;
-  // Makes a directory current without counting a call; the path as SetCurrentDirectory takes.
+  // Makes a directory current without counting a call; the path as EnterDirectory takes.
   void SetCurrentDirectoryForTest(std::string_view path);
   // The current directory as Get Current Directory answers it (no drive, no leading backslash).
   std::string CurrentDirectory() const;
   // The handles open now, in ascending handle order.
   std::vector<OpenFileInfo> OpenHandles() const;
-  // The drive numbers handed to SelectDisk, in order.
+  // The drive numbers that paths handed to EnterDirectory named, in order.
   const std::vector<std::uint8_t>& SelectedDisks() const { return selected_disks_; }
 
   // --- Faults. ---
@@ -124,9 +124,9 @@ class MemoryFileSystem : public FileSystem {
   DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
   DosStatus NextFile(FindData& entry) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
-  void SelectDisk(std::uint8_t drive) override { selected_disks_.push_back(drive); }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;
-  DosStatus SetCurrentDirectory(std::string_view path) override;
+  // A drive the path names (DriveNamedBy) is noted (SelectedDisks) and C: stays current.
+  DosStatus EnterDirectory(std::string_view path) override;
 
   // The one drive: C, number 2.
   static constexpr std::uint8_t kDriveC = 2;

@@ -155,7 +155,7 @@ TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
   EXPECT_EQ(fs.OpenListing("C:").error, DosError::PathNotFound);
   EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::WriteOnly).error, DosError::AccessDenied);
   EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::Create).error, DosError::AccessDenied);
-  EXPECT_EQ(fs.SetCurrentDirectory("RO.TXT").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.EnterDirectory("RO.TXT").error, DosError::PathNotFound);
   EXPECT_EQ(fs.GetCurrentDirectory(1).error, DosError::InvalidDrive);
   EXPECT_TRUE(fs.GetCurrentDirectory(3).ok());
   FileHandle held = OpenOk("HELD.TXT");

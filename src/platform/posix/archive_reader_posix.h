@@ -17,8 +17,6 @@ class PosixArchiveReader : public ArchiveReader {
  public:
   PosixArchiveReader();
   ~PosixArchiveReader() override;
-  PosixArchiveReader(const PosixArchiveReader&) = delete;
-  PosixArchiveReader& operator=(const PosixArchiveReader&) = delete;
 
   std::string Prepare() override;
   ArchiveDescription Describe(std::string_view name) override;

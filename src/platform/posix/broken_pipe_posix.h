@@ -3,15 +3,15 @@
 // gone fails as a write (EPIPE) and is handled like any failed write, rather than killing the
 // process before its report file is closed.
 
+#include "platform/non_copyable.h"
+
 namespace velto {
 
-class IgnoredBrokenPipe {
+class IgnoredBrokenPipe : NonCopyable {
  public:
   IgnoredBrokenPipe();
   // Puts back the disposition the process had.
   ~IgnoredBrokenPipe();
-  IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
-  IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
 
  private:
   void (*previous_)(int) = nullptr;

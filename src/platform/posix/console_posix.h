@@ -18,8 +18,6 @@ class PosixConsole : public Console {
   PosixConsole();
   // Takes the keyboard hook out when it is still in.
   ~PosixConsole() override;
-  PosixConsole(const PosixConsole&) = delete;
-  PosixConsole& operator=(const PosixConsole&) = delete;
 
   // Standard output / input is the console when it is the controlling terminal itself.
   bool StandardOutputIsConsole() override { return output_is_console_; }

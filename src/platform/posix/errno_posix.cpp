@@ -5,13 +5,32 @@
 namespace velto {
 namespace {
 
-ErrnoVerdict Refusal(DosError error) {
-  return {ErrnoAction::Refuse, error, {}};
-}
-
-ErrnoVerdict Critical(CriticalError error, DeviceKind device) {
-  return {ErrnoAction::Critical, DosError::None, {error, device}};
-}
+constexpr ErrorRow kTable[] = {
+    RefuseRow(EACCES, DosError::AccessDenied),
+    RefuseRow(EPERM, DosError::AccessDenied),
+    RefuseRow(EISDIR, DosError::AccessDenied),
+    RefuseRow(ENOENT, DosError::FileNotFound),
+    RefuseRow(ENOTDIR, DosError::PathNotFound),
+    RefuseRow(ENAMETOOLONG, DosError::PathNotFound),
+    RefuseRow(ELOOP, DosError::PathNotFound),
+    RefuseRow(EWOULDBLOCK, DosError::LockViolation),
+    RefuseRow(EBUSY, DosError::SharingViolation),
+    RefuseRow(ETXTBSY, DosError::SharingViolation),
+    RefuseRow(EMFILE, DosError::TooManyOpenFiles),
+    RefuseRow(ENFILE, DosError::TooManyOpenFiles),
+    RefuseRow(EBADF, DosError::InvalidHandle),
+    {ENOSPC, ErrorMeaning::NoSpace, DosError::None, CriticalError::WriteFault},
+    {EDQUOT, ErrorMeaning::NoSpace, DosError::None, CriticalError::WriteFault},
+    {EFBIG, ErrorMeaning::TooLarge, DosError::AccessDenied, CriticalError::WriteFault},
+    // fsync on a pipe or a terminal: nothing to bring to storage.
+    RefuseRow(EINVAL, DosError::InvalidFunction),
+    {EROFS, ErrorMeaning::WriteProtect, DosError::AccessDenied, CriticalError::WriteProtect},
+    CriticalRow(EIO, CriticalError::OtherFailure),
+    CriticalRow(ENOMEDIUM, CriticalError::NotReady),
+    CriticalRow(EMEDIUMTYPE, CriticalError::UnknownMedia),
+    CriticalRow(ENXIO, CriticalError::UnknownUnit),
+    CriticalRow(ENODEV, CriticalError::UnknownUnit),
+};
 
 }  // namespace
 
@@ -21,54 +40,7 @@ DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind devic
 }
 
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device) {
-  switch (error_number) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return Refusal(DosError::AccessDenied);
-    case ENOENT:
-      return Refusal(DosError::FileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Refusal(DosError::PathNotFound);
-    case EWOULDBLOCK:
-      return Refusal(DosError::LockViolation);
-    case EBUSY:
-    case ETXTBSY:
-      return Refusal(DosError::SharingViolation);
-    case EMFILE:
-    case ENFILE:
-      return Refusal(DosError::TooManyOpenFiles);
-    case EBADF:
-      return Refusal(DosError::InvalidHandle);
-    case ENOSPC:
-    case EDQUOT:
-      return NoSpaceVerdict(context, device);
-    case EFBIG:
-      // The file cannot grow further: to a writer the disk is full.
-      if (context == ErrnoContext::Write) return NoSpaceVerdict(context, device);
-      return Refusal(DosError::AccessDenied);
-    case EINVAL:
-      // fsync on a pipe or a terminal: nothing to bring to storage.
-      if (context == ErrnoContext::Commit) return {ErrnoAction::Ignore, DosError::None, {}};
-      return Refusal(DosError::InvalidFunction);
-    case EROFS:
-      if (context == ErrnoContext::Commit) return {ErrnoAction::Ignore, DosError::None, {}};
-      if (CallWrites(context)) return Critical(CriticalError::WriteProtect, device);
-      return Refusal(DosError::AccessDenied);
-    case EIO:
-      return Critical(CriticalError::OtherFailure, device);
-    case ENOMEDIUM:
-      return Critical(CriticalError::NotReady, device);
-    case EMEDIUMTYPE:
-      return Critical(CriticalError::UnknownMedia, device);
-    case ENXIO:
-    case ENODEV:
-      return Critical(CriticalError::UnknownUnit, device);
-    default:
-      return Refusal(DosError::InvalidFunction);
-  }
+  return VerdictOf(kTable, error_number, context, device);
 }
 
 }  // namespace velto

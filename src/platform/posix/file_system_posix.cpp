@@ -4,26 +4,31 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <optional>
-#include <sstream>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/posix/errno_posix.h"
+#include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
 
 namespace velto {
 
 using posix::AwaitReady;
+using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
 using posix::ResolveDosPath;
@@ -34,39 +39,6 @@ namespace {
 // Every file the program opens stays out of child processes and never becomes the
 // controlling terminal.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
-
-// The process that holds a lock on the open file, as Linux's /proc/locks tells it ("1: FLOCK
-// ADVISORY WRITE 1234 08:01:5678 0 EOF", the device in hexadecimal); 0 when not found.
-long LockHolder(int fd) {
-  struct stat status;
-  if (fstat(fd, &status) != 0) return 0;
-  char file[64];
-  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
-                static_cast<unsigned long long>(status.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string word;
-    std::vector<std::string> words;
-    while (fields >> word) words.push_back(word);
-    // A waiter's line has "->" after the number.
-    const std::size_t pid_at = words.size() > 1 && words[1] == "->" ? 5 : 4;
-    if (words.size() <= pid_at + 1 || words[pid_at + 1] != file) continue;
-    const long pid = std::strtol(words[pid_at].c_str(), nullptr, 10);
-    if (pid > 0 && pid != static_cast<long>(getpid())) return pid;
-  }
-  return 0;
-}
-
-// What standard error says of a lock held by another.
-std::string LockHolderReason(int fd, const std::string& path) {
-  const long holder = LockHolder(fd);
-  std::string reason =
-      (path.empty() ? std::string("the file") : path) + ": locked by another process";
-  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
-  return reason;
-}
 
 // A fifo, a character device or a socket: written line by line, a wait on outside input.
 bool IsDevice(mode_t mode) {
@@ -82,213 +54,6 @@ std::string PosixSpelling(std::string_view dos_path) {
 
 }  // namespace
 
-DeviceKind PosixFileSystem::KindOf(FileHandle handle) {
-  struct stat status;
-  if (fstat(handle, &status) == 0 && IsDevice(status.st_mode)) return DeviceKind::Character;
-  return DeviceKind::Disk;
-}
-
-DosError PosixFileSystem::Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
-  return RefusalOfErrno(error_number, context, device, *this);
-}
-
-DosResult<FileHandle> PosixFileSystem::OpenGivenDescriptor(std::string_view path, int given) {
-  const std::string shown = PosixSpelling(path);
-  const std::string number = std::to_string(given);
-  // The process's own files are opened close-on-exec; a descriptor given to it is not.
-  const int descriptor_flags = fcntl(given, F_GETFD);
-  struct stat status;
-  if (descriptor_flags < 0 || (descriptor_flags & FD_CLOEXEC) != 0 || fstat(given, &status) != 0) {
-    return {-1, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is not open"};
-  }
-  if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
-    const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
-    return {-1, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is " + kind};
-  }
-  // Reopened below for reading and writing: a descriptor the caller opened for reading only
-  // must not become a way to write its file.
-  if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-    return {-1, DosError::AccessDenied,
-            shown + ": refused: descriptor " + number + " is not open for writing"};
-  }
-  const bool device = IsDevice(status.st_mode);
-  // A device is written through a copy of the descriptor; a regular file is opened anew, so
-  // that its end can be read for a Ctrl-Z whatever the descriptor allows.
-  const std::string reopen = "/proc/self/fd/" + number;
-  const int fd =
-      device ? fcntl(given, F_DUPFD_CLOEXEC, 3) : open(reopen.c_str(), O_RDWR | kOpenFlags);
-  if (fd < 0) return {-1, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
-  NoteOpened(fd, status.st_mode);
-  if (!device) {
-    const int copy = fcntl(given, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) {
-      const int error_number = errno;
-      Release(fd);
-      return {-1, Refusal(error_number, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
-    }
-    const auto index = static_cast<std::size_t>(fd);
-    if (given_.size() <= index) given_.resize(index + 1, -1);
-    given_[index] = copy;
-  }
-  return {fd, DosError::None};
-}
-
-int PosixFileSystem::GivenOf(FileHandle handle) const {
-  const auto index = static_cast<std::size_t>(handle);
-  return handle >= 0 && index < given_.size() ? given_[index] : -1;
-}
-
-void PosixFileSystem::ReleaseGiven(FileHandle handle) noexcept {
-  const int copy = GivenOf(handle);
-  if (copy < 0) return;
-  given_[static_cast<std::size_t>(handle)] = -1;
-  // Shared with the caller's descriptor: its next write comes after the block.
-  const int status = fcntl(copy, F_GETFL);
-  if (status >= 0 && (status & O_APPEND) == 0) lseek(copy, 0, SEEK_END);
-  close(copy);
-}
-
-DosResult<FileHandle> PosixFileSystem::OpenGuardedPath(std::string_view path, int flags,
-                                                       posix::OpenedAs opened_as,
-                                                       ErrnoContext context) {
-  // Opened without waiting, so that a fifo without its other end cannot hold the run where no
-  // signal ends it; the wait for that end follows.
-  posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
-  if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
-  const int fd = opened.fd;
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    close(fd);
-    return {-1, Refusal(errno, context, DeviceKind::Disk)};
-  }
-  NoteOpened(fd, status.st_mode);
-  try {
-    // A fifo opened for reading waits for a writer, as a plain open does.
-    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
-      AwaitReady(fd, POLLIN, *this);
-    }
-  } catch (...) {
-    Release(fd);
-    throw;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {fd, DosError::None};
-}
-
-void PosixFileSystem::NoteOpened(FileHandle handle, unsigned mode) {
-  if (handle < 0) return;
-  const auto index = static_cast<std::size_t>(handle);
-  if (waits_.size() <= index) waits_.resize(index + 1);
-  waits_[index] = IsDevice(mode);
-}
-
-void PosixFileSystem::Forget(FileHandle handle) noexcept {
-  if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
-}
-
-bool PosixFileSystem::MayWait(FileHandle handle) const {
-  const auto index = static_cast<std::size_t>(handle);
-  return handle >= 0 && index < waits_.size() && waits_[index];
-}
-
-DosResult<FileHandle> PosixFileSystem::OpenListing(std::string_view path) {
-  return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
-}
-
-DosResult<FileHandle> PosixFileSystem::OpenReport(std::string_view path, ReportOpen how) {
-  if (const std::optional<int> given = NamedDescriptor(path)) {
-    return OpenGivenDescriptor(path, *given);
-  }
-  switch (how) {
-    case ReportOpen::Create:
-      // No O_TRUNC: an existing file keeps its contents.
-      return OpenGuardedPath(path, O_RDWR | O_CREAT, posix::OpenedAs::Report, ErrnoContext::Create);
-    case ReportOpen::WriteOnly:
-      return OpenGuardedPath(path, O_WRONLY, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
-    case ReportOpen::Existing:
-      break;
-  }
-  return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
-}
-
-DosResult<std::size_t> PosixFileSystem::Read(FileHandle handle, std::span<char> buffer) {
-  for (;;) {
-    if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
-    const ssize_t got = read(handle, buffer.data(), buffer.size());
-    if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
-    if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
-    WhileWaiting();
-  }
-}
-
-DosResult<std::size_t> PosixFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
-  std::size_t taken = 0;
-  while (taken < bytes.size()) {
-    if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
-    const ssize_t put = write(handle, bytes.data() + taken, bytes.size() - taken);
-    if (put > 0) {
-      taken += static_cast<std::size_t>(put);
-      continue;
-    }
-    if (put == 0) break;  // nothing more taken: the disk is full
-    if (errno == EINTR) {
-      WhileWaiting();
-      continue;
-    }
-    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle));
-    if (verdict.action == ErrnoAction::ShortWrite) break;
-    return {taken, Dispatch(verdict, *this)};
-  }
-  return {taken, DosError::None};
-}
-
-DosResult<std::uint64_t> PosixFileSystem::Seek(FileHandle handle, std::int64_t offset,
-                                               SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::Start ? SEEK_SET : SEEK_END;
-  const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
-  if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
-  return {static_cast<std::uint64_t>(position), DosError::None};
-}
-
-DosStatus PosixFileSystem::Close(FileHandle handle) {
-  const DeviceKind device = KindOf(handle);
-  Forget(handle);
-  ReleaseGiven(handle);
-  // The descriptor is released even when close reports a failure (EINTR included), so the
-  // file is given up before any device failure is raised.
-  if (close(handle) == 0 || errno == EINTR) return {};
-  return {Refusal(errno, ErrnoContext::Close, device)};
-}
-
-void PosixFileSystem::Release(FileHandle handle) noexcept {
-  Forget(handle);
-  ReleaseGiven(handle);
-  close(handle);  // released even when close reports a failure, EINTR included
-}
-
-DosStatus PosixFileSystem::Commit(FileHandle handle) {
-  if (fsync(handle) == 0) return {};
-  const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
-  if (verdict.action == ErrnoAction::Ignore) return {};
-  return {Dispatch(verdict, *this)};
-}
-
-DosStatus PosixFileSystem::Lock(FileHandle handle) {
-  // A report given as a descriptor is locked on that descriptor: a script that holds the lock
-  // on it (flock 3) still lets the run write.
-  const int given = GivenOf(handle);
-  const int locked = given >= 0 ? given : handle;
-  if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
-  const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
-  if (error != DosError::LockViolation) return {error};
-  return {error, LockHolderReason(locked, NameOfOpenFile(handle))};
-}
-
-DosStatus PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
-  if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
-  return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
-}
-
 namespace {
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -301,80 +66,325 @@ FileIdentity IdentityOf(const struct stat& status) {
 
 }  // namespace
 
-DosResult<FileIdentity> PosixFileSystem::Identify(FileHandle handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0)
-    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
-  FileIdentity identity = IdentityOf(status);
-  identity.where = NameOfOpenFile(handle);
-  identity.size = static_cast<std::uint64_t>(status.st_size);
-  identity.modified = std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
-  return {std::move(identity), DosError::None};
-}
+namespace {
 
-DosResult<FileIdentity> PosixFileSystem::IdentifyPath(std::string_view path) {
-  const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
-  if (!resolved.ok()) return {{}, resolved.error};
-  struct stat status;
-  if (stat(resolved.value.c_str(), &status) != 0) {
-    return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+// The file services of one run: the listing, the report, the walk and the current directory.
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem() : walk_(*this) {}
+
+  DosResult<FileHandle> OpenListing(std::string_view path) override {
+    return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
   }
-  return {IdentityOf(status), DosError::None};
-}
 
-std::string PosixFileSystem::NameOfOpenFile(FileHandle handle) {
-  const std::string link = "/proc/self/fd/" + std::to_string(handle);
-  std::string name(4096, '\0');
-  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
-  name.resize(static_cast<std::size_t>(length));
-  return name;
-}
-
-DosStatus PosixFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
-  if (fd < 0) {
-    return {
-        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
+  // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
+    if (const std::optional<int> given = NamedDescriptor(path)) {
+      return OpenGivenDescriptor(path, *given);
+    }
+    switch (how) {
+      case ReportOpen::Create:
+        // No O_TRUNC: an existing file keeps its contents.
+        return OpenGuardedPath(path, O_RDWR | O_CREAT, posix::OpenedAs::Report,
+                               ErrnoContext::Create);
+      case ReportOpen::WriteOnly:
+        return OpenGuardedPath(path, O_WRONLY, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
+      case ReportOpen::Existing:
+        break;
+    }
+    return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
   }
-  return walk_.Start(fd, skip_details, entry);
-}
 
-DosStatus PosixFileSystem::NextFile(FindData& entry) {
-  return walk_.Next(entry);
-}
+  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
+    for (;;) {
+      if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
+      const ssize_t got = read(handle, buffer.data(), buffer.size());
+      if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
+      if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
+      WhileWaiting();
+    }
+  }
 
-DosResult<std::string> PosixFileSystem::GetCurrentDirectory(std::uint8_t drive) {
-  if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
-  std::string path = WorkingDirectory();
-  if (path.empty()) {
-    // The working directory was removed, say.
-    return {
-        {},
-        DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
+  // Takes everything it can; a full disk (or a file at its size limit) ends the count early
+  // without an error.
+  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
+    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
+      if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
+      const ssize_t put = write(handle, rest.data(), rest.size());
+      if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
+      if (errno == EINTR) {
+        WhileWaiting();
+        return WriteStep::Again();
+      }
+      return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle)));
+    });
   }
-  path.erase(0, 1);  // the leading "/"
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return {std::move(path), DosError::None};
-}
 
-DosStatus PosixFileSystem::SetCurrentDirectory(std::string_view path) {
-  // Walked as the listing and the report are: a stranger's link on the way is not followed.
-  posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
-  DosError error = opened.error;
-  if (opened.fd >= 0) {
-    const int changed = fchdir(opened.fd);
-    const int error_number = errno;
-    close(opened.fd);
-    if (changed == 0) return {};
-    error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
+  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
+                                SeekOrigin origin) override {
+    const int whence = origin == SeekOrigin::Start ? SEEK_SET : SEEK_END;
+    const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
+    if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
+    return {static_cast<std::uint64_t>(position), DosError::None};
   }
-  // Set Current Directory answers "path not found" or "access denied": no descriptor left
-  // for the walk (a low ulimit -n) is the second.
-  if (error == DosError::TooManyOpenFiles) {
-    return {DosError::AccessDenied, std::string(path) + ": too many open files to reach it"};
+
+  DosStatus Close(FileHandle handle) override {
+    const DeviceKind device = KindOf(handle);
+    Forget(handle);
+    ReleaseGiven(handle);
+    // The descriptor is released even when close reports a failure (EINTR included), so the
+    // file is given up before any device failure is raised.
+    if (close(handle) == 0 || errno == EINTR) return {};
+    return {Refusal(errno, ErrnoContext::Close, device)};
   }
-  return {AsDirectoryError(error), std::move(opened.reason)};
+
+  void Release(FileHandle handle) noexcept override {
+    Forget(handle);
+    ReleaseGiven(handle);
+    close(handle);  // released even when close reports a failure, EINTR included
+  }
+
+  // fsync; a device that cannot sync (a terminal, a pipe) succeeds.
+  DosStatus Commit(FileHandle handle) override {
+    if (fsync(handle) == 0) return {};
+    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
+    if (verdict.action == ErrnoAction::Ignore) return {};
+    return {Dispatch(verdict, *this)};
+  }
+
+  // flock, exclusive and not waiting: LockViolation while another open file holds it.
+  DosStatus Lock(FileHandle handle) override {
+    // A report given as a descriptor is locked on that descriptor: a script that holds the lock
+    // on it (flock 3) still lets the run write.
+    const int given = GivenOf(handle);
+    const int locked = given >= 0 ? given : handle;
+    if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
+    const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
+    if (error != DosError::LockViolation) return {error};
+    return {error, LockHolderReason(locked, NameOfOpenFile(handle))};
+  }
+
+  // ftruncate.
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override {
+    if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
+    return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
+  }
+
+  // Where: the name /proc gives the open descriptor.
+  DosResult<FileIdentity> Identify(FileHandle handle) override {
+    struct stat status;
+    if (fstat(handle, &status) != 0)
+      return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+    FileIdentity identity = IdentityOf(status);
+    identity.where = NameOfOpenFile(handle);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modified =
+        std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return {std::move(identity), DosError::None};
+  }
+
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
+    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
+    if (!resolved.ok()) return {{}, resolved.error};
+    struct stat status;
+    if (stat(resolved.value.c_str(), &status) != 0) {
+      return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+    }
+    return {IdentityOf(status), DosError::None};
+  }
+
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
+    if (fd < 0) {
+      return {
+          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
+    }
+    return walk_.Start(fd, skip_details, entry);
+  }
+
+  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+
+  std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
+  DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
+    if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
+    std::string path = WorkingDirectory();
+    if (path.empty()) {
+      // The working directory was removed, say.
+      return {
+          {},
+          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
+    }
+    path.erase(0, 1);  // the leading "/"
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return {std::move(path), DosError::None};
+  }
+
+  // There is only drive C:, which a path that names another drive cannot enter.
+  DosStatus EnterDirectory(std::string_view path) override {
+    // Walked as the listing and the report are: a stranger's link on the way is not followed.
+    posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
+    DosError error = opened.error;
+    if (opened.fd >= 0) {
+      const int changed = fchdir(opened.fd);
+      const int error_number = errno;
+      close(opened.fd);
+      if (changed == 0) return {};
+      error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
+    }
+    // Set Current Directory answers "path not found" or "access denied": no descriptor left
+    // for the walk (a low ulimit -n) is the second.
+    if (error == DosError::TooManyOpenFiles) {
+      return {DosError::AccessDenied, std::string(path) + ": too many open files to reach it"};
+    }
+    return {AsDirectoryError(error), std::move(opened.reason)};
+  }
+
+ private:
+  // Opens the DOS path with `flags` by the rules of an upload directory for the listing or the
+  // report (OpenGuarded), refusing directories, block devices and sockets; a listing that is a
+  // fifo waits for its writer.
+  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
+                                        ErrnoContext context) {
+    // Opened without waiting, so that a fifo without its other end cannot hold the run where no
+    // signal ends it; the wait for that end follows.
+    posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
+    if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
+    const int fd = opened.fd;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+      close(fd);
+      return {-1, Refusal(errno, context, DeviceKind::Disk)};
+    }
+    NoteOpened(fd, status.st_mode);
+    try {
+      // A fifo opened for reading waits for a writer, as a plain open does.
+      if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
+        AwaitReady(fd, POLLIN, *this);
+      }
+    } catch (...) {
+      Release(fd);
+      throw;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return {fd, DosError::None};
+  }
+
+  // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
+  // socket or a character device through a copy of it, as a device; a regular file opened
+  // anew for reading and writing, as a report file, with the lock taken on the descriptor
+  // given. Refused, with the reason, when the descriptor is not one given to the process.
+  DosResult<FileHandle> OpenGivenDescriptor(std::string_view path, int given) {
+    const std::string shown = PosixSpelling(path);
+    const std::string number = std::to_string(given);
+    // The process's own files are opened close-on-exec; a descriptor given to it is not.
+    const int descriptor_flags = fcntl(given, F_GETFD);
+    struct stat status;
+    if (descriptor_flags < 0 || (descriptor_flags & FD_CLOEXEC) != 0 ||
+        fstat(given, &status) != 0) {
+      return {-1, DosError::AccessDenied,
+              shown + ": refused: descriptor " + number + " is not open"};
+    }
+    if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
+      const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
+      return {-1, DosError::AccessDenied,
+              shown + ": refused: descriptor " + number + " is " + kind};
+    }
+    // Reopened below for reading and writing: a descriptor the caller opened for reading only
+    // must not become a way to write its file.
+    if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+      return {-1, DosError::AccessDenied,
+              shown + ": refused: descriptor " + number + " is not open for writing"};
+    }
+    const bool device = IsDevice(status.st_mode);
+    // A device is written through a copy of the descriptor; a regular file is opened anew, so
+    // that its end can be read for a Ctrl-Z whatever the descriptor allows.
+    const std::string reopen = "/proc/self/fd/" + number;
+    const int fd =
+        device ? fcntl(given, F_DUPFD_CLOEXEC, 3) : open(reopen.c_str(), O_RDWR | kOpenFlags);
+    if (fd < 0) return {-1, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+    NoteOpened(fd, status.st_mode);
+    if (!device) {
+      const int copy = fcntl(given, F_DUPFD_CLOEXEC, 3);
+      if (copy < 0) {
+        const int error_number = errno;
+        Release(fd);
+        return {-1, Refusal(error_number, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+      }
+      const auto index = static_cast<std::size_t>(fd);
+      if (given_.size() <= index) given_.resize(index + 1, -1);
+      given_[index] = copy;
+    }
+    return {fd, DosError::None};
+  }
+
+  // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
+  // write of it may wait on outside input and is watched by the wait check.
+  void NoteOpened(FileHandle handle, unsigned mode) {
+    if (handle < 0) return;
+    const auto index = static_cast<std::size_t>(handle);
+    if (waits_.size() <= index) waits_.resize(index + 1);
+    waits_[index] = IsDevice(mode);
+  }
+
+  bool MayWait(FileHandle handle) const {
+    const auto index = static_cast<std::size_t>(handle);
+    return handle >= 0 && index < waits_.size() && waits_[index];
+  }
+
+  void Forget(FileHandle handle) noexcept {
+    if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
+  }
+
+  // The copy of a given descriptor that the handle keeps (given_), or -1.
+  int GivenOf(FileHandle handle) const {
+    const auto index = static_cast<std::size_t>(handle);
+    return handle >= 0 && index < given_.size() ? given_[index] : -1;
+  }
+
+  // Gives up that copy: the caller's later writes on the descriptor follow the block.
+  void ReleaseGiven(FileHandle handle) noexcept {
+    const int copy = GivenOf(handle);
+    if (copy < 0) return;
+    given_[static_cast<std::size_t>(handle)] = -1;
+    // Shared with the caller's descriptor: its next write comes after the block.
+    const int status = fcntl(copy, F_GETFL);
+    if (status >= 0 && (status & O_APPEND) == 0) lseek(copy, 0, SEEK_END);
+    close(copy);
+  }
+
+  // The DOS answer to the errno of a failed call; raises a device failure instead.
+  DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
+    return RefusalOfErrno(error_number, context, device, *this);
+  }
+
+  // The name /proc gives the open descriptor, or empty.
+  static std::string NameOfOpenFile(FileHandle handle) {
+    const std::string link = "/proc/self/fd/" + std::to_string(handle);
+    std::string name(4096, '\0');
+    const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
+    name.resize(static_cast<std::size_t>(length));
+    return name;
+  }
+
+  // Disk for files, Character for terminals, fifos and other character devices.
+  static DeviceKind KindOf(FileHandle handle) {
+    struct stat status;
+    if (fstat(handle, &status) == 0 && IsDevice(status.st_mode)) return DeviceKind::Character;
+    return DeviceKind::Disk;
+  }
+
+  posix::DirectoryWalk walk_;
+  std::vector<bool> waits_;  // by handle: MayWait
+  // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
+  // which holds the lock and is moved to the file's end at the close; -1 for other handles.
+  std::vector<int> given_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePosixFileSystem() {
+  return std::make_unique<PosixFileSystem>();
 }
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/posix/path_posix.h"
@@ -51,7 +52,8 @@ class PosixFileSystemTest : public ::testing::Test {
   std::string start_;
   TestTree tree_;
   ThrowingHandler handler_;
-  PosixFileSystem fs_;
+  std::unique_ptr<FileSystem> owned_fs_ = MakePosixFileSystem();
+  FileSystem& fs_ = *owned_fs_;
 };
 
 std::string Error(DosError error) {
@@ -195,12 +197,12 @@ TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
 TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   const std::string deep = "first-long-directory-name/second-long-directory-name/Third";
   tree_.Directory(deep);
-  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
-  fs_.SelectDisk(0);
-  EXPECT_EQ(fs_.GetCurrentDrive(), PosixFileSystem::kDriveC);
+  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
+  fs_.EnterDirectory("A:");
+  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
 
   ASSERT_TRUE(
-      fs_.SetCurrentDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
+      fs_.EnterDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
   std::string expected = tree_.Path(deep).substr(1);
   std::replace(expected.begin(), expected.end(), '/', '\\');
   ASSERT_GT(expected.size(), 63u);
@@ -208,17 +210,17 @@ TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   EXPECT_EQ(fs_.GetCurrentDirectory(3).value, expected);
   EXPECT_EQ(fs_.GetCurrentDirectory(1).error, DosError::InvalidDrive);
 
-  ASSERT_TRUE(fs_.SetCurrentDirectory("C:\\").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("C:\\").ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
-  ASSERT_TRUE(fs_.SetCurrentDirectory(DosSpelling(tree_.Path(deep))).ok());
+  ASSERT_TRUE(fs_.EnterDirectory(DosSpelling(tree_.Path(deep))).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, expected);
 }
 
-TEST_F(PosixFileSystemTest, SetCurrentDirectoryTakesDotDotLexically) {
+TEST_F(PosixFileSystemTest, EnterDirectoryTakesDotDotLexically) {
   tree_.Directory("real/sub");
   tree_.File("plain", "");
   std::filesystem::create_directory_symlink(tree_.Path("real/sub"), tree_.Path("link"));
-  ASSERT_TRUE(fs_.SetCurrentDirectory("LINK\\..").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("LINK\\..").ok());
   EXPECT_EQ(WorkingDirectory(), tree_.root());  // not real/, where the link points
 
   const struct {
@@ -231,7 +233,7 @@ TEST_F(PosixFileSystemTest, SetCurrentDirectoryTakesDotDotLexically) {
                  {"", DosError::PathNotFound}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(fs_.SetCurrentDirectory(c.path).error, c.error);
+    EXPECT_EQ(fs_.EnterDirectory(c.path).error, c.error);
   }
   EXPECT_EQ(WorkingDirectory(), tree_.root());
 }
@@ -250,8 +252,9 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
-    PosixFileSystem fs;
-    if (fs.SetCurrentDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
+    const std::unique_ptr<FileSystem> owned = MakePosixFileSystem();
+    FileSystem& fs = *owned;
+    if (fs.EnterDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
     if (fs.OpenListing("CLOSED\\ANY").error != DosError::AccessDenied) _exit(2);
     if (fs.OpenReport("READONLY.TXT", ReportOpen::Existing).error != DosError::AccessDenied)
       _exit(3);

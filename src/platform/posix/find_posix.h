@@ -10,6 +10,7 @@
 
 #include "platform/dos_types.h"
 #include "platform/file_system.h"
+#include "platform/non_copyable.h"
 #include "platform/posix/dos_time_posix.h"
 
 struct statx;
@@ -20,12 +21,10 @@ namespace velto::posix {
 // system for whatever is not a regular file or directory after following links (devices,
 // fifos, sockets, broken links), read-only when the owner may not write; only the ordinary
 // files are delivered.
-class DirectoryWalk {
+class DirectoryWalk : NonCopyable {
  public:
   explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
   ~DirectoryWalk();
-  DirectoryWalk(const DirectoryWalk&) = delete;
-  DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
   // Takes over `directory_fd`, reads the whole directory, and delivers its first ordinary file
   // (IsOrdinaryEntry); NoMoreFiles when there is none. Entries that `skip_details` names go

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,7 +86,8 @@ class DirectoryWalkTest : public ::testing::Test {
   std::string start_;
   std::optional<std::string> start_zone_;
   TestTree tree_;
-  PosixFileSystem fs_;
+  std::unique_ptr<FileSystem> owned_fs_ = MakePosixFileSystem();
+  FileSystem& fs_ = *owned_fs_;
 };
 
 TEST_F(DirectoryWalkTest, OrdinaryFilesOnlyInByteOrderOfTheNameAsGiven) {

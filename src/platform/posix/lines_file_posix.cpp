@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/posix/guarded_open_posix.h"
 #include "platform/posix/wait_posix.h"
@@ -48,84 +51,107 @@ void GiveStandardOutputToLines() {
   if (kept_standard_output >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
-PosixLinesFile::~PosixLinesFile() {
-  if (owned_ && fd_ >= 0) ::close(fd_);
-}
+namespace {
 
-std::string PosixLinesFile::Anchor(std::string_view path) {
-  if (path == "-" || path.starts_with('/')) return std::string(path);
-  char* current = getcwd(nullptr, 0);
-  if (current == nullptr) return std::string(path);
-  std::string whole(current);
-  std::free(current);
-  if (!whole.ends_with('/')) whole += '/';
-  return whole + std::string(path);
-}
+// The lines file of one run: opened once, appended to, closed.
+class PosixLinesFile final : public LinesFile {
+ public:
+  // Waits on a fifo or a pipe ask the wait check of `sink`.
+  explicit PosixLinesFile(const CriticalErrorSink& sink) : sink_(sink) {}
+  ~PosixLinesFile() override {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
 
-PlainPlace PosixLinesFile::Locate(std::string_view path) {
-  const std::string whole(path);
-  return {IdentityOf(whole), IdentityOf(FolderOf(path))};
-}
+  std::string Anchor(std::string_view path) override {
+    if (path == "-" || path.starts_with('/')) return std::string(path);
+    char* current = getcwd(nullptr, 0);
+    if (current == nullptr) return std::string(path);
+    std::string whole(current);
+    std::free(current);
+    if (!whole.ends_with('/')) whole += '/';
+    return whole + std::string(path);
+  }
 
-std::string PosixLinesFile::Open(std::string_view path) {
-  path_ = path;
-  if (path == "-") {
-    fd_ = kept_standard_output >= 0 ? kept_standard_output : STDOUT_FILENO;
+  PlainPlace Locate(std::string_view path) override {
+    const std::string whole(path);
+    return {IdentityOf(whole), IdentityOf(FolderOf(path))};
+  }
+
+  std::string Open(std::string_view path) override {
+    path_ = path;
+    if (path == "-") {
+      fd_ = kept_standard_output >= 0 ? kept_standard_output : STDOUT_FILENO;
+      owned_ = false;
+    } else {
+      // Opened by the report's rules: in a directory others can write, a stranger's link, file,
+      // fifo or device is refused, and a fifo's reader is waited for as a break still ends.
+      errno = 0;
+      posix::GuardedOpen opened =
+          posix::OpenGuardedPlain(path, O_WRONLY | O_APPEND | O_CREAT, posix::OpenedAs::Report,
+                                  ErrnoContext::Create, sink_);
+      if (opened.fd < 0) {
+        if (!opened.reason.empty()) return opened.reason;
+        if (errno == 0) errno = opened.error == DosError::AccessDenied ? EACCES : ENOENT;
+        return Reason(path_, "cannot open the lines file");
+      }
+      fd_ = opened.fd;
+      owned_ = true;
+      const int flags = fcntl(fd_, F_GETFL);
+      if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    struct stat status {};
+    waits_ = fstat(fd_, &status) == 0 &&
+             (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
+    regular_ = owned_ && S_ISREG(status.st_mode);
+    return {};
+  }
+
+  std::string Append(std::string_view bytes) override {
+    const std::string shown = path_ == "-" ? "standard output" : path_;
+    while (!bytes.empty()) {
+      // A pipe or a fifo that is not drained is waited on where a break or a termination ends
+      // the run.
+      if (waits_) posix::AwaitReady(fd_, POLLOUT, sink_);
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) {
+        sink_.WhileWaiting();
+        continue;
+      }
+      if (written == 0) return shown + ": cannot write: nothing was taken";
+      if (written < 0) return Reason(shown, "cannot write");
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+  }
+
+  std::string Close() override {
+    if (!owned_ || fd_ < 0) return {};
     owned_ = false;
-  } else {
-    // Opened by the report's rules: in a directory others can write, a stranger's link, file,
-    // fifo or device is refused, and a fifo's reader is waited for as a break still ends.
-    errno = 0;
-    posix::GuardedOpen opened = posix::OpenGuardedPlain(
-        path, O_WRONLY | O_APPEND | O_CREAT, posix::OpenedAs::Report, ErrnoContext::Create, sink_);
-    if (opened.fd < 0) {
-      if (!opened.reason.empty()) return opened.reason;
-      if (errno == 0) errno = opened.error == DosError::AccessDenied ? EACCES : ENOENT;
-      return Reason(path_, "cannot open the lines file");
+    const int fd = fd_;
+    fd_ = -1;
+    // On the disk before the run says it is done, as the report is.
+    if (regular_ && fsync(fd) != 0 && errno != EINVAL && errno != EINTR) {
+      const std::string failed = Reason(path_, "cannot sync");
+      ::close(fd);
+      return failed;
     }
-    fd_ = opened.fd;
-    owned_ = true;
-    const int flags = fcntl(fd_, F_GETFL);
-    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    if (::close(fd) != 0 && errno != EINTR) return Reason(path_, "cannot close");
+    return {};
   }
-  struct stat status {};
-  waits_ = fstat(fd_, &status) == 0 &&
-           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
-  regular_ = owned_ && S_ISREG(status.st_mode);
-  return {};
-}
 
-std::string PosixLinesFile::Append(std::string_view bytes) {
-  const std::string shown = path_ == "-" ? "standard output" : path_;
-  while (!bytes.empty()) {
-    // A pipe or a fifo that is not drained is waited on where a break or a termination ends
-    // the run.
-    if (waits_) posix::AwaitReady(fd_, POLLOUT, sink_);
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      sink_.WhileWaiting();
-      continue;
-    }
-    if (written == 0) return shown + ": cannot write: nothing was taken";
-    if (written < 0) return Reason(shown, "cannot write");
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
+ private:
+  const CriticalErrorSink& sink_;
+  int fd_ = -1;
+  bool waits_ = false;    // a fifo, a pipe or a device: each write waits for room first
+  bool regular_ = false;  // a regular file of its own: synced at the close
+  bool owned_ = false;    // false for standard output
+  std::string path_;      // for messages
+};
 
-std::string PosixLinesFile::Close() {
-  if (!owned_ || fd_ < 0) return {};
-  owned_ = false;
-  const int fd = fd_;
-  fd_ = -1;
-  // On the disk before the run says it is done, as the report is.
-  if (regular_ && fsync(fd) != 0 && errno != EINVAL && errno != EINTR) {
-    const std::string failed = Reason(path_, "cannot sync");
-    ::close(fd);
-    return failed;
-  }
-  if (::close(fd) != 0 && errno != EINTR) return Reason(path_, "cannot close");
-  return {};
+}  // namespace
+
+std::unique_ptr<LinesFile> MakePosixLinesFile(const CriticalErrorSink& sink) {
+  return std::make_unique<PosixLinesFile>(sink);
 }
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_system.h"
+#include "platform/non_copyable.h"
 #include "platform/platform.h"
 #include "platform/posix/broken_pipe_posix.h"
 #include "platform/posix/clock_posix.h"
@@ -17,18 +18,14 @@
 
 namespace velto {
 
-class PosixPlatform {
+class PosixPlatform : NonCopyable {
  public:
-  PosixPlatform() = default;
-  PosixPlatform(const PosixPlatform&) = delete;
-  PosixPlatform& operator=(const PosixPlatform&) = delete;
-
   // Which system this is, for the usage text.
   static constexpr HostSystem kHostSystem = HostSystem::Posix;
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {file_system_, clock_, console_, printer_, lines_file_, *archives_};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, *archives_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -48,11 +45,11 @@ class PosixPlatform {
   StandardDescriptors standard_descriptors_;
   // For the whole run: a report written into a closed pipe fails as a write.
   IgnoredBrokenPipe broken_pipe_;
-  PosixFileSystem file_system_;
+  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem();
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  PosixLinesFile lines_file_{file_system_};
+  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile(*file_system_);
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 

@@ -9,10 +9,7 @@ namespace velto {
 
 class PosixPrinter : public Printer {
  public:
-  PosixPrinter() = default;
   ~PosixPrinter() override;
-  PosixPrinter(const PosixPrinter&) = delete;
-  PosixPrinter& operator=(const PosixPrinter&) = delete;
 
   // Opens the printer on first use, without waiting: a printer that cannot be opened or is
   // busy is NotReady, one that reports no space is OutOfPaper, any other failure a Fault.

@@ -12,8 +12,6 @@ class WindowsClock : public Clock {
  public:
   WindowsClock();
   ~WindowsClock() override;
-  WindowsClock(const WindowsClock&) = delete;
-  WindowsClock& operator=(const WindowsClock&) = delete;
 
   DosDate GetDate() override;
   DosTime GetTime() override;

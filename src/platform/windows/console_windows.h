@@ -16,8 +16,6 @@ class WindowsConsole : public Console {
   WindowsConsole();
   // Takes the keyboard hook out when it is still in, and puts back the console's modes.
   ~WindowsConsole() override;
-  WindowsConsole(const WindowsConsole&) = delete;
-  WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   // Standard output / input is the console when it is a console handle.
   bool StandardOutputIsConsole() override;

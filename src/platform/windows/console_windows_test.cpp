@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -206,7 +207,8 @@ TEST_F(WindowsConsoleTest, AKeyStormLosesNoKeyAndNoRequest) {
 TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
   WindowsConsole console;
   console.WriteTerminal("\x1b[H\x1b[2J\x1b[5;1H");
-  WindowsFileSystem file_system;
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
   ThrowingHandler handler;
   file_system.SetCriticalErrorHandler(&handler);
   const DosResult<FileHandle> opened =

@@ -1,7 +1,18 @@
 #include "platform/windows/file_system_windows.h"
 
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/call_failure.h"
+#include "platform/dos_path.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
+#include "platform/windows/find_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -93,242 +104,306 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
-}  // namespace
-
-WindowsFileSystem::~WindowsFileSystem() {
-  for (void* native : handles_) {
-    if (native != nullptr) CloseHandle(native);
-  }
-}
-
-void* WindowsFileSystem::Native(FileHandle handle) const {
-  const auto index = static_cast<std::size_t>(handle - kFirstHandle);
-  if (handle < kFirstHandle || index >= handles_.size()) return nullptr;
-  return handles_[index];
-}
-
-DeviceKind WindowsFileSystem::KindOf(void* native) {
-  const DWORD type = GetFileType(native);
-  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? DeviceKind::Character
-                                                          : DeviceKind::Disk;
-}
-
-DosError WindowsFileSystem::Refusal(std::uint32_t code, ErrnoContext context,
-                                    DeviceKind device) const {
-  return Dispatch(ClassifyWin32Error(code, context, device), *this);
-}
-
-DosResult<FileHandle> WindowsFileSystem::OpenWith(std::string_view path, std::uint32_t access,
-                                                  std::uint32_t share, std::uint32_t disposition,
-                                                  ErrnoContext context) {
-  path = path.substr(0, path.find('\0'));
-  if (path.empty()) return {-1, DosError::PathNotFound};
-  // Never a directory: without backup semantics Windows refuses to open one.
-  HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (native == INVALID_HANDLE_VALUE) {
-    return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
-  }
-  return {Keep(native, {}), DosError::None};
-}
-
-// Write access alone: a printer or a port need not be readable, and CON for reading and
-// writing at once is no console at all.
-DosResult<FileHandle> WindowsFileSystem::OpenDevice(const std::string& device) {
-  HANDLE native =
-      CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  // As the printer echo's printer: a device that cannot be opened is not ready.
-  if (native == INVALID_HANDLE_VALUE)
-    RaiseCritical({CriticalError::NotReady, DeviceKind::Character});
-  return {Keep(native, device), DosError::None};
-}
-
-FileHandle WindowsFileSystem::Keep(void* native, std::string device) {
-  devices_.resize(handles_.size());
-  for (std::size_t i = 0; i < handles_.size(); ++i) {
-    if (handles_[i] == nullptr) {
-      handles_[i] = native;
-      devices_[i] = std::move(device);
-      return kFirstHandle + static_cast<FileHandle>(i);
+// The file services of one run: the listing, the report, the walk and the current directories.
+class WindowsFileSystem final : public FileSystem {
+ public:
+  WindowsFileSystem() : walk_(*this) {}
+  // Closes what the run left open.
+  ~WindowsFileSystem() override {
+    for (void* native : handles_) {
+      if (native != nullptr) CloseHandle(native);
     }
   }
-  handles_.push_back(native);
-  devices_.push_back(std::move(device));
-  return kFirstHandle + static_cast<FileHandle>(handles_.size() - 1);
-}
 
-DosResult<FileHandle> WindowsFileSystem::OpenListing(std::string_view path) {
-  return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  OPEN_EXISTING, ErrnoContext::Open);
-}
-
-DosResult<FileHandle> WindowsFileSystem::OpenReport(std::string_view path, ReportOpen how) {
-  const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
-  if (!device.empty()) return OpenDevice(device);
-  switch (how) {
-    case ReportOpen::Create:
-      return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                      ErrnoContext::Create);
-    case ReportOpen::WriteOnly:
-      return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                      ErrnoContext::OpenForWrite);
-    case ReportOpen::Existing:
-      break;
+  DosResult<FileHandle> OpenListing(std::string_view path) override {
+    return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, ErrnoContext::Open);
   }
-  return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                  ErrnoContext::OpenForWrite);
-}
 
-DosResult<std::size_t> WindowsFileSystem::Read(FileHandle handle, std::span<char> buffer) {
-  void* native = Native(handle);
-  if (native == nullptr) return {0, DosError::InvalidHandle};
-  DWORD got = 0;
-  if (ReadFile(native, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-    return {got, DosError::None};
-  }
-  const DWORD code = GetLastError();
-  if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, DosError::None};
-  return {0, Refusal(code, ErrnoContext::Read, KindOf(native))};
-}
-
-DosResult<std::size_t> WindowsFileSystem::Write(FileHandle handle, std::span<const char> bytes) {
-  void* native = Native(handle);
-  if (native == nullptr) return {0, DosError::InvalidHandle};
-  const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
-  std::size_t taken = 0;
-  while (taken < bytes.size()) {
-    DWORD put = 0;
-    const auto want = static_cast<DWORD>(bytes.size() - taken);
-    const bool wrote = WriteFile(native, bytes.data() + taken, want, &put, nullptr);
-    const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
-    if (!device.empty() && (!wrote || put == 0)) {
-      // A device opened by its DOS name fails as the printer echo's printer does.
-      RaiseCritical({windows::DeviceWriteFailure(code), DeviceKind::Character});
+  // The report lets others read only, so that a second run on the same report is refused with
+  // a sharing violation. A path whose last component is a DOS device name (PRN,
+  // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
+  // ready.
+  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
+    const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
+    if (!device.empty()) return OpenDevice(device);
+    switch (how) {
+      case ReportOpen::Create:
+        return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                        ErrnoContext::Create);
+      case ReportOpen::WriteOnly:
+        return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                        ErrnoContext::OpenForWrite);
+      case ReportOpen::Existing:
+        break;
     }
-    if (wrote) {
-      if (put == 0) break;  // nothing more taken: the disk is full
-      taken += put;
-      continue;
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                    ErrnoContext::OpenForWrite);
+  }
+
+  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {0, DosError::InvalidHandle};
+    DWORD got = 0;
+    if (ReadFile(native, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      return {got, DosError::None};
     }
-    const ErrnoVerdict verdict = ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native));
-    if (verdict.action == ErrnoAction::ShortWrite) break;
-    return {taken, Dispatch(verdict, *this)};
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, DosError::None};
+    return {0, Refusal(code, ErrnoContext::Read, KindOf(native))};
   }
-  return {taken, DosError::None};
-}
 
-DosResult<std::uint64_t> WindowsFileSystem::Seek(FileHandle handle, std::int64_t offset,
-                                                 SeekOrigin origin) {
-  void* native = Native(handle);
-  if (native == nullptr) return {0, DosError::InvalidHandle};
-  const DWORD method = origin == SeekOrigin::Start ? FILE_BEGIN : FILE_END;
-  LARGE_INTEGER distance;
-  distance.QuadPart = offset;
-  LARGE_INTEGER position;
-  if (!SetFilePointerEx(native, distance, &position, method)) {
-    return {0, Refusal(GetLastError(), ErrnoContext::Seek, KindOf(native))};
+  // Takes everything it can; a full disk ends the count early without an error.
+  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {0, DosError::InvalidHandle};
+    const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
+    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
+      DWORD put = 0;
+      const bool wrote =
+          WriteFile(native, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr);
+      const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
+      if (!device.empty() && (!wrote || put == 0)) {
+        // A device opened by its DOS name fails as the printer echo's printer does.
+        RaiseCritical({windows::DeviceWriteFailure(code), DeviceKind::Character});
+      }
+      if (wrote) return WriteStep::Took(put);
+      return WriteStep::Failed(ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native)));
+    });
   }
-  return {static_cast<std::uint64_t>(position.QuadPart), DosError::None};
-}
 
-DosStatus WindowsFileSystem::Close(FileHandle handle) {
-  void* native = Native(handle);
-  if (native == nullptr) return {DosError::InvalidHandle};
-  const DeviceKind device = KindOf(native);
-  // The number is released even when the close fails, so the file is given up before any
-  // device failure is raised.
-  handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
-  if (CloseHandle(native)) return {};
-  return {Refusal(GetLastError(), ErrnoContext::Close, device)};
-}
-
-void WindowsFileSystem::Release(FileHandle handle) noexcept {
-  void* native = Native(handle);
-  if (native == nullptr) return;
-  handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
-  CloseHandle(native);
-}
-
-DosStatus WindowsFileSystem::Commit(FileHandle handle) {
-  void* native = Native(handle);
-  if (native == nullptr) return {DosError::InvalidHandle};
-  // A console, a pipe or NUL has nothing to bring to storage.
-  if (KindOf(native) == DeviceKind::Character) return {};
-  if (FlushFileBuffers(native)) return {};
-  const ErrnoVerdict verdict =
-      ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
-  if (verdict.action == ErrnoAction::Ignore) return {};
-  return {Dispatch(verdict, *this)};
-}
-
-DosStatus WindowsFileSystem::Lock(FileHandle handle) {
-  if (Native(handle) == nullptr) return {DosError::InvalidHandle};
-  return {};
-}
-
-DosStatus WindowsFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
-  return walk_.Start(skip_details, entry);
-}
-
-DosStatus WindowsFileSystem::NextFile(FindData& entry) {
-  return walk_.Next(entry);
-}
-
-std::uint8_t WindowsFileSystem::GetCurrentDrive() {
-  const std::uint8_t drive = DriveOf(ProcessDirectory());
-  return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
-}
-
-void WindowsFileSystem::SelectDisk(std::uint8_t drive) {
-  const std::uint8_t current = GetCurrentDrive();
-  if (drive == current || !DriveExists(drive)) return;
-  const std::wstring here = ProcessDirectory();
-  if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
-    const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
-    if (!SetCurrentDirectoryW(root.c_str())) return;
+  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
+                                SeekOrigin origin) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {0, DosError::InvalidHandle};
+    const DWORD method = origin == SeekOrigin::Start ? FILE_BEGIN : FILE_END;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(native, distance, &position, method)) {
+      return {0, Refusal(GetLastError(), ErrnoContext::Seek, KindOf(native))};
+    }
+    return {static_cast<std::uint64_t>(position.QuadPart), DosError::None};
   }
-  // The drive left keeps its directory, as cmd.exe keeps it.
-  if (DriveOf(here) == current) {
-    SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
-  }
-}
 
-DosResult<std::string> WindowsFileSystem::GetCurrentDirectory(std::uint8_t drive) {
-  const std::uint8_t current = GetCurrentDrive();
-  const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
-  if (wanted != current) {
-    if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
-    return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
+  DosStatus Close(FileHandle handle) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {DosError::InvalidHandle};
+    const DeviceKind device = KindOf(native);
+    // The number is released even when the close fails, so the file is given up before any
+    // device failure is raised.
+    handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
+    if (CloseHandle(native)) return {};
+    return {Refusal(GetLastError(), ErrnoContext::Close, device)};
   }
-  const std::wstring here = ProcessDirectory();
-  if (here.empty()) {
-    return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
-  }
-  return {DosDirectoryText(here), DosError::None};
-}
 
-DosStatus WindowsFileSystem::SetCurrentDirectory(std::string_view path) {
-  path = path.substr(0, path.find('\0'));
-  if (path.empty()) return {DosError::PathNotFound};
-  const std::wstring full = WithoutTrailingSeparator(FullPath(Widen(path)));
-  if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
+  void Release(FileHandle handle) noexcept override {
+    void* native = Native(handle);
+    if (native == nullptr) return;
+    handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
+    CloseHandle(native);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
-  const std::uint8_t drive = DriveOf(full);
-  if (drive < kDrives && drive != GetCurrentDrive()) {
-    // Another drive's directory changes without that drive becoming current.
-    SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+
+  // FlushFileBuffers; a device that cannot flush (a console, a pipe) succeeds.
+  DosStatus Commit(FileHandle handle) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {DosError::InvalidHandle};
+    // A console, a pipe or NUL has nothing to bring to storage.
+    if (KindOf(native) == DeviceKind::Character) return {};
+    if (FlushFileBuffers(native)) return {};
+    const ErrnoVerdict verdict =
+        ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
+    if (verdict.action == ErrnoAction::Ignore) return {};
+    return {Dispatch(verdict, *this)};
+  }
+
+  // The open's sharing already keeps every other writer out: nothing more to hold.
+  DosStatus Lock(FileHandle handle) override {
+    if (Native(handle) == nullptr) return {DosError::InvalidHandle};
     return {};
   }
-  if (!SetCurrentDirectoryW(full.c_str())) {
-    return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
+
+  // SetEndOfFile at the size (file_identity_windows.cpp, with the three below).
+  DosStatus Truncate(FileHandle handle, std::uint64_t size) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {DosError::InvalidHandle};
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(native, at, nullptr, FILE_BEGIN) && SetEndOfFile(native)) return {};
+    return {Refusal(GetLastError(), ErrnoContext::Write, KindOf(native))};
   }
-  if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
-  return {};
+
+  // The volume and the file index name the file; the links are its names left.
+  DosResult<FileIdentity> Identify(FileHandle handle) override {
+    void* native = Native(handle);
+    if (native == nullptr) return {{}, DosError::InvalidHandle};
+    // A console, a pipe or NUL is told as a device and no more; where is never told here.
+    if (KindOf(native) == DeviceKind::Character) return {{0, 0, 0, true, {}}, DosError::None};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(native, &info)) {
+      return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
+    }
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    FileIdentity identity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
+    identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    identity.modified =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
+    return {std::move(identity), DosError::None};
+  }
+
+  // Opened for no access at all and sharing everything, so that no open of the run's is in the
+  // way, then identified.
+  DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
+    const DosResult<FileHandle> opened =
+        OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                 ErrnoContext::Open);
+    if (!opened.ok()) return {{}, opened.error};
+    const DosResult<FileIdentity> identity = Identify(opened.value);
+    Release(opened.value);
+    return identity;
+  }
+
+  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
+    return walk_.Start(skip_details, entry);
+  }
+
+  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+
+  std::uint8_t GetCurrentDrive() override {
+    const std::uint8_t drive = DriveOf(ProcessDirectory());
+    return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
+  }
+
+  DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
+    const std::uint8_t current = GetCurrentDrive();
+    const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
+    if (wanted != current) {
+      if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
+      return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
+    }
+    const std::wstring here = ProcessDirectory();
+    if (here.empty()) {
+      return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+    }
+    return {DosDirectoryText(here), DosError::None};
+  }
+
+  DosStatus EnterDirectory(std::string_view path) override {
+    if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) SelectDisk(*drive);
+    return SetDirectory(path);
+  }
+
+ private:
+  // Makes the drive current in its own current directory; a drive that does not exist, or
+  // whose current directory cannot be entered, keeps the current drive.
+  void SelectDisk(std::uint8_t drive) {
+    const std::uint8_t current = GetCurrentDrive();
+    if (drive == current || !DriveExists(drive)) return;
+    const std::wstring here = ProcessDirectory();
+    if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
+      const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
+      if (!SetCurrentDirectoryW(root.c_str())) return;
+    }
+    // The drive left keeps its directory, as cmd.exe keeps it.
+    if (DriveOf(here) == current) {
+      SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+    }
+  }
+
+  // Changes the current directory of the drive the path names, which need not be current.
+  DosStatus SetDirectory(std::string_view path) {
+    path = path.substr(0, path.find('\0'));
+    if (path.empty()) return {DosError::PathNotFound};
+    const std::wstring full = WithoutTrailingSeparator(FullPath(Widen(path)));
+    if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
+    const std::uint8_t drive = DriveOf(full);
+    if (drive < kDrives && drive != GetCurrentDrive()) {
+      // Another drive's directory changes without that drive becoming current.
+      SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+      return {};
+    }
+    if (!SetCurrentDirectoryW(full.c_str())) {
+      return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
+    }
+    if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+    return {};
+  }
+
+  // Opens `path` with the given access, sharing and disposition.
+  DosResult<FileHandle> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
+                                 std::uint32_t disposition, ErrnoContext context) {
+    path = path.substr(0, path.find('\0'));
+    if (path.empty()) return {-1, DosError::PathNotFound};
+    // Never a directory: without backup semantics Windows refuses to open one.
+    HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (native == INVALID_HANDLE_VALUE) {
+      return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+    }
+    return {Keep(native, {}), DosError::None};
+  }
+
+  // Opens a DOS device for writing.
+  // Write access alone: a printer or a port need not be readable, and CON for reading and
+  // writing at once is no console at all.
+  DosResult<FileHandle> OpenDevice(const std::string& device) {
+    HANDLE native =
+        CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    // As the printer echo's printer: a device that cannot be opened is not ready.
+    if (native == INVALID_HANDLE_VALUE)
+      RaiseCritical({CriticalError::NotReady, DeviceKind::Character});
+    return {Keep(native, device), DosError::None};
+  }
+
+  // A handle number for an open Win32 handle; `device` names a DOS device opened by name.
+  FileHandle Keep(void* native, std::string device) {
+    devices_.resize(handles_.size());
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+      if (handles_[i] == nullptr) {
+        handles_[i] = native;
+        devices_[i] = std::move(device);
+        return kFirstHandle + static_cast<FileHandle>(i);
+      }
+    }
+    handles_.push_back(native);
+    devices_.push_back(std::move(device));
+    return kFirstHandle + static_cast<FileHandle>(handles_.size() - 1);
+  }
+
+  // The Win32 handle behind a handle number; null for a number not open.
+  void* Native(FileHandle handle) const {
+    const auto index = static_cast<std::size_t>(handle - kFirstHandle);
+    if (handle < kFirstHandle || index >= handles_.size()) return nullptr;
+    return handles_[index];
+  }
+
+  // The DOS answer to a failed call's Win32 error; raises a device failure instead.
+  DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) const {
+    return Dispatch(ClassifyWin32Error(code, context, device), *this);
+  }
+
+  static DeviceKind KindOf(void* native) {
+    const DWORD type = GetFileType(native);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? DeviceKind::Character
+                                                            : DeviceKind::Disk;
+  }
+
+  std::vector<void*> handles_;        // by handle number less kFirstHandle; null when free
+  std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
+  windows::DirectoryWalk walk_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeWindowsFileSystem() {
+  return std::make_unique<WindowsFileSystem>();
 }
 
 }  // namespace velto

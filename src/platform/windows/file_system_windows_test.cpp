@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,8 @@ class WindowsFileSystemTest : public ::testing::Test {
   std::wstring start_;
   TestTree tree_;
   ThrowingHandler handler_;
-  WindowsFileSystem fs_;
+  std::unique_ptr<FileSystem> owned_fs_ = MakeWindowsFileSystem();
+  FileSystem& fs_ = *owned_fs_;
 };
 
 TEST_F(WindowsFileSystemTest, WalkTakesOrdinaryFilesOnlyInNameOrder) {
@@ -153,7 +155,8 @@ TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
 
 TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   tree_.File("REPORT.TXT", "old\r\n");
-  WindowsFileSystem other;
+  const std::unique_ptr<FileSystem> other_owned = MakeWindowsFileSystem();
+  FileSystem& other = *other_owned;
   const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok());
   EXPECT_TRUE(fs_.Lock(first.value).ok());
@@ -176,26 +179,26 @@ TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
   EXPECT_EQ(fs_.OpenListing("DIR").error, DosError::AccessDenied);
   EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
   EXPECT_EQ(fs_.OpenListing("").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.SetCurrentDirectory("FILE").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.SetCurrentDirectory("NODIR").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.SetCurrentDirectory("").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.EnterDirectory("FILE").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.EnterDirectory("NODIR").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.EnterDirectory("").error, DosError::PathNotFound);
   const wchar_t free_letter = FreeDriveLetter();
   ASSERT_NE(free_letter, 0);
   const auto free_drive = static_cast<std::uint8_t>(free_letter - L'A');
   EXPECT_EQ(fs_.GetCurrentDirectory(free_drive + 1).error, DosError::InvalidDrive);
   const std::uint8_t current = fs_.GetCurrentDrive();
-  fs_.SelectDisk(free_drive);
+  EXPECT_FALSE(fs_.EnterDirectory(std::string(1, static_cast<char>(free_letter)) + ":").ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), current);
 }
 
 TEST_F(WindowsFileSystemTest, CurrentDirectoryTextHasNoDriveNorLeadingBackslash) {
   tree_.Directory("BBS\\FILES");
-  ASSERT_TRUE(fs_.SetCurrentDirectory("BBS\\FILES\\").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("BBS\\FILES\\").ok());
   const std::string root = tree_.root();
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS\\FILES");
-  ASSERT_TRUE(fs_.SetCurrentDirectory("..").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("..").ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS");
-  ASSERT_TRUE(fs_.SetCurrentDirectory(root.substr(0, 3)).ok());
+  ASSERT_TRUE(fs_.EnterDirectory(root.substr(0, 3)).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
 }
 
@@ -206,34 +209,37 @@ TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
   const std::string root = std::string(1, letter) + ":\\";
   std::filesystem::create_directories(std::filesystem::path(root + "SUB"));
   tree_.Directory("HERE");
-  ASSERT_TRUE(fs_.SetCurrentDirectory("HERE").ok());
+  ASSERT_TRUE(fs_.EnterDirectory("HERE").ok());
   const std::uint8_t home = fs_.GetCurrentDrive();
   ASSERT_NE(home, second);
   const std::string here = fs_.GetCurrentDirectory(0).value;
 
-  // Changing the other drive's directory leaves the current drive and directory alone.
-  ASSERT_TRUE(fs_.SetCurrentDirectory(root + "SUB").ok());
-  EXPECT_EQ(fs_.GetCurrentDrive(), home);
-  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, here);
-  EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
+  const std::string home_drive{static_cast<char>('A' + home), ':'};
+  const std::string second_drive{letter, ':'};
 
-  // Selecting it enters its own directory; selecting the first drive again returns.
-  fs_.SelectDisk(second);
+  // Entering the other drive's directory makes that drive current; the first keeps its own.
+  ASSERT_TRUE(fs_.EnterDirectory(root + "SUB").ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), second);
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
   EXPECT_EQ(fs_.GetCurrentDirectory(home + 1).value, here);
-  fs_.SelectDisk(home);
+
+  // A drive letter and its colon alone enter that drive's own directory.
+  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), home);
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, here);
-  fs_.SelectDisk(second);
-  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
-  // A drive-relative path is taken in that drive's own directory.
-  ASSERT_TRUE(fs_.SetCurrentDirectory("..").ok());
-  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
-  fs_.SelectDisk(home);
-  ASSERT_TRUE(fs_.SetCurrentDirectory(std::string(1, letter) + ":SUB").ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
-  EXPECT_EQ(fs_.GetCurrentDrive(), home);
+  ASSERT_TRUE(fs_.EnterDirectory(second_drive).ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
+  // A relative path is taken in the current drive's own directory.
+  ASSERT_TRUE(fs_.EnterDirectory("..").ok());
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
+  // A drive-relative path, in that drive's own directory.
+  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());
+  ASSERT_TRUE(fs_.EnterDirectory(second_drive + "SUB").ok());
+  EXPECT_EQ(fs_.GetCurrentDrive(), second);
+  EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
+  EXPECT_EQ(fs_.GetCurrentDirectory(home + 1).value, here);
+  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());  // out of SUB, so that it can go
   std::filesystem::remove_all(std::filesystem::path(root + "SUB"));
 }
 

@@ -1,6 +1,9 @@
 #include "platform/windows/lines_file_windows.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -45,65 +48,82 @@ void GiveStandardOutputToLines() {
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 }
 
-WindowsLinesFile::~WindowsLinesFile() {
-  if (owned_) CloseHandle(handle_);
-}
+namespace {
 
-std::string WindowsLinesFile::Anchor(std::string_view path) {
-  if (path == "-") return std::string(path);
-  const std::wstring wide = windows::Widen(path);
-  std::wstring full(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return std::string(path);
-    if (length < full.size()) {
-      full.resize(length);
-      return windows::Narrow(full);
-    }
-    full.resize(length);
+// The lines file of one run: opened once, appended to, closed.
+class WindowsLinesFile final : public LinesFile {
+ public:
+  ~WindowsLinesFile() override {
+    if (owned_) CloseHandle(handle_);
   }
-  return std::string(path);
-}
 
-PlainPlace WindowsLinesFile::Locate(std::string_view path) {
-  return {IdentityOf(path), IdentityOf(FolderOf(path))};
-}
+  std::string Anchor(std::string_view path) override {
+    if (path == "-") return std::string(path);
+    const std::wstring wide = windows::Widen(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD length =
+          GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      if (length == 0) return std::string(path);
+      if (length < full.size()) {
+        full.resize(length);
+        return windows::Narrow(full);
+      }
+      full.resize(length);
+    }
+    return std::string(path);
+  }
 
-std::string WindowsLinesFile::Open(std::string_view path) {
-  path_ = path;
-  if (path == "-") {
-    handle_ =
-        kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
-    owned_ = false;
+  PlainPlace Locate(std::string_view path) override {
+    return {IdentityOf(path), IdentityOf(FolderOf(path))};
+  }
+
+  std::string Open(std::string_view path) override {
+    path_ = path;
+    if (path == "-") {
+      handle_ =
+          kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
+      owned_ = false;
+      return {};
+    }
+    HANDLE handle = CreateFileW(windows::Widen(path).c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Reason(path_, "cannot open the lines file");
+    handle_ = handle;
+    owned_ = true;
     return {};
   }
-  HANDLE handle = CreateFileW(windows::Widen(path).c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Reason(path_, "cannot open the lines file");
-  handle_ = handle;
-  owned_ = true;
-  return {};
-}
 
-std::string WindowsLinesFile::Append(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) {
-      return Reason(path_ == "-" ? "standard output" : path_, "cannot write");
+  std::string Append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) {
+        return Reason(path_ == "-" ? "standard output" : path_, "cannot write");
+      }
+      bytes.remove_prefix(written);
     }
-    bytes.remove_prefix(written);
+    return {};
   }
-  return {};
-}
 
-std::string WindowsLinesFile::Close() {
-  if (!owned_) return {};
-  owned_ = false;
-  if (!CloseHandle(handle_)) return Reason(path_, "cannot close");
-  return {};
+  std::string Close() override {
+    if (!owned_) return {};
+    owned_ = false;
+    if (!CloseHandle(handle_)) return Reason(path_, "cannot close");
+    return {};
+  }
+
+ private:
+  void* handle_ = nullptr;
+  bool owned_ = false;  // false for standard output
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<LinesFile> MakeWindowsLinesFile() {
+  return std::make_unique<WindowsLinesFile>();
 }
 
 }  // namespace velto

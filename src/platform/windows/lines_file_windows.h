@@ -1,8 +1,7 @@
 #pragma once
 // The file of --lines on Windows: a path of the system (UTF-8 here), opened for appending.
 
-#include <string>
-#include <string_view>
+#include <memory>
 
 #include "platform/lines_file.h"
 
@@ -12,23 +11,7 @@ namespace velto {
 // alone, and the program's own standard output goes to standard error instead.
 void GiveStandardOutputToLines();
 
-class WindowsLinesFile : public LinesFile {
- public:
-  WindowsLinesFile() = default;
-  ~WindowsLinesFile() override;
-  WindowsLinesFile(const WindowsLinesFile&) = delete;
-  WindowsLinesFile& operator=(const WindowsLinesFile&) = delete;
-
-  std::string Anchor(std::string_view path) override;
-  PlainPlace Locate(std::string_view path) override;
-  std::string Open(std::string_view path) override;
-  std::string Append(std::string_view bytes) override;
-  std::string Close() override;
-
- private:
-  void* handle_ = nullptr;
-  bool owned_ = false;  // false for standard output
-  std::string path_;
-};
+// The lines file of a run on this system.
+std::unique_ptr<LinesFile> MakeWindowsLinesFile();
 
 }  // namespace velto

@@ -9,10 +9,7 @@ namespace velto {
 
 class WindowsPrinter : public Printer {
  public:
-  WindowsPrinter() = default;
   ~WindowsPrinter() override;
-  WindowsPrinter(const WindowsPrinter&) = delete;
-  WindowsPrinter& operator=(const WindowsPrinter&) = delete;
 
   // Opens PRN on first use: a printer that cannot be opened or is busy is NotReady, one out
   // of paper OutOfPaper, any other failure a Fault, as in the POSIX build.

@@ -1,10 +1,12 @@
 #pragma once
 // The platform of a run on Windows: one object per seam, owned here.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host_system.h"
+#include "platform/non_copyable.h"
 #include "platform/platform.h"
 #include "platform/windows/clock_windows.h"
 #include "platform/windows/console_windows.h"
@@ -14,17 +16,15 @@
 
 namespace velto {
 
-class WindowsPlatform {
+class WindowsPlatform : NonCopyable {
  public:
-  WindowsPlatform() = default;
-  WindowsPlatform(const WindowsPlatform&) = delete;
-  WindowsPlatform& operator=(const WindowsPlatform&) = delete;
-
   // Which system this is, for the usage text.
   static constexpr HostSystem kHostSystem = HostSystem::Windows;
 
   // The seams, valid while this object lives.
-  Platform platform() { return {file_system_, clock_, console_, printer_, lines_file_, archives_}; }
+  Platform platform() {
+    return {*file_system_, clock_, console_, printer_, *lines_file_, archives_};
+  }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
   static void GiveStandardOutputToLines() { velto::GiveStandardOutputToLines(); }
@@ -34,11 +34,11 @@ class WindowsPlatform {
   static std::vector<std::string> Arguments(int argc, char** argv);
 
  private:
-  WindowsFileSystem file_system_;
+  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem();
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
-  WindowsLinesFile lines_file_;
+  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile();
   // The cross toolchain has no libarchive: lines without descriptions.
   NoArchiveReader archives_;
 };
