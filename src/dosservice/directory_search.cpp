@@ -10,8 +10,8 @@ DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) 
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
-  FindData entry;
-  return Keep(file_system_.NextFile(entry), entry);
+  // The same scratch record each time: its strings are not made and freed per entry.
+  return Keep(file_system_.NextFile(scratch_), scratch_);
 }
 
 DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {

@@ -66,6 +66,7 @@ class DirectorySearch {
 
   FileSystem& file_system_;
   SearchRecord record_;
+  FindData scratch_;  // what the file system fills for the next entry
 };
 
 }  // namespace velto

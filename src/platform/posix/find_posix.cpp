@@ -286,14 +286,15 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
   // does not need goes as it stands, without a status call.
   if (TypeIsKnown(entry.type) && skip_details_ && skip_details_({Given(entry), Spelled(entry)})) {
-    found = {false,
-             KnownAttributes(Name(entry), entry.type),
-             0,
-             0,
-             0,
-             std::string(Given(entry)),
-             std::string(Spelled(entry)),
-             {}};
+    // Field by field, into the caller's strings: no record is built in between.
+    found.described = false;
+    found.attribute = KnownAttributes(Name(entry), entry.type);
+    found.time = 0;
+    found.date = 0;
+    found.size = 0;
+    found.name.assign(Given(entry));
+    found.spelled.assign(Spelled(entry));
+    found.disk_name.clear();
     return true;
   }
   return Describe(entry, found);
