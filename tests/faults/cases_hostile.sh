@@ -193,6 +193,32 @@ case_hostile_own_fifo_report_written() {
   grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
 }
 
+# The sysop's own fifo as the report with nobody reading it yet: the run waits for its reader,
+# since a block written into a fifo that nobody reads is lost, and the reader that comes gets
+# the block.
+case_hostile_own_fifo_report_waits_for_reader() {
+  make_hostile
+  mkfifo "$UP/OWN.FIFO"
+  setsid -w "$WORK/velto" files.bbs "$UP" OWN.FIFO </dev/null >"$WORK/out" 2>"$WORK/err" &
+  local run=$!
+  CLEANUP_PIDS=$run
+  wait_until 30 "the run to wait for the fifo's reader" polls_or_gone "$run"
+  process_gone "$run" && fail "the run ended with nobody reading the fifo: its block is lost"
+  cat "$UP/OWN.FIFO" >"$WORK/out.fifo"
+  RC=0
+  wait "$run" || RC=$?
+  [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+  grep -q '^UPLOAD.ZIP' "$WORK/out.fifo" || fail "the fifo got no block: $(cat -v "$WORK/out.fifo")"
+}
+
+# Whether the process has ended, or sleeps in a poll.
+polls_or_gone() {
+  process_gone "$1" && return 0
+  local channel=
+  { read -r channel <"/proc/$1/wchan"; } 2>/dev/null # no line end: read says end of file
+  [[ $channel == *poll* ]]
+}
+
 # Whether the process waits in the open of a fifo for the other end to be opened.
 waits_for_writer() {
   local channel=

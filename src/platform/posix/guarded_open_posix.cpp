@@ -70,6 +70,13 @@ bool IsBelowWorkingDirectory(const std::vector<std::string_view>& names,
   return true;
 }
 
+// A fifo opened for reading as well as writing never waits for a reader, and a block written
+// into it is lost when none comes: it is opened for writing only, which waits for its reader.
+int AccessFor(int flags, mode_t mode) {
+  if (!S_ISFIFO(mode) || (flags & O_ACCMODE) != O_RDWR) return flags;
+  return (flags & ~O_ACCMODE) | O_WRONLY;
+}
+
 // The walk: the directory reached, with its path for messages, and what is left to look up.
 class Walk {
  public:
@@ -321,9 +328,15 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
   }
   // A stranger's fifo or device is refused before any open, which could wait on it.
   if (StrangersOwn(status, path)) return;
-  const int flags = flags_ | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int flags = AccessFor(flags_, status.st_mode) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
+    struct stat opened;
+    if (fd >= 0 && fstat(fd, &opened) == 0 && AccessFor(flags, opened.st_mode) != flags) {
+      close(fd);  // a fifo put in place since the look: opened again, for writing only
+      flags = AccessFor(flags, opened.st_mode);
+      continue;
+    }
     if (fd >= 0) {
       if (Judge(fd, path)) result_.fd = fd;
       return;
