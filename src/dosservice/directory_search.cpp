@@ -10,18 +10,20 @@ DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) 
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
-  FindData entry;
-  return Keep(file_system_.NextFile(entry), entry);
+  // The same scratch record each time: its strings are not made and freed per entry.
+  return Keep(file_system_.NextFile(scratch_), scratch_);
 }
 
 DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
   if (status.ok()) {
-    record_ = {entry.time,
-               entry.date,
-               entry.size,
-               std::move(entry.name),
-               std::move(entry.spelled),
-               std::move(entry.disk_name)};
+    // Field by field: the names' strings swap their buffers, no record is built in between.
+    record_.time = entry.time;
+    record_.date = entry.date;
+    record_.size = entry.size;
+    record_.name.swap(entry.name);
+    record_.spelled.swap(entry.spelled);
+    record_.disk_name.swap(entry.disk_name);
+    record_.described = entry.described;
   }
   return status;
 }

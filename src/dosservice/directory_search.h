@@ -30,6 +30,7 @@ struct SearchRecord {
   std::string name;        // the name as given, never cut
   std::string spelled;     // a look-alike's name as spelled on the system, else empty
   std::string disk_name;   // the name as it stands on the disk when it differs, else empty
+  bool described = true;   // false: the walk was told its details were not needed
 };
 
 class DirectorySearch {
@@ -56,12 +57,16 @@ class DirectorySearch {
   EntryTime GetEntryTime() const;
   // The full size: the record's two 16-bit words describe only the low 32 bits.
   std::uint64_t GetEntrySize() const { return record_.size; }
+  // False for an entry that the walk's `skip_details` named (it has no date, time or size):
+  // the caller's answer for that name is already known.
+  bool EntryDescribed() const { return record_.described; }
 
  private:
   DosStatus Keep(DosStatus status, FindData& entry);
 
   FileSystem& file_system_;
   SearchRecord record_;
+  FindData scratch_;  // what the file system fills for the next entry
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory/file_system_memory.h"
@@ -109,6 +110,30 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
                    EXPECT_EQ(time.second, c.second);
                    EXPECT_EQ(walk.GetEntrySize(), c.size);
                  });
+  }
+}
+
+// Each entry keeps its own answer: one the skip function named comes undescribed, the next
+// one described again, whatever the entry before was.
+TEST_F(DirectorySearchTest, EachEntryTellsWhetherItWasDescribed) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+    fs.AddFile(std::string("C:\\UP\\") + name, "", {.size = 7});
+  }
+  fs.SetCurrentDirectoryForTest("\\UP");
+  const auto skipped = [](const EntryName& name) {
+    return name.given == "B.TXT" || name.given == "C.TXT";
+  };
+  std::vector<std::pair<std::string, bool>> seen;
+  for (DosStatus found = search.FindFirstEntry(skipped); found.ok();
+       found = search.FindNextEntry()) {
+    seen.emplace_back(search.GetEntryName(), search.EntryDescribed());
+    EXPECT_EQ(search.GetEntrySize(), search.EntryDescribed() ? 7u : 0u);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {"A.TXT", true}, {"B.TXT", false}, {"C.TXT", false}, {"D.TXT", true}}));
+  // Without a skip function every entry is described.
+  for (DosStatus found = search.FindFirstEntry(); found.ok(); found = search.FindNextEntry()) {
+    EXPECT_TRUE(search.EntryDescribed()) << search.GetEntryName();
   }
 }
 

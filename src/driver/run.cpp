@@ -252,19 +252,20 @@ void Run::ProcessEntry() {
   screen_.WorkingIndicator();
   Step(Statement::EntryName);
   const std::string_view name = search_.GetEntryName();
+  // The date and time are unpacked for the report line alone, when one is written.
   Step(Statement::EntryDate);
-  const EntryDate date = search_.GetEntryDate();
   Step(Statement::EntryTime);
-  const EntryTime time = search_.GetEntryTime();
   Step(Statement::EntrySize);
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
   const std::string_view spelled = search_.GetEntrySpelling();
-  const bool listed = Listed({name, spelled});
+  // An entry the walk delivered undescribed is one the listing holds: the walk asked Listed.
+  const bool listed = !search_.EntryDescribed() || Listed({name, spelled});
   if (missing_) missing_->Note(name, spelled, size);
   Step(Statement::EntryLine);
   if (listed) return;
-  report_.WriteEntryLine({ReportName(name, spelled), size, date, time});
+  const EntryDate date = search_.GetEntryDate();
+  report_.WriteEntryLine({ReportName(name, spelled), size, date, search_.GetEntryTime()});
   if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dos_names.h"
 
+#include <cstring>
+
 #include "platform/file_system.h"
 
 namespace velto {
@@ -45,6 +47,20 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a.size() >= 8) {
+    // Eight bytes at a time, in capitals where they differ (mostly they do not), the last eight
+    // as one word overlapping the one before.
+    const auto same_at = [&a, &b](std::size_t at) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.data() + at, sizeof x);
+      std::memcpy(&y, b.data() + at, sizeof y);
+      return x == y || AsciiUpperBytes(x) == AsciiUpperBytes(y);
+    };
+    for (std::size_t at = 0; at + 8 < a.size(); at += 8) {
+      if (!same_at(at)) return false;
+    }
+    return same_at(a.size() - 8);
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
@@ -53,11 +69,44 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 namespace {
 
+// Whether none of the eight bytes of `word` is a control character or above 127: such a word
+// is shown as it stands, its letters aside.
+bool PlainAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kEach = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x80 * kEach;
+  // Where no high bit is set, a byte below 32 borrows into its high bit, and so does 127
+  // turned into 0 by the exclusive or.
+  const std::uint64_t below_blank = (word - 0x20 * kEach) & ~word;
+  const std::uint64_t dels = word ^ (0x7F * kEach);
+  const std::uint64_t is_del = (dels - kEach) & ~dels;
+  return ((word | below_blank | is_del) & kHighs) == 0;
+}
+
+// Writes the plain ASCII words of `name` from the front, eight bytes at a time (the last one
+// overlapping the one before), into `given` of the same size; the bytes written so far, the
+// whole name when every word was plain.
+std::size_t ShowPlainWords(std::string_view name, Letters letters, std::string& given) {
+  if (name.size() < 8) return 0;
+  const auto show = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    if (!PlainAsciiWord(word)) return false;
+    if (letters == Letters::Capitals) word = AsciiUpperBytes(word);
+    std::memcpy(given.data() + at, &word, sizeof word);
+    return true;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    if (!show(at)) return at;
+  }
+  return at == name.size() || show(name.size() - 8) ? name.size() : at;
+}
+
 // NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
 std::string ShownName(std::string_view name, Letters letters) {
-  // The usual name is plain ASCII: written in one pass, without a check of room per byte.
+  // The usual name is plain ASCII: written a word at a time, without a check of room per byte.
   std::string given(name.size(), '\0');
-  std::size_t i = 0;
+  std::size_t i = ShowPlainWords(name, letters, given);
   for (; i < name.size() && static_cast<unsigned char>(name[i]) < 0x80; ++i) {
     given[i] = GivenChar(name[i], letters);
   }

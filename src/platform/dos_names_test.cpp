@@ -33,6 +33,72 @@ TEST(NameAsGivenTest, CapitalsAndEveryControlCharacterAsOneQuestionMark) {
   }
 }
 
+// Names of eight bytes and more go a word at a time: every byte value in every place of the
+// first word, of the last (overlapping) one and of a middle one is shown as the byte rule says.
+TEST(NameAsGivenTest, WordAtATimeAgreesWithTheByteRuleInEveryPlace) {
+  for (const std::size_t size : {std::size_t{8}, std::size_t{12}, std::size_t{17}}) {
+    for (std::size_t place = 0; place < size; ++place) {
+      for (int code = 0; code < 128; ++code) {
+        const std::string alone(1, static_cast<char>(code));
+        std::string name(size, 'a');
+        name[place] = static_cast<char>(code);
+        std::string given(size, 'A');
+        given.replace(place, 1, NameAsGiven(alone));
+        EXPECT_EQ(NameAsGiven(name), given) << size << " " << place << " " << code;
+        std::string spelled(size, 'a');
+        spelled.replace(place, 1, NameAsSpelled(alone));
+        EXPECT_EQ(NameAsSpelled(name), spelled) << size << " " << place << " " << code;
+      }
+      // A byte above 127 in the word sends the rest of the name to the byte rule.
+      std::string name(size, 'b');
+      name[place] = '\x85';
+      std::string expected(size, 'B');
+      expected[place] = '?';
+      EXPECT_EQ(NameAsGiven(name), expected) << size << " " << place;
+    }
+  }
+  EXPECT_EQ(NameAsGiven("u0000000.zip"), "U0000000.ZIP");
+  EXPECT_EQ(NameAsSpelled("Mixed.Case.Name.txt"), "Mixed.Case.Name.txt");
+}
+
+// Every byte value in every lane of a word comes out as AsciiUpper gives it, whatever stands
+// beside it; and names compared ignoring case agree with the byte rule in every place, in the
+// whole words and in the overlapping last one.
+TEST(AsciiUpperTest, WordsAndComparisonsAgreeWithTheByteRule) {
+  for (int lane = 0; lane < 8; ++lane) {
+    for (int code = 0; code < 256; ++code) {
+      for (const std::uint64_t beside : {0x0ull, 0x7A617A617A617A61ull, 0xFFFFFFFFFFFFFFFFull}) {
+        std::uint64_t word = beside & ~(0xFFull << (8 * lane));
+        word |= static_cast<std::uint64_t>(code) << (8 * lane);
+        std::uint64_t expected = 0;
+        for (int i = 0; i < 8; ++i) {
+          const auto c = static_cast<char>((word >> (8 * i)) & 0xFF);
+          expected |= static_cast<std::uint64_t>(static_cast<unsigned char>(AsciiUpper(c)))
+                      << (8 * i);
+        }
+        ASSERT_EQ(AsciiUpperBytes(word), expected) << lane << " " << code;
+      }
+    }
+  }
+  for (const std::size_t size :
+       {std::size_t{5}, std::size_t{8}, std::size_t{12}, std::size_t{19}}) {
+    for (std::size_t place = 0; place < size; ++place) {
+      for (int code = 0; code < 256; ++code) {
+        std::string a(size, 'q');
+        std::string b(size, 'Q');
+        b[place] = static_cast<char>(code);
+        const bool same = AsciiUpper(static_cast<char>(code)) == 'Q';
+        ASSERT_EQ(EqualIgnoringAsciiCase(a, b), same) << size << " " << place << " " << code;
+        a[place] = static_cast<char>(code ^ 0x20);
+        const bool both =
+            AsciiUpper(static_cast<char>(code ^ 0x20)) == AsciiUpper(static_cast<char>(code));
+        ASSERT_EQ(EqualIgnoringAsciiCase(a, b), both) << size << " " << place << " " << code;
+      }
+    }
+  }
+  EXPECT_FALSE(EqualIgnoringAsciiCase("GOOD.ZIP", "GOOD.ZI"));
+}
+
 TEST(IsOrdinaryEntryTest, HiddenSystemAndDirectoryBitsKeepAnEntryOut) {
   EXPECT_TRUE(IsOrdinaryEntry(0));
   EXPECT_TRUE(IsOrdinaryEntry(kAttrReadOnly | kAttrArchive));

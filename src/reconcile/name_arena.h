@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace velto {
 
 // Bytes appended in blocks of a fixed size that never move, so a text's offset stays valid
@@ -164,14 +166,7 @@ bool NameArena::AnyIgnoringCase(std::string_view name, Visit visit) const {
   for (std::size_t at = Home(hash); slots_[at].tag != 0; at = After(at)) {
     if (slots_[at].tag != tag) continue;
     const std::string_view text = Text(slots_[at].Of());
-    if (text.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; same && i < text.size(); ++i) {
-      const char a = text[i];
-      const char b = name[i];
-      same = a == b || ((a | 0x20) == (b | 0x20) && (a | 0x20) >= 'a' && (a | 0x20) <= 'z');
-    }
-    if (same && visit(slots_[at].Of())) return true;
+    if (EqualIgnoringAsciiCase(text, name) && visit(slots_[at].Of())) return true;
   }
   return false;
 }

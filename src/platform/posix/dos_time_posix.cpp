@@ -14,6 +14,10 @@ constexpr std::int64_t kSecondsPerHour = 3600;
 // about 20 days. A search costs a local-time conversion per step, so a few files of scattered
 // dates pay little, and a board of many files over decades still needs only a few hundred.
 constexpr int kSpanSteps = 24;
+// The first conversions of a walk ask the C library once each: a span's search costs a few
+// dozen conversions, more than the few stamps a small board reports need; spans take over
+// from this many on, where a board of many files of scattered dates gains by them.
+constexpr std::size_t kDirectConversions = 64;
 // Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
 constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
@@ -111,6 +115,12 @@ bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
 DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
   if (seconds < kEarliest) return kFirstDosStamp;
   if (seconds > kLatest) return kLastDosStamp;
+  if (direct_ < kDirectConversions) {
+    ++direct_;
+    std::int64_t offset = 0;
+    if (!LocalOffset(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
+    return StampOfLocal(seconds + offset);
+  }
   const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
   auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
   if (after != spans_.begin() && seconds < std::prev(after)->end) {

@@ -2,6 +2,7 @@
 // Modification times as DOS date and time words, in local time, converted cheaply: the
 // offset from UTC is kept per span over which it does not change.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace velto::posix {
 
 // Converts seconds since the epoch (UTC) to local DOS stamps. Keeps the spans of constant UTC
 // offset met so far, each found around a conversion that fell outside the others, so a walk
-// asks the C library only a few hundred times however many stamps it converts. Exact as long
+// asks the C library only a few hundred times however many stamps it converts (its first few
+// conversions ask it directly). Exact as long
 // as the zone's offset changes at most once a day.
 class LocalTimeCache {
  public:
@@ -32,6 +34,7 @@ class LocalTimeCache {
   static bool SpanAround(std::int64_t seconds, Span& span);
 
   std::vector<Span> spans_;  // by start
+  std::size_t direct_ = 0;   // the conversions asked of the C library one by one
 };
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

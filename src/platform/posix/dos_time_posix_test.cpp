@@ -89,5 +89,31 @@ TEST(LocalTimeCacheTest, AgreesWithTheCLibraryAcrossOffsetChanges) {
   tzset();
 }
 
+// A walk's first conversions ask the C library directly, the later ones go by spans: both
+// agree with it on every stamp, across the change from one way to the other, in a zone whose
+// offset changes twice a year.
+TEST(LocalTimeCacheTest, FirstConversionsAndLaterOnesAgree) {
+  const char* saved = getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  LocalTimeCache cache;
+  for (std::int64_t i = 0; i < 400; ++i) {
+    // Scattered over forty years, and every fourth one an hour around a spring change.
+    const std::int64_t t = i % 4 == 3 ? 1711846800 - 1800 + i * 11
+                                      : 315532800 + (i * 2654435761) % (40 * 365 * 86400LL);
+    const DosStamp got = cache.Convert(t);
+    const DosStamp want = Reference(t);
+    EXPECT_TRUE(got.date == want.date && got.time == want.time)
+        << "conversion " << i << " at " << t;
+  }
+  if (saved != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 }  // namespace
 }  // namespace velto::posix

@@ -1,6 +1,7 @@
 #include "platform/posix/file_system_posix.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -142,6 +143,9 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
     std::string path;
     bool character_device;
   } opened[] = {{"PLAIN", false}, {"PIPE", true}, {"C:\\DEV\\NULL", true}};
+  // A fifo report waits for its reader: this one has it.
+  const int reader = open(tree_.Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   for (const auto& c : opened) {
     SCOPED_TRACE(c.path);
     const DosResult<FileHandle> open = fs_.OpenReport(c.path, ReportOpen::Existing);
@@ -150,6 +154,7 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
     EXPECT_TRUE(fs_.Commit(open.value).ok());  // a fifo or /dev/null cannot sync: no failure
     EXPECT_TRUE(fs_.Close(open.value).ok());
   }
+  close(reader);
   EXPECT_EQ(fs_.Close(1000).error, DosError::InvalidHandle);
 }
 

@@ -144,6 +144,18 @@ void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string&
   entries_.push_back(entry);
 }
 
+void DirectoryWalk::ReserveFor(int directory_fd) {
+  // A directory's size is about the bytes of its records (at least 16 an entry, a name's bytes
+  // among them): room taken at once spares the copies of growing, and the pages they touch.
+  // Room never written costs no memory; a directory that once held far more reserves no more.
+  constexpr off_t kMostReserved = off_t{16} << 20;
+  struct stat status;
+  if (fstat(directory_fd, &status) != 0 || status.st_size <= 0) return;
+  const auto size = static_cast<std::size_t>(std::min(status.st_size, kMostReserved));
+  names_.reserve(size);
+  entries_.reserve(size / 16);
+}
+
 void DirectoryWalk::ReadDirectory() {
   // Left unfilled: the kernel writes only as much of it as a small directory needs, so a run
   // on a board of a few thousand files neither clears nor faults in the whole buffer.
@@ -212,6 +224,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_de
   directory_fd_ = directory_fd;
   skip_details_ = skip_details;
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
+  ReserveFor(directory_fd);
   ReadDirectory();
   if (failure_ != DosError::None) {
     const DosError failure = failure_;
@@ -273,14 +286,15 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
   // does not need goes as it stands, without a status call.
   if (TypeIsKnown(entry.type) && skip_details_ && skip_details_({Given(entry), Spelled(entry)})) {
-    found = {false,
-             KnownAttributes(Name(entry), entry.type),
-             0,
-             0,
-             0,
-             std::string(Given(entry)),
-             std::string(Spelled(entry)),
-             {}};
+    // Field by field, into the caller's strings: no record is built in between.
+    found.described = false;
+    found.attribute = KnownAttributes(Name(entry), entry.type);
+    found.time = 0;
+    found.date = 0;
+    found.size = 0;
+    found.name.assign(Given(entry));
+    found.spelled.assign(Spelled(entry));
+    found.disk_name.clear();
     return true;
   }
   return Describe(entry, found);

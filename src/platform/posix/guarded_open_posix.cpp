@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <utility>
@@ -55,6 +56,20 @@ std::string TypeName(mode_t mode) {
   return "a socket";
 }
 
+// Whether a path from the root begins with the working directory's names exactly as they stand
+// (then `current` holds them): a lookup of each as typed finds that very directory.
+bool IsBelowWorkingDirectory(const std::vector<std::string_view>& names,
+                             std::vector<std::string>& current) {
+  const std::string cwd = WorkingDirectory();
+  current = SplitPosixPath(cwd);
+  if (current.empty() || names.size() < current.size() ||
+      !std::equal(current.begin(), current.end(), names.begin())) {
+    current.clear();
+    return false;
+  }
+  return true;
+}
+
 // A fifo opened for reading as well as writing never waits for a reader, and a block written
 // into it is lost when none comes: it is opened for writing only, which waits for its reader.
 int AccessFor(int flags, mode_t mode) {
@@ -79,8 +94,11 @@ class Walk {
 
  private:
   bool EnterRoot();
-  // Walks the components pending; `shown` names the path in messages.
-  GuardedOpen Finish(std::string_view shown);
+  // Enters where the walk starts: the working directory itself when `at_current` (the path
+  // lies below it), else the root, the working directory's names `current` then walked first.
+  bool EnterStart(std::vector<std::string> current, bool at_current);
+  // Walks the components pending from the start; `shown` names the path in messages.
+  GuardedOpen Finish(std::string_view shown, std::vector<std::string> current, bool at_current);
   // One step of the walk; false when it ended (`result_` then set).
   bool Step();
   // The name of `component` in the directory, with its status (links not followed); empty
@@ -128,33 +146,64 @@ bool Walk::EnterRoot() {
 GuardedOpen Walk::Run(std::string_view dos_path) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {-1, parsed.error, {}};
+  const DosPathParts& parts = parsed.value;
   std::vector<std::string> current;
-  if (!parsed.value.from_root) {
+  if (!parts.from_root) {
     const std::string cwd = WorkingDirectory();
     if (cwd.empty()) return {-1, Classified(errno), {}};
     current = SplitPosixPath(cwd);
   }
-  current.resize(KeptOfCurrent(current.size(), parsed.value));
-  for (std::string& name : current) pending_.push_back({std::move(name), false});
-  for (std::string_view name : parsed.value.names) pending_.push_back({std::string(name), true});
-  return Finish(dos_path);
+  const std::size_t kept = KeptOfCurrent(current.size(), parts);
+  // A path that climbs out of the working directory is walked from the root.
+  bool at_current = kept == current.size() && !current.empty();
+  current.resize(kept);
+  std::size_t first_typed = 0;
+  if (parts.from_root && IsBelowWorkingDirectory(parts.names, current)) {
+    first_typed = current.size();
+    at_current = true;
+  }
+  for (std::size_t i = first_typed; i < parts.names.size(); ++i) {
+    pending_.push_back({std::string(parts.names[i]), true});
+  }
+  return Finish(dos_path, std::move(current), at_current);
 }
 
 GuardedOpen Walk::RunPlain(std::string_view posix_path) {
   if (posix_path.empty()) return {-1, DosError::FileNotFound, {}};
-  std::vector<std::string> names;
+  std::vector<std::string> current;
   if (!posix_path.starts_with('/')) {
     const std::string cwd = WorkingDirectory();
     if (cwd.empty()) return {-1, Classified(errno), {}};
-    names = SplitPosixPath(cwd);
+    current = SplitPosixPath(cwd);
   }
-  for (std::string& name : SplitPosixPath(posix_path)) names.push_back(std::move(name));
-  for (std::string& name : names) pending_.push_back({std::move(name), false});
-  return Finish(posix_path);
+  for (std::string& name : SplitPosixPath(posix_path)) pending_.push_back({std::move(name), false});
+  const bool below_current = !current.empty();
+  return Finish(posix_path, std::move(current), below_current);
 }
 
-GuardedOpen Walk::Finish(std::string_view shown) {
-  if (!EnterRoot()) return result_;
+// The working directory's own names need no walk: they are real directories (the system names
+// no link there), entered whatever their owner, and its descriptor is the directory itself, so
+// no link put on its way since can lead elsewhere. What the path adds below it is walked and
+// judged as from the root.
+bool Walk::EnterStart(std::vector<std::string> current, bool at_current) {
+  if (at_current) {
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (here >= 0) {
+      directory_ = here;
+      for (const std::string& name : current) directory_path_ += "/" + name;
+      return true;
+    }
+  }
+  // From the root, each of the working directory's names entered as it stands.
+  for (auto it = current.rbegin(); it != current.rend(); ++it) {
+    pending_.push_front({std::move(*it), false});
+  }
+  return EnterRoot();
+}
+
+GuardedOpen Walk::Finish(std::string_view shown, std::vector<std::string> current,
+                         bool at_current) {
+  if (!EnterStart(std::move(current), at_current)) return result_;
   while (!pending_.empty() && Step()) {
   }
   if (opened_as_ == OpenedAs::Directory && result_.error == DosError::None) {
@@ -279,13 +328,17 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
   }
   // A stranger's fifo or device is refused before any open, which could wait on it.
   if (StrangersOwn(status, path)) return;
-  int flags = AccessFor(flags_, status.st_mode) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int flags = AccessFor(flags_, status.st_mode) | kHow;
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
     struct stat opened;
-    if (fd >= 0 && fstat(fd, &opened) == 0 && AccessFor(flags, opened.st_mode) != flags) {
-      close(fd);  // a fifo put in place since the look: opened again, for writing only
-      flags = AccessFor(flags, opened.st_mode);
+    if (fd >= 0 && fstat(fd, &opened) == 0 && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
+      // Put in place since the look, a fifo, or a file where the fifo was: opened again with
+      // the access its type needs.
+      close(fd);
+      flags = AccessFor(flags_, opened.st_mode) | kHow;
+      sink_.WhileWaiting();
       continue;
     }
     if (fd >= 0) {
