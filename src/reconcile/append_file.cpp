@@ -161,10 +161,12 @@ void AppendFile::PutLine(std::string_view text) {
 
 void AppendFile::WriteOut() {
   // The lines leave the buffer before they are written: a failure loses them, so nothing
-  // written later can stand where they should be.
-  const std::string lines = std::exchange(buffer_, {});
+  // written later can stand where they should be. The buffer takes the storage of the lines
+  // written out last time, so a long report allocates no buffer per block.
+  leaving_.clear();
+  leaving_.swap(buffer_);
   try {
-    WriteLines(file_.handle(), lines);
+    WriteLines(file_.handle(), leaving_);
   } catch (const RunStop& failure) {
     // A full disk gives the file up; a refused write gives its text up, and the file stays
     // open for the stop to close.

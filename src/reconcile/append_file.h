@@ -82,6 +82,7 @@ class AppendFile {
   OpenFile file_;  // file 3, open from the open to the close
   Target target_ = Target::Disk;
   std::string buffer_;      // whole lines not yet written out
+  std::string leaving_;     // the lines being written out, then spare storage for the buffer
   std::string typed_path_;  // the name as given, for messages
   std::string full_path_;   // the full path, looked at again at the close
   std::uint64_t size_at_open_ = 0;
