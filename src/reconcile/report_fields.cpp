@@ -87,8 +87,14 @@ std::string SizeField(std::uint64_t size) {
 }
 
 std::string EntryLine(const ReportEntry& entry) {
+  std::string line;
+  PutEntryLine(entry, line);
+  return line;
+}
+
+void PutEntryLine(const ReportEntry& entry, std::string& line) {
   // The widest line: a name of any length, the blanks, the widest size, date and time.
-  std::string line(
+  line.assign(
       std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + 8 + 2 + kTimeFieldWidth,
       ' ');
   char* at = line.data();
@@ -98,7 +104,6 @@ std::string EntryLine(const ReportEntry& entry) {
   at = PutDate(PutBlanks(at), entry.date.month, entry.date.day, entry.date.year);
   at = PutTimeField(PutBlanks(at), entry.time);
   line.resize(static_cast<std::size_t>(at - line.data()));
-  return line;
 }
 
 std::string CurrentDateText(const DosDate& date) {

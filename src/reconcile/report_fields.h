@@ -46,6 +46,9 @@ std::string SizeField(std::uint64_t size);
 // name of up to 12 and a size of up to 10 digits.
 std::string EntryLine(const ReportEntry& entry);
 
+// The same line written over `line`, whose storage a report of many lines reuses.
+void PutEntryLine(const ReportEntry& entry, std::string& line);
+
 // MM-DD-YYYY.
 std::string CurrentDateText(const DosDate& date);
 

@@ -38,7 +38,8 @@ void ReportFile::WriteNothingDone() {
 
 void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   check_.Before(Statement::EntryLine);
-  file_.PutLine(EntryLine(entry));
+  PutEntryLine(entry, line_);
+  file_.PutLine(line_);
 }
 
 void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {

@@ -45,6 +45,7 @@ class ReportFile {
   AppendFile file_;  // file 3, open from the header to the close
   Clock& clock_;
   StatementCheck& check_;
+  std::string line_;  // the entry line being written, its storage kept from line to line
 };
 
 }  // namespace velto
