@@ -146,6 +146,22 @@ TEST_F(ReportFileTest, EntryValuesGiveTheirLine) {
   EXPECT_EQ(Report(), Block(expected));
 }
 
+// Lines of long and short names in turn over several written blocks: each line and each
+// block reuse the storage of the one before, and no byte of a longer one stays behind.
+TEST_F(ReportFileTest, LongAndShortLinesInTurnOverManyBlocksKeepTheirOwnBytes) {
+  Header();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name =
+        i % 2 == 0 ? "A LONG NAME OF MANY LETTERS " + std::to_string(i) + ".ZIP" : "B.C";
+    const std::uint64_t size = i % 3 == 0 ? 12345678901ull : static_cast<std::uint64_t>(i);
+    report.WriteEntryLine({name, size, {3, 5, 1990}, {14, 7, 0}});
+    expected.push_back(NameField(name) + "  " + SizeField(size) + "  03/05/90  02:07p  ");
+  }
+  report.WriteReportFooter();
+  EXPECT_EQ(Report(), Block(expected));
+}
+
 // What the file held before the run, and what it holds after a block with "Nothing Done". A
 // block added at the end of a file that does not end in a line end begins on a line of its own.
 TEST_F(ReportFileTest, AppendsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
