@@ -223,7 +223,7 @@ class WindowsFileSystem final : public FileSystem {
     return {};
   }
 
-  // SetEndOfFile at the size (file_identity_windows.cpp, with the three below).
+  // SetEndOfFile at the size.
   DosStatus Truncate(FileHandle handle, std::uint64_t size) override {
     void* native = Native(handle);
     if (native == nullptr) return {DosError::InvalidHandle};
