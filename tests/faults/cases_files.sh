@@ -176,9 +176,7 @@ case_report_folder_removed_mid_run() {
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
-  wait_until 60 "entry lines in the report" larger_than "$REPORT" 2048
-  kill -STOP "$pid"
-  if grep -q "Report Completed" "$REPORT"; then fail "the walk ended before the folder was removed"; fi
+  stop_mid_walk "$pid"
   rm -rf "$REPORTS"
   kill -CONT "$pid"
   RC=0
@@ -243,9 +241,7 @@ big_listing_changed_mid_run_by() {
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
-  wait_until 60 "entry lines in the report" larger_than "$REPORT" 2048
-  kill -STOP "$pid"
-  if grep -q "Report Completed" "$REPORT"; then fail "the walk ended before the change"; fi
+  stop_mid_walk "$pid"
   "$change"
   kill -CONT "$pid"
   wait_until 60 "the run to end after its listing changed" process_gone "$pid"

@@ -19,7 +19,7 @@ stop_mid_walk() {
   wait_until 60 "entry lines in the report" larger_than "$REPORT" 1024
   kill -STOP "$pid"
   cp "$REPORT" "$WORK/before-signal"
-  if grep -q "Report Completed" "$WORK/before-signal"; then fail "the walk ended before the signal"; fi
+  if grep -q "Report Completed" "$WORK/before-signal"; then fail "the walk ended before it was stopped"; fi
   return 0
 }
 
