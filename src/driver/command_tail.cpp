@@ -29,12 +29,6 @@ std::string TypedCommandTail(std::string_view raw_tail) {
   return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2))));
 }
 
-std::string InCapitals(std::string_view text) {
-  std::string capitals(text);
-  for (char& c : capitals) c = AsciiUpper(c);
-  return capitals;
-}
-
 std::string TakeCommandTail(std::string_view raw_tail) {
   return InCapitals(TypedCommandTail(raw_tail));
 }

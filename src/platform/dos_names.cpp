@@ -45,6 +45,12 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 
 }  // namespace
 
+std::string InCapitals(std::string_view text) {
+  std::string capitals(text);
+  for (char& c : capitals) c = AsciiUpper(c);
+  return capitals;
+}
+
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.size() >= 8) {

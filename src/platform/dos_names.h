@@ -21,6 +21,9 @@ constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The text with its ASCII letters in capitals (AsciiUpper), every other byte as it is.
+std::string InCapitals(std::string_view text);
+
 // Each of the eight bytes of a word as AsciiUpper gives it, all at once.
 constexpr std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
   constexpr std::uint64_t kEach = 0x0101010101010101ull;

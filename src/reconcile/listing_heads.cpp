@@ -51,8 +51,7 @@ bool ListingHeads::CanReadAgain() {
 
 bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                            const std::function<bool(std::string_view head)>& visit) {
-  std::string capitals(first_word);
-  for (char& c : capitals) c = AsciiUpper(c);
+  const std::string capitals = InCapitals(first_word);
   bool listed = false;
   if (kept_.capitals == capitals && KeptAnswer(offsets, visit, listed)) return listed;
   // Read in full, the heads are kept; a first word whose heads outgrew the room once is read
@@ -122,8 +121,7 @@ std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
       file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start);
   if (!sought.ok()) Refused(sought.error);
   if (sought.value != offset) Changed("it ends early");
-  RereadSource source(file_system_, handle,
-                      [this](DosError error) { Refused(error); });
+  RereadSource source(file_system_, handle, [this](DosError error) { Refused(error); });
   ListingReader reader(source, kRereadBuffer);
   if (reader.AtEnd()) Changed("it ends early");
   std::string head = reader.ReadItem().head;
@@ -141,9 +139,9 @@ void ListingHeads::Changed(std::string_view what) const {
 
 void ListingHeads::Refused(DosError error, std::string_view failed) const {
   const bool gone = error == DosError::FileNotFound || error == DosError::PathNotFound;
-  const std::string detail = gone ? subject_ + ": listing changed during the run: it is gone"
-                                  : subject_ + ": listing " + std::string(failed) + ": " +
-                                        std::string(CauseText(error));
+  const std::string detail =
+      gone ? subject_ + ": listing changed during the run: it is gone"
+           : subject_ + ": listing " + std::string(failed) + ": " + std::string(CauseText(error));
   RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), detail);
 }
 

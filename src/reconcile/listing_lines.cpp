@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dosservice/date_time_fields.h"
 #include "platform/dos_names.h"
 #include "reconcile/listing_reader.h"
 
@@ -83,11 +84,6 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-void AppendTwoDigits(std::string& out, int value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
 }  // namespace
 
 std::vector<std::string> DescriptionLines(std::string_view bytes) {
@@ -118,9 +114,7 @@ std::string_view UnholdableName(std::string_view name) {
   }
   // C0 and C1 controls alike, as the report shows them: each one a "?" there.
   const std::string given = NameAsGiven(name);
-  std::string upper(name);
-  for (char& c : upper) c = AsciiUpper(c);
-  if (given != upper) return "a control character";
+  if (given != InCapitals(name)) return "a control character";
   return {};
 }
 
@@ -128,8 +122,7 @@ bool NamedAsArchive(std::string_view name) {
   static constexpr std::string_view kEndings[] = {".ZIP", ".7Z",  ".RAR", ".LZH", ".LHA",
                                                   ".ARJ", ".CAB", ".TAR", ".TGZ", ".GZ",
                                                   ".BZ2", ".XZ",  ".ZST", ".TBZ", ".TXZ"};
-  std::string upper(name.substr(name.size() > 4 ? name.size() - 4 : 0));
-  for (char& c : upper) c = AsciiUpper(c);
+  const std::string upper = InCapitals(name.substr(name.size() > 4 ? name.size() - 4 : 0));
   return std::any_of(std::begin(kEndings), std::end(kEndings),
                      [&](std::string_view ending) { return upper.ends_with(ending); });
 }
@@ -143,11 +136,11 @@ std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>
   if (size.size() < kSizeColumns) out.append(kSizeColumns - size.size(), ' ');
   out += size;
   out += "  ";
-  AppendTwoDigits(out, entry.date.month);
+  out += TwoDigits(entry.date.month);
   out += '-';
-  AppendTwoDigits(out, entry.date.day);
+  out += TwoDigits(entry.date.day);
   out += '-';
-  AppendTwoDigits(out, entry.date.year % 100);
+  out += TwoDigits(entry.date.year % 100);
   if (!description.empty()) {
     out += "  ";
     out += description.front();

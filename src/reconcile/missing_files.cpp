@@ -13,12 +13,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper;
-}
-
 // A quoted name, judged once the item after it shows whether it has a size column.
 struct QuotedName {
   std::string name;
@@ -46,7 +40,7 @@ const WalkedFile* FileListedBy(const ListingItem& item, const WalkedFiles& walke
   const WalkedFile* listed = nullptr;
   NamesListedBy(item).ForEach([&](std::string_view name) {
     if (listed != nullptr) return;
-    const auto found = walked.find(Upper(name));
+    const auto found = walked.find(InCapitals(name));
     if (found == walked.end()) return;
     for (const WalkedFile& file : found->second) {
       const NameLookup lookup = LookupOf(found->first, file.spelled);
@@ -130,12 +124,11 @@ std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles
 }
 
 std::vector<std::string> MissingSectionLines(std::vector<std::string> body) {
-  const std::string rule(80, '-');
   // The body's lines are moved, not copied: a listing of a million gone files makes as many.
-  body.insert(
-      body.begin(),
-      {"The Following Files In The RBBS Directory Listing But Not In The Dos Directory", rule});
-  body.push_back(rule);
+  body.insert(body.begin(),
+              {"The Following Files In The RBBS Directory Listing But Not In The Dos Directory",
+               kReportRule});
+  body.push_back(kReportRule);
   return body;
 }
 

@@ -49,6 +49,9 @@ std::string EntryLine(const ReportEntry& entry);
 // The same line written over `line`, whose storage a report of many lines reuses.
 void PutEntryLine(const ReportEntry& entry, std::string& line);
 
+// The rule line above and below a section's lines: 80 dashes.
+inline const std::string kReportRule(80, '-');
+
 // MM-DD-YYYY.
 std::string CurrentDateText(const DosDate& date);
 

@@ -10,7 +10,6 @@ const std::string kDirectoryLabel = "DOS Directory                  - ";
 const std::string kListingLabel = "To RBBS File Directory Listing - ";
 const std::string kTitle =
     "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing";
-const std::string kRule(80, '-');
 const std::string kCompletedLabel = "Report Completed - ";
 
 }  // namespace
@@ -28,7 +27,7 @@ void ReportFile::WriteReportHeader(std::string_view report_path, std::string_vie
   check_.Before(Statement::WriteHeader);
   file_.PutLine(kTitle);
   check_.Before(Statement::WriteHeader);
-  file_.PutLine(kRule);
+  file_.PutLine(kReportRule);
 }
 
 void ReportFile::WriteNothingDone() {
@@ -44,7 +43,7 @@ void ReportFile::WriteEntryLine(const ReportEntry& entry) {
 
 void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {
   check_.Before(Statement::WriteFooter);
-  file_.PutLine(kRule);
+  file_.PutLine(kReportRule);
   for (const std::string& line : section) {
     check_.Before(Statement::WriteFooter);
     file_.PutLine(line);

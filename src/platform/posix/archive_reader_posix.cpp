@@ -118,8 +118,7 @@ Member MemberOf(const char* pathname) {
   std::string_view path(pathname);
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::string upper(path);
-  for (char& c : upper) c = AsciiUpper(c);
+  const std::string upper = InCapitals(path);
   if (upper == "FILE_ID.DIZ") return Member::FileIdDiz;
   if (upper == "DESC.SDI") return Member::DescSdi;
   return Member::Other;

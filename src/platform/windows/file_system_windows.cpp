@@ -30,9 +30,9 @@ constexpr std::uint8_t kDrives = 26;
 
 // The drive a Win32 path names ("D:..."), or kDrives when it names none.
 std::uint8_t DriveOf(std::wstring_view path) {
-  if (path.size() < 2 || path[1] != L':') return kDrives;
-  const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - 32 : path[0];
-  return letter >= L'A' && letter <= L'Z' ? static_cast<std::uint8_t>(letter - L'A') : kDrives;
+  if (path.size() < 2 || path[0] > 0x7F || path[1] != L':') return kDrives;
+  const char head[] = {static_cast<char>(path[0]), ':'};
+  return DriveNamedBy(std::string_view(head, 2)).value_or(kDrives);
 }
 
 bool DriveExists(std::uint8_t drive) {
