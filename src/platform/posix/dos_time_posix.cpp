@@ -21,6 +21,18 @@ constexpr std::size_t kDirectConversions = 64;
 // Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
 constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
+// The UTC days a table of offsets covers: from the one of kEarliest to the one of kLatest.
+constexpr std::int64_t kUtcDays = (kLatest - kEarliest) / kSecondsPerDay + 1;
+constexpr std::int64_t kPastUtcDays = kEarliest + kUtcDays * kSecondsPerDay;
+// Local times from 1980-01-01 up to 2108-01-01 have stamps of their own; the rest, the first
+// or the last stamp.
+constexpr std::int64_t kFirstLocal = 315532800;
+constexpr std::int64_t kEndLocal = 4354819200;
+constexpr std::int64_t kLocalDays = (kEndLocal - kFirstLocal) / kSecondsPerDay;
+// A day's entry in the table of offsets when no offset is noted for it; the others name one
+// of at most this many offsets.
+constexpr std::uint8_t kUnknownDay = 0;
+constexpr std::size_t kMostOffsets = 255;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -69,6 +81,17 @@ DosStamp StampOfLocal(std::int64_t local_seconds) {
                        static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60)});
 }
 
+// The time word, laid out as DosStamp's, of the moment `in_day` seconds after midnight.
+std::uint16_t TimeWord(std::uint32_t in_day) {
+  const std::uint32_t minutes = in_day / 60;
+  return static_cast<std::uint16_t>((minutes / 60) << 11 | (minutes % 60) << 5 | (in_day % 60) / 2);
+}
+
+// The index in a table of UTC days of the day of `seconds`, for seconds from kEarliest on.
+std::uint64_t UtcDay(std::int64_t seconds) {
+  return static_cast<std::uint64_t>(seconds - kEarliest) / kSecondsPerDay;
+}
+
 }  // namespace
 
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
@@ -80,12 +103,12 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
+bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) const {
   std::int64_t offset = 0;
   if (!LocalOffset(seconds, offset)) return false;
-  const auto same = [offset](std::int64_t t) {
+  const auto same = [this, offset](std::int64_t t) {
     std::int64_t other = 0;
-    return LocalOffset(t, other) && other == offset;
+    return OffsetAt(t, other) && other == offset;
   };
   // Steps out in `direction` while the offset stays, then narrows the last step down: the
   // last second of the span in that direction.
@@ -112,24 +135,98 @@ bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) {
   return true;
 }
 
+const LocalTimeCache::Span* LocalTimeCache::SpanHolding(std::int64_t seconds) const {
+  const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
+  const auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
+  if (after == spans_.begin() || seconds >= std::prev(after)->end) return nullptr;
+  return &*std::prev(after);
+}
+
+bool LocalTimeCache::OffsetAt(std::int64_t seconds, std::int64_t& offset) const {
+  if (!days_.empty() && seconds >= kEarliest && seconds <= kLatest) {
+    const std::uint8_t known = days_[UtcDay(seconds)];
+    if (known != kUnknownDay) {
+      offset = offsets_[known - 1];
+      return true;
+    }
+  }
+  if (const Span* span = SpanHolding(seconds)) {
+    offset = span->offset;
+    return true;
+  }
+  return LocalOffset(seconds, offset);
+}
+
 DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
   if (seconds < kEarliest) return kFirstDosStamp;
   if (seconds > kLatest) return kLastDosStamp;
+  if (!days_.empty()) {
+    const std::uint8_t known = days_[UtcDay(seconds)];
+    if (known != kUnknownDay) return StampOf(seconds + offsets_[known - 1]);
+  }
+  return ConvertOnUnknownDay(seconds);
+}
+
+DosStamp LocalTimeCache::ConvertOnUnknownDay(std::int64_t seconds) {
   if (direct_ < kDirectConversions) {
     ++direct_;
     std::int64_t offset = 0;
     if (!LocalOffset(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
     return StampOfLocal(seconds + offset);
   }
-  const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
-  auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
-  if (after != spans_.begin() && seconds < std::prev(after)->end) {
-    return StampOfLocal(seconds + std::prev(after)->offset);
+  if (days_.empty()) {
+    days_.assign(kUtcDays, kUnknownDay);
+    dates_.assign(kLocalDays, 0);
+  }
+  std::int64_t offset = 0;
+  if (!OffsetBySpans(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
+  return StampOf(seconds + offset);
+}
+
+bool LocalTimeCache::OffsetBySpans(std::int64_t seconds, std::int64_t& offset) {
+  if (const Span* span = SpanHolding(seconds)) {
+    offset = span->offset;
+    return true;
   }
   Span span;
-  if (!SpanAround(seconds, span)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
+  if (!SpanAround(seconds, span)) return false;
+  const auto by_start = [](std::int64_t t, const Span& kept) { return t < kept.start; };
   spans_.insert(std::upper_bound(spans_.begin(), spans_.end(), span.start, by_start), span);
-  return StampOfLocal(seconds + span.offset);
+  Remember(span);
+  offset = span.offset;
+  return true;
+}
+
+void LocalTimeCache::Remember(const Span& span) {
+  // The days wholly within the span.
+  const std::int64_t from = std::max(span.start, kEarliest);
+  const std::int64_t to = std::min(span.end, kPastUtcDays);
+  const std::uint64_t first = UtcDay(from + kSecondsPerDay - 1);
+  const std::uint64_t end = UtcDay(to);
+  if (first >= end) return;
+  auto known = std::find(offsets_.begin(), offsets_.end(), span.offset);
+  if (known == offsets_.end()) {
+    if (offsets_.size() == kMostOffsets) return;
+    known = offsets_.insert(known, span.offset);
+  }
+  const auto entry = static_cast<std::uint8_t>(known - offsets_.begin() + 1);
+  std::fill(days_.begin() + first, days_.begin() + end, entry);
+}
+
+DosStamp LocalTimeCache::StampOf(std::int64_t local_seconds) {
+  if (local_seconds < kFirstLocal) return kFirstDosStamp;
+  if (local_seconds >= kEndLocal) return kLastDosStamp;
+  const auto since = static_cast<std::uint64_t>(local_seconds - kFirstLocal);
+  const std::uint64_t day = since / kSecondsPerDay;
+  const std::uint16_t date = dates_[day];
+  if (date == 0) return StampOfNewDay(local_seconds);
+  return {date, TimeWord(static_cast<std::uint32_t>(since - day * kSecondsPerDay))};
+}
+
+DosStamp LocalTimeCache::StampOfNewDay(std::int64_t local_seconds) {
+  const DosStamp stamp = StampOfLocal(local_seconds);
+  dates_[static_cast<std::uint64_t>(local_seconds - kFirstLocal) / kSecondsPerDay] = stamp.date;
+  return stamp;
 }
 
 }  // namespace velto::posix

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace velto::posix {
 namespace {
@@ -113,6 +118,168 @@ TEST(LocalTimeCacheTest, FirstConversionsAndLaterOnesAgree) {
     unsetenv("TZ");
   }
   tzset();
+}
+
+// Sets TZ for a test and puts back the setting from before, whatever the test's end.
+class ZoneSetting {
+ public:
+  ZoneSetting() {
+    const char* saved = getenv("TZ");
+    had_ = saved != nullptr;
+    if (had_) before_ = saved;
+  }
+  ~ZoneSetting() {
+    if (had_) {
+      setenv("TZ", before_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneSetting(const ZoneSetting&) = delete;
+  ZoneSetting& operator=(const ZoneSetting&) = delete;
+
+  void Use(const std::string& zone) {
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string before_;
+};
+
+bool ZoneInstalled(const std::string& zone) {
+  return std::filesystem::exists(std::filesystem::path("/usr/share/zoneinfo") / zone);
+}
+
+// The local clock's reading at `seconds` as seconds since the epoch, from localtime_r's fields
+// counted by <chrono>'s calendar: a leap second (23:59:60) reads as the second after it.
+std::int64_t LocalClock(std::int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) ADD_FAILURE() << "localtime_r at " << seconds;
+  using namespace std::chrono;
+  const sys_days date{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+  return date.time_since_epoch().count() * 86400LL + local.tm_hour * 3600 + local.tm_min * 60 +
+         local.tm_sec;
+}
+
+// The stamp a conversion asked of the C library gives: the local clock's reading taken apart
+// by <chrono>'s calendar, first and last stamps outside 1980-2107.
+DosStamp DirectStamp(std::int64_t seconds) {
+  using namespace std::chrono;
+  const sys_seconds clock{std::chrono::seconds{LocalClock(seconds)}};
+  const sys_days day = floor<days>(clock);
+  const year_month_day date{day};
+  const hh_mm_ss time{clock - day};
+  return PackDosStamp(
+      {static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+       static_cast<int>(unsigned{date.day()}), static_cast<int>(time.hours().count()),
+       static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())});
+}
+
+// The moments 1979-2109 at which the local clock's offset from UTC changes, found by
+// comparing it every six hours and narrowing each change down to its first second.
+std::vector<std::int64_t> OffsetChanges() {
+  constexpr std::int64_t kFrom = 283996800;  // 1979-01-01
+  constexpr std::int64_t kTo = 4417977600;   // 2110-01-01
+  constexpr std::int64_t kStep = 6 * 3600;
+  std::vector<std::int64_t> changes;
+  std::int64_t offset = LocalClock(kFrom) - kFrom;
+  for (std::int64_t t = kFrom; t + kStep <= kTo; t += kStep) {
+    const std::int64_t next = LocalClock(t + kStep) - (t + kStep);
+    if (next == offset) continue;
+    std::int64_t before = t;
+    std::int64_t after = t + kStep;
+    while (after - before > 1) {
+      const std::int64_t middle = before + (after - before) / 2;
+      (LocalClock(middle) - middle == offset ? before : after) = middle;
+    }
+    changes.push_back(after);
+    offset = next;
+  }
+  return changes;
+}
+
+// Times a walk could meet, in no order: seconds and hours around each change of offset and
+// around the first and last days a stamp holds, and times scattered over 1979-2109.
+std::vector<std::int64_t> TimesToConvert(const std::vector<std::int64_t>& changes) {
+  std::vector<std::int64_t> times;
+  for (const std::int64_t change : changes) {
+    for (const std::int64_t delta : {-86400, -3601, -3600, -61, -2, -1, 0, 1, 59, 3600, 86399}) {
+      times.push_back(change + delta);
+    }
+  }
+  for (const std::int64_t edge : {315532800LL, 4354819200LL}) {  // 1980-01-01, 2108-01-01
+    for (std::int64_t t = edge - 2 * 86400 - 1; t <= edge + 2 * 86400 + 1; t += 1201) {
+      times.push_back(t);
+    }
+  }
+  std::mt19937_64 random(20240317);
+  std::uniform_int_distribution<std::int64_t> moment(283996800, 4417977599);
+  for (int i = 0; i < 150000; ++i) times.push_back(moment(random));
+  std::shuffle(times.begin(), times.end(), random);
+  return times;
+}
+
+// Every result of one cache kept over a whole walk of scattered times equals the conversion
+// asked of the C library, in zones with whole-hour, half-hour and 45-minute offsets, a
+// half-hour summer time and leap seconds. None of them changes its offset and back within a
+// day over these years, so no difference is allowed.
+TEST(LocalTimeCacheTest, MatchesTheCLibraryAroundEveryChangeAndAtRandom) {
+  ZoneSetting setting;
+  int zones_tried = 0;
+  for (const std::string zone :
+       {"UTC", "America/New_York", "Europe/London", "Australia/Lord_Howe", "Asia/Kathmandu",
+        "Pacific/Kiritimati", "right/UTC", "right/America/New_York"}) {
+    if (!ZoneInstalled(zone)) continue;
+    ++zones_tried;
+    SCOPED_TRACE(zone);
+    setting.Use(zone);
+    const std::vector<std::int64_t> changes = OffsetChanges();
+    if (zone != "UTC") {
+      EXPECT_FALSE(changes.empty());
+    }
+    LocalTimeCache cache;
+    int mismatches = 0;
+    for (const std::int64_t t : TimesToConvert(changes)) {
+      const DosStamp got = cache.Convert(t);
+      const DosStamp want = DirectStamp(t);
+      if (got.date == want.date && got.time == want.time) continue;
+      ADD_FAILURE() << "at " << t << ": " << got.date << "/" << got.time << " for " << want.date
+                    << "/" << want.time;
+      if (++mismatches == 5) break;
+    }
+  }
+  if (zones_tried == 0) GTEST_SKIP() << "no zone of the test is installed";
+}
+
+// A cache made after the zone changes converts by the new zone, though the old one's cache
+// met the same times before it.
+TEST(LocalTimeCacheTest, ANewCacheAfterAZoneChangeFollowsTheNewZone) {
+  if (!ZoneInstalled("America/New_York") || !ZoneInstalled("Australia/Lord_Howe")) {
+    GTEST_SKIP() << "the zones of the test are not installed";
+  }
+  ZoneSetting setting;
+  std::vector<std::int64_t> times;
+  for (std::int64_t i = 0; i < 2000; ++i) {
+    times.push_back(315532800 + (i * 2654435761) % (40 * 365 * 86400LL));
+  }
+  setting.Use("America/New_York");
+  LocalTimeCache before;
+  std::vector<DosStamp> in_new_york;
+  for (const std::int64_t t : times) in_new_york.push_back(before.Convert(t));
+  setting.Use("Australia/Lord_Howe");
+  LocalTimeCache after;
+  int differing = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const DosStamp got = after.Convert(times[i]);
+    const DosStamp want = DirectStamp(times[i]);
+    ASSERT_TRUE(got.date == want.date && got.time == want.time) << "at " << times[i];
+    if (got.date != in_new_york[i].date || got.time != in_new_york[i].time) ++differing;
+  }
+  EXPECT_EQ(differing, static_cast<int>(times.size()));
 }
 
 }  // namespace
