@@ -23,7 +23,7 @@ constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-0
 constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
 // The UTC days a table of offsets covers: from the one of kEarliest to the one of kLatest.
 constexpr std::int64_t kUtcDays = (kLatest - kEarliest) / kSecondsPerDay + 1;
-constexpr std::int64_t kPastUtcDays = kEarliest + kUtcDays * kSecondsPerDay;
+constexpr std::int64_t kPastUtcDays = kEarliest + kUtcDays * kSecondsPerDay;  // their end
 // Local times from 1980-01-01 up to 2108-01-01 have stamps of their own; the rest, the first
 // or the last stamp.
 constexpr std::int64_t kFirstLocal = 315532800;

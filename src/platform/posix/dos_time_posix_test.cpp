@@ -149,6 +149,7 @@ class ZoneSetting {
   std::string before_;
 };
 
+// Whether the system's zone files hold `zone`: a test skips the zones a machine lacks.
 bool ZoneInstalled(const std::string& zone) {
   return std::filesystem::exists(std::filesystem::path("/usr/share/zoneinfo") / zone);
 }
@@ -158,7 +159,10 @@ bool ZoneInstalled(const std::string& zone) {
 std::int64_t LocalClock(std::int64_t seconds) {
   const time_t t = static_cast<time_t>(seconds);
   struct tm local;
-  if (localtime_r(&t, &local) == nullptr) ADD_FAILURE() << "localtime_r at " << seconds;
+  if (localtime_r(&t, &local) == nullptr) {
+    ADD_FAILURE() << "localtime_r at " << seconds;
+    return seconds;
+  }
   using namespace std::chrono;
   const sys_days date{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
   return date.time_since_epoch().count() * 86400LL + local.tm_hour * 3600 + local.tm_min * 60 +
@@ -269,7 +273,12 @@ TEST(LocalTimeCacheTest, ANewCacheAfterAZoneChangeFollowsTheNewZone) {
   setting.Use("America/New_York");
   LocalTimeCache before;
   std::vector<DosStamp> in_new_york;
-  for (const std::int64_t t : times) in_new_york.push_back(before.Convert(t));
+  for (const std::int64_t t : times) {
+    in_new_york.push_back(before.Convert(t));
+    const DosStamp want = DirectStamp(t);
+    ASSERT_TRUE(in_new_york.back().date == want.date && in_new_york.back().time == want.time)
+        << "at " << t << " in New York";
+  }
   setting.Use("Australia/Lord_Howe");
   LocalTimeCache after;
   int differing = 0;
