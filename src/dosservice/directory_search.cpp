@@ -24,6 +24,7 @@ DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
     record_.spelled.swap(entry.spelled);
     record_.disk_name.swap(entry.disk_name);
     record_.described = entry.described;
+    record_.details_asked = entry.details_asked;
   }
   return status;
 }

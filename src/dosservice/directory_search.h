@@ -31,6 +31,7 @@ struct SearchRecord {
   std::string spelled;     // a look-alike's name as spelled on the system, else empty
   std::string disk_name;   // the name as it stands on the disk when it differs, else empty
   bool described = true;   // false: the walk was told its details were not needed
+  bool details_asked = false;  // the walk asked whether its details were needed
 };
 
 class DirectorySearch {
@@ -60,6 +61,9 @@ class DirectorySearch {
   // False for an entry that the walk's `skip_details` named (it has no date, time or size):
   // the caller's answer for that name is already known.
   bool EntryDescribed() const { return record_.described; }
+  // True when the walk asked `skip_details` of the entry: EntryDescribed() is then the caller's
+  // own answer for its name, true where the details were needed.
+  bool DetailsAsked() const { return record_.details_asked; }
 
  private:
   DosStatus Keep(DosStatus status, FindData& entry);

@@ -128,12 +128,14 @@ TEST_F(DirectorySearchTest, EachEntryTellsWhetherItWasDescribed) {
        found = search.FindNextEntry()) {
     seen.emplace_back(search.GetEntryName(), search.EntryDescribed());
     EXPECT_EQ(search.GetEntrySize(), search.EntryDescribed() ? 7u : 0u);
+    EXPECT_TRUE(search.DetailsAsked()) << search.GetEntryName();
   }
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
                       {"A.TXT", true}, {"B.TXT", false}, {"C.TXT", false}, {"D.TXT", true}}));
   // Without a skip function every entry is described.
   for (DosStatus found = search.FindFirstEntry(); found.ok(); found = search.FindNextEntry()) {
     EXPECT_TRUE(search.EntryDescribed()) << search.GetEntryName();
+    EXPECT_FALSE(search.DetailsAsked()) << search.GetEntryName();
   }
 }
 

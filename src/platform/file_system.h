@@ -75,6 +75,9 @@ struct FindData {
   // The name as it stands on the disk, which opens the file: only when it differs from `name`
   // (small letters, a control character), else empty.
   std::string disk_name;
+  // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
+  // the caller's own answer, which it need not work out again.
+  bool details_asked = false;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.

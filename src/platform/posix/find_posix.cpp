@@ -127,8 +127,11 @@ std::string_view DirectoryWalk::Spelled(const Entry& entry) const {
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string& given) {
   if (name == "." || name == "..") return;
   if (!IsOrdinaryEntry(KnownAttributes(name, type))) return;
-  given = NameAsGiven(name);
-  const bool differs = given != name;
+  bool differs = false;
+  if (!IsGivenAsItStands(name)) {
+    given = NameAsGiven(name);
+    differs = given != name;
+  }
   Entry entry{};
   entry.offset = names_.size();
   entry.length = name.size();
@@ -284,8 +287,11 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
 
 bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
-  // does not need goes as it stands, without a status call.
-  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_({Given(entry), Spelled(entry)})) {
+  // does not need goes as it stands, without a status call. A link is described first: its
+  // target decides whether it is an ordinary file.
+  const bool ask = TypeIsKnown(entry.type) && skip_details_;
+  found.details_asked = ask;
+  if (ask && skip_details_({Given(entry), Spelled(entry)})) {
     // Field by field, into the caller's strings: no record is built in between.
     found.described = false;
     found.attribute = KnownAttributes(Name(entry), entry.type);
