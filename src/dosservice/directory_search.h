@@ -24,13 +24,13 @@ struct EntryTime {
 
 // The find-data area of the search: the entry last found.
 struct SearchRecord {
-  std::uint16_t time = 0;  // DOS time word
-  std::uint16_t date = 0;  // DOS date word
-  std::uint64_t size = 0;  // the full size in bytes
-  std::string name;        // the name as given, never cut
-  std::string spelled;     // a look-alike's name as spelled on the system, else empty
-  std::string disk_name;   // the name as it stands on the disk when it differs, else empty
-  bool described = true;   // false: the walk was told its details were not needed
+  std::uint16_t time = 0;      // DOS time word
+  std::uint16_t date = 0;      // DOS date word
+  std::uint64_t size = 0;      // the full size in bytes
+  std::string name;            // the name as given, never cut
+  std::string spelled;         // a look-alike's name as spelled on the system, else empty
+  std::string disk_name;       // the name as it stands on the disk when it differs, else empty
+  bool described = true;       // false: the walk was told its details were not needed
   bool details_asked = false;  // the walk asked whether its details were needed
 };
 

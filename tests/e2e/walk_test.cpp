@@ -33,7 +33,7 @@ TEST_F(WalkTest, ReportsTheUnlistedRegularFilesOfARealTree) {
   MakeFifo(board + "/PIPE");
   WriteFile(At("target.bin"), std::string(77, 't'));
   SetMtime(At("target.bin"), LocalTime(2000, 1, 1, 0, 15, 0));
-  MakeSymlink("../target.bin", board + "/LINK.DAT");  // walked: size and date of its target
+  MakeSymlink("../target.bin", board + "/LINK.DAT");   // walked: size and date of its target
   MakeSymlink("../target.bin", board + "/KNOWN.LNK");  // walked, and listed
   MakeSymlink("missing.bin", board + "/BROKEN.LNK");
   MakeSymlink("SUBDIR", board + "/DIRLINK");
