@@ -22,18 +22,6 @@ struct EntryTime {
   int second = 0;
 };
 
-// The find-data area of the search: the entry last found.
-struct SearchRecord {
-  std::uint16_t time = 0;      // DOS time word
-  std::uint16_t date = 0;      // DOS date word
-  std::uint64_t size = 0;      // the full size in bytes
-  std::string name;            // the name as given, never cut
-  std::string spelled;         // a look-alike's name as spelled on the system, else empty
-  std::string disk_name;       // the name as it stands on the disk when it differs, else empty
-  bool described = true;       // false: the walk was told its details were not needed
-  bool details_asked = false;  // the walk asked whether its details were needed
-};
-
 class DirectorySearch {
  public:
   explicit DirectorySearch(FileSystem& file_system) : file_system_(file_system) {}
@@ -66,11 +54,10 @@ class DirectorySearch {
   bool DetailsAsked() const { return record_.details_asked; }
 
  private:
-  DosStatus Keep(DosStatus status, FindData& entry);
-
   FileSystem& file_system_;
-  SearchRecord record_;
-  FindData scratch_;  // what the file system fills for the next entry
+  // The find-data area of the search: the entry last found, which the file system writes in
+  // place, its strings' storage kept from entry to entry.
+  FindData record_;
 };
 
 }  // namespace velto

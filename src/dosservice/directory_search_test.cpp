@@ -63,6 +63,7 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
   EXPECT_EQ(fs.CallCount(FsCall::NextFile), 1u);
+  EXPECT_EQ(search.GetEntryName(), "README");  // the end leaves the last entry found
 
   // A new search starts afresh.
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
@@ -75,6 +76,7 @@ TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   EXPECT_EQ(search.FindFirstEntry().error, DosError::PathNotFound);
   EXPECT_TRUE(search.FindFirstEntry().ok());
   EXPECT_EQ(search.FindNextEntry().error, DosError::FileNotFound);
+  EXPECT_EQ(search.GetEntryName(), "A.TXT");  // a refusal leaves the last entry found
 }
 
 TEST_F(DirectorySearchTest, EntryNameAsGivenNeverCut) {

@@ -131,7 +131,8 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
 
   // The first of the ordinary files of the current directory (no hidden, system or directory
   // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /
-  // PathNotFound when there is none. `skip_details` is kept for the whole walk.
+  // PathNotFound when there is none. `skip_details` is kept for the whole walk. Both calls
+  // write `entry` only for an entry found: a refusal leaves the last one as it was.
   virtual DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) = 0;
   // The next file of the walk the last FirstFile began.
   virtual DosStatus NextFile(FindData& entry) = 0;

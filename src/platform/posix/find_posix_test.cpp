@@ -67,6 +67,10 @@ class DirectoryWalkTest : public ::testing::Test {
       status = fs_.NextFile(entry);
     }
     EXPECT_EQ(status.error, DosError::NoMoreFiles);
+    // The end, and every entry left out on the way to it, leave the last entry found.
+    if (!all.empty()) {
+      EXPECT_EQ(entry.name, all.back().name);
+    }
     return all;
   }
   std::vector<Found> Names() {
