@@ -308,6 +308,9 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
 
 DosStatus DirectoryWalk::Next(FindData& entry) {
   while (next_ < entries_.size()) {
+    // The names lie in the order the directory was read, not the walk's: the next entry's name
+    // is fetched while this entry's status is read, instead of a cache miss of its own.
+    if (next_ + 1 < entries_.size()) __builtin_prefetch(names_.data() + entries_[next_ + 1].offset);
     if (Deliver(entries_[next_++], entry)) return {};
     if (failure_ != DosError::None) break;
   }
