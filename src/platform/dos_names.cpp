@@ -168,10 +168,6 @@ std::string NameAsSpelled(std::string_view name) {
   return ShownName(name, Letters::AsSpelled);
 }
 
-bool IsHiddenName(std::string_view name) {
-  return !name.empty() && name.front() == '.';
-}
-
 bool IsOrdinaryEntry(std::uint8_t attributes) {
   return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
 }

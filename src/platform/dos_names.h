@@ -90,7 +90,9 @@ void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark ma
 }
 
 // A name beginning with "." is hidden, as dot-files are on Unix.
-bool IsHiddenName(std::string_view name);
+inline bool IsHiddenName(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
 
 // Whether a directory entry with these attribute bits is an ordinary file, one that the DOS
 // search for "*.*" with attribute 0 finds: none of its hidden, system and directory bits set

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,10 @@ constexpr std::size_t kDirectoryBuffer = 32 << 10;
 
 std::uint64_t PrefixOf(std::string_view given) {
   std::uint64_t prefix = 0;
+  if (given.size() >= 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&prefix, given.data(), sizeof prefix);
+    return __builtin_bswap64(prefix);
+  }
   for (std::size_t i = 0; i < 8; ++i) {
     prefix <<= 8;
     if (i < given.size()) prefix |= static_cast<unsigned char>(given[i]);
