@@ -5,27 +5,11 @@
 namespace velto {
 
 DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) {
-  FindData entry;
-  return Keep(file_system_.FirstFile(skip_details, entry), entry);
+  return file_system_.FirstFile(skip_details, record_);
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
-  // The same scratch record each time: its strings are not made and freed per entry.
-  return Keep(file_system_.NextFile(scratch_), scratch_);
-}
-
-DosStatus DirectorySearch::Keep(DosStatus status, FindData& entry) {
-  if (status.ok()) {
-    // Field by field: the names' strings swap their buffers, no record is built in between.
-    record_.time = entry.time;
-    record_.date = entry.date;
-    record_.size = entry.size;
-    record_.name.swap(entry.name);
-    record_.spelled.swap(entry.spelled);
-    record_.disk_name.swap(entry.disk_name);
-    record_.described = entry.described;
-  }
-  return status;
+  return file_system_.NextFile(record_);
 }
 
 EntryDate DirectorySearch::GetEntryDate() const {

@@ -22,17 +22,6 @@ struct EntryTime {
   int second = 0;
 };
 
-// The find-data area of the search: the entry last found.
-struct SearchRecord {
-  std::uint16_t time = 0;  // DOS time word
-  std::uint16_t date = 0;  // DOS date word
-  std::uint64_t size = 0;  // the full size in bytes
-  std::string name;        // the name as given, never cut
-  std::string spelled;     // a look-alike's name as spelled on the system, else empty
-  std::string disk_name;   // the name as it stands on the disk when it differs, else empty
-  bool described = true;   // false: the walk was told its details were not needed
-};
-
 class DirectorySearch {
  public:
   explicit DirectorySearch(FileSystem& file_system) : file_system_(file_system) {}
@@ -60,13 +49,15 @@ class DirectorySearch {
   // False for an entry that the walk's `skip_details` named (it has no date, time or size):
   // the caller's answer for that name is already known.
   bool EntryDescribed() const { return record_.described; }
+  // True when the walk asked `skip_details` of the entry: EntryDescribed() is then the caller's
+  // own answer for its name, true where the details were needed.
+  bool DetailsAsked() const { return record_.details_asked; }
 
  private:
-  DosStatus Keep(DosStatus status, FindData& entry);
-
   FileSystem& file_system_;
-  SearchRecord record_;
-  FindData scratch_;  // what the file system fills for the next entry
+  // The find-data area of the search: the entry last found, which the file system writes in
+  // place, its strings' storage kept from entry to entry.
+  FindData record_;
 };
 
 }  // namespace velto

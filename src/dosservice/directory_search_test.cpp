@@ -63,6 +63,7 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
   EXPECT_EQ(fs.CallCount(FsCall::NextFile), 1u);
+  EXPECT_EQ(search.GetEntryName(), "README");  // the end leaves the last entry found
 
   // A new search starts afresh.
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
@@ -75,6 +76,7 @@ TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   EXPECT_EQ(search.FindFirstEntry().error, DosError::PathNotFound);
   EXPECT_TRUE(search.FindFirstEntry().ok());
   EXPECT_EQ(search.FindNextEntry().error, DosError::FileNotFound);
+  EXPECT_EQ(search.GetEntryName(), "A.TXT");  // a refusal leaves the last entry found
 }
 
 TEST_F(DirectorySearchTest, EntryNameAsGivenNeverCut) {
@@ -128,12 +130,14 @@ TEST_F(DirectorySearchTest, EachEntryTellsWhetherItWasDescribed) {
        found = search.FindNextEntry()) {
     seen.emplace_back(search.GetEntryName(), search.EntryDescribed());
     EXPECT_EQ(search.GetEntrySize(), search.EntryDescribed() ? 7u : 0u);
+    EXPECT_TRUE(search.DetailsAsked()) << search.GetEntryName();
   }
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
                       {"A.TXT", true}, {"B.TXT", false}, {"C.TXT", false}, {"D.TXT", true}}));
   // Without a skip function every entry is described.
   for (DosStatus found = search.FindFirstEntry(); found.ok(); found = search.FindNextEntry()) {
     EXPECT_TRUE(search.EntryDescribed()) << search.GetEntryName();
+    EXPECT_FALSE(search.DetailsAsked()) << search.GetEntryName();
   }
 }
 

@@ -259,8 +259,9 @@ void Run::ProcessEntry() {
   const std::uint64_t size = search_.GetEntrySize();
   Step(Statement::Lookup);
   const std::string_view spelled = search_.GetEntrySpelling();
-  // An entry the walk delivered undescribed is one the listing holds: the walk asked Listed.
-  const bool listed = !search_.EntryDescribed() || Listed({name, spelled});
+  // The walk asked Listed of most entries already: its answer stands. It leaves out a link,
+  // whose target it must look at first, and every entry when --missing compares the sizes.
+  const bool listed = search_.DetailsAsked() ? !search_.EntryDescribed() : Listed({name, spelled});
   if (missing_) missing_->Note(name, spelled, size);
   Step(Statement::EntryLine);
   if (listed) return;

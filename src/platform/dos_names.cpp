@@ -142,16 +142,30 @@ std::string ShownName(std::string_view name, Letters letters) {
 
 }  // namespace
 
+bool IsGivenAsItStands(std::string_view name) {
+  if (name.size() < 8) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80 && GivenChar(c, Letters::Capitals) == c;
+    });
+  }
+  const auto stands = [&name](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    return PlainAsciiWord(word) && AsciiUpperBytes(word) == word;
+  };
+  // The last eight bytes as one word, overlapping the one before.
+  for (std::size_t at = 0; at + 8 < name.size(); at += 8) {
+    if (!stands(at)) return false;
+  }
+  return stands(name.size() - 8);
+}
+
 std::string NameAsGiven(std::string_view name) {
   return ShownName(name, Letters::Capitals);
 }
 
 std::string NameAsSpelled(std::string_view name) {
   return ShownName(name, Letters::AsSpelled);
-}
-
-bool IsHiddenName(std::string_view name) {
-  return !name.empty() && name.front() == '.';
 }
 
 bool IsOrdinaryEntry(std::uint8_t attributes) {

@@ -43,6 +43,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // bytes are kept; nothing is cut.
 std::string NameAsGiven(std::string_view name);
 
+// Whether NameAsGiven leaves `name` as it stands, tested eight bytes at a time: true for plain
+// ASCII without small letters or control characters (most names on a board), false for every
+// other name, even one that a byte above 127 leaves unchanged. The walk makes the name as
+// given only for the names this does not pass.
+bool IsGivenAsItStands(std::string_view name);
+
 // The same with the letters as spelled: how a look-alike's name is shown, so that it can be
 // told from the name it looks like.
 std::string NameAsSpelled(std::string_view name);
@@ -84,7 +90,9 @@ void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark ma
 }
 
 // A name beginning with "." is hidden, as dot-files are on Unix.
-bool IsHiddenName(std::string_view name);
+inline bool IsHiddenName(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
 
 // Whether a directory entry with these attribute bits is an ordinary file, one that the DOS
 // search for "*.*" with attribute 0 finds: none of its hidden, system and directory bits set

@@ -61,6 +61,25 @@ TEST(NameAsGivenTest, WordAtATimeAgreesWithTheByteRuleInEveryPlace) {
   EXPECT_EQ(NameAsSpelled("Mixed.Case.Name.txt"), "Mixed.Case.Name.txt");
 }
 
+// The walk trusts a name that passes to be its own name as given: every byte value in every
+// place of short names, of whole words and of overlapping last words passes only where it is
+// plain ASCII that the name as given keeps.
+TEST(NameAsGivenTest, NamesGivenAsTheyStandAreExactlyThePlainCapitalOnes) {
+  EXPECT_TRUE(IsGivenAsItStands(""));
+  for (std::size_t size = 1; size <= 17; ++size) {
+    for (std::size_t place = 0; place < size; ++place) {
+      for (int code = 0; code < 256; ++code) {
+        std::string name(size, 'B');
+        name[place] = static_cast<char>(code);
+        const bool plain = code < 0x80 && NameAsGiven(name) == name;
+        EXPECT_EQ(IsGivenAsItStands(name), plain) << size << " " << place << " " << code;
+      }
+    }
+  }
+  EXPECT_TRUE(IsGivenAsItStands("U0000000.ZIP"));
+  EXPECT_FALSE(IsGivenAsItStands("X\xc2\xa0Y"));  // kept by the name as given all the same
+}
+
 // Every byte value in every lane of a word comes out as AsciiUpper gives it, whatever stands
 // beside it; and names compared ignoring case agree with the byte rule in every place, in the
 // whole words and in the overlapping last one.

@@ -75,6 +75,9 @@ struct FindData {
   // The name as it stands on the disk, which opens the file: only when it differs from `name`
   // (small letters, a control character), else empty.
   std::string disk_name;
+  // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
+  // the caller's own answer, which it need not work out again.
+  bool details_asked = false;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.
@@ -128,7 +131,8 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
 
   // The first of the ordinary files of the current directory (no hidden, system or directory
   // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /
-  // PathNotFound when there is none. `skip_details` is kept for the whole walk.
+  // PathNotFound when there is none. `skip_details` is kept for the whole walk. Both calls
+  // write `entry` only for an entry found: a refusal leaves the last one as it was.
   virtual DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) = 0;
   // The next file of the walk the last FirstFile began.
   virtual DosStatus NextFile(FindData& entry) = 0;

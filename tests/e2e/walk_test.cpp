@@ -33,7 +33,8 @@ TEST_F(WalkTest, ReportsTheUnlistedRegularFilesOfARealTree) {
   MakeFifo(board + "/PIPE");
   WriteFile(At("target.bin"), std::string(77, 't'));
   SetMtime(At("target.bin"), LocalTime(2000, 1, 1, 0, 15, 0));
-  MakeSymlink("../target.bin", board + "/LINK.DAT");  // walked: size and date of its target
+  MakeSymlink("../target.bin", board + "/LINK.DAT");   // walked: size and date of its target
+  MakeSymlink("../target.bin", board + "/KNOWN.LNK");  // walked, and listed
   MakeSymlink("missing.bin", board + "/BROKEN.LNK");
   MakeSymlink("SUBDIR", board + "/DIRLINK");
   MakeOldFile(board + "/READONLY.TXT", "12345");
@@ -41,6 +42,7 @@ TEST_F(WalkTest, ReportsTheUnlistedRegularFilesOfARealTree) {
   SetMode(board + "/READONLY.TXT", 0444);
   const std::string listing =
       "ALPHA.ZIP       300  05-15-90  The one listed archive\r\n"
+      "KNOWN.LNK        77  01-01-00  A listed link\r\n"
       "ZULU.ZIP          1  05-15-90  Listed but not on disk\r\n";
   WriteFile(board + "/files.bbs", listing);  // lies in the scanned directory: walked too
   SetMtime(board + "/files.bbs", LocalTime(1999, 12, 31, 23, 59, 58));

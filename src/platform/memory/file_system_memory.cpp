@@ -232,7 +232,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
   if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
   entry = search_[search_next_++];
   // As the real walk: a name the caller needs no details of comes without them.
-  if (skip_details_ && skip_details_({entry.name, entry.spelled})) {
+  entry.details_asked = static_cast<bool>(skip_details_);
+  if (entry.details_asked && skip_details_({entry.name, entry.spelled})) {
     entry = {
         false,
         static_cast<std::uint8_t>(entry.attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)),
@@ -241,7 +242,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         0,
         std::move(entry.name),
         std::move(entry.spelled),
-        {}};
+        {},
+        true};
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,10 @@ constexpr std::size_t kDirectoryBuffer = 32 << 10;
 
 std::uint64_t PrefixOf(std::string_view given) {
   std::uint64_t prefix = 0;
+  if (given.size() >= 8 && std::endian::native == std::endian::little) {
+    std::memcpy(&prefix, given.data(), sizeof prefix);
+    return __builtin_bswap64(prefix);
+  }
   for (std::size_t i = 0; i < 8; ++i) {
     prefix <<= 8;
     if (i < given.size()) prefix |= static_cast<unsigned char>(given[i]);
@@ -127,8 +132,11 @@ std::string_view DirectoryWalk::Spelled(const Entry& entry) const {
 void DirectoryWalk::Keep(std::string_view name, unsigned char type, std::string& given) {
   if (name == "." || name == "..") return;
   if (!IsOrdinaryEntry(KnownAttributes(name, type))) return;
-  given = NameAsGiven(name);
-  const bool differs = given != name;
+  bool differs = false;
+  if (!IsGivenAsItStands(name)) {
+    given = NameAsGiven(name);
+    differs = given != name;
+  }
   Entry entry{};
   entry.offset = names_.size();
   entry.length = name.size();
@@ -284,8 +292,11 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
 
 bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // The name is looked at first: an entry of a type the read gave whose details the caller
-  // does not need goes as it stands, without a status call.
-  if (TypeIsKnown(entry.type) && skip_details_ && skip_details_({Given(entry), Spelled(entry)})) {
+  // does not need goes as it stands, without a status call. A link is described first: its
+  // target decides whether it is an ordinary file.
+  const bool ask = TypeIsKnown(entry.type) && skip_details_;
+  found.details_asked = ask;
+  if (ask && skip_details_({Given(entry), Spelled(entry)})) {
     // Field by field, into the caller's strings: no record is built in between.
     found.described = false;
     found.attribute = KnownAttributes(Name(entry), entry.type);
@@ -302,6 +313,9 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
 
 DosStatus DirectoryWalk::Next(FindData& entry) {
   while (next_ < entries_.size()) {
+    // The names lie in the order the directory was read, not the walk's: the next entry's name
+    // is fetched while this entry's status is read, instead of a cache miss of its own.
+    if (next_ + 1 < entries_.size()) __builtin_prefetch(names_.data() + entries_[next_ + 1].offset);
     if (Deliver(entries_[next_++], entry)) return {};
     if (failure_ != DosError::None) break;
   }

@@ -67,6 +67,10 @@ class DirectoryWalkTest : public ::testing::Test {
       status = fs_.NextFile(entry);
     }
     EXPECT_EQ(status.error, DosError::NoMoreFiles);
+    // The end, and every entry left out on the way to it, leave the last entry found.
+    if (!all.empty()) {
+      EXPECT_EQ(entry.name, all.back().name);
+    }
     return all;
   }
   std::vector<Found> Names() {
@@ -286,16 +290,18 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   const struct {
     const char* name;
     bool described;
+    bool asked;  // whether the caller's function was asked: never of a link
     std::uint64_t size;
-  } expected[] = {{"A-FIRST", true, 1},
-                  {"GONE-LISTED", false, 0},
-                  {"LISTED.LNK", true, 5},
-                  {"LISTED.ZIP", false, 0},
-                  {"NEW.ZIP", true, 3}};
+  } expected[] = {{"A-FIRST", true, true, 1},
+                  {"GONE-LISTED", false, true, 0},
+                  {"LISTED.LNK", true, false, 5},
+                  {"LISTED.ZIP", false, true, 0},
+                  {"NEW.ZIP", true, true, 3}};
   for (std::size_t i = 0; i < walked.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(walked[i].name, expected[i].name);
     EXPECT_EQ(walked[i].described, expected[i].described);
+    EXPECT_EQ(walked[i].details_asked, expected[i].asked);
     EXPECT_EQ(walked[i].size, expected[i].size);
   }
   EXPECT_EQ(walked[3].date, 0);

@@ -49,7 +49,8 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
     if (name != given) item.disk_name = name;
     item.attribute = attributes;
     // The directory read gave everything; only the time's conversion is saved.
-    if (skip_details && skip_details({given, {}})) {
+    item.details_asked = static_cast<bool>(skip_details);
+    if (item.details_asked && skip_details({given, {}})) {
       item.described = false;
       item.attribute &= static_cast<std::uint8_t>(~kAttrReadOnly);
     } else {
