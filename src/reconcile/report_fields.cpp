@@ -25,9 +25,6 @@ std::string Digits(unsigned value, std::size_t width) {
   return text;
 }
 
-// The fields written into one line: a report of a hundred thousand lines makes each without a
-// text of its own. Each returns the end of what it wrote.
-
 // A text of up to 16 characters copied by two fixed-size copies that may overlap: cheaper than
 // a call to copy for the few characters of a usual name.
 void CopyShort(char* to, std::string_view text) {
@@ -43,6 +40,9 @@ void CopyShort(char* to, std::string_view text) {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
 }
+
+// The fields written into one line: a report of a hundred thousand lines makes each without a
+// text of its own. Each field returns the end of what it wrote.
 
 // The 12 columns of the name: blanks behind a shorter one, a longer one whole.
 char* PutNameField(char* at, std::string_view name) {
