@@ -266,7 +266,8 @@ void Run::ProcessEntry() {
   Step(Statement::EntryLine);
   if (listed) return;
   const EntryDate date = search_.GetEntryDate();
-  report_.WriteEntryLine({ReportName(name, spelled), size, date, search_.GetEntryTime()});
+  std::string shown;  // a look-alike's name as the line shows it
+  report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
   if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
 }
 

@@ -15,12 +15,4 @@ DosStamp PackDosStamp(const DosDateTime& moment) {
           static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2)};
 }
 
-DosDateTime UnpackDosStamp(DosStamp stamp) {
-  const unsigned date = stamp.date;
-  const unsigned time = stamp.time;
-  return {static_cast<int>((date >> 9) + 1980u), static_cast<int>((date >> 5) & 15u),
-          static_cast<int>(date & 31u),          static_cast<int>(time >> 11),
-          static_cast<int>((time >> 5) & 63u),   static_cast<int>((time & 31u) * 2u)};
-}
-
 }  // namespace velto

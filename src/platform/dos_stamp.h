@@ -29,7 +29,13 @@ inline constexpr DosStamp kLastDosStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) 
 // Packs a local date and time, the seconds rounded down to even; a year before 1980 gives the
 // first stamp, one after 2107 the last.
 DosStamp PackDosStamp(const DosDateTime& moment);
-// The fields of the words.
-DosDateTime UnpackDosStamp(DosStamp stamp);
+// The fields of the words. Inline: a caller that wants the date alone unpacks no time.
+constexpr DosDateTime UnpackDosStamp(DosStamp stamp) {
+  const unsigned date = stamp.date;
+  const unsigned time = stamp.time;
+  return {static_cast<int>((date >> 9) + 1980u), static_cast<int>((date >> 5) & 15u),
+          static_cast<int>(date & 31u),          static_cast<int>(time >> 11),
+          static_cast<int>((time >> 5) & 63u),   static_cast<int>((time & 31u) * 2u)};
+}
 
 }  // namespace velto

@@ -11,19 +11,14 @@
 
 namespace velto {
 
-namespace {
-
-constexpr std::size_t kBufferSize = 512;
-constexpr const char* kLineEnd = "\r\n";
-
-}  // namespace
-
 void AppendFile::Close() {
   if (!IsOpen()) return;
   // Taken out before anything can fail: the stop never comes back to this file, and a failure
   // below releases the handle on its way.
   OpenFile file = std::move(file_);
-  const std::string rest = std::exchange(buffer_, {});
+  // The lines left leave the buffer first; nothing adds to its storage while they are written.
+  const std::string_view rest = buffer_.Text();
+  buffer_.Clear();
   try {
     WriteLines(file.handle(), rest);
     // The block reaches stable storage before the run reports it complete.
@@ -67,7 +62,7 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
   typed_path_ = report_path;
   full_path_ = MakeFullPath(file_system_, report_path);
   file_ = OpenOrCreate(full_path_);
-  buffer_.clear();
+  buffer_.Clear();
   const FileHandle handle = file_.handle();
   const DosResult<FileIdentity> identity = file_system_.Identify(handle);
   target_ = identity.value.character_device ? Target::Device : Target::Disk;
@@ -88,7 +83,7 @@ void AppendFile::Open(std::string_view report_path, std::string_view listing_pat
   PositionAt(start.position);
   written_end_ = start.position;
   // A torn last line (a crash, a file of LF lines) must not run into the header.
-  if (start.needs_line_end) buffer_ = kLineEnd;
+  if (start.needs_line_end) buffer_.Append(kLineEnd);
 }
 
 OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
@@ -152,21 +147,17 @@ AppendFile::WriteStart AppendFile::FindWritePosition() {
 }
 
 void AppendFile::PutLine(std::string_view text) {
-  buffer_ += text;
-  buffer_ += kLineEnd;
-  // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes or
-  // more at a time, so that a kill never leaves a torn line.
-  if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
+  EndLine(std::copy(text.begin(), text.end(), LineRoom(text.size())));
 }
 
 void AppendFile::WriteOut() {
   // The lines leave the buffer before they are written: a failure loses them, so nothing
-  // written later can stand where they should be. The buffer takes the storage of the lines
-  // written out last time, so a long report allocates no buffer per block.
-  leaving_.clear();
-  leaving_.swap(buffer_);
+  // written later can stand where they should be. They are written from the buffer's own
+  // storage, which nothing adds to meanwhile, so a long report allocates nothing per block.
+  const std::string_view leaving = buffer_.Text();
+  buffer_.Clear();
   try {
-    WriteLines(file_.handle(), leaving_);
+    WriteLines(file_.handle(), leaving);
   } catch (const RunStop& failure) {
     // A full disk gives the file up; a refused write gives its text up, and the file stays
     // open for the stop to close.
@@ -258,7 +249,7 @@ void AppendFile::PositionAt(std::uint64_t position) {
 }
 
 void AppendFile::GiveUp() {
-  buffer_.clear();
+  buffer_.Clear();
   OpenFile file = std::exchange(file_, {});
   SyncQuietly(file.handle());
   file.Close();  // its own failure, if any, is the one reported

@@ -5,12 +5,15 @@
 // cut back after a failed write, synced on every close and checked at the close to be still
 // the file its name leads to. The report writes its block through it.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dosservice/run_error.h"
 #include "platform/file_system.h"
+#include "reconcile/line_buffer.h"
 
 namespace velto {
 
@@ -24,6 +27,18 @@ class AppendFile {
   void Open(std::string_view report_path, std::string_view listing_path);
   // Adds the text and a line end to the buffer and writes out what is due.
   void PutLine(std::string_view text);
+  // Room at the buffer's end for a line of up to `most` characters, made there in place and
+  // then ended by EndLine; nothing else may come between.
+  char* LineRoom(std::size_t most) { return buffer_.Room(most + kLineEnd.size()); }
+  // Ends the line made in the room just before `end`: adds the line end and writes out what
+  // is due, as PutLine does.
+  void EndLine(char* end) {
+    end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+    buffer_.Take(end);
+    // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes
+    // or more at a time, so that a kill never leaves a torn line.
+    if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
+  }
   // Writes out the buffer, syncs and closes. Raises a failure as any write does, but the file
   // counts as closed (given up) first. Nothing to do when it is closed. A file whose name no
   // longer leads to the file written (replaced, renamed or removed meanwhile) gives 75.
@@ -34,6 +49,9 @@ class AppendFile {
   // A disk file is locked, positioned and written in whole lines, 512 bytes or more at a time;
   // a character device or fifo gets each line as soon as it is complete.
   enum class Target : std::uint8_t { Disk, Device };
+  // The least a disk file is written at a time, in whole lines.
+  static constexpr std::size_t kBufferSize = 512;
+  static constexpr std::string_view kLineEnd = "\r\n";
 
   // Open for reading and writing, creating a missing file; raises by the open failure table.
   OpenFile OpenOrCreate(const std::string& full_path);
@@ -81,8 +99,7 @@ class AppendFile {
   FileSystem& file_system_;
   OpenFile file_;  // file 3, open from the open to the close
   Target target_ = Target::Disk;
-  std::string buffer_;      // whole lines not yet written out
-  std::string leaving_;     // the lines being written out, then spare storage for the buffer
+  LineBuffer buffer_;       // whole lines not yet written out
   std::string typed_path_;  // the name as given, for messages
   std::string full_path_;   // the full path, looked at again at the close
   std::uint64_t size_at_open_ = 0;

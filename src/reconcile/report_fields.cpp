@@ -1,7 +1,8 @@
 #include "reconcile/report_fields.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "dosservice/date_time_fields.h"
 #include "platform/dos_names.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr std::size_t kNameFieldWidth = 12;
 constexpr std::size_t kSizeFieldWidth = 10;
+constexpr std::size_t kDateFieldWidth = 8;
+constexpr std::size_t kTimeFieldWidth = 8;
+constexpr std::size_t kLongestSize = 20;                  // the digits of 2^64 - 1
+constexpr std::uint64_t kFirstWideSize = 10'000'000'000;  // the least size of 11 digits
 
 // The value as at least `width` decimal digits, zeros in front.
 std::string Digits(unsigned value, std::size_t width) {
@@ -20,30 +25,36 @@ std::string Digits(unsigned value, std::size_t width) {
   return text;
 }
 
-}  // namespace
-
-ReportHour AmPmRule(int hour) {
-  // Noon's hour is the afternoon's and stays 12; midnight's stays 0. An hour above 23, which a
-  // DOS time word can hold, loses 12 as 13 to 23 do.
-  if (hour > 12) return {hour - 12, 'p'};
-  return {hour, hour == 12 ? 'p' : 'a'};
+// A text of up to 16 characters copied by two fixed-size copies that may overlap: cheaper than
+// a call to copy for the few characters of a usual name.
+void CopyShort(char* to, std::string_view text) {
+  const std::size_t n = text.size();
+  const char* from = text.data();
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
 }
-
-std::string ReportName(std::string_view given, std::string_view look_alike_spelling) {
-  if (look_alike_spelling.empty()) return std::string(given);
-  return NameAsSpelled(look_alike_spelling);
-}
-
-std::string NameField(std::string_view name) {
-  std::string field(name);
-  if (field.size() < kNameFieldWidth) field.resize(kNameFieldWidth, ' ');
-  return field;
-}
-
-namespace {
 
 // The fields written into one line: a report of a hundred thousand lines makes each without a
-// text of its own. Each returns the end of what it wrote.
+// text of its own. Each field returns the end of what it wrote.
+
+// The 12 columns of the name: blanks behind a shorter one, a longer one whole.
+char* PutNameField(char* at, std::string_view name) {
+  if (name.size() > kNameFieldWidth) {
+    std::memcpy(at, name.data(), name.size());
+    return at + name.size();
+  }
+  std::memset(at, ' ', kNameFieldWidth);
+  CopyShort(at, name);
+  return at + kNameFieldWidth;
+}
+
 char* PutTimeField(char* at, const EntryTime& time) {
   const ReportHour hour = AmPmRule(time.hour);
   at = PutTwoDigits(at, hour.hour);
@@ -55,17 +66,43 @@ char* PutTimeField(char* at, const EntryTime& time) {
   return at;
 }
 
-constexpr std::size_t kTimeFieldWidth = 8;
-constexpr std::size_t kLongestSize = 20;  // the digits of 2^64 - 1
+// The decimal digits of the value, two at a time from the last, so that the last stands just
+// before `end`. What fits 32 bits, nearly every size, is divided in the cheaper 32 bits.
+void PutDigitsBefore(char* end, std::uint64_t value) {
+  for (; value > UINT32_MAX; value /= 100) {
+    end -= 2;
+    std::memcpy(end, &kTwoDigitChars[2 * static_cast<std::size_t>(value % 100)], 2);
+  }
+  auto rest = static_cast<std::uint32_t>(value);
+  for (; rest >= 100; rest /= 100) {
+    end -= 2;
+    std::memcpy(end, &kTwoDigitChars[2 * (rest % 100)], 2);
+  }
+  if (rest >= 10) {
+    std::memcpy(end - 2, &kTwoDigitChars[2 * rest], 2);
+  } else {
+    end[-1] = static_cast<char>('0' + rest);
+  }
+}
+
+// How many decimal digits the value has.
+std::size_t DigitCount(std::uint64_t value) {
+  std::size_t count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
 
 char* PutSizeField(char* at, std::uint64_t size) {
-  char digits[kLongestSize];
-  const std::size_t length =
-      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
-  // Up to nine digits stand behind at least one blank; ten or more take the field whole and
-  // widen it when they must, so the size shown is always the true one.
-  if (length < kSizeFieldWidth) at = std::fill_n(at, kSizeFieldWidth - length, ' ');
-  return std::copy_n(digits, length, at);
+  // Up to nine digits stand behind at least one blank; ten take the field whole; more widen
+  // it, so the size shown is always the true one.
+  if (size < kFirstWideSize) {
+    std::memset(at, ' ', kSizeFieldWidth);
+    PutDigitsBefore(at + kSizeFieldWidth, size);
+    return at + kSizeFieldWidth;
+  }
+  char* end = at + DigitCount(size);
+  PutDigitsBefore(end, size);
+  return end;
 }
 
 char* PutBlanks(char* at) {
@@ -75,6 +112,26 @@ char* PutBlanks(char* at) {
 }
 
 }  // namespace
+
+ReportHour AmPmRule(int hour) {
+  // Noon's hour is the afternoon's and stays 12; midnight's stays 0. An hour above 23, which a
+  // DOS time word can hold, loses 12 as 13 to 23 do.
+  if (hour > 12) return {hour - 12, 'p'};
+  return {hour, hour == 12 ? 'p' : 'a'};
+}
+
+std::string_view ReportName(std::string_view given, std::string_view look_alike_spelling,
+                            std::string& shown) {
+  if (look_alike_spelling.empty()) return given;
+  shown = NameAsSpelled(look_alike_spelling);
+  return shown;
+}
+
+std::string NameField(std::string_view name) {
+  std::string field(std::max(name.size(), kNameFieldWidth), ' ');
+  PutNameField(field.data(), name);
+  return field;
+}
 
 std::string TimeField(const EntryTime& time) {
   char field[kTimeFieldWidth];
@@ -87,23 +144,20 @@ std::string SizeField(std::uint64_t size) {
 }
 
 std::string EntryLine(const ReportEntry& entry) {
-  std::string line;
-  PutEntryLine(entry, line);
+  std::string line(EntryLineRoom(entry), ' ');
+  line.resize(static_cast<std::size_t>(PutEntryLine(entry, line.data()) - line.data()));
   return line;
 }
 
-void PutEntryLine(const ReportEntry& entry, std::string& line) {
-  // The widest line: a name of any length, the blanks, the widest size, date and time.
-  line.assign(
-      std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + 8 + 2 + kTimeFieldWidth,
-      ' ');
-  char* at = line.data();
-  at = std::copy(entry.name.begin(), entry.name.end(), at);
-  at = line.data() + std::max(entry.name.size(), kNameFieldWidth);  // blanks behind a short one
-  at = PutSizeField(PutBlanks(at), entry.size);
+std::size_t EntryLineRoom(const ReportEntry& entry) {
+  return std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + kDateFieldWidth + 2 +
+         kTimeFieldWidth;
+}
+
+char* PutEntryLine(const ReportEntry& entry, char* at) {
+  at = PutSizeField(PutBlanks(PutNameField(at, entry.name)), entry.size);
   at = PutDate(PutBlanks(at), entry.date.month, entry.date.day, entry.date.year);
-  at = PutTimeField(PutBlanks(at), entry.time);
-  line.resize(static_cast<std::size_t>(at - line.data()));
+  return PutTimeField(PutBlanks(at), entry.time);
 }
 
 std::string CurrentDateText(const DosDate& date) {

@@ -2,6 +2,7 @@
 // The entry line of the report with its field rules, and the current date and time texts of
 // its header and footer: the one place where the report's columns are made.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ ReportHour AmPmRule(int hour);
 
 // The name an entry line shows: a look-alike's as spelled, so that it can be told from the
 // name it looks like, every other as given (in capitals); control characters as "?" in both.
-std::string ReportName(std::string_view given, std::string_view look_alike_spelling);
+// The given name is shown as it stands; a look-alike's is made in `shown`, which the view
+// then points into.
+std::string_view ReportName(std::string_view given, std::string_view look_alike_spelling,
+                            std::string& shown);
 
 // The name in the 12 columns of a listing line: blanks behind a shorter name, a longer one
 // whole. The listing's keys are compared in this form too.
@@ -46,8 +50,12 @@ std::string SizeField(std::uint64_t size);
 // name of up to 12 and a size of up to 10 digits.
 std::string EntryLine(const ReportEntry& entry);
 
-// The same line written over `line`, whose storage a report of many lines reuses.
-void PutEntryLine(const ReportEntry& entry, std::string& line);
+// The most characters the entry's line can take: its name's field and the widest size.
+std::size_t EntryLineRoom(const ReportEntry& entry);
+
+// The same line written from `at` on, into room for EntryLineRoom characters, for a report
+// that makes its lines in place; the end of what was written.
+char* PutEntryLine(const ReportEntry& entry, char* at);
 
 // The rule line above and below a section's lines: 80 dashes.
 inline const std::string kReportRule(80, '-');

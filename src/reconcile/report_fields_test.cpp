@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +41,25 @@ TEST(NameFieldTest, BlanksToTwelveColumnsALongerNameWhole) {
   EXPECT_EQ(NameField(""), std::string(12, ' '));
 }
 
+// Every length up to the 12 columns and just past them: each character in its column, blanks
+// behind, none of the name lost or doubled where its copies meet.
+TEST(NameFieldTest, EveryShortLengthAndThoseJustPastTwelve) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t length = 0; length <= 20; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name = letters.substr(0, length);
+    const std::string field = NameField(name);
+    EXPECT_EQ(field, length < 12 ? name + std::string(12 - length, ' ') : name);
+    EXPECT_EQ(EntryLine({name, 5, {3, 5, 1990}, {14, 7, 32}}),
+              field + "           5  03/05/90  02:07p  ");
+  }
+}
+
 TEST(ReportNameTest, ALookAlikeAsSpelledEveryOtherNameAsGiven) {
-  EXPECT_EQ(ReportName("GOOD.ZIP", ""), "GOOD.ZIP");
-  EXPECT_EQ(ReportName("GOOD.ZIP", "good.zip"), "good.zip");
-  EXPECT_EQ(ReportName("CTL?.ZIP", "ctl\x01.zip"), "ctl?.zip");
+  std::string shown;
+  EXPECT_EQ(ReportName("GOOD.ZIP", "", shown), "GOOD.ZIP");
+  EXPECT_EQ(ReportName("GOOD.ZIP", "good.zip", shown), "good.zip");
+  EXPECT_EQ(ReportName("CTL?.ZIP", "ctl\x01.zip", shown), "ctl?.zip");
 }
 
 TEST(EntryLineTest, FortyFourColumnsOfNameSizeDateAndTime) {
@@ -54,6 +70,54 @@ TEST(EntryLineTest, FortyFourColumnsOfNameSizeDateAndTime) {
             "A LONG NAME.TEXT  12345678901  01/01/00  00:00a  ");
 }
 
+// Each field at its edges in whole lines: the name's columns, sizes of 9, 10, 11 and 20
+// digits, the hours about noon and midnight and those a time word holds beyond 23, the years.
+TEST(EntryLineTest, EachFieldAtItsEdges) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    EntryDate date;
+    EntryTime time;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"", 0, {1, 1, 1980}, {0, 0, 0}, "                       0  01/01/80  00:00a  "},
+      {"ABCDEFGH.XYZ",
+       999999999,
+       {12, 31, 1999},
+       {11, 59, 58},
+       "ABCDEFGH.XYZ   999999999  12/31/99  11:59a  "},
+      {"ABCDEFGHI.XYZ",
+       1000000000,
+       {2, 29, 2000},
+       {12, 0, 0},
+       "ABCDEFGHI.XYZ  1000000000  02/29/00  12:00p  "},
+      {"A", 9999999999, {7, 4, 2107}, {13, 1, 0}, "A             9999999999  07/04/07  01:01p  "},
+      {"A",
+       10000000000,
+       {1, 1, 1980},
+       {23, 59, 58},
+       "A             10000000000  01/01/80  11:59p  "},
+      {"A", 99999999999, {1, 1, 1980}, {24, 0, 0}, "A             99999999999  01/01/80  12:00p  "},
+      {"A",
+       18446744073709551615u,
+       {1, 1, 1980},
+       {31, 63, 62},
+       "A             18446744073709551615  01/01/80  19:63p  "},
+      {"A VERY LONG NAME OF A FILE.TXT",
+       4294967296,
+       {15, 31, 2107},
+       {0, 5, 0},
+       "A VERY LONG NAME OF A FILE.TXT  4294967296  15/31/07  00:05a  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = EntryLine({c.name, c.size, c.date, c.time});
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), EntryLineRoom({c.name, c.size, c.date, c.time}));
+  }
+}
+
 TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
   struct Case {
     std::uint64_t size;
@@ -62,6 +126,12 @@ TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
   const Case cases[] = {
       {0, "         0"},
       {5, "         5"},
+      {9, "         9"},
+      {10, "        10"},
+      {99, "        99"},
+      {100, "       100"},
+      {101, "       101"},
+      {1001, "      1001"},
       {65535, "     65535"},
       {65536, "     65536"},
       {123456, "    123456"},
@@ -69,7 +139,15 @@ TEST(SizeFieldTest, RightAlignsBehindABlankAndWidensForLongSizes) {
       {999999999, " 999999999"},
       {1000000000, "1000000000"},
       {4294967295, "4294967295"},
+      {4294967296, "4294967296"},
+      {4294967300, "4294967300"},
+      {9999999999, "9999999999"},
       {10000000000, "10000000000"},
+      {10000000001, "10000000001"},
+      {99999999999, "99999999999"},
+      {429496729600, "429496729600"},
+      {1234567890123456789, "1234567890123456789"},
+      {10000000000000000000u, "10000000000000000000"},
       {18446744073709551615u, "18446744073709551615"},
   };
   for (const Case& c : cases) {

@@ -37,8 +37,7 @@ void ReportFile::WriteNothingDone() {
 
 void ReportFile::WriteEntryLine(const ReportEntry& entry) {
   check_.Before(Statement::EntryLine);
-  PutEntryLine(entry, line_);
-  file_.PutLine(line_);
+  file_.EndLine(PutEntryLine(entry, file_.LineRoom(EntryLineRoom(entry))));
 }
 
 void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {

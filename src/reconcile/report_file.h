@@ -26,7 +26,7 @@ class ReportFile {
                          std::string_view listing_path, std::string_view listing_typed = {});
   // The body line "Nothing Done".
   void WriteNothingDone();
-  // The entry's line (EntryLine) and a line end.
+  // The entry's line (EntryLine) and a line end, made in place in the file's buffer.
   void WriteEntryLine(const ReportEntry& entry);
   // F1 to F3, then the close; the lines of `section` (a second section) between F1 and F2.
   void WriteReportFooter(const std::vector<std::string>& section = {});
@@ -45,7 +45,6 @@ class ReportFile {
   AppendFile file_;  // file 3, open from the header to the close
   Clock& clock_;
   StatementCheck& check_;
-  std::string line_;  // the entry line being written, its storage kept from line to line
 };
 
 }  // namespace velto

@@ -265,6 +265,49 @@ TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInWholeLinesOf512BytesOrMore) {
   EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
 }
 
+// Lines short and long, one far longer than a block, through to the footer: after each line
+// the file holds exactly the blocks due so far, each written at once the moment the lines
+// waiting reach 512 bytes, the line that crosses the mark whole in its block.
+TEST_F(ReportFileTest, EveryBlockIsWrittenWhenItsLinesReach512Bytes) {
+  fs.AddFile(kReportPath, "old\r\n");
+  Header();
+  std::string written = "old\r\n";
+  std::string waiting = Lines({kH1, kH2, kH3, kH4, kRule});
+  std::uint32_t writes = 0;
+  const auto due = [&](const std::string& line) {
+    waiting += line + kLineEnd;
+    if (waiting.size() >= 512) {
+      written += waiting;
+      waiting.clear();
+      ++writes;
+    }
+  };
+  const auto after_line = [&](const std::string& line) {
+    due(line);
+    ASSERT_EQ(Report(), written);
+    ASSERT_EQ(fs.CallCount(FsCall::Write), writes);
+  };
+  const std::size_t name_lengths[] = {7, 12, 13, 300, 1, 2000, 12, 12, 5000, 8, 100, 4};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::size_t length : name_lengths) {
+      SCOPED_TRACE(length);
+      const std::string name(length, static_cast<char>('A' + length % 26));
+      const std::uint64_t size = length * 1000003;
+      report.WriteEntryLine({name, size, {3, 5, 1990}, {14, 7, 0}});
+      after_line(NameField(name) + "  " + SizeField(size) + "  03/05/90  02:07p  ");
+    }
+  }
+  // The footer's lines go by the same rule, a long one of a second section among them; the
+  // close writes what waits.
+  const std::vector<std::string> section = {std::string(3000, 'L'), "short"};
+  report.WriteReportFooter(section);
+  for (const std::string& line : {kRule, section[0], section[1], kF2, std::string(" ")}) {
+    due(line);
+  }
+  EXPECT_EQ(Report(), written + waiting);
+  EXPECT_EQ(fs.CallCount(FsCall::Write), writes + (waiting.empty() ? 0 : 1));
+}
+
 TEST_F(ReportFileTest, DeviceGetsEveryLineAtOnceWithoutLockOrSearch) {
   fs.AddDevice("C:\\UPLOADS\\TTY");
   Header("TTY");
