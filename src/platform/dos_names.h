@@ -53,6 +53,15 @@ bool IsGivenAsItStands(std::string_view name);
 // told from the name it looks like.
 std::string NameAsSpelled(std::string_view name);
 
+// The walk's order of two entries, each by its name as given and its name on the system: by
+// the bytes of the names as given, then, where those are the same, by the names. Both systems'
+// walks sort by it.
+inline bool WalksBefore(std::string_view given_a, std::string_view name_a, std::string_view given_b,
+                        std::string_view name_b) {
+  const int by_given = given_a.compare(given_b);
+  return by_given != 0 ? by_given < 0 : name_a < name_b;
+}
+
 // Marks the look-alikes among a directory's entries: the entries whose names equal another
 // entry's ignoring ASCII case, which DOS could never hold side by side. The entries stand in
 // walk order, sorted by the name as given first, so that look-alikes, whose names as given are

@@ -209,9 +209,10 @@ DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, Find
                        child->stamp.size.value_or(child->bytes.size()), given, name,
                        given == name ? std::string() : name});
   }
-  // The children stand in byte order of their names: look-alikes keep it among themselves.
-  std::stable_sort(search_.begin(), search_.end(),
-                   [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
+  std::sort(search_.begin(), search_.end(), [](const FindData& a, const FindData& b) {
+    return WalksBefore(a.name, a.spelled, b.name, b.spelled);
+  });
   std::vector<bool> look_alike(search_.size());
   MarkLookAlikes(
       search_.size(), [this](std::size_t i) -> std::string_view { return search_[i].spelled; },

@@ -40,11 +40,6 @@ namespace {
 // controlling terminal.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
-// A fifo, a character device or a socket: written line by line, a wait on outside input.
-bool IsDevice(mode_t mode) {
-  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
-}
-
 // The path a message names for a descriptor form: /dev/fd/3 for C:\dev\fd\3.
 std::string PosixSpelling(std::string_view dos_path) {
   std::string path(dos_path.substr(2));
@@ -60,7 +55,7 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev),
           static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::uint64_t>(status.st_nlink),
-          IsDevice(status.st_mode),
+          posix::IsDevice(status.st_mode),
           {}};
 }
 
@@ -284,7 +279,7 @@ class PosixFileSystem final : public FileSystem {
       return {-1, DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is not open"};
     }
-    if (!IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
+    if (!posix::IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
       const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
       return {-1, DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is " + kind};
@@ -295,7 +290,7 @@ class PosixFileSystem final : public FileSystem {
       return {-1, DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is not open for writing"};
     }
-    const bool device = IsDevice(status.st_mode);
+    const bool device = posix::IsDevice(status.st_mode);
     // A device is written through a copy of the descriptor; a regular file is opened anew, so
     // that its end can be read for a Ctrl-Z whatever the descriptor allows.
     const std::string reopen = "/proc/self/fd/" + number;
@@ -323,7 +318,7 @@ class PosixFileSystem final : public FileSystem {
     if (handle < 0) return;
     const auto index = static_cast<std::size_t>(handle);
     if (waits_.size() <= index) waits_.resize(index + 1);
-    waits_[index] = IsDevice(mode);
+    waits_[index] = posix::IsDevice(mode);
   }
 
   bool MayWait(FileHandle handle) const {
@@ -370,8 +365,8 @@ class PosixFileSystem final : public FileSystem {
   // Disk for files, Character for terminals, fifos and other character devices.
   static DeviceKind KindOf(FileHandle handle) {
     struct stat status;
-    if (fstat(handle, &status) == 0 && IsDevice(status.st_mode)) return DeviceKind::Character;
-    return DeviceKind::Disk;
+    const bool device = fstat(handle, &status) == 0 && posix::IsDevice(status.st_mode);
+    return device ? DeviceKind::Character : DeviceKind::Disk;
   }
 
   posix::DirectoryWalk walk_;

@@ -211,8 +211,7 @@ void DirectoryWalk::Sort() {
   SortByPrefix(entries_.data(), entries_.data() + entries_.size(), 56);
   // Runs of one prefix are put in order by the names as given, then by the names.
   const auto before = [this](const Entry& a, const Entry& b) {
-    const int by_given = Given(a).compare(Given(b));
-    return by_given != 0 ? by_given < 0 : Name(a) < Name(b);
+    return WalksBefore(Given(a), Name(a), Given(b), Name(b));
   };
   for (auto run = entries_.begin(); run != entries_.end();) {
     auto end = run + 1;

@@ -4,6 +4,8 @@
 // name looked up as typed first, links followed by hand, and what is opened is judged by its
 // own descriptor, so that no name can be swapped between the check and the use.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,12 @@ namespace velto::posix {
 // What the path is opened as: the report must also have a single hard link; a directory (the
 // one to check) is entered, not opened as a file.
 enum class OpenedAs : std::uint8_t { Listing, Report, Directory };
+
+// A character device, a fifo or a socket: written line by line, never sought, cut or read
+// back, and a write may wait on outside input. The report and the lines file alike.
+inline bool IsDevice(mode_t mode) {
+  return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
 
 struct GuardedOpen {
   int fd = -1;  // open, with O_NONBLOCK set

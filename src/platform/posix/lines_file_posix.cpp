@@ -100,8 +100,7 @@ class PosixLinesFile final : public LinesFile {
       if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     }
     struct stat status {};
-    waits_ = fstat(fd_, &status) == 0 &&
-             (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
+    waits_ = fstat(fd_, &status) == 0 && posix::IsDevice(status.st_mode);
     regular_ = owned_ && S_ISREG(status.st_mode);
     return {};
   }

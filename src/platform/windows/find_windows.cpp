@@ -71,8 +71,7 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
     Dispatch(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_);
   }
   std::sort(found.begin(), found.end(), [](const Read& a, const Read& b) {
-    const int by_given = a.entry.name.compare(b.entry.name);
-    return by_given != 0 ? by_given < 0 : a.name < b.name;
+    return WalksBefore(a.entry.name, a.name, b.entry.name, b.name);
   });
   entries_.reserve(found.size());
   for (Read& read : found) entries_.push_back(std::move(read.entry));
