@@ -209,20 +209,25 @@ void DirectoryWalk::Sort() {
   const std::size_t common = CommonPrefixLength();
   for (Entry& entry : entries_) entry.prefix = PrefixOf(Given(entry).substr(common));
   SortByPrefix(entries_.data(), entries_.data() + entries_.size(), 56);
-  // Runs of one prefix are put in order by the names as given, then by the names.
-  const auto before = [this](const Entry& a, const Entry& b) {
-    return WalksBefore(Given(a), Name(a), Given(b), Name(b));
-  };
-  for (auto run = entries_.begin(); run != entries_.end();) {
-    auto end = run + 1;
-    while (end != entries_.end() && end->prefix == run->prefix) ++end;
-    if (end - run > 1) std::sort(run, end, before);
+  for (Entry* run = entries_.data(); run != entries_.data() + entries_.size();) {
+    Entry* end = run + 1;
+    while (end != entries_.data() + entries_.size() && end->prefix == run->prefix) ++end;
+    if (end - run > 1) OrderRun(run, end);
     run = end;
   }
+}
+
+void DirectoryWalk::OrderRun(Entry* first, Entry* last) {
+  std::sort(first, last, [this](const Entry& a, const Entry& b) {
+    return WalksBefore(Given(a), Name(a), Given(b), Name(b));
+  });
+  // Look-alikes have the same name as given, so the same prefix: they stand in one run, and an
+  // entry whose prefix is its own has none.
   MarkLookAlikes(
-      entries_.size(), [this](std::size_t i) { return Name(entries_[i]); },
-      [this](std::size_t i) { return Given(entries_[i]); },
-      [this](std::size_t i) { entries_[i].look_alike = 1; });
+      static_cast<std::size_t>(last - first),
+      [first, this](std::size_t i) { return Name(first[i]); },
+      [first, this](std::size_t i) { return Given(first[i]); },
+      [first](std::size_t i) { first[i].look_alike = 1; });
 }
 
 DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_details,

@@ -55,6 +55,8 @@ class DirectoryWalk : NonCopyable {
   // Sorts the entries by the name as given, then by the name itself, and marks the
   // look-alikes.
   void Sort();
+  // Orders a run of entries of one prefix by the names and marks the look-alikes among them.
+  void OrderRun(Entry* first, Entry* last);
   // Room for the entries of the directory, as its size tells.
   void ReserveFor(int directory_fd);
   void Keep(std::string_view name, unsigned char type, std::string& given);
