@@ -286,7 +286,7 @@ void Run::ClosingMessages() {
   screen_.Pause(3);
 }
 
-// The starting drive made current again, then its starting directory.
+// The starting drive and directory entered again, together.
 void Run::RestoreStart() {
   // A directory the system could not name at the start cannot be found again.
   if (!start_.directory) {

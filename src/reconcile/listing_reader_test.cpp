@@ -549,20 +549,23 @@ TEST(ListingReader, AReaderAtALinesPlaceReadsItsItemAgain) {
     for (const std::size_t buffer : buffers) {
       MemoryByteSource source(bytes, 2);
       ListingReader reader(source, buffer);
-      try {
-        while (!reader.AtEnd()) {
-          const ListingItem item = reader.ReadItem();
-          if (item.place != ItemPlace::BeginsLine) continue;
-          const std::uint64_t at = reader.Start().offset;
-          ASSERT_LE(at, bytes.size());
-          MemoryByteSource again_source(bytes.substr(at), 5);
-          ListingReader again(again_source, 64);
-          ASSERT_FALSE(again.AtEnd());
-          ASSERT_EQ(again.ReadItem(), item)
-              << "listing " << ::testing::PrintToString(bytes) << " at " << at;
+      for (;;) {
+        ListingItem item;
+        try {
+          if (reader.AtEnd()) break;
+          item = reader.ReadItem();
+        } catch (const RunStop&) {
+          break;  // a listing that ends in blanks: the items before it were compared
         }
-      } catch (const RunStop&) {
-        // a listing that ends in blanks: the items before it were compared
+        if (item.place != ItemPlace::BeginsLine) continue;
+        // Read again outside the catch: a stop there is a place read wrong, and fails.
+        const std::uint64_t at = reader.Start().offset;
+        ASSERT_LE(at, bytes.size());
+        MemoryByteSource again_source(bytes.substr(at), 5);
+        ListingReader again(again_source, 64);
+        ASSERT_FALSE(again.AtEnd());
+        ASSERT_EQ(again.ReadItem(), item)
+            << "listing " << ::testing::PrintToString(bytes) << " at " << at;
       }
     }
   }
