@@ -33,7 +33,7 @@ case_descriptor_limit() {
   grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_board
   run_velto_limited -n 4 "$LISTING" "$BOARD" "$REPORT"
-  expect_stop 75 "Path/File access error" 1
+  expect_stop_with_error 75 "Path/File access error" 1 "too many open files to reach it"
   expect_listing_unchanged
   expect_report_unchanged
 }

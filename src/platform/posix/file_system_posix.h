@@ -2,8 +2,8 @@
 // The DOS file services on a POSIX system: one drive, C:, whose root is "/"; handles are the
 // process's file descriptors. The listing and the report are opened by the rules of an upload
 // directory (guarded_open_posix.h); a report path that names a descriptor given to the process
-// (/dev/stdout, /dev/fd/N) writes to that descriptor; fsync on every close of the report, and
-// flock, exclusive and not waiting, for its lock.
+// (/dev/stdout, /dev/fd/N) writes to that descriptor; flock, exclusive and not waiting, for the
+// report's lock.
 
 #include <cstdint>
 #include <memory>

@@ -299,9 +299,9 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
   // does not need goes as it stands, without a status call. A link is described first: its
   // target decides whether it is an ordinary file.
   const bool ask = TypeIsKnown(entry.type) && skip_details_;
-  found.details_asked = ask;
   if (ask && skip_details_({Given(entry), Spelled(entry)})) {
     // Field by field, into the caller's strings: no record is built in between.
+    found.details_asked = true;
     found.described = false;
     found.attribute = KnownAttributes(Name(entry), entry.type);
     found.time = 0;
@@ -312,7 +312,10 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
     found.disk_name.clear();
     return true;
   }
-  return Describe(entry, found);
+  // An entry left out leaves the last one delivered as it was.
+  if (!Describe(entry, found)) return false;
+  found.details_asked = ask;
+  return true;
 }
 
 DosStatus DirectoryWalk::Next(FindData& entry) {

@@ -308,6 +308,26 @@ TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
   EXPECT_NE(walked[4].date, 0);
 }
 
+// An entry left out on the way (gone since the read) leaves the entry delivered before it
+// whole, the walk's question of it too: here a link, which is never asked.
+TEST_F(DirectoryWalkTest, AnEntryLeftOutLeavesTheLastOneAsItWas) {
+  tree_.Directory("sub");
+  tree_.File("sub/target", "123");
+  std::filesystem::create_symlink("sub/target", tree_.Path("a.lnk"));
+  tree_.File("b-gone", "");
+  const DetailsNotNeeded none_listed = [](const EntryName&) { return false; };
+  FindData entry;
+  ASSERT_TRUE(fs_.FirstFile(none_listed, entry).ok());
+  std::filesystem::remove(tree_.Path("b-gone"));
+  EXPECT_EQ(entry.name, "A.LNK");
+  EXPECT_FALSE(entry.details_asked);
+  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(entry.name, "A.LNK");
+  EXPECT_TRUE(entry.described);
+  EXPECT_FALSE(entry.details_asked);
+  EXPECT_EQ(entry.size, 3u);
+}
+
 TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");

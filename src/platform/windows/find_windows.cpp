@@ -67,8 +67,10 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
   const DWORD end = GetLastError();
   FindClose(find);
   if (end != ERROR_NO_MORE_FILES) {
-    // What was read is walked, as in the POSIX build; a device failure stops the run.
-    Dispatch(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_);
+    // A directory that cannot be read to its end is refused, as in the POSIX build, never
+    // walked as far as it went; a device failure stops the run.
+    return {
+        DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_)};
   }
   std::sort(found.begin(), found.end(), [](const Read& a, const Read& b) {
     return WalksBefore(a.entry.name, a.name, b.entry.name, b.name);
