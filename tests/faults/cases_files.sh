@@ -171,7 +171,7 @@ case_report_folder_removed_mid_run() {
   # Enough entries that the walk is still going when the poll below sees the first lines,
   # on a loaded machine too: without a terminal there is no pause to wait in.
   rm -r "$BOARD"
-  make_walk_files "$BOARD" 60000
+  make_walk_files "$BOARD" 150000
   touch "$BOARD/FOO.ZIP" "$BOARD/BAR.ZIP" "$BOARD/NEW.ZIP"
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
@@ -236,7 +236,7 @@ big_listing_changed_mid_run_by() {
   local change=$1
   make_board
   make_big_listing "$LISTING"
-  make_files "$BOARD" 60000
+  make_files "$BOARD" 150000
   touch "$BOARD/zz file.dat  1024"
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!

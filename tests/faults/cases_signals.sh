@@ -2,7 +2,7 @@
 # Termination signals in the middle of a walk, detached and in a terminal, job control's stop
 # of a detached run, and the terminal going away while the stop waits for a key.
 
-readonly WALK_FILES=50000
+readonly WALK_FILES=100000
 
 # A board of many files and an empty listing outside it: every file gets an entry line.
 make_walk_board() {
