@@ -197,9 +197,11 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
-  if (lines_) lines_->Check(paths_.listing, paths_.report);
-  report_.WriteReportHeader(paths_.report, Shown(paths_.scan), Shown(paths_.listing),
-                            paths_.listing);
+  // The report is made first, so that a lines file of a name equal to it but for case is
+  // judged beside it, not taken for it; nothing is written to it before the lines file is.
+  report_.Open(paths_.report, paths_.listing);
+  if (lines_) lines_->Open(paths_.listing, paths_.report, report_);
+  report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
   Walk();
   report_.WriteReportFooter(missing_ ? missing_->Section(paths_.listing)
                                      : std::vector<std::string>{});
@@ -209,6 +211,11 @@ void Run::Sequence(std::string_view command_tail) {
   RestoreStart();
   Step(Statement::FinalClear);
   screen_.FinalClear();
+  // Below the cleared screen, so that lines shown on the terminal stay in view.
+  if (lines_) {
+    screen_.Sync();
+    lines_->Deliver();
+  }
   Step(Statement::EndRun);
 }
 
@@ -338,12 +345,18 @@ int Run::Stop(const RunStop& stop) {
 // A failure while a file is closed is reported like any other, after the stop's own text: it
 // is given back. The file is given up.
 std::optional<RunStop> Run::CloseOpenFiles() {
+  std::optional<RunStop> failed;
   try {
     report_.Close();
   } catch (const RunStop& failure) {
-    if (failure.kind == StopKind::RunError) return failure;
+    if (failure.kind == StopKind::RunError) failed = failure;
   }
-  return std::nullopt;
+  try {
+    if (lines_) lines_->Close();
+  } catch (const RunStop& failure) {
+    if (failure.kind == StopKind::RunError && !failed) failed = failure;
+  }
+  return failed;
 }
 
 // A break or a signal is no failure: nothing to explain. The command line's complaint was
@@ -373,6 +386,7 @@ int Run::EndUnexpectedly(const std::exception& failure) {
                                        "\n");
   try {
     report_.Close();
+    if (lines_) lines_->Close();
     screen_.Sync();
   } catch (const std::exception&) {
     // The report is given up all the same; the exit code still tells of the failure.

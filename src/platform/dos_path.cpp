@@ -77,6 +77,17 @@ std::optional<int> NamedDescriptor(std::string_view path) {
   return number;
 }
 
+std::optional<int> DescriptorOfLines(std::string_view path) {
+  if (path == "-") return 1;
+  // The spelling with slashes only: a backslash is a name's own byte here.
+  if (!path.starts_with("/dev/") || path.find('\\') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string dos = "C:" + std::string(path);
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return NamedDescriptor(dos);
+}
+
 std::optional<std::uint8_t> DriveNamedBy(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return std::nullopt;
   const unsigned char letter = static_cast<unsigned char>(path[0]);

@@ -67,4 +67,8 @@ std::string SeveralSpellingsReason(std::string_view where, std::string_view name
 // to the descriptor itself.
 std::optional<int> NamedDescriptor(std::string_view path);
 
+// The same for a path of this system, the lines file's: /dev/stdout, /dev/stderr and
+// /dev/fd/N exactly so, and "-" standard output (1).
+std::optional<int> DescriptorOfLines(std::string_view path);
+
 }  // namespace velto

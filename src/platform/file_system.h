@@ -106,6 +106,14 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // strangers write, a report must have a single hard link; a second run's open is kept out
   // where the system shares by the open).
   virtual DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) = 0;
+  // The lines file of --lines, opened as `how` says by the report's rules: a path of this
+  // system, each name as it stands (none looked up ignoring case), a relative one taken in the
+  // current directory; "-" standard output as it was kept for the lines, and /dev/stdout,
+  // /dev/stderr, /dev/fd/N the descriptor named, as for a report. Refused besides
+  // (AccessDenied, with the reason) when a regular file has more than one hard link, or when the
+  // folder it lies in, or would be made in, is the current directory (the checked one, which
+  // the next walk would meet it in) or inside it: nothing is made then.
+  virtual DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) = 0;
   // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
   // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.

@@ -154,6 +154,20 @@ std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>
   return out;
 }
 
+std::unordered_set<std::string> NamesWithLines(std::string_view text) {
+  std::unordered_set<std::string> names;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '|') {
+      continue;
+    }
+    names.emplace(line.substr(0, line.find_first_of(" \t")));
+  }
+  return names;
+}
+
 std::string_view ListingLineEnd(std::string_view first_bytes) {
   const std::size_t end = first_bytes.find_first_of("\r\n");
   if (end != std::string_view::npos && first_bytes[end] == '\r' && end + 1 < first_bytes.size() &&

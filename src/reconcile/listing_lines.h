@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dosservice/directory_search.h"
@@ -45,6 +46,11 @@ bool NamedAsArchive(std::string_view name);
 // each further description line as a continuation line, "| " after 32 blanks.
 std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
                          std::string_view line_end);
+
+// The names whose lines `text` (a lines file's bytes) holds already: of every line that
+// begins with neither a blank, a tab nor "|" (no continuation line), its bytes up to the first
+// blank, tab or line end, as ListingLines writes a name. A run offers no second line for them.
+std::unordered_set<std::string> NamesWithLines(std::string_view text);
 
 // The line end the listing's lines use, from its first bytes: CR LF when its first line ends
 // so, else LF.

@@ -30,6 +30,9 @@ class DrivesOnly : public FileSystem {
   DosResult<FileHandle> OpenReport(std::string_view, ReportOpen) override {
     return Refused<FileHandle>();
   }
+  DosResult<FileHandle> OpenLines(std::string_view, ReportOpen) override {
+    return Refused<FileHandle>();
+  }
   DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
     return Refused<std::size_t>();
   }

@@ -110,6 +110,9 @@ class MemoryFileSystem : public FileSystem {
   // --- FileSystem. ---
   DosResult<FileHandle> OpenListing(std::string_view path) override;
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
+  // "/" between names, taken from the root as a DOS path of the tree is (ignoring case), with
+  // the refusal of a folder that is the current directory or inside it; no hard links here.
+  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override;
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;

@@ -1,6 +1,7 @@
 #pragma once
-// The in-memory twins of the lines file and the archive reader: files and archives as plain
-// data, faults as plain data.
+// The in-memory twins of the lines file's paths and the archive reader: places and archives
+// as plain data, faults as plain data. The lines file itself is a file of the twin's file
+// system (MemoryFileSystem::OpenLines).
 
 #include <map>
 #include <string>
@@ -15,36 +16,12 @@ class MemoryLinesFile : public LinesFile {
  public:
   // What Locate gives for a path; a path not here is nowhere.
   std::map<std::string, PlainPlace, std::less<>> places;
-  // The bytes appended, by the path opened ("-" for standard output).
-  std::map<std::string, std::string, std::less<>> written;
-  std::string open_refusal;   // Open gives it when not empty
-  std::string write_refusal;  // Append gives it when not empty
-  bool open = false;
 
   std::string Anchor(std::string_view path) override { return std::string(path); }
   PlainPlace Locate(std::string_view path) override {
     const auto found = places.find(path);
     return found == places.end() ? PlainPlace{} : found->second;
   }
-  std::string Open(std::string_view path) override {
-    if (!open_refusal.empty()) return open_refusal;
-    path_ = path;
-    written[path_];
-    open = true;
-    return {};
-  }
-  std::string Append(std::string_view bytes) override {
-    if (!write_refusal.empty()) return write_refusal;
-    written[path_] += bytes;
-    return {};
-  }
-  std::string Close() override {
-    open = false;
-    return {};
-  }
-
- private:
-  std::string path_;
 };
 
 class MemoryArchiveReader : public ArchiveReader {

@@ -10,9 +10,11 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/lines_file.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
+#include "platform/windows/lines_file_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -104,6 +106,49 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
+// The final path of a file or folder (links followed, in the system's one spelling), or
+// empty when it cannot be opened.
+std::wstring FinalPathOf(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  CloseHandle(handle);
+  final_path.resize(length < final_path.size() ? length : 0);
+  return final_path;
+}
+
+// The folder part of a full path: up to its last separator.
+std::wstring FolderPart(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Where the folder of the final path `folder` lies from the current directory's view: 0
+// elsewhere, 1 the current directory, 2 inside it. Names compare ignoring case, as Windows
+// finds them.
+int NestingOf(const std::wstring& folder) {
+  const std::wstring here = FinalPathOf(L".");
+  if (here.empty() || folder.empty()) return 0;
+  const auto equal = [](std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  };
+  if (equal(folder, here)) return 1;
+  const bool inside = folder.size() > here.size() && folder[here.size()] == L'\\' &&
+                      equal(std::wstring_view(folder).substr(0, here.size()), here);
+  return inside ? 2 : 0;
+}
+
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
@@ -139,6 +184,48 @@ class WindowsFileSystem final : public FileSystem {
     }
     return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
                     ErrnoContext::OpenForWrite);
+  }
+
+  // The lines file: a path of this system, shared for reading only while open, as the report.
+  // Refused in the current directory or inside it (judged by the final path of the folder it
+  // lies in, or would be made in), and with more than one hard link.
+  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override {
+    if (path == "-") {
+      HANDLE copy = nullptr;
+      if (!DuplicateHandle(GetCurrentProcess(), KeptStandardOutput(), GetCurrentProcess(), &copy, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS)) {
+        return {-1, Refusal(GetLastError(), ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+      }
+      return {Keep(copy, {}), DosError::None};
+    }
+    const std::wstring full = FullPath(Widen(path));
+    const std::wstring file = FinalPathOf(full);
+    if (const int nesting =
+            NestingOf(file.empty() ? FinalPathOf(FolderPart(full)) : FolderPart(file));
+        nesting != 0) {
+      return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting == 2)};
+    }
+    DosResult<FileHandle> opened = [&] {
+      switch (how) {
+        case ReportOpen::Create:
+          return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                          ErrnoContext::Create);
+        case ReportOpen::WriteOnly:
+          return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                          ErrnoContext::OpenForWrite);
+        case ReportOpen::Existing:
+          break;
+      }
+      return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                      ErrnoContext::OpenForWrite);
+    }();
+    if (!opened.ok()) return opened;
+    const DosResult<FileIdentity> identity = Identify(opened.value);
+    if (identity.ok() && !identity.value.character_device && identity.value.links > 1) {
+      Release(opened.value);
+      return {-1, DosError::AccessDenied, LinesFileWithHardLinks(path, identity.value.links)};
+    }
+    return opened;
   }
 
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {

@@ -1,6 +1,5 @@
 #include "platform/windows/lines_file_windows.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,11 +34,6 @@ std::string FolderOf(std::string_view path) {
                                                       : std::string(path.substr(0, slash));
 }
 
-std::string Reason(const std::string& path, std::string_view what) {
-  return path + ": " + std::string(what) + " (Windows error " + std::to_string(GetLastError()) +
-         ")";
-}
-
 }  // namespace
 
 void GiveStandardOutputToLines() {
@@ -48,15 +42,15 @@ void GiveStandardOutputToLines() {
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 }
 
+void* KeptStandardOutput() {
+  return kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
 namespace {
 
-// The lines file of one run: opened once, appended to, closed.
+// Where the paths of the lines file lead.
 class WindowsLinesFile final : public LinesFile {
  public:
-  ~WindowsLinesFile() override {
-    if (owned_) CloseHandle(handle_);
-  }
-
   std::string Anchor(std::string_view path) override {
     if (path == "-") return std::string(path);
     const std::wstring wide = windows::Widen(path);
@@ -77,47 +71,6 @@ class WindowsLinesFile final : public LinesFile {
   PlainPlace Locate(std::string_view path) override {
     return {IdentityOf(path), IdentityOf(FolderOf(path))};
   }
-
-  std::string Open(std::string_view path) override {
-    path_ = path;
-    if (path == "-") {
-      handle_ =
-          kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
-      owned_ = false;
-      return {};
-    }
-    HANDLE handle = CreateFileW(windows::Widen(path).c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return Reason(path_, "cannot open the lines file");
-    handle_ = handle;
-    owned_ = true;
-    return {};
-  }
-
-  std::string Append(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) {
-        return Reason(path_ == "-" ? "standard output" : path_, "cannot write");
-      }
-      bytes.remove_prefix(written);
-    }
-    return {};
-  }
-
-  std::string Close() override {
-    if (!owned_) return {};
-    owned_ = false;
-    if (!CloseHandle(handle_)) return Reason(path_, "cannot close");
-    return {};
-  }
-
- private:
-  void* handle_ = nullptr;
-  bool owned_ = false;  // false for standard output
-  std::string path_;
 };
 
 }  // namespace
