@@ -119,3 +119,45 @@ case_lines_none_for_own_files_or_twice() {
   expect_done "$UP/NEW.TXT"
   cmp -s "$WORK/lines.first" "$REPORTS/lines.txt" || fail "second night: $(cat -v "$REPORTS/lines.txt")"
 }
+
+# The nightly check of examples/systemd as its README sets it up, run as written: its ownership
+# steps (the board's user bbs played by the stranger user, /srv/bbs by a folder under /tmp),
+# the unit's command as that user, then the morning's append as that user, after which the
+# next night offers no line.
+case_lines_systemd_steps_let_the_board_user_append() {
+  need_two_users
+  make_work
+  local example=$here/../../examples/systemd srv as_bbs
+  # As short as /srv/bbs nearly, for the command line's 126 characters; removed at the end.
+  srv=$(mktemp -d /tmp/vs.XXXX)
+  BIG=$srv
+  chmod 755 "$srv"
+  as_bbs=(setpriv --reuid="$NOBODY" --regid="$NOBODY" --clear-groups)
+  mkdir -p "$srv/lists" "$srv/uploads"
+  printf 'OLD.ZIP            1  01-01-90  Listed\r\n' >"$srv/lists/FILES.BBS"
+  printf 'x' >"$srv/uploads/OLD.ZIP"
+  printf 'new' >"$srv/uploads/NEW.DAT"
+  grep -E '^    sudo (install|chown) ' "$example/README.md" |
+    sed -e 's/^    sudo //' -e "s|/srv/bbs|$srv|g" -e "s/bbs:bbs/$NOBODY:$NOBODY/g" \
+      -e "s/-o bbs -g bbs/-o $NOBODY -g $NOBODY/g" >"$WORK/steps.sh"
+  bash -e "$WORK/steps.sh" || fail "the README's steps: $(cat "$WORK/steps.sh")"
+  local command append
+  command=$(sed -n 's|^ExecStart=/usr/bin/velto ||p' "$example/velto-nightly.service" |
+    sed "s|/srv/bbs|$srv|g")
+  append=$(sed -n "s|^    sudo -u bbs sh -c '\\(.*\\)'\$|\\1|p" "$example/README.md" |
+    sed "s|/srv/bbs|$srv|g")
+  [[ -n $command && -n $append ]] || fail "no command or append in the example"
+  for night in 1 2; do
+    RC=0
+    # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
+    "${as_bbs[@]}" "$WORK/velto" $command </dev/null >"$WORK/out" 2>"$WORK/err" || RC=$?
+    [[ $RC -eq 0 ]] || fail "night $night: exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+    if ((night == 1)); then
+      grep -q '^NEW.DAT ' "$srv/reports/new-lines.txt" || fail "no line for NEW.DAT"
+      "${as_bbs[@]}" sh -c "$append" 2>"$WORK/err" ||
+        fail "the board's user cannot append the lines: $(cat "$WORK/err")"
+    fi
+  done
+  [[ ! -s $srv/reports/new-lines.txt ]] || fail "the next night offers lines again"
+  grep -q '^NEW.DAT ' "$srv/lists/FILES.BBS" || fail "the listing holds no line for NEW.DAT"
+}
