@@ -48,12 +48,17 @@ inline std::string LinesFileRefusal(std::string_view path, std::string_view why)
   return std::string(path) + ": refused as the lines file: " + std::string(why);
 }
 
-// The refusal of a lines file that lies, or would be made, in the checked directory (the
-// current one during the run) or in a folder inside it.
-inline std::string LinesFileInCheckedDirectory(std::string_view path, bool inside) {
-  return LinesFileRefusal(path, inside ? "it lies inside the checked directory"
-                                       : "it lies in the checked directory, whose next walk "
-                                         "would meet it");
+// Where the folder a lines file lies in, or would be made in, is from the current directory's
+// view (the checked directory during a run).
+enum class LinesNesting : std::uint8_t { Elsewhere, Current, Inside };
+
+// The refusal of a lines file that lies, or would be made, in the checked directory or in a
+// folder inside it.
+inline std::string LinesFileInCheckedDirectory(std::string_view path, LinesNesting nesting) {
+  return LinesFileRefusal(path, nesting == LinesNesting::Inside
+                                    ? "it lies inside the checked directory"
+                                    : "it lies in the checked directory, whose next walk would "
+                                      "meet it");
 }
 
 // The refusal of a regular lines file with more than one name: another name may be an upload.

@@ -46,7 +46,8 @@ DosResult<FileHandle> MemoryFileSystem::OpenLines(std::string_view path, ReportO
     for (const Node* folder = found.parent; folder != nullptr; folder = folder->parent) {
       if (folder == current_) {
         return {-1, DosError::AccessDenied,
-                LinesFileInCheckedDirectory(path, folder != found.parent)};
+                LinesFileInCheckedDirectory(
+                    path, folder != found.parent ? LinesNesting::Inside : LinesNesting::Current)};
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/lines_file.h"
 #include "platform/posix/errno_posix.h"
+#include "platform/posix/lines_file_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
 
@@ -69,37 +70,6 @@ bool IsBelowWorkingDirectory(const std::vector<std::string_view>& names,
     return false;
   }
   return true;
-}
-
-// Where a directory lies from the current directory's view.
-enum class Nesting : std::uint8_t { Elsewhere, Current, Inside };
-
-bool SameNode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the directory is the current directory or inside it: its parents looked at, by
-// their descriptors, up to the root.
-Nesting NestingOf(int directory_fd) {
-  struct stat here;
-  struct stat status;
-  if (stat(".", &here) != 0) return Nesting::Elsewhere;
-  int fd = openat(directory_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  Nesting nesting = Nesting::Elsewhere;
-  for (int depth = 0; fd >= 0 && fstat(fd, &status) == 0; ++depth) {
-    if (SameNode(status, here)) {
-      nesting = depth == 0 ? Nesting::Current : Nesting::Inside;
-      break;
-    }
-    const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat parent;
-    const bool root = up < 0 || fstat(up, &parent) != 0 || SameNode(parent, status);
-    close(fd);
-    fd = up;
-    if (root) break;
-  }
-  if (fd >= 0) close(fd);
-  return nesting;
 }
 
 // A fifo opened for reading as well as writing never waits for a reader, and a block written
@@ -356,9 +326,9 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
 void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
   if (opened_as_ == OpenedAs::Lines) {
     // Judged on the folder reached, links followed, before anything is made there.
-    const Nesting nesting = NestingOf(directory_);
-    if (nesting != Nesting::Elsewhere) {
-      Fail(DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting == Nesting::Inside));
+    const LinesNesting nesting = NestingOfFolder(directory_);
+    if (nesting != LinesNesting::Elsewhere) {
+      Fail(DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting));
       return;
     }
   }

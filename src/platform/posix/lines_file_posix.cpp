@@ -33,7 +33,33 @@ std::string FolderOf(std::string_view path) {
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
+bool SameNode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
+
+LinesNesting NestingOfFolder(int directory_fd) {
+  struct stat here;
+  struct stat status;
+  if (stat(".", &here) != 0) return LinesNesting::Elsewhere;
+  int fd = openat(directory_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  LinesNesting nesting = LinesNesting::Elsewhere;
+  for (int depth = 0; fd >= 0 && fstat(fd, &status) == 0; ++depth) {
+    if (SameNode(status, here)) {
+      nesting = depth == 0 ? LinesNesting::Current : LinesNesting::Inside;
+      break;
+    }
+    const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat parent;
+    const bool root = up < 0 || fstat(up, &parent) != 0 || SameNode(parent, status);
+    close(fd);
+    fd = up;
+    if (root) break;
+  }
+  if (fd >= 0) close(fd);
+  return nesting;
+}
 
 void GiveStandardOutputToLines() {
   if (kept_standard_output >= 0) return;

@@ -16,6 +16,11 @@ void GiveStandardOutputToLines();
 // else descriptor 1.
 int KeptStandardOutput();
 
+// Where the directory open as `directory_fd` lies: the current directory (the checked one
+// during a run), inside it, or elsewhere; its parents looked at, by their descriptors, up to
+// the root.
+LinesNesting NestingOfFolder(int directory_fd);
+
 // The lines file's paths on this system.
 std::unique_ptr<LinesFile> MakePosixLinesFile();
 

@@ -106,49 +106,6 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
-// The final path of a file or folder (links followed, in the system's one spelling), or
-// empty when it cannot be opened.
-std::wstring FinalPathOf(const std::wstring& path) {
-  HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  std::wstring final_path(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(handle, final_path.data(),
-                                           static_cast<DWORD>(final_path.size()), 0);
-  if (length >= final_path.size()) {
-    final_path.resize(length + 1);
-    length = GetFinalPathNameByHandleW(handle, final_path.data(),
-                                       static_cast<DWORD>(final_path.size()), 0);
-  }
-  CloseHandle(handle);
-  final_path.resize(length < final_path.size() ? length : 0);
-  return final_path;
-}
-
-// The folder part of a full path: up to its last separator.
-std::wstring FolderPart(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-// Where the folder of the final path `folder` lies from the current directory's view: 0
-// elsewhere, 1 the current directory, 2 inside it. Names compare ignoring case, as Windows
-// finds them.
-int NestingOf(const std::wstring& folder) {
-  const std::wstring here = FinalPathOf(L".");
-  if (here.empty() || folder.empty()) return 0;
-  const auto equal = [](std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-  };
-  if (equal(folder, here)) return 1;
-  const bool inside = folder.size() > here.size() && folder[here.size()] == L'\\' &&
-                      equal(std::wstring_view(folder).substr(0, here.size()), here);
-  return inside ? 2 : 0;
-}
-
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
@@ -172,18 +129,7 @@ class WindowsFileSystem final : public FileSystem {
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
     const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
     if (!device.empty()) return OpenDevice(device);
-    switch (how) {
-      case ReportOpen::Create:
-        return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                        ErrnoContext::Create);
-      case ReportOpen::WriteOnly:
-        return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                        ErrnoContext::OpenForWrite);
-      case ReportOpen::Existing:
-        break;
-    }
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                    ErrnoContext::OpenForWrite);
+    return OpenForAppend(path, how);
   }
 
   // The lines file: a path of this system, shared for reading only while open, as the report.
@@ -198,27 +144,11 @@ class WindowsFileSystem final : public FileSystem {
       }
       return {Keep(copy, {}), DosError::None};
     }
-    const std::wstring full = FullPath(Widen(path));
-    const std::wstring file = FinalPathOf(full);
-    if (const int nesting =
-            NestingOf(file.empty() ? FinalPathOf(FolderPart(full)) : FolderPart(file));
-        nesting != 0) {
-      return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting == 2)};
+    if (const LinesNesting nesting = NestingOfLines(FullPath(Widen(path)));
+        nesting != LinesNesting::Elsewhere) {
+      return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
     }
-    DosResult<FileHandle> opened = [&] {
-      switch (how) {
-        case ReportOpen::Create:
-          return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                          ErrnoContext::Create);
-        case ReportOpen::WriteOnly:
-          return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                          ErrnoContext::OpenForWrite);
-        case ReportOpen::Existing:
-          break;
-      }
-      return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                      ErrnoContext::OpenForWrite);
-    }();
+    const DosResult<FileHandle> opened = OpenForAppend(path, how);
     if (!opened.ok()) return opened;
     const DosResult<FileIdentity> identity = Identify(opened.value);
     if (identity.ok() && !identity.value.character_device && identity.value.links > 1) {
@@ -420,6 +350,22 @@ class WindowsFileSystem final : public FileSystem {
     }
     if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
     return {};
+  }
+
+  // The report's or the lines file's open as `how` says: others may read it, not write it.
+  DosResult<FileHandle> OpenForAppend(std::string_view path, ReportOpen how) {
+    switch (how) {
+      case ReportOpen::Create:
+        return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                        ErrnoContext::Create);
+      case ReportOpen::WriteOnly:
+        return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                        ErrnoContext::OpenForWrite);
+      case ReportOpen::Existing:
+        break;
+    }
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                    ErrnoContext::OpenForWrite);
   }
 
   // Opens `path` with the given access, sharing and disposition.

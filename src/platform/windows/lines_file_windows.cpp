@@ -34,7 +34,54 @@ std::string FolderOf(std::string_view path) {
                                                       : std::string(path.substr(0, slash));
 }
 
+// The final path of a file or folder (links followed, in the system's one spelling), or
+// empty when it cannot be opened.
+std::wstring FinalPathOf(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  CloseHandle(handle);
+  final_path.resize(length < final_path.size() ? length : 0);
+  return final_path;
+}
+
+// The folder part of a full path: up to its last separator.
+std::wstring FolderPart(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Where the folder of the final path `folder` lies from the current directory's view. Names
+// compare ignoring case, as Windows finds them.
+LinesNesting NestingOf(const std::wstring& folder) {
+  const std::wstring here = FinalPathOf(L".");
+  if (here.empty() || folder.empty()) return LinesNesting::Elsewhere;
+  const auto equal = [](std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  };
+  if (equal(folder, here)) return LinesNesting::Current;
+  const bool inside = folder.size() > here.size() && folder[here.size()] == L'\\' &&
+                      equal(std::wstring_view(folder).substr(0, here.size()), here);
+  return inside ? LinesNesting::Inside : LinesNesting::Elsewhere;
+}
+
 }  // namespace
+
+LinesNesting NestingOfLines(const std::wstring& full_path) {
+  const std::wstring file = FinalPathOf(full_path);
+  return NestingOf(file.empty() ? FinalPathOf(FolderPart(full_path)) : FolderPart(file));
+}
 
 void GiveStandardOutputToLines() {
   if (kept_standard_output != nullptr) return;

@@ -3,6 +3,7 @@
 // (FileSystem::OpenLines), this tells where its paths lead.
 
 #include <memory>
+#include <string>
 
 #include "platform/lines_file.h"
 
@@ -13,6 +14,10 @@ namespace velto {
 void GiveStandardOutputToLines();
 // The handle "-" writes the lines to: standard output as GiveStandardOutputToLines kept it.
 void* KeptStandardOutput();
+
+// For a full path: the final path of the file's folder, or of the folder it would be made in
+// when it does not exist (links followed), against the current directory's.
+LinesNesting NestingOfLines(const std::wstring& full_path);
 
 // The lines file's paths on this system.
 std::unique_ptr<LinesFile> MakeWindowsLinesFile();
