@@ -52,7 +52,13 @@ ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, st
     : platform_(platform),
       check_(check),
       path_(platform.lines_file.Anchor(path)),
-      file_(platform.file_system, kLinesRole) {}
+      file_(platform.file_system, kLinesRole) {
+  file_.IdentifyPathBy([this](std::string_view path) -> DosResult<FileIdentity> {
+    const std::optional<FileIdentity> found = platform_.lines_file.Locate(path).file;
+    if (!found) return {{}, DosError::FileNotFound};
+    return {*found, DosError::None};
+  });
+}
 
 void ListingLinesStep::Open(const std::string& listing_typed, const std::string& report_typed,
                             ReportFile& report) {

@@ -57,10 +57,9 @@ TEST_F(ListingLinesStepTest, EveryReportedFileGetsItsLinesWithTheListingsLineEnd
   memory_->archives.archives["BAR.ZIP"] = {true, true, "\x1b[1mBar\x1b[0m game\r\nline two\r\n",
                                            ""};
   ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  // The listing and the report, files of the checked directory too, get none.
   EXPECT_EQ(Lines(), "BAR.ZIP              5  03-05-90  Bar game\r\n" + std::string(32, ' ') +
-                         "| line two\r\n"
-                         "FILES.BBS           39  01-01-80\r\n"
-                         "new.txt              0  01-01-80\r\n");
+                         "| line two\r\n");
   EXPECT_EQ(memory_->archives.prepared, 1);
   EXPECT_EQ(memory_->console.StandardError(), "");
   EXPECT_TRUE(fs().OpenHandles().empty());
@@ -146,8 +145,11 @@ TEST_F(ListingLinesStepTest, ALinesFileThatCannotBeWrittenStopsTheRunWith75) {
 
 // A full disk: 61, and the lines file keeps its whole lines, cut back to what it held.
 TEST_F(ListingLinesStepTest, AFullDiskLeavesTheLinesFileAsItWas) {
+  ASSERT_EQ(Run({}), 0);
+  const std::size_t block = Report().size();  // the same with --lines
+  Reset();
   fs().AddFile("SRV\\NEW-LINES.TXT", "OLD.ZIP              1  01-01-90\r\n");
-  fs().SetDiskCapacity(Report().size() + 600);
+  fs().SetDiskCapacity(block + 10);
   EXPECT_EQ(Run(LinesTo("/srv/new-lines.txt")), 61);
   EXPECT_EQ(Lines(), "OLD.ZIP              1  01-01-90\r\n");
   EXPECT_NE(memory_->console.StandardError().find(
@@ -172,9 +174,6 @@ TEST_F(ListingLinesStepTest, NoLineForTheRunsOwnFilesNorASecondForAName) {
                                          std::string(32, ' ') + "| its second line\n");
   fs().AddFile("UPLOADS\\NEW.TXT", "");
   fs().AddFile("UPLOADS\\NEW.ZIP", "x");
-  memory_->lines_file.places = {
-      {"FILES.BBS", {fs().IdentifyPath("C:\\UPLOADS\\FILES.BBS").value, std::nullopt}},
-      {"NEW.TXT", {fs().IdentifyPath("C:\\UPLOADS\\NEW.TXT").value, std::nullopt}}};
   ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
   EXPECT_EQ(Lines(), "BAR.ZIP              5  03-05-90  Kept\n" + std::string(32, ' ') +
                          "| its second line\n"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_path.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/write_position.h"
 
@@ -48,7 +49,10 @@ std::string AppendFile::ReplacedReport(FileHandle handle) {
     return typed_path_ + ": removed while the run wrote it; " + std::string(role_.contents) +
            " went to a file with no name left";
   }
-  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  // A descriptor's name ("-", /dev/fd/N) leads to the descriptor itself.
+  if (role_.path == AppendRole::Path::System && DescriptorOfLines(full_path_)) return {};
+  const DosResult<FileIdentity> named =
+      identify_path_ ? identify_path_(full_path_) : file_system_.IdentifyPath(full_path_);
   if (named.ok() && named.value.SameFile(open.value)) return {};
   const std::string& where = open.value.where;
   return typed_path_ + ": replaced while the run wrote it; " + std::string(role_.contents) +

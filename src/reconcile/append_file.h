@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dosservice/run_error.h"
 #include "platform/file_system.h"
@@ -67,6 +68,10 @@ class AppendFile {
   // longer leads to the file written (replaced, renamed or removed meanwhile) gives 75.
   void Close();
   bool IsOpen() const { return file_.is_open(); }
+  // Which file a path leads to now, for the check at the close; unset: the file system's
+  // IdentifyPath (a DOS path). The lines file's path is one of this system.
+  using PathIdentity = std::function<DosResult<FileIdentity>(std::string_view path)>;
+  void IdentifyPathBy(PathIdentity identify) { identify_path_ = std::move(identify); }
   // A character device, fifo or pipe: each line written as soon as it is complete.
   bool IsDevice() const { return target_ == Target::Device; }
   // The open file, as FileSystem::Identify tells it.
@@ -134,6 +139,7 @@ class AppendFile {
 
   FileSystem& file_system_;
   const AppendRole role_;
+  PathIdentity identify_path_;
   std::string line_end_ = "\r\n";
   bool line_end_first_ = false;  // the file ends in a torn line: a line end before the first
   OpenFile file_;                // file 3, open from the open to the close

@@ -161,3 +161,20 @@ case_lines_systemd_steps_let_the_board_user_append() {
   [[ ! -s $srv/reports/new-lines.txt ]] || fail "the next night offers lines again"
   grep -q '^NEW.DAT ' "$srv/lists/FILES.BBS" || fail "the listing holds no line for NEW.DAT"
 }
+
+# "--lines -" into a regular file, twice (">>"), and a lines file whose name DOS would refuse
+# (two dots): each run ends normally, and the second adds no line a first one wrote.
+case_lines_to_redirected_file_and_any_name() {
+  make_lines_board
+  local night lines=$REPORTS/new.lines.2027.txt
+  for night in 1 2; do
+    RC=0
+    setsid -w "$WORK/velto" --lines - files.bbs "$UP" "$REPORT" </dev/null \
+      >>"$WORK/out.lines" 2>"$WORK/err" || RC=$?
+    expect_done "$REPORT"
+    run_velto --lines "$lines" files.bbs "$UP" "$REPORT"
+    expect_done "$REPORT"
+  done
+  [[ $(grep -c '^UPLOAD.DAT ' "$WORK/out.lines") -eq 1 ]] || fail "lines: $(cat -v "$WORK/out.lines")"
+  [[ $(grep -c '^UPLOAD.DAT ' "$lines") -eq 1 ]] || fail "lines: $(cat -v "$lines")"
+}

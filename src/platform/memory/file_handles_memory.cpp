@@ -36,11 +36,14 @@ DosResult<FileHandle> MemoryFileSystem::OpenReport(std::string_view path, Report
                       how == ReportOpen::WriteOnly ? OpenAccess::Write : OpenAccess::ReadWrite);
 }
 
-DosResult<FileHandle> MemoryFileSystem::OpenLines(std::string_view path, ReportOpen how) {
-  // A path of this system, "/" between names, from the tree's root; "-" is the device
-  // \DEV\STDOUT a test adds.
+std::string MemoryFileSystem::TreePathOfLines(std::string_view path) {
   std::string tree_path = path == "-" ? std::string("\\DEV\\STDOUT") : std::string(path);
   std::replace(tree_path.begin(), tree_path.end(), '/', '\\');
+  return tree_path;
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenLines(std::string_view path, ReportOpen how) {
+  const std::string tree_path = TreePathOfLines(path);
   const Resolved found = Resolve(tree_path);
   if (found.parent != nullptr) {
     for (const Node* folder = found.parent; folder != nullptr; folder = folder->parent) {

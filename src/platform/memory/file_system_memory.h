@@ -113,6 +113,9 @@ class MemoryFileSystem : public FileSystem {
   // "/" between names, taken from the root as a DOS path of the tree is (ignoring case), with
   // the refusal of a folder that is the current directory or inside it; no hard links here.
   DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override;
+  // The tree's path of a lines file's path: "/" as "\\", "-" as the device \\DEV\\STDOUT a
+  // test adds.
+  static std::string TreePathOfLines(std::string_view path);
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;

@@ -9,19 +9,29 @@
 
 #include "platform/archive_reader.h"
 #include "platform/lines_file.h"
+#include "platform/memory/file_system_memory.h"
 
 namespace velto {
 
 class MemoryLinesFile : public LinesFile {
  public:
-  // What Locate gives for a path; a path not here is nowhere.
+  explicit MemoryLinesFile(MemoryFileSystem& file_system) : file_system_(file_system) {}
+
+  // What Locate gives for a path; a path not here is looked up in the file system, as
+  // MemoryFileSystem::OpenLines takes it (the file only).
   std::map<std::string, PlainPlace, std::less<>> places;
 
   std::string Anchor(std::string_view path) override { return std::string(path); }
   PlainPlace Locate(std::string_view path) override {
     const auto found = places.find(path);
-    return found == places.end() ? PlainPlace{} : found->second;
+    if (found != places.end()) return found->second;
+    const DosResult<FileIdentity> file =
+        file_system_.IdentifyPath(MemoryFileSystem::TreePathOfLines(path));
+    return {file.ok() ? std::optional<FileIdentity>(file.value) : std::nullopt, std::nullopt};
   }
+
+ private:
+  MemoryFileSystem& file_system_;
 };
 
 class MemoryArchiveReader : public ArchiveReader {
