@@ -88,6 +88,11 @@ void ListingLinesStep::Write() {
   if (const std::string failed = platform_.lines_file.Close(); !failed.empty()) {
     RaiseRunError(RunError::PathFileAccessError, failed);
   }
+  if (undescribed_ > kUndescribedNamed) {
+    const std::size_t rest = undescribed_ - kUndescribedNamed;
+    Complain(std::to_string(rest) + (rest == 1 ? " more file has" : " more files have") +
+             " no description, not named");
+  }
 }
 
 std::vector<std::string> ListingLinesStep::Description(const std::string& name) {
@@ -102,12 +107,19 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
   if (!archives_ready_) return {};
   const ArchiveDescription found = platform_.archives.Describe(name);
   if (!found.trouble.empty()) {
-    Complain(name + ": no description: " + found.trouble);
+    Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {
-    Complain(name + ": no description: not an archive that can be read");
+    Undescribed(name, "not an archive that can be read");
   }
   if (!found.found) return {};
   return DescriptionLines(found.bytes);
+}
+
+void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
+  // A night of many uploads that are no archives would mail a line for each.
+  if (++undescribed_ <= kUndescribedNamed) {
+    Complain(name + ": no description: " + std::string(why));
+  }
 }
 
 void ListingLinesStep::Refuse(std::string why) {
