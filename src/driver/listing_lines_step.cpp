@@ -105,7 +105,10 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     if (!archives_ready_) Complain("no descriptions from archives: " + failed);
   }
   if (!archives_ready_) return {};
-  const ArchiveDescription found = platform_.archives.Describe(name);
+  // A break or a signal while a slow archive is read ends the run there: the wait check
+  // throws the stop, and the file gets no line.
+  const ArchiveDescription found =
+      platform_.archives.Describe(name, [this] { platform_.file_system.WhileWaiting(); });
   if (!found.trouble.empty()) {
     Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {

@@ -55,7 +55,7 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes,
 void MemoryFileSystem::AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
                                const FileStamp& stamp) {
   AddFile(path, {}, stamp);
-  Node* node = Resolve(path).node;
+  Node* node = MakePath(path);
   node->link_owner = owner;
   node->link_target = std::string(target);
   if (!stamp.size) node->stamp.size = target.size();
@@ -198,7 +198,8 @@ MemoryFileSystem::Resolved MemoryFileSystem::FollowLink(Resolved link) const {
 
 MemoryFileSystem::Resolved MemoryFileSystem::ResolveTarget(const Node& link) const {
   // From the root; a link to a link leads nowhere, as far as the twin's links go.
-  const DosResult<DosPathParts> parsed = ParseDosPath("C:\\" + link.link_target);
+  const std::string path = "C:\\" + link.link_target;  // the parts point into it
+  const DosResult<DosPathParts> parsed = ParseDosPath(path);
   Resolved target;
   if (parsed.ok()) target = ResolveToLink(parsed.value);
   if (target.node == nullptr || target.node->link_owner) {
