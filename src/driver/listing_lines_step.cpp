@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/listing_lines.h"
@@ -89,9 +90,7 @@ void ListingLinesStep::Write() {
     RaiseRunError(RunError::PathFileAccessError, failed);
   }
   if (undescribed_ > kUndescribedNamed) {
-    const std::size_t rest = undescribed_ - kUndescribedNamed;
-    Complain(std::to_string(rest) + (rest == 1 ? " more file has" : " more files have") +
-             " no description, not named");
+    platform_.console.WriteStandardError(UndescribedRestNote(undescribed_ - kUndescribedNamed));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "driver/missing_step.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
+#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
@@ -237,12 +238,8 @@ void Run::Walk() {
   if (!found.ok()) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
-    // An upload volume that is not mounted leaves its mount point empty: every listed file
-    // would be gone.
     if (names_.NamingItems() > 0) {
-      platform_.console.WriteStandardError(
-          "velto: " + NameAsSpelled(paths_.scan) + ": no file found though the listing names " +
-          std::to_string(names_.NamingItems()) + ": is the volume mounted?\n");
+      platform_.console.WriteStandardError(EmptyDirectoryNote(paths_.scan, names_.NamingItems()));
     }
     return;
   }
@@ -280,9 +277,8 @@ void Run::ProcessEntry() {
   report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
   if (link_owner) {
     // Its line would offer what the stranger chose to callers: the sysop looks at it first.
-    platform_.console.WriteStandardError("velto: " + NameAsSpelled(search_.GetEntryDiskName()) +
-                                         ": a link owned by user " + std::to_string(*link_owner) +
-                                         ", not followed\n");
+    platform_.console.WriteStandardError(
+        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
   } else if (lines_) {
     lines_->Note(search_.GetEntryDiskName(), size, date);
   }
