@@ -56,9 +56,10 @@ links_run_as() {
   grep -q '^ROOT.ZIP  *10  12-30-26' "$REPORTS/lines.txt" || fail "lines file: $(cat "$REPORTS/lines.txt")"
   grep -q '^OWN.ZIP  *17  12-30-26' "$REPORTS/lines.txt" || fail "lines file: $(cat "$REPORTS/lines.txt")"
   # One line names the stranger's link (the others say why the files have no description).
-  [[ $(grep -c 'link owned' "$WORK/err") -eq 1 ]] &&
-    grep -qx "velto: SHADOW.TXT: a link owned by user $NOBODY, not followed" "$WORK/err" ||
+  if [[ $(grep -c 'link owned' "$WORK/err") -ne 1 ]] ||
+    ! grep -qx "velto: SHADOW.TXT: a link owned by user $NOBODY, not followed" "$WORK/err"; then
     fail "standard error: $(cat -v "$WORK/err")"
+  fi
   expect_nothing_else_changed "$REPORTS*"
 }
 
