@@ -153,6 +153,9 @@ std::string CommandLineComplaint(std::string_view raw_tail) {
     case TailFault::TooLong:
       return "velto: command line longer than " + std::to_string(kMaxCommandTail) + " characters" +
              std::string(kSeeHelp);
+    case TailFault::OptionAfterArguments:
+      return "velto: the report's name holds \" -\": options go before the three arguments" +
+             std::string(kSeeHelp);
     case TailFault::TooFewBlanks:
       break;
   }

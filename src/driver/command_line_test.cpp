@@ -71,6 +71,13 @@ const ComplaintCase kComplaintCases[] = {
     {"127 characters", " a b " + std::string(122, 'c'), "command line longer than 126 characters"},
     {"long and one argument", " " + std::string(200, 'a'),
      "command line longer than 126 characters"},
+    // An option typed after the three arguments would name the report.
+    {"option after the arguments", " a b r.txt --missing",
+     "the report's name holds \" -\": options go before the three arguments"},
+    {"option after a report path", " a b c:\\rep\\r.txt -x",
+     "the report's name holds \" -\": options go before the three arguments"},
+    {"a blank and a dash in a folder of the report", " a b /rep -old/r.txt", ""},
+    {"a dash without a blank", " a b r-2.txt", ""},
 };
 
 TEST(CommandLineComplaint, SaysWhyTheSplitRefusesTheTail) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ struct FindData {
   // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
   // the caller's own answer, which it need not work out again.
   bool details_asked = false;
+  // A stranger's symbolic link (FollowsLinkOf), delivered as the link itself: its owner. The
+  // size, date and time are then the link's own, and nothing may open its name. Empty for
+  // every other entry.
+  std::optional<std::uint32_t> unfollowed_link_owner;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.
