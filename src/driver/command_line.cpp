@@ -125,9 +125,11 @@ TakenOptions TakeOptions(const std::vector<std::string_view>& arguments) {
   return taken;
 }
 
-CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments) {
+CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments,
+                                       HostSystem system) {
   if (arguments.size() != 1) return CommandLineRequest::Run;
   if (arguments[0] == "--help" || arguments[0] == "-h") return CommandLineRequest::Help;
+  if (system == HostSystem::Windows && arguments[0] == "/?") return CommandLineRequest::Help;
   if (arguments[0] == "--version") return CommandLineRequest::Version;
   return CommandLineRequest::Run;
 }

@@ -108,6 +108,18 @@ std::string DosDirectoryText(std::wstring_view full) {
   return Narrow(full);
 }
 
+// Whether `path` names a directory: what a denied open of it means.
+bool IsDirectory(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A path as a message names it: without a trailing separator, that no colon follows one.
+std::string ShownPath(std::string_view path) {
+  while (path.size() > 3 && IsDosSeparator(path.back())) path.remove_suffix(1);
+  return std::string(path);
+}
+
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
@@ -353,7 +365,11 @@ class WindowsFileSystem final : public FileSystem {
     HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
-      return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+      const DWORD code = GetLastError();
+      if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+        return {-1, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+      }
+      return {-1, Refusal(code, context, DeviceKind::Disk)};
     }
     return {Keep(native, {}), DosError::None};
   }
