@@ -92,6 +92,23 @@ grep -qF "velto: $unc\\NOSUCH.BBS: listing not found" "$work/stderr" ||
   fail "a network listing not there: $(cat "$work/stderr")"
 [[ ! -e $work/share/BAD.TXT ]] || fail "a refused run made a report"
 
+# --- Windows hands over arguments, not the line typed (cmd.exe's line here): blanks in a row
+# count as one, a blank at the end is dropped; an empty report argument is 52.
+typed_line() {
+  local status=0
+  (cd "$work/share/UP" && setsid -w "${wine_run[@]}" cmd /c "$windows_velto $1" \
+    </dev/null >"$work/stdout" 2>"$work/stderr") || status=$?
+  echo "$status" >"$work/status"
+}
+typed_line '..\FILES.BBS  . ..\TYPED1.TXT'
+expect_status 0 "two blanks in a row between three arguments"
+typed_line '..\FILES.BBS . ..\TYPED2.TXT '
+expect_status 0 "a blank at the end"
+typed_line '..\FILES.BBS  ..\TYPED3.TXT'
+expect_status 5 "two blanks in a row between two arguments"
+run "$unc\\FILES.BBS" "$unc\\UP" ''
+expect_status 52 "an empty report argument"
+
 # --- "velto /?" is the help, as for every Windows program.
 run '/?'
 expect_status 0 "velto /?"
