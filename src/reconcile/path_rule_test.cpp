@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 
 #include "dosservice/run_stop.h"
 
@@ -74,6 +75,20 @@ std::optional<int> ErrorOf(FileSystem& file_system, std::string_view path) {
   return std::nullopt;
 }
 
+// A name the rule refuses with 64, and why.
+struct BadName {
+  std::string path;
+  const char* why;
+};
+
+// Each name is refused with 64 by `file_system`.
+void ExpectAllRefused(FileSystem& file_system, std::span<const BadName> cases) {
+  for (const BadName& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ErrorOf(file_system, c.path), Number(RunError::BadFileName));
+  }
+}
+
 struct FullPathCase {
   std::string path;
   std::string full;
@@ -116,10 +131,6 @@ TEST(MakeFullPath, TakesTheCurrentDriveWhenNoneIsNamed) {
 }
 
 TEST(MakeFullPath, RefusesBadNamesWith64) {
-  struct BadName {
-    std::string path;
-    const char* why;
-  };
   const BadName cases[] = {
       {"a\x01b", "a control character"},
       {std::string("a\0b", 3), "NUL is a control character too"},
@@ -153,10 +164,7 @@ TEST(MakeFullPath, RefusesBadNamesWith64) {
       {std::string(119, 'A'), "the current directory counts: 11 + 119"},
   };
   DrivesOnly drives;
-  for (const BadName& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(ErrorOf(drives, c.path), Number(RunError::BadFileName));
-  }
+  ExpectAllRefused(drives, cases);
 }
 
 TEST(MakeFullPath, AllowsExactly129Characters) {
@@ -218,10 +226,6 @@ TEST(MakeFullPath, TakesARelativeNameBelowANetworkDirectorysRoot) {
 }
 
 TEST(MakeFullPath, RefusesBadNetworkNamesWith64) {
-  struct BadName {
-    std::string path;
-    const char* why;
-  };
   const BadName cases[] = {
       {"\\\\srv\\b.a.d\\x", "a share with two dots"},
       {"\\\\srv\\.bbs\\x", "a share that begins with a dot"},
@@ -236,10 +240,7 @@ TEST(MakeFullPath, RefusesBadNetworkNamesWith64) {
   };
   DrivesOnly drives;
   drives.network = true;
-  for (const BadName& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(ErrorOf(drives, c.path), Number(RunError::BadFileName));
-  }
+  ExpectAllRefused(drives, cases);
   EXPECT_EQ(MakeFullPath(drives, "\\\\srv\\bbs\\" + std::string(119, 'A')).size(), 129u);
 }
 
