@@ -112,6 +112,8 @@ std::optional<PathStart> InNetworkDirectory(FileSystem& file_system, std::string
   return PathStart{std::string(root), std::string(below) + '\\' + std::string(rest)};
 }
 
+// Steps 1 and 2: a network root typed, else the drive named or the current one, with its current
+// directory in front of a relative rest (a network directory's root where that is current).
 PathStart StartOf(FileSystem& file_system, std::string_view path) {
   const bool network = file_system.ServesNetworkPaths();
   if (network) {
