@@ -80,6 +80,15 @@ report_case NEW2.TXT "$long_unc\\FILES.BBS" "$long_unc\\UP" "$long_unc\\NEW2.TXT
   "$(upper "$long_unc\\FILES.BBS")" "$(upper "$long_unc\\UP")"
 # Relative names are taken in the checked directory on the server, as on a drive.
 report_case NEW3.TXT '..\FILES.BBS' "$unc\\UP" '..\NEW3.TXT' '..\FILES.BBS' "$(upper "$unc\\UP")"
+# Started in a directory on the server (cmd.exe's cd /d under wine): relative names are taken
+# there, and the run goes back to it at its end.
+start_status=0
+(cd "$work/here" && setsid -w "${wine_run[@]}" cmd /c \
+  "cd /d $unc && $windows_velto ..\\FILES.BBS UP ..\\START.TXT" </dev/null \
+  >"$work/stdout" 2>"$work/stderr") || start_status=$?
+if ((start_status != 0)) || ! grep -q '^NEW.ZIP ' "$work/share/START.TXT" 2>/dev/null; then
+  fail "started on the server: status $start_status; stderr: $(cat "$work/stderr")"
+fi
 # The same rules as a drive path: two dots in a name, a climb above the share, a listing not
 # there.
 run "$unc\\FILES.B.BS" "$unc\\UP" "$unc\\BAD.TXT"
