@@ -130,6 +130,12 @@ expect_status 5 "two arguments"
 expect_crlf_stderr "two arguments"
 run "$unc\\NOSUCH.BBS" "$unc\\UP" "$unc\\BAD.TXT"
 expect_crlf_stderr "a listing not there"
+# The usage text that cannot be written (a full disk): said before any run, the same.
+help_status=0
+(cd "$work/here" && setsid -w "${wine_run[@]}" "$windows_velto" --help </dev/null >/dev/full \
+  2>"$work/stderr") || help_status=$?
+((help_status == 1)) || fail "--help to a full disk: status $help_status, not 1"
+expect_crlf_stderr "--help to a full disk"
 
 # --- Messages in Windows' words.
 # A listing that is a directory, and a report that is one, typed with its backslash.
