@@ -74,6 +74,8 @@ constexpr UsageWords kWindowsWords{
     "129 when the console window is closed, 143 at log-off or shut-down; 255 after\n"
     "a fault of velto itself.\n"
     "\n"
+    "velto /? prints this text too.\n"
+    "\n"
     "Manual: velto.html, beside velto.exe; README.txt tells how to run velto\n"
     "nightly with the Task Scheduler.\n"};
 

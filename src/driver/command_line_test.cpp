@@ -28,6 +28,9 @@ TEST(ClassifyCommandLine, SlashQuestionMarkAloneIsTheHelpOnWindowsOnly) {
   using Args = std::vector<std::string_view>;
   EXPECT_EQ(ClassifyCommandLine(Args{"/?"}, HostSystem::Windows), CommandLineRequest::Help);
   EXPECT_EQ(ClassifyCommandLine(Args{"/?"}, HostSystem::Posix), CommandLineRequest::Run);
+  // Each usage text names only its own system's ways.
+  EXPECT_NE(UsageText(HostSystem::Windows).find("velto /?"), std::string_view::npos);
+  EXPECT_EQ(UsageText(HostSystem::Posix).find("/?"), std::string_view::npos);
 }
 
 TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
