@@ -147,6 +147,11 @@ run "$unc\\FILES.BBS" "$unc\\UP" "$unc\\REPORTS\\"
 expect_status 75 "a report that is a directory"
 grep -qxF "velto: $unc\\REPORTS: is a directory"$'\r' "$work/stderr" ||
   fail "a report that is a directory: $(cat -A "$work/stderr")"
+# A report in a directory not there, typed with a backslash at its end: named without it.
+run "$unc\\FILES.BBS" "$unc\\UP" "$unc\\NOSUCH\\"
+expect_status 76 "a report in a directory not there"
+grep -qxF "velto: $unc\\NOSUCH: report cannot be created: no such directory"$'\r' "$work/stderr" ||
+  fail "a report in a directory not there: $(cat -A "$work/stderr")"
 # A lines file that cannot be opened: Windows' words for why, not its number.
 run --lines "$unc\\NOSUCH\\LINES.TXT" "$unc\\FILES.BBS" "$unc\\UP" "$unc\\R.TXT"
 expect_status 75 "a lines file in a directory not there"
