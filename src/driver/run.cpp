@@ -19,6 +19,7 @@
 #include "driver/stop_line.h"
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -306,7 +307,7 @@ void Run::RestoreStart() {
     RaiseRunError(RunError::PathNotFound,
                   "the starting directory cannot be found again: the system could not name it");
   }
-  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory, "starting directory");
+  ChangeDirectory(StartingDirectoryPath(start_.drive, *start_.directory), "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;

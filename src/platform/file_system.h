@@ -152,6 +152,11 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // its own current directory (a drive that does not exist keeps the current drive), as Select
   // Disk (0Eh) and then Set Current Directory (3Bh) do.
   virtual DosStatus EnterDirectory(std::string_view path) = 0;
+
+  // Whether this system opens network paths (NetworkRootOf: "\\server\share\...") as the
+  // listing and the report, a network root standing where a drive stands; its Get Current
+  // Directory then gives a network directory with its root in front ("\\server\share\UP").
+  virtual bool ServesNetworkPaths() const { return false; }
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,
