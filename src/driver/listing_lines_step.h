@@ -61,6 +61,9 @@ class ListingLinesStep {
   // The refusal, for standard error, of a file that is the listing or the report.
   std::string Judge(const FileIdentity& file) const;
   [[noreturn]] void Refuse(std::string_view why);
+  // A file that gets no description, and why: named on standard error for the first
+  // kUndescribedNamed of the run, counted for the rest.
+  void Undescribed(const std::string& name, std::string_view why);
   void Complain(std::string_view line);
 
   Platform& platform_;
@@ -74,6 +77,9 @@ class ListingLinesStep {
   std::optional<FileIdentity> report_;
   std::optional<FileIdentity> lines_;
   std::vector<std::string> kept_;  // the lines Deliver writes, each without its last end
+  // The files without description named on standard error; the rest are only counted.
+  static constexpr std::size_t kUndescribedNamed = 10;
+  std::size_t undescribed_ = 0;
   bool archives_tried_ = false;
   bool archives_ready_ = false;
 };
