@@ -152,10 +152,11 @@ run "$unc\\FILES.BBS" "$unc\\UP" "$unc\\NOSUCH\\"
 expect_status 76 "a report in a directory not there"
 grep -qxF "velto: $unc\\NOSUCH: report cannot be created: no such directory"$'\r' "$work/stderr" ||
   fail "a report in a directory not there: $(cat -A "$work/stderr")"
-# A lines file that cannot be opened: Windows' words for why, not its number.
+# A lines file that cannot be opened: as a report would be (76 for a directory not there), in
+# words for why, not Windows' number.
 run --lines "$unc\\NOSUCH\\LINES.TXT" "$unc\\FILES.BBS" "$unc\\UP" "$unc\\R.TXT"
-expect_status 75 "a lines file in a directory not there"
-if ! grep -qF "velto: $unc\\NOSUCH\\LINES.TXT: cannot open the lines file: " "$work/stderr" ||
+expect_status 76 "a lines file in a directory not there"
+if ! grep -qxF "velto: $unc\\NOSUCH\\LINES.TXT: lines file: no such directory"$'\r' "$work/stderr" ||
   grep -q 'Windows error' "$work/stderr"; then
   fail "a lines file in a directory not there: $(cat "$work/stderr")"
 fi
