@@ -7,8 +7,9 @@ if(WIN32)
   # The wide-character API throughout; no DLL beside velto.exe, the C++ runtime included.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   add_link_options(-static -static-libgcc -static-libstdc++)
-  # CommandLineToArgvW, for the command line in UTF-8.
-  set(VELTO_PLATFORM_LIBRARIES shell32)
+  # CommandLineToArgvW, for the command line in UTF-8; ntdll's table of capitals, for names
+  # ignoring case as the system compares them.
+  set(VELTO_PLATFORM_LIBRARIES shell32 ntdll)
 endif()
 
 # A GoogleTest binary as tests: one ctest case per test on POSIX, one wine process for the

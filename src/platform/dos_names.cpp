@@ -16,9 +16,10 @@ char GivenChar(char c, Letters letters) {
   return letters == Letters::Capitals ? AsciiUpper(c) : c;
 }
 
-// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
-// no overlong form, no surrogate, nothing above U+10FFFF.
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
@@ -43,7 +44,19 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-}  // namespace
+std::size_t Utf8Characters(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++characters) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 0) return kNotUtf8;
+    at += length;
+  }
+  return characters;
+}
 
 std::string InCapitals(std::string_view text) {
   std::string capitals(text);

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/name_case.h"
 
 namespace velto {
 
@@ -33,6 +36,14 @@ constexpr std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
   const std::uint64_t small = from_a & ~beyond_z & ~bytes & (0x80 * kEach);
   return bytes - (small >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
 }
+
+// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
+// no overlong form, no surrogate, nothing above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text);
+
+// The characters (code points) of a text that is valid UTF-8; kNotUtf8 for any other text.
+inline constexpr std::size_t kNotUtf8 = static_cast<std::size_t>(-1);
+std::size_t Utf8Characters(std::string_view text);
 
 // Whether the two names are equal once both are in ASCII capitals.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
@@ -63,12 +74,28 @@ inline bool WalksBefore(std::string_view given_a, std::string_view name_a, std::
 }
 
 // Marks the look-alikes among a directory's entries: the entries whose names equal another
-// entry's ignoring ASCII case, which DOS could never hold side by side. The entries stand in
-// walk order, sorted by the name as given first, so that look-alikes, whose names as given are
-// the same, stand in one run. `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is
-// called for every look-alike. Both walks, the system's and the in-memory one, use this.
+// entry's ignoring case by the system's rule (EqualIgnoringCase), which DOS could never hold
+// side by side. The entries stand in walk order, sorted by the name as given first, so that
+// under the ASCII rule look-alikes, whose names as given are the same, stand in one run.
+// `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is called for every
+// look-alike. The walks of both systems and of the in-memory twin use this.
 template <class NameAt, class GivenAt, class Mark>
-void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark) {
+void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark,
+                    const CaseRule& rule) {
+  if (!rule.AsciiOnly()) {
+    // By a table of capitals, equal names need not be given alike (ПРИВЕТ.ZIP, привет.ZIP):
+    // they meet by their keys.
+    std::vector<std::pair<std::string, std::size_t>> keyed;
+    keyed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) keyed.emplace_back(CaseKey(name_at(i), rule), i);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const bool before = i > 0 && keyed[i - 1].first == keyed[i].first;
+      const bool after = i + 1 < keyed.size() && keyed[i].first == keyed[i + 1].first;
+      if (before || after) mark(keyed[i].second);
+    }
+    return;
+  }
   std::vector<std::size_t> run;
   for (std::size_t begin = 0; begin < count;) {
     std::size_t end = begin + 1;
@@ -88,9 +115,9 @@ void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark ma
       };
       std::sort(run.begin(), run.end(), upper_less);
       for (std::size_t i = 0; i < run.size(); ++i) {
-        const bool before = i > 0 && EqualIgnoringAsciiCase(name_at(run[i - 1]), name_at(run[i]));
+        const bool before = i > 0 && EqualIgnoringCase(name_at(run[i - 1]), name_at(run[i]), rule);
         const bool after =
-            i + 1 < run.size() && EqualIgnoringAsciiCase(name_at(run[i]), name_at(run[i + 1]));
+            i + 1 < run.size() && EqualIgnoringCase(name_at(run[i]), name_at(run[i + 1]), rule);
         if (before || after) mark(run[i]);
       }
     }

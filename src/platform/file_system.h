@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos_types.h"
+#include "platform/name_case.h"
 #include "platform/non_copyable.h"
 
 namespace velto {
@@ -147,6 +148,10 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // its own current directory (a drive that does not exist keeps the current drive), as Select
   // Disk (0Eh) and then Set Current Directory (3Bh) do.
   virtual DosStatus EnterDirectory(std::string_view path) = 0;
+
+  // How this system's names match ignoring case: the listing's lookups, the walk's
+  // look-alikes and --missing compare names by it.
+  virtual CaseRule NameCase() const = 0;
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

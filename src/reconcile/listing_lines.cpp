@@ -5,13 +5,13 @@
 #include "dosservice/date_time_fields.h"
 #include "platform/dos_names.h"
 #include "reconcile/listing_reader.h"
+#include "reconcile/report_fields.h"
 
 namespace velto {
 namespace {
 
 constexpr char kEscape = 27;
 constexpr char kCtrlZ = 26;
-constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kSizeColumns = 9;
 // Where a continuation line's "| " begins: the description column of the listing's lines.
 constexpr std::size_t kContinuationIndent = 32;
@@ -79,11 +79,6 @@ void DropTrailingBlanks(std::string& line) {
   line.erase(line.find_last_not_of(' ') + 1);
 }
 
-void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
-  out += text;
-  if (text.size() < width) out.append(width - text.size(), ' ');
-}
-
 }  // namespace
 
 std::vector<std::string> DescriptionLines(std::string_view bytes) {
@@ -130,7 +125,7 @@ bool NamedAsArchive(std::string_view name) {
 std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
                          std::string_view line_end) {
   std::string out;
-  AppendPadded(out, entry.name, kNameColumns);
+  out += NameField(entry.name);
   out += ' ';
   const std::string size = std::to_string(entry.size);
   if (size.size() < kSizeColumns) out.append(kSizeColumns - size.size(), ' ');

@@ -10,6 +10,7 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/windows/case_rule_windows.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
@@ -107,7 +108,7 @@ std::string DosDirectoryText(std::wstring_view full) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : walk_(*this) {}
+  WindowsFileSystem() : walk_(*this, NameCase()) {}
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -293,6 +294,9 @@ class WindowsFileSystem final : public FileSystem {
     if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) SelectDisk(*drive);
     return SetDirectory(path);
   }
+
+  // The system's own: every character as Windows compares names ignoring case.
+  CaseRule NameCase() const override { return windows::SystemCaseRule(); }
 
  private:
   // Makes the drive current in its own current directory; a drive that does not exist, or
