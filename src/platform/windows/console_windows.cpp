@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/windows/console_draw_windows.h"
+#include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
@@ -32,7 +33,26 @@ HANDLE OpenConsoleDevice(const wchar_t* name) {
   return handle;
 }
 
+// Writes UTF-8 text to a console as the characters it holds, whatever the console's code page:
+// a name or a path of any script reads as typed, not as the code page's glyphs of its bytes.
+void WriteConsoleText(HANDLE out, std::string_view bytes) {
+  const std::wstring wide = windows::Widen(bytes);
+  std::wstring_view left(wide);
+  while (!left.empty()) {
+    DWORD put = 0;
+    if (!WriteConsoleW(out, left.data(), static_cast<DWORD>(left.size()), &put, nullptr) ||
+        put == 0) {
+      return;  // nowhere to write to any more
+    }
+    left.remove_prefix(put);
+  }
+}
+
+// Writes the bytes to a standard handle: to a console as text, to a file or a pipe (a log, a
+// mail) as they are.
 void WriteAll(HANDLE out, std::string_view bytes) {
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) return WriteConsoleText(out, bytes);
   while (!bytes.empty()) {
     DWORD put = 0;
     if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
