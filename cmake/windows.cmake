@@ -68,11 +68,15 @@ function(velto_add_windows_tests)
   add_test(NAME windows.same_keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # Names as Windows finds them (its case rule, look-alikes, columns), shown as text.
+  add_test(NAME windows.names
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/names.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
   # The console's own tests, in a console.
   add_test(NAME windows.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
             ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(console_tests windows.same_screen windows.same_keys windows.console)
+  set(console_tests windows.same_screen windows.same_keys windows.console windows.names)
   set_tests_properties(windows.same_report_bytes ${console_tests}
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # One wine console at a time: consoles started together under wine now and then stay blank.
