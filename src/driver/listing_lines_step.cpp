@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/listing_lines.h"
@@ -88,6 +89,9 @@ void ListingLinesStep::Write() {
   if (const std::string failed = platform_.lines_file.Close(); !failed.empty()) {
     RaiseRunError(RunError::PathFileAccessError, failed);
   }
+  if (undescribed_ > kUndescribedNamed) {
+    platform_.console.WriteStandardError(UndescribedRestNote(undescribed_ - kUndescribedNamed));
+  }
 }
 
 std::vector<std::string> ListingLinesStep::Description(const std::string& name) {
@@ -100,14 +104,24 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     if (!archives_ready_) Complain("no descriptions from archives: " + failed);
   }
   if (!archives_ready_) return {};
-  const ArchiveDescription found = platform_.archives.Describe(name);
+  // A break or a signal while a slow archive is read ends the run there: the wait check
+  // throws the stop, and the file gets no line.
+  const ArchiveDescription found =
+      platform_.archives.Describe(name, [this] { platform_.file_system.WhileWaiting(); });
   if (!found.trouble.empty()) {
-    Complain(name + ": no description: " + found.trouble);
+    Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {
-    Complain(name + ": no description: not an archive that can be read");
+    Undescribed(name, "not an archive that can be read");
   }
   if (!found.found) return {};
   return DescriptionLines(found.bytes);
+}
+
+void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
+  // A night of many uploads that are no archives would mail a line for each.
+  if (++undescribed_ <= kUndescribedNamed) {
+    Complain(name + ": no description: " + std::string(why));
+  }
 }
 
 void ListingLinesStep::Refuse(std::string why) {

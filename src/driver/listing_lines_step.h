@@ -41,6 +41,9 @@ class ListingLinesStep {
   // The description lines of the file, and the line on standard error when its archive
   // could not be read.
   std::vector<std::string> Description(const std::string& name);
+  // A file that gets no description, and why: named on standard error for the first
+  // kUndescribedNamed of the run, counted for the rest.
+  void Undescribed(const std::string& name, std::string_view why);
   [[noreturn]] void Refuse(std::string why);
   void Complain(std::string_view line);
 
@@ -49,6 +52,9 @@ class ListingLinesStep {
   std::string path_;
   std::string line_end_ = "\n";
   std::vector<Noted> noted_;
+  // The files without description named on standard error; the rest are only counted.
+  static constexpr std::size_t kUndescribedNamed = 10;
+  std::size_t undescribed_ = 0;
   bool archives_tried_ = false;
   bool archives_ready_ = false;
 };

@@ -78,6 +78,22 @@ TEST_F(ListingLinesStepTest, AnArchiveThatCannotBeReadGivesALineWithoutDescripti
             "velto: BAR.ZIP: no description: damaged archive: truncated\n");
 }
 
+// Ten files without description are named, the rest counted, in one line; each has its line.
+TEST_F(ListingLinesStepTest, TenFilesWithoutDescriptionAreNamedAndTheRestCounted) {
+  std::string named;
+  for (int i = 10; i < 20; ++i) {
+    const std::string name = "BAD" + std::to_string(i) + ".ZIP";
+    fs().AddFile("UPLOADS\\" + name, "x");
+    memory_->archives.archives[name] = {true, false, "", "damaged archive"};
+    named += "velto: " + name + ": no description: damaged archive\n";
+  }
+  // BAR.ZIP, the eleventh in the walk's order, is no archive: counted.
+  ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  EXPECT_EQ(memory_->console.StandardError(),
+            named + "velto: 1 more file has no description, not named\n");
+  EXPECT_NE(Lines().find("BAR.ZIP"), std::string::npos) << Lines();
+}
+
 TEST_F(ListingLinesStepTest, ALibraryThatCannotBeLoadedIsToldOnce) {
   memory_->archives.load_failure = "cannot load libarchive.so.13: not found";
   ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);

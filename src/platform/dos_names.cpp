@@ -44,6 +44,10 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  return Utf8Characters(text) != kNotUtf8;
+}
+
 std::size_t Utf8Characters(std::string_view text) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < text.size(); ++characters) {

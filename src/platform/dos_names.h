@@ -37,16 +37,20 @@ constexpr std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
   return bytes - (small >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
 }
 
-// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
-// no overlong form, no surrogate, nothing above U+10FFFF.
+// Whether the two names are equal once both are in ASCII capitals.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0
+// (an ASCII byte, an empty text, no valid sequence): no overlong form, no surrogate, nothing
+// above U+10FFFF. Names and descriptions judge their bytes by it.
 std::size_t Utf8SequenceLength(std::string_view text);
+
+// Whether the whole text is valid UTF-8 by that rule, ASCII bytes included.
+bool IsValidUtf8(std::string_view text);
 
 // The characters (code points) of a text that is valid UTF-8; kNotUtf8 for any other text.
 inline constexpr std::size_t kNotUtf8 = static_cast<std::size_t>(-1);
 std::size_t Utf8Characters(std::string_view text);
-
-// Whether the two names are equal once both are in ASCII capitals.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The name a DOS program is given: ASCII a-z in capitals; every control character as "?", one
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ struct FindData {
   // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
   // the caller's own answer, which it need not work out again.
   bool details_asked = false;
+  // A stranger's symbolic link (FollowsLinkOf), delivered as the link itself: its owner. The
+  // size, date and time are then the link's own, and nothing may open its name. Empty for
+  // every other entry.
+  std::optional<std::uint32_t> unfollowed_link_owner;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.
@@ -152,6 +157,10 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // How this system's names match ignoring case: the listing's lookups, the walk's
   // look-alikes and --missing compare names by it.
   virtual CaseRule NameCase() const = 0;
+  // Whether this system opens network paths (NetworkRootOf: "\\server\share\...") as the
+  // listing and the report, a network root standing where a drive stands; its Get Current
+  // Directory then gives a network directory with its root in front ("\\server\share\UP").
+  virtual bool ServesNetworkPaths() const { return false; }
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

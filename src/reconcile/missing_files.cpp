@@ -54,21 +54,24 @@ const WalkedFile* FileListedBy(const ListingItem& item, const WalkedFiles& walke
   return listed;
 }
 
-// The section's line for the listed name, when it is gone or changed.
 // The walked files and the case rule they are looked up by.
 struct Walked {
   const WalkedFiles& files;
   const CaseRule& rule;
 };
 
+// The section's line for the listed name, when it is gone or changed.
 void Judge(std::string_view name, std::size_t line, std::optional<std::uint64_t> size,
            const ListingItem& item, const Walked& walked, std::vector<std::string>& body) {
   const WalkedFile* file = FileListedBy(item, walked.files, walked.rule);
-  if (file != nullptr && (!size || *size == file->size)) return;
+  const bool link = file != nullptr && file->as == WalkedAs::Link;
+  if (file != nullptr && !link && (!size || *size == file->size)) return;
   std::string& text = body.emplace_back(NameField(NameAsSpelled(name)));
   text += "  line ";
   text += std::to_string(line);
-  if (file != nullptr) {
+  if (link) {
+    text += "  replaced by a link";
+  } else if (file != nullptr) {
     text += "  size ";
     text += std::to_string(*size);
     text += " -> ";

@@ -17,11 +17,15 @@
 
 namespace velto {
 
-// A file of the checked directory: its size, and for a look-alike its name as spelled (a
-// look-alike is listed only by its own spelling).
+// What the walk met under a name: a file, or a stranger's link it did not follow.
+enum class WalkedAs : std::uint8_t { File, Link };
+
+// A file of the checked directory: its size, for a look-alike its name as spelled (a
+// look-alike is listed only by its own spelling), and whether it is a stranger's link.
 struct WalkedFile {
   std::string spelled;
   std::uint64_t size = 0;
+  WalkedAs as = WalkedAs::File;
 };
 // The files of the checked directory by the keys of their names as given (CaseKey by the
 // system's rule): every file a listed name may answer stands under that name's key.
@@ -41,7 +45,8 @@ std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end);
 // word of the item (a quoted item's text whole), as the listing spells it. For each listed
 // name that no walked file answers: the name as shown (control characters as "?") in its
 // 12-column field, two blanks, "line N"; for one whose file has another size than its size
-// column, "  size LISTED -> ACTUAL" after that. "Nothing Missing" when there is neither.
+// column, "  size LISTED -> ACTUAL" after that; for one that is now a stranger's link, whatever
+// its size, "  replaced by a link". "Nothing Missing" when there is none of these.
 // Only the lines of the section are kept. Names are compared ignoring case by `rule`.
 std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked,
                                         const CaseRule& rule = {});

@@ -44,6 +44,7 @@ bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
     if (!AddHead(names.beginnings_of, field_name, field_ref, offset)) return false;
   }
   ++stored_;
+  if (!field_name.empty() || FirstWordLength(names.beginnings_of) != 0) ++naming_;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The in-memory twins of the lines file and the archive reader: files and archives as plain
 // data, faults as plain data.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -54,13 +55,17 @@ class MemoryArchiveReader : public ArchiveReader {
   std::string load_failure;  // Prepare gives it
   int prepared = 0;          // the calls of Prepare
   int described = 0;         // the calls of Describe
+  // Run while an archive is read, before the poll is asked (a signal that comes meanwhile).
+  std::function<void()> while_reading;
 
   std::string Prepare() override {
     ++prepared;
     return load_failure;
   }
-  ArchiveDescription Describe(std::string_view name) override {
+  ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override {
     ++described;
+    if (while_reading) while_reading();
+    poll();
     const auto found = archives.find(name);
     return found == archives.end() ? ArchiveDescription{} : found->second;
   }

@@ -272,7 +272,8 @@ void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
 }
 
 void WindowsConsole::WriteStandardError(std::string_view bytes) {
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  // A log of "2>&1" gets one kind of line end: CR LF, as the screen's and the report's.
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), windows::WithCrLf(bytes));
 }
 
 TerminalSize WindowsConsole::GetTerminalSize() {

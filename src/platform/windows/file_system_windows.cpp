@@ -98,11 +98,27 @@ std::wstring DirectoryOfDrive(std::uint8_t drive) {
   return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
 }
 
-// The path a DOS program sees: without drive and leading backslash.
+// The path a DOS program sees: without drive and leading backslash; a network directory whole,
+// its root in front, without a trailing backslash.
 std::string DosDirectoryText(std::wstring_view full) {
+  const std::string text = Narrow(full);
+  if (!NetworkRootOf(text).root.empty())
+    return Narrow(WithoutTrailingSeparator(std::wstring(full)));
   if (full.size() >= 2 && full[1] == L':') full.remove_prefix(2);
   while (!full.empty() && (full.front() == L'\\' || full.front() == L'/')) full.remove_prefix(1);
   return Narrow(full);
+}
+
+// Whether `path` names a directory: what a denied open of it means.
+bool IsDirectory(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A path as a message names it: without a trailing separator, that no colon follows one.
+std::string ShownPath(std::string_view path) {
+  while (path.size() > 3 && IsDosSeparator(path.back())) path.remove_suffix(1);
+  return std::string(path);
 }
 
 // The file services of one run: the listing, the report, the walk and the current directories.
@@ -276,14 +292,17 @@ class WindowsFileSystem final : public FileSystem {
     return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
   }
 
+  // Drive 0 in a network directory gives that directory, its root in front; a drive named by
+  // its number gives the drive's own directory.
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     const std::uint8_t current = GetCurrentDrive();
     const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
-    if (wanted != current) {
+    const std::wstring here = ProcessDirectory();
+    const bool on_network = !here.empty() && DriveOf(here) == kDrives;
+    if (wanted != current || (drive != 0 && on_network)) {
       if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
       return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
     }
-    const std::wstring here = ProcessDirectory();
     if (here.empty()) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
     }
@@ -297,6 +316,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // The system's own: every character as Windows compares names ignoring case.
   CaseRule NameCase() const override { return windows::SystemCaseRule(); }
+  bool ServesNetworkPaths() const override { return true; }
 
  private:
   // Makes the drive current in its own current directory; a drive that does not exist, or
@@ -348,7 +368,11 @@ class WindowsFileSystem final : public FileSystem {
     HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
-      return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+      const DWORD code = GetLastError();
+      if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+        return {-1, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+      }
+      return {-1, Refusal(code, context, DeviceKind::Disk)};
     }
     return {Keep(native, {}), DosError::None};
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows/error_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -36,8 +37,7 @@ std::string FolderOf(std::string_view path) {
 }
 
 std::string Reason(const std::string& path, std::string_view what) {
-  return path + ": " + std::string(what) + " (Windows error " + std::to_string(GetLastError()) +
-         ")";
+  return path + ": " + std::string(what) + ": " + windows::ErrorText(GetLastError());
 }
 
 }  // namespace
