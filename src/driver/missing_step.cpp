@@ -14,7 +14,7 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
   ListingFileSource file(file_system_, OpenListing(file_system_, listing_typed), listing_typed);
   ListingReader reader(file, ListingReader::kDefaultBufferSize,
                        [this] { check_.Before(Statement::WriteFooter); });
-  std::vector<std::string> body = MissingSection(reader, walked_);
+  std::vector<std::string> body = MissingSection(reader, walked_, rule_);
   file.Close();
   return MissingSectionLines(std::move(body));
 }

@@ -14,8 +14,9 @@ constexpr char kTab = '\t';
 
 }  // namespace
 
-bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case) {
-  return letter_case == LetterCase::Exact ? a == b : EqualIgnoringAsciiCase(a, b);
+bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case,
+                 const CaseRule& rule) {
+  return letter_case == LetterCase::Exact ? a == b : EqualIgnoringCase(a, b, rule);
 }
 
 NameLookup LookupOf(std::string_view given, std::string_view spelled) {
@@ -35,9 +36,10 @@ bool EndsBeginning(std::string_view text, std::size_t length) {
   return length == text.size() || text[length] == kBlank || text[length] == kTab;
 }
 
-bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case) {
+bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
+                    const CaseRule& rule) {
   return EndsBeginning(text, name.size()) &&
-         SameLetters(text.substr(0, name.size()), name, letter_case);
+         SameLetters(text.substr(0, name.size()), name, letter_case, rule);
 }
 
 std::size_t FirstWordLength(std::string_view text) {

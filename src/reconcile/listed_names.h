@@ -14,18 +14,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/name_case.h"
 #include "reconcile/listing_reader.h"
 
 namespace velto {
 
 // How the letters of a listed name must match the name looked up.
 enum class LetterCase : std::uint8_t {
-  Ignored,  // ASCII letters match in either case
+  Ignored,  // letters match in either case, by the system's rule (CaseRule)
   Exact,    // byte for byte: for an entry that has a look-alike
 };
 
-// Whether two texts are equal under the letter rule.
-bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case);
+// Whether two texts are equal under the letter rule, ignoring case by `rule`.
+bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case,
+                 const CaseRule& rule);
 
 // The name a file is looked up by, and how its letters must match.
 struct NameLookup {
@@ -59,7 +61,8 @@ ListedNames NamesListedBy(const ListingItem& item);
 bool EndsBeginning(std::string_view text, std::size_t length);
 
 // Whether `name` is a listed beginning of `text`: `text` begins with it and EndsBeginning.
-bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case);
+bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
+                    const CaseRule& rule);
 
 // A text's first word: up to its first blank or tab, or all of it. Every listed beginning of
 // a text begins with the text's first word and has it as its own first word, so a table can

@@ -36,15 +36,16 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, TextEnd end) {
 
 // The walked file the line lists, by the listing's rule: a look-alike only by its own
 // spelling, any other by its name ignoring case. Null when none.
-const WalkedFile* FileListedBy(const ListingItem& item, const WalkedFiles& walked) {
+const WalkedFile* FileListedBy(const ListingItem& item, const WalkedFiles& walked,
+                               const CaseRule& rule) {
   const WalkedFile* listed = nullptr;
   NamesListedBy(item).ForEach([&](std::string_view name) {
     if (listed != nullptr) return;
-    const auto found = walked.find(InCapitals(name));
+    const auto found = walked.find(CaseKey(name, rule));
     if (found == walked.end()) return;
     for (const WalkedFile& file : found->second) {
       const NameLookup lookup = LookupOf(found->first, file.spelled);
-      if (SameLetters(name, lookup.name, lookup.letter_case)) {
+      if (SameLetters(name, lookup.name, lookup.letter_case, rule)) {
         listed = &file;
         return;
       }
@@ -53,10 +54,16 @@ const WalkedFile* FileListedBy(const ListingItem& item, const WalkedFiles& walke
   return listed;
 }
 
+// The walked files and the case rule they are looked up by.
+struct Walked {
+  const WalkedFiles& files;
+  const CaseRule& rule;
+};
+
 // The section's line for the listed name, when it is gone or changed.
 void Judge(std::string_view name, std::size_t line, std::optional<std::uint64_t> size,
-           const ListingItem& item, const WalkedFiles& walked, std::vector<std::string>& body) {
-  const WalkedFile* file = FileListedBy(item, walked);
+           const ListingItem& item, const Walked& walked, std::vector<std::string>& body) {
+  const WalkedFile* file = FileListedBy(item, walked.files, walked.rule);
   const bool link = file != nullptr && file->as == WalkedAs::Link;
   if (file != nullptr && !link && (!size || *size == file->size)) return;
   std::string& text = body.emplace_back(NameField(NameAsSpelled(name)));
@@ -87,7 +94,9 @@ std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end) {
   return WholeNumber(rest.substr(at), end);
 }
 
-std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked) {
+std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& files,
+                                        const CaseRule& rule) {
+  const Walked walked{files, rule};
   std::vector<std::string> body;
   std::optional<QuotedName> quoted;
   while (!reader.AtEnd()) {

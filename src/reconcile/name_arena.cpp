@@ -42,7 +42,12 @@ std::uint32_t ByteArena::TakeInNewBlock(std::size_t length) {
   return static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize);
 }
 
-std::uint64_t NameArena::Hash(std::string_view name) {
+std::uint64_t NameArena::Hash(std::string_view name) const {
+  if (rule_.AsciiOnly() || !HasNonAscii(name)) return HashInCapitals(name);
+  return HashInCapitals(CaseKey(name, rule_));
+}
+
+std::uint64_t NameArena::HashInCapitals(std::string_view name) {
   // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
   // eight bytes of a name of eight or more are read as one word, overlapping the one before.
   const auto word_at = [&name](std::size_t at) {

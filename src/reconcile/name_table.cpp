@@ -19,7 +19,11 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 void NameTable::Clear() {
-  *this = NameTable(capacity_, rests_in_memory_);
+  *this = NameTable(capacity_, rests_in_memory_, rule_);
+}
+
+void NameTable::CompareBy(CaseRule rule) {
+  *this = NameTable(capacity_, rests_in_memory_, rule);
 }
 
 bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
@@ -119,8 +123,8 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
   std::sort(in_listing.begin(), in_listing.end());
   return source_->AnyHead(in_listing, name.substr(0, word), [&](std::string_view head) {
     const std::string_view text = head.substr(word);
-    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - word), rest,
-                          letter_case);
+    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - word), rest, letter_case,
+                          rule_);
   });
 }
 
@@ -132,7 +136,8 @@ bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase 
       return false;
     }
     const char* record = rests_.At(kept - 1);
-    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
+    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case,
+                          rule_);
   });
 }
 
@@ -144,7 +149,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     check.Before(statement);
   };
   step(Statement::OpenListing);
-  table.Clear();
+  table.CompareBy(file_system.NameCase());
   const std::string full_path = MakeFullPath(file_system, listing_path);
   ListingFileSource file(file_system, OpenListingAt(file_system, full_path, listing_path));
   auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
