@@ -81,17 +81,6 @@ std::uint32_t NameArena::Inline(Ref ref) const {
   return value;
 }
 
-std::uint32_t NameArena::Value(Ref ref) const {
-  const std::uint32_t value = Inline(ref);
-  if (value == kMergedAway) return 0;
-  return value == kChained ? links_[chains_.at(ref) - 1].value : value;
-}
-
-void NameArena::SetValue(Ref ref, std::uint32_t value) {
-  if (Inline(ref) == kChained) chains_.erase(ref);
-  std::memcpy(Record(ref) + 2, &value, sizeof value);
-}
-
 void NameArena::AddValue(Ref ref, std::uint32_t value) {
   LinkValue(ref, value);
 }
@@ -131,14 +120,6 @@ NameArena::Ref NameArena::NewRecord(std::string_view name) {
 
 NameArena::Ref NameArena::Append(std::string_view name) {
   return NewRecord(name);
-}
-
-NameArena::Ref NameArena::Add(std::string_view name) {
-  if (name.size() > kLongestName) return 0;
-  if (const Ref found = FindExact(name); found != 0) return found;
-  const Ref ref = NewRecord(name);
-  if (ref != 0) PlaceAppended();
-  return ref;
 }
 
 NameArena::Ref NameArena::FindExact(std::string_view name) const {
