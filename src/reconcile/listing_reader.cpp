@@ -144,14 +144,14 @@ ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle,
     : file_system_(file_system), file_(file_system, handle), subject_(std::move(subject)) {}
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
-  const DosResult<std::size_t> read = file_system_.Read(file_.handle(), buffer);
+  const DosResult<std::size_t> read = Checked(file_system_.Read(file_.handle(), buffer));
   if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read", subject_);
   return read.value;
 }
 
 void ListingFileSource::Close() {
   if (!file_.is_open()) return;
-  const DosStatus closed = file_.Close();
+  const DosStatus closed = Checked(file_.Close());
   if (!closed.ok()) RaiseRefused(closed.error, closed.reason, "cannot be closed", subject_);
 }
 
