@@ -96,7 +96,6 @@ enum class ErrorMeaning : std::uint8_t {
   NoSpace,       // the disk is full (NoSpaceVerdict)
   TooLarge,      // the file cannot grow further: to a writer the disk is full, else the error
   WriteProtect,  // a device failure for a call that writes, nothing to a sync, else the error
-  NotSupported,  // nothing to a sync (a console, a pipe), else the error
   Critical,      // a device failure of the given kind
 };
 
