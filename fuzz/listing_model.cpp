@@ -75,6 +75,7 @@ class Model {
   // The key and the head of an item's whole text.
   static void Keep(const std::string& text, ModelItem& item) {
     item.key = text.substr(0, 12);
+    item.after_key = text.size() > 12 ? text[12] : '\0';
     const std::size_t first = text.find_first_not_of(" \t");
     item.head = first == std::string::npos ? "" : text.substr(first, 256);
   }
@@ -98,7 +99,99 @@ class Model {
   bool line_start_ = true;
 };
 
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, unsigned point) {
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
 }  // namespace
+
+ListedModel::ListedModel(const std::vector<ModelItem>& items) {
+  for (const ModelItem& item : items) {
+    const std::string& key = item.key;
+    const bool cuts =
+        key.size() == 12 && !Blank(key[11]) && item.after_key != '\0' && !Blank(item.after_key);
+    if (key.size() == 12 && !cuts) {
+      keys_.insert(key);
+      keys_capitals_.insert(Capitals(key));
+    }
+    if (!item.begins_line) continue;
+    const std::string& head = item.head;
+    for (std::size_t length = 1; length <= head.size() && length <= 255; ++length) {
+      const std::string start = head.substr(0, length);
+      // A tab or two blanks in a row end the starts for good.
+      if (start.find('\t') != std::string::npos || start.find("  ") != std::string::npos) break;
+      if (start.front() == ' ' || start.back() == ' ') continue;
+      if (length < head.size() && !Blank(head[length])) continue;
+      starts_.insert(start);
+      starts_capitals_.insert(Capitals(start));
+    }
+  }
+}
+
+bool ListedModel::Lists(std::string_view name, bool exact) const {
+  const std::string asked = exact ? std::string(name) : Capitals(name);
+  if ((exact ? starts_ : starts_capitals_).contains(asked)) return true;
+  if (asked.size() > 12) return false;
+  std::string field = asked;
+  field.resize(12, ' ');
+  return (exact ? keys_ : keys_capitals_).contains(field);
+}
+
+std::string ListingText(std::string_view bytes) {
+  if (bytes.size() < 2) return std::string(bytes);
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  const auto b1 = static_cast<unsigned char>(bytes[1]);
+  const bool little = b0 == 0xFF && b1 == 0xFE;
+  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return std::string(bytes);
+  std::vector<unsigned> units;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    const auto lo = static_cast<unsigned char>(bytes[at + (little ? 0 : 1)]);
+    const auto hi = static_cast<unsigned char>(bytes[at + (little ? 1 : 0)]);
+    units.push_back(hi << 8 | lo);
+  }
+  std::string out;
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    const unsigned unit = units[at];
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < units.size() && units[at + 1] >= 0xDC00 &&
+        units[at + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[at + 1] - 0xDC00));
+      ++at;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out += '?';
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  if (bytes.size() % 2 != 0) out += '?';
+  return out;
+}
 
 ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items) {
   ModelOutcome outcome;

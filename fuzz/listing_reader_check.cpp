@@ -44,8 +44,9 @@ std::string Describe(const Outcome& outcome) {
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
   for (const ModelItem& item : model.items) {
-    outcome.items.push_back(
-        {item.key, item.head, item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine});
+    outcome.items.push_back({item.key, item.head,
+                             item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine,
+                             item.after_key});
   }
   outcome.error = model.error;
   return outcome;
@@ -76,34 +77,10 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The lookup's rules applied item by item: every item's key lists the name that it is
-// blank-padded to 12; an item that begins a line lists every beginning of its head that a
-// blank, a tab or the head's end follows, up to 255 characters; an item inside a line (after
-// a comma, a description) no such beginning. Case ignored, or exact for a look-alike.
-bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name, bool exact) {
-  const auto same = [exact](std::string_view a, std::string_view b) {
-    return exact ? a == b : EqualIgnoringAsciiCase(a, b);
-  };
-  std::string field(name);
-  if (field.size() < ListingReader::kKeyLength) field.resize(ListingReader::kKeyLength, ' ');
-  for (const ListingItem& item : items) {
-    if (item.key.size() == ListingReader::kKeyLength && same(item.key, field)) return true;
-    if (item.place != ItemPlace::BeginsLine) continue;
-    const std::string_view head = item.head;
-    if (name.empty() || name.size() > ListingReader::kLongestName || head.size() < name.size()) {
-      continue;
-    }
-    if (!same(head.substr(0, name.size()), name)) continue;
-    if (head.size() == name.size() || head[name.size()] == ' ' || head[name.size()] == '\t') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The names of the walk's form that the items suggest: each key, bare and padded to 12, and
-// each head's beginnings up to its blanks and tabs and its end, of every item whether it begins
-// a line or not; as read, and changed in their last byte so that most are not listed.
+// each start of a head that a blank, a tab or its end follows (two words with two blanks
+// between them and a name that ends in a blank among them), of every item whether it begins a
+// line or not; as read, and changed in their last byte so that most are not listed.
 std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
   const std::size_t step = items.size() / 64 + 1;  // a quadratic check kept small
@@ -132,8 +109,8 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
 // LoadNameTable over the bytes as file C:\L.LST into `table`: every key stored, the file
 // closed on every way out, the lookup agreeing with the rules item by item, in capitals and
 // small letters, and for a look-alike by its spelling alone.
-void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice,
-               NameTable& table) {
+void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedModel& rules,
+               std::uint64_t& choice, NameTable& table) {
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
   NoRequests check;
@@ -145,9 +122,12 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
   }
   Require(file_system.OpenHandles().empty(), "the listing is left open");
   Require(error == expected.error, "the load stops otherwise than the reader");
-  // Every item read is stored, a stop included: each 12-character key lists its name.
+  // Every item read is stored, a stop included: each 12-character key that cuts no word lists
+  // its name.
   for (const ListingItem& item : expected.items) {
     if (item.key.size() != ListingReader::kKeyLength) continue;
+    const auto in_word = [](char c) { return c != ' ' && c != '\t'; };
+    if (in_word(item.key.back()) && item.after_key != '\0' && in_word(item.after_key)) continue;
     std::string upper = item.key;
     for (char& c : upper) c = AsciiUpper(c);
     RequireThat(IsNameListed(table, upper),
@@ -157,7 +137,7 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
   for (const std::string& name : NamesToTry(expected.items, choice)) {
     std::string upper = name;
     for (char& c : upper) c = AsciiUpper(c);
-    const bool listed = ListedByRules(expected.items, upper, false);
+    const bool listed = rules.Lists(upper, false);
     RequireThat(IsNameListed(table, upper) == listed,
                 [&] { return "the lookup and the rules differ on " + Printable(upper); });
     std::string lower = upper;
@@ -166,7 +146,7 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
                 [&] { return "small letters change the lookup of " + Printable(upper); });
     // The same name as a look-alike, spelled as read: listed only by its own spelling.
     if (name.empty()) continue;
-    RequireThat(IsNameListed(table, upper, name) == ListedByRules(expected.items, name, true),
+    RequireThat(IsNameListed(table, upper, name) == rules.Lists(name, true),
                 [&] { return "the look-alike rule and the lookup differ on " + Printable(name); });
   }
 }
@@ -317,10 +297,14 @@ void CheckListingReader(std::string_view bytes) {
 
   // Kept between inputs, LoadNameTable must forget the last one. A table without room for
   // rests in memory reads every rest back from the listing.
+  // The load reads a listing that begins with a UTF-16 mark as its UTF-8 text.
+  const std::string text = ListingText(bytes);
+  const ModelOutcome loaded = text == bytes ? model : ReadListingModel(text, kMaxItems);
+  const ListedModel rules(loaded.items);
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
-  CheckLoad(bytes, outcome, choice, roomy);
-  CheckLoad(bytes, outcome, choice, reading_back);
+  CheckLoad(bytes, FromModel(loaded), rules, choice, roomy);
+  CheckLoad(bytes, FromModel(loaded), rules, choice, reading_back);
   CheckInsertions(bytes, model, outcome, choice);
   CheckMemoryBound(bytes, choice);
 }

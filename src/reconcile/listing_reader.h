@@ -74,6 +74,10 @@ struct ListingItem {
   // BeginsLine for the first item of the file and for an item after a line end; InLine after
   // a comma, or after a closing quote that no line end follows.
   ItemPlace place = ItemPlace::BeginsLine;
+  // The item's 13th character, the one after its key; NUL when the item has no more than 12
+  // (a NUL is never a character of an item). A key whose 12th and 13th characters are both
+  // neither blank nor tab cuts a word.
+  char after_key = '\0';
   bool operator==(const ListingItem&) const = default;
 };
 

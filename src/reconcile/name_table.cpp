@@ -29,8 +29,7 @@ bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
   NameArena::Ref field_ref = 0;
   if (!names.field.empty()) {
     // A field lists its name followed by any blanks: it is kept as that name.
-    const std::size_t kept = names.field.find_last_not_of(kBlank);
-    field_name = names.field.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+    field_name = names.FieldName();
     // Appended: the index places the names in bulk at the first lookup.
     field_ref = names_.Append(field_name);
     if (field_ref == 0) return false;
@@ -101,7 +100,9 @@ bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const
 }
 
 bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) const {
-  if (name.empty() || name.size() > ListingReader::kLongestName) return false;
+  // Only words joined by single blanks are beginnings: the rests then only need to begin with
+  // the name's rest.
+  if (!IsJoinedWords(name)) return false;
   const std::size_t word = FirstWordLength(name);
   if (word == 0) return false;
   const std::string_view rest = name.substr(word);
