@@ -8,6 +8,7 @@
 #include "dosservice/run_stop.h"
 #include "reconcile/listing_heads.h"
 #include "reconcile/listing_reader.h"
+#include "reconcile/listing_text.h"
 #include "reconcile/path_rule.h"
 
 namespace velto {
@@ -147,13 +148,14 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   table.Clear();
   const std::string full_path = MakeFullPath(file_system, listing_path);
   ListingFileSource file(file_system, OpenListingAt(file_system, full_path, listing_path));
+  ListingText text(file);
   auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
   ListingHeads& listing_heads = *heads;
-  listing_heads.Loading(file.handle());
+  listing_heads.Loading(file.handle(), &text);
   table.ReadRestsBackFrom(std::move(heads));
   // Every read checks the requests too, in the statement at hand: a listing whose items never
   // end (a device of NUL bytes) still yields to a break.
-  ListingReader reader(file, ListingReader::kDefaultBufferSize, [&] { check.Before(at); });
+  ListingReader reader(text, ListingReader::kDefaultBufferSize, [&] { check.Before(at); });
   for (;;) {
     step(Statement::ListingEndTest);
     if (reader.AtEnd()) break;
@@ -169,7 +171,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     if (item_stored) item_stored();
   }
   step(Statement::CloseListing);
-  listing_heads.Loading(-1);
+  listing_heads.Loading(-1, nullptr);
   file.Close();
 }
 
