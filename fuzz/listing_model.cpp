@@ -99,11 +99,13 @@ class Model {
   bool line_start_ = true;
 };
 
+char Capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string Capitals(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = Capital(c);
   return out;
 }
 
@@ -141,27 +143,36 @@ ListedModel::ListedModel(const std::vector<ModelItem>& items) {
       keys_.insert(key);
       keys_capitals_.insert(Capitals(key));
     }
-    if (!item.begins_line) continue;
-    const std::string& head = item.head;
-    for (std::size_t length = 1; length <= head.size() && length <= 255; ++length) {
-      const std::string start = head.substr(0, length);
-      // A tab or two blanks in a row end the starts for good.
-      if (start.find('\t') != std::string::npos || start.find("  ") != std::string::npos) break;
-      if (start.front() == ' ' || start.back() == ' ') continue;
-      if (length < head.size() && !Blank(head[length])) continue;
-      starts_.insert(start);
-      starts_capitals_.insert(Capitals(start));
-    }
+    if (!item.begins_line || item.head.empty()) continue;
+    const std::string_view head = item.head;
+    heads_[Capitals(head.substr(0, head.find_first_of(" \t")))].push_back(head);
   }
 }
 
 bool ListedModel::Lists(std::string_view name, bool exact) const {
-  const std::string asked = exact ? std::string(name) : Capitals(name);
-  if ((exact ? starts_ : starts_capitals_).contains(asked)) return true;
-  if (asked.size() > 12) return false;
-  std::string field = asked;
-  field.resize(12, ' ');
-  return (exact ? keys_ : keys_capitals_).contains(field);
+  const auto same = [exact](std::string_view a, std::string_view b) {
+    if (exact || a.size() != b.size()) return a == b;
+    for (std::size_t at = 0; at < a.size(); ++at) {
+      if (Capital(a[at]) != Capital(b[at])) return false;
+    }
+    return true;
+  };
+  if (name.size() <= 12) {
+    std::string field(name);
+    field.resize(12, ' ');
+    if ((exact ? keys_ : keys_capitals_).contains(exact ? field : Capitals(field))) return true;
+  }
+  if (name.empty() || name.size() > 255 || name.front() == ' ' || name.back() == ' ' ||
+      name.find('\t') != std::string_view::npos || name.find("  ") != std::string_view::npos) {
+    return false;
+  }
+  const auto found = heads_.find(Capitals(name.substr(0, name.find(' '))));
+  if (found == heads_.end()) return false;
+  for (const std::string_view head : found->second) {
+    if (head.size() < name.size() || !same(head.substr(0, name.size()), name)) continue;
+    if (head.size() == name.size() || Blank(head[name.size()])) return true;
+  }
+  return false;
 }
 
 std::string ListingText(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,15 +35,16 @@ struct ModelOutcome {
 // Reads the whole listing by the rules; stops after `max_items` items.
 ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items);
 
-// The names a listing's items list, by the listing's two rules written out plainly and gathered
-// once, so that each name asked costs a set's lookup:
+// The names a listing's items list, by the listing's two rules written out plainly:
 //   - an item's key of 12 characters lists every name that, blank-padded to 12, is the key,
 //     unless the key cuts a word (its 12th character and the item's 13th both neither blank
 //     nor tab);
 //   - an item that begins a line lists each start of its head of 1 to 255 characters that a
 //     blank, a tab or the head's end follows, holds no tab and no two blanks in a row, and
 //     neither begins nor ends with a blank.
-// Letters match in either case (ASCII), or exactly, as asked.
+// Letters match in either case (ASCII), or exactly, as asked. The keys are gathered once, and
+// the heads by their first word in capitals, so that a name asked is held only against the
+// heads it could begin.
 class ListedModel {
  public:
   explicit ListedModel(const std::vector<ModelItem>& items);
@@ -51,10 +53,11 @@ class ListedModel {
   bool Lists(std::string_view name, bool exact) const;
 
  private:
-  std::unordered_set<std::string> keys_;             // the keys that list, as read
-  std::unordered_set<std::string> keys_capitals_;    // the same in capitals
-  std::unordered_set<std::string> starts_;           // the listed starts, as read
-  std::unordered_set<std::string> starts_capitals_;  // the same in capitals
+  std::unordered_set<std::string> keys_;           // the keys that list, as read
+  std::unordered_set<std::string> keys_capitals_;  // the same in capitals
+  // The heads of the items that begin a line, by their text up to the first blank or tab in
+  // capitals.
+  std::unordered_map<std::string, std::vector<std::string_view>> heads_;
 };
 
 // A UTF-16 listing (its first two bytes FF FE or FE FF) as its UTF-8 text, the mark itself

@@ -24,6 +24,9 @@ namespace {
 // An input of fuzzing size never fills the table: the load stops only as the reader does.
 const std::size_t kMaxItems = NameTable::kCapacity + 1;
 
+// The name of a listing loaded before the input's, into the same table.
+constexpr std::string_view kForgotten = "FORGOTTEN.QQQ";
+
 // What reading to the end gives: the items, or the error that stopped it after them.
 struct Outcome {
   std::vector<ListingItem> items;
@@ -83,7 +86,7 @@ char Lower(char c) {
 // line or not; as read, and changed in their last byte so that most are not listed.
 std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
-  const std::size_t step = items.size() / 64 + 1;  // a quadratic check kept small
+  const std::size_t step = items.size() / 8 + 1;  // 8 items at the most: others, other inputs
   for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
     const ListingItem& item = items[at];
     names.push_back(item.key);
@@ -91,10 +94,14 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
     key.resize(ListingReader::kKeyLength, ' ');
     names.push_back(key);
     const std::string& head = item.head;
+    std::vector<std::size_t> ends;
     for (std::size_t end = 1; end <= head.size(); ++end) {
-      if (end == head.size() || head[end] == ' ' || head[end] == '\t') {
-        names.push_back(head.substr(0, end));
-      }
+      if (end == head.size() || head[end] == ' ' || head[end] == '\t') ends.push_back(end);
+    }
+    // Eight of them at the most, spread over the head, its first and its last among them.
+    const std::size_t every = (ends.size() + 7) / 8;
+    for (std::size_t at = 0; at < ends.size(); ++at) {
+      if (at % every == 0 || at + 1 == ends.size()) names.push_back(head.substr(0, ends[at]));
     }
   }
   const std::size_t tried = names.size();
@@ -113,7 +120,11 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedMode
                std::uint64_t& choice, NameTable& table) {
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
+  file_system.AddFile("F.LST", std::string(kForgotten) + "  1  01-01-90\r\n");
   NoRequests check;
+  // A load forgets the items of the one before it (one input in four loads one before).
+  const bool forgets = NextChoice(choice) % 4 == 0;
+  if (forgets) LoadNameTable(file_system, check, "C:\\F.LST", table, nullptr);
   std::optional<int> error;
   try {
     LoadNameTable(file_system, check, "C:\\L.LST", table, nullptr);
@@ -134,20 +145,28 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedMode
                 [&] { return "the key " + Printable(item.key) + " lists no name"; });
   }
   if (error) return;
-  for (const std::string& name : NamesToTry(expected.items, choice)) {
+  RequireThat(!forgets || IsNameListed(table, kForgotten) == rules.Lists(kForgotten, false),
+              [] { return "the load kept a name of the listing loaded before it"; });
+  // Each name in capitals, and by turns in small letters or as a look-alike.
+  const std::vector<std::string> names = NamesToTry(expected.items, choice);
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    const std::string& name = names[at];
     std::string upper = name;
     for (char& c : upper) c = AsciiUpper(c);
     const bool listed = rules.Lists(upper, false);
     RequireThat(IsNameListed(table, upper) == listed,
                 [&] { return "the lookup and the rules differ on " + Printable(upper); });
-    std::string lower = upper;
-    for (char& c : lower) c = Lower(c);
-    RequireThat(IsNameListed(table, lower) == listed,
-                [&] { return "small letters change the lookup of " + Printable(upper); });
-    // The same name as a look-alike, spelled as read: listed only by its own spelling.
-    if (name.empty()) continue;
-    RequireThat(IsNameListed(table, upper, name) == rules.Lists(name, true),
-                [&] { return "the look-alike rule and the lookup differ on " + Printable(name); });
+    if (at % 2 == 0) {
+      std::string lower = upper;
+      for (char& c : lower) c = Lower(c);
+      RequireThat(IsNameListed(table, lower) == listed,
+                  [&] { return "small letters change the lookup of " + Printable(upper); });
+    } else if (!name.empty()) {
+      // The same name as a look-alike, spelled as read: listed only by its own spelling.
+      RequireThat(IsNameListed(table, upper, name) == rules.Lists(name, true), [&] {
+        return "the look-alike rule and the lookup differ on " + Printable(name);
+      });
+    }
   }
 }
 
@@ -169,8 +188,10 @@ void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Ou
     ranges.emplace_back(model.error_begin, std::min(bytes.find('\x1A'), bytes.size()));
   }
   if (ranges.empty()) return;
+  // One of the four ends, by the input's pick.
   static constexpr std::string_view kEnds[] = {",", "\r\n", "\r", "\n"};
-  for (const std::string_view text : kEnds) {
+  {
+    const std::string_view text = kEnds[NextChoice(choice) % std::size(kEnds)];
     const std::size_t item = NextChoice(choice) % ranges.size();
     const auto [begin, end] = ranges[item];
     const std::size_t at = begin + NextChoice(choice) % std::max<std::size_t>(end - begin, 1);
@@ -233,13 +254,13 @@ class ExpandedSource : public ByteSource {
   std::size_t peak_ = 0;
 };
 
-// An item made 16 KiB longer costs the reader no memory beyond its buffer of 256 bytes: it keeps
-// only what can still become part of a key.
+// An item made 2 KiB longer costs the reader no memory beyond its buffer of 256 bytes and 1 KiB
+// of its item's texts: it keeps only what can still become part of a key or a head.
 void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
   if (bytes.empty()) return;
-  constexpr std::size_t kRepeat = 16 * 1024;
+  constexpr std::size_t kRepeat = 2 * 1024;
   constexpr std::size_t kBuffer = 256;
-  constexpr std::size_t kSlack = 4096;
+  constexpr std::size_t kSlack = 1024;
   const std::size_t at = NextChoice(choice) % bytes.size();
   const std::size_t before = HeapBytesInUse();
   ExpandedSource source(bytes, at, kRepeat);
@@ -281,32 +302,45 @@ void CheckListingReader(std::string_view bytes) {
     }
   }
 
+  // The load reads a listing that begins with a UTF-16 mark as its UTF-8 text. Its table has
+  // room for its rests in memory or none, by the input's pick (by its hash, so that it replays
+  // alike): without, it reads every rest back from the listing. Kept from input to input, each
+  // table keeps its storage, so that an input takes no new block of it (and frees what it
+  // takes besides).
   std::uint64_t choice = InputHash(bytes);
-  const std::size_t picked_buffer = 1 + NextChoice(choice) % 40;
-  const std::size_t picked_chunk = 1 + NextChoice(choice) % 40;
-  const std::pair<std::size_t, std::size_t> sizes[] = {
-      {1, 1}, {2, 3}, {3, 1}, {13, 7}, {64, 4096}, {picked_buffer, picked_chunk}};
-  for (const auto& [buffer_size, chunk_size] : sizes) {
-    const std::size_t buffer = buffer_size;
-    const std::size_t chunk = chunk_size;
-    RequireThat(ReadAll(bytes, buffer, chunk) == outcome, [&] {
-      return "buffer " + std::to_string(buffer) + " chunk " + std::to_string(chunk) +
-             " gives other keys";
-    });
-  }
-
-  // Kept between inputs, LoadNameTable must forget the last one. A table without room for
-  // rests in memory reads every rest back from the listing.
-  // The load reads a listing that begins with a UTF-16 mark as its UTF-8 text.
   const std::string text = ListingText(bytes);
   const ModelOutcome loaded = text == bytes ? model : ReadListingModel(text, kMaxItems);
   const ListedModel rules(loaded.items);
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
-  CheckLoad(bytes, FromModel(loaded), rules, choice, roomy);
-  CheckLoad(bytes, FromModel(loaded), rules, choice, reading_back);
-  CheckInsertions(bytes, model, outcome, choice);
-  CheckMemoryBound(bytes, choice);
+  NameTable& table = NextChoice(choice) % 2 == 0 ? roomy : reading_back;
+  CheckLoad(bytes, FromModel(loaded), rules, choice, table);
+  table.Clear();
+
+  // Then one of the reader's other properties, by the input's pick; over the inputs, all.
+  switch (NextChoice(choice) % 3) {
+    case 0: {
+      // Read again at other buffer and chunk sizes: one of the small fixed pairs that put every
+      // byte on a boundary, or a pair drawn from 1 to 40.
+      const std::pair<std::size_t, std::size_t> sizes[] = {
+          {1, 1},  {2, 3},     {3, 1},
+          {13, 7}, {64, 4096}, {1 + NextChoice(choice) % 40, 1 + NextChoice(choice) % 40}};
+      const std::size_t pick = NextChoice(choice) % std::size(sizes);
+      const std::size_t buffer = sizes[pick].first;
+      const std::size_t chunk = sizes[pick].second;
+      RequireThat(ReadAll(bytes, buffer, chunk) == outcome, [&] {
+        return "buffer " + std::to_string(buffer) + " chunk " + std::to_string(chunk) +
+               " gives other keys";
+      });
+      break;
+    }
+    case 1:
+      CheckInsertions(bytes, model, outcome, choice);
+      break;
+    default:
+      CheckMemoryBound(bytes, choice);
+      break;
+  }
 }
 
 }  // namespace velto::fuzz

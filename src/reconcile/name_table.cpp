@@ -20,7 +20,13 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 void NameTable::Clear() {
-  *this = NameTable(capacity_, rests_in_memory_);
+  names_.Clear();
+  rests_.Clear();
+  stored_ = 0;
+  rest_bytes_ = 0;
+  source_.reset();
+  asked_ = false;
+  read_back_ = false;
 }
 
 bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {

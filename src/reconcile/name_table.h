@@ -57,7 +57,8 @@ class NameTable {
 
   // The most items the table holds.
   std::size_t Capacity() const { return capacity_; }
-  // Forgets every item and the head source; the capacity and the room for rests stay.
+  // Forgets every item and the head source; the capacity and the room for rests stay, and the
+  // first block of each arena is kept for the next load.
   void Clear();
   // Where the rests beyond their room in memory may be read back from.
   void ReadRestsBackFrom(std::unique_ptr<HeadSource> source) { source_ = std::move(source); }
