@@ -67,6 +67,13 @@ function(velto_add_windows_tests)
   add_test(NAME windows.same_keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # Network paths, /?, standard error's line ends and the messages, as a Windows sysop meets
+  # them.
+  add_test(NAME windows.as_a_windows_sysop
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/sysop.sh $<TARGET_FILE:velto>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows.as_a_windows_sysop
+    PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # The console's own tests, in a console.
   add_test(NAME windows.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>

@@ -27,8 +27,8 @@ void CheckCommandTail(std::string_view bytes);
 void CheckWritePosition(std::string_view bytes);
 
 // Any archive -> a description of at most 64 KiB, or none with or without a reason, never
-// both; its listing lines at most 10 of at most 45 characters with no control byte, comma or
-// double quote.
+// both; its listing lines at most 10 of at most 45 characters (code points when all are UTF-8,
+// else bytes) with no C0 control, no C1 control in UTF-8, no comma or double quote.
 void CheckArchiveDescription(std::string_view bytes);
 
 // The checks by harness name; fuzz/harnesses lists the harnesses that are built and replayed.

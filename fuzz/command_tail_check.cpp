@@ -28,6 +28,15 @@ std::string Capitals(std::string_view text) {
   return out;
 }
 
+// Whether the report's last component (after the last slash or backslash) holds a blank and a
+// dash: an option typed after the three arguments, which the split refuses.
+bool OptionInReport(std::string_view report) {
+  const std::size_t separator = report.find_last_of("/\\");
+  const std::string_view last =
+      separator == std::string_view::npos ? report : report.substr(separator + 1);
+  return last.find(" -") != std::string_view::npos;
+}
+
 // The split, or the run-time error it stopped with.
 std::optional<int> Split(std::string_view tail, CommandPaths& paths) {
   try {
@@ -53,7 +62,10 @@ void CheckSplit(std::string_view raw) {
   const std::optional<int> error = Split(raw, paths);
   const bool too_long = raw.size() > kMaxTail;
   const bool two_blanks = std::count(taken.begin(), taken.end(), ' ') >= 2;
-  if (too_long || !two_blanks) {
+  const std::size_t first = taken.find(' ');
+  const bool option_last =
+      two_blanks && OptionInReport(std::string_view(taken).substr(taken.find(' ', first + 1) + 1));
+  if (too_long || !two_blanks || option_last) {
     RequireThat(error == Number(RunError::IllegalFunctionCall),
                 about("not 5 for a tail it cannot cut"));
     return;
@@ -85,7 +97,7 @@ void CheckArguments(std::string_view bytes) {
     if (argument.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) return;
   }
   const std::string tail = CommandTailFromArguments(arguments);
-  if (tail.size() > kMaxTail) return;
+  if (tail.size() > kMaxTail || OptionInReport(arguments[2])) return;
   CommandPaths paths;
   RequireThat(!Split(tail, paths).has_value(), [&] { return "5 for " + Printable(tail); });
   RequireThat(InCapitals(paths.listing) == Capitals(arguments[0]) &&

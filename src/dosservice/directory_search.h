@@ -3,6 +3,7 @@
 // 0), one at a time, through the one private search record.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ class DirectorySearch {
   // True when the walk asked `skip_details` of the entry: EntryDescribed() is then the caller's
   // own answer for its name, true where the details were needed.
   bool DetailsAsked() const { return record_.details_asked; }
+  // For a stranger's link, delivered as the link itself and never to be opened: its owner.
+  std::optional<std::uint32_t> GetUnfollowedLinkOwner() const {
+    return record_.unfollowed_link_owner;
+  }
 
  private:
   FileSystem& file_system_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/dos_path.h"
+
 namespace velto {
 namespace {
 
@@ -186,6 +188,10 @@ std::string RefusalDetail(std::string_view subject, std::string_view what, DosEr
                           std::string_view reason) {
   // A rule's refusal: the system's line names the file refused, which may be a component.
   if (!reason.empty() && error != DosError::PathNotFound) return std::string(reason);
+  while (subject.size() > 1 && IsDosSeparator(subject.back()) &&
+         !(subject.size() == 3 && subject[1] == ':')) {
+    subject.remove_suffix(1);
+  }
   std::string line(subject);
   line += ": ";
   line += what;

@@ -81,7 +81,8 @@ std::string_view CauseText(const CriticalFault& fault);
 // `what` ("listing", "report"): "SUBJECT: WHAT not found" or "SUBJECT: WHAT: CAUSE", the
 // cause being the system's `reason` for a missing directory (which one). The line a rule of
 // the system gave (`reason` with any other error) stands as it is: it names the file the rule
-// refused, which may be a component of the path.
+// refused, which may be a component of the path. A subject that ends in separators is named
+// without them (but for a root, "\\" or "D:\\"): no separator stands before the colon.
 std::string RefusalDetail(std::string_view subject, std::string_view what, DosError error,
                           std::string_view reason = {});
 

@@ -88,6 +88,13 @@ TEST(RefusalDetail, NamesWhatFailedAndWhy) {
   // A rule's own line names the file it refused.
   EXPECT_EQ(RefusalDetail("f.bbs", "listing", DosError::AccessDenied, "/x/F.BBS: refused: why"),
             "/x/F.BBS: refused: why");
+  // A path typed with a separator at its end is named without it, a root as it is.
+  EXPECT_EQ(RefusalDetail("D:\\BBS\\REPORTS\\", "report", DosError::PathNotFound),
+            "D:\\BBS\\REPORTS: report: no such directory");
+  EXPECT_EQ(RefusalDetail("/srv/bbs//", "checked directory", DosError::AccessDenied),
+            "/srv/bbs: checked directory: access denied");
+  EXPECT_EQ(RefusalDetail("D:\\", "report", DosError::AccessDenied), "D:\\: report: access denied");
+  EXPECT_EQ(RefusalDetail("/", "listing", DosError::AccessDenied), "/: listing: access denied");
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ constexpr UsageWords kWindowsWords{
     "129 when the console window is closed, 143 at log-off or shut-down; 255 after\n"
     "a fault of velto itself.\n"
     "\n"
+    "velto /? prints this text too.\n"
+    "\n"
     "Manual: velto.html, beside velto.exe; README.txt tells how to run velto\n"
     "nightly with the Task Scheduler.\n"};
 
@@ -125,9 +127,11 @@ TakenOptions TakeOptions(const std::vector<std::string_view>& arguments) {
   return taken;
 }
 
-CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments) {
+CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments,
+                                       HostSystem system) {
   if (arguments.size() != 1) return CommandLineRequest::Run;
   if (arguments[0] == "--help" || arguments[0] == "-h") return CommandLineRequest::Help;
+  if (system == HostSystem::Windows && arguments[0] == "/?") return CommandLineRequest::Help;
   if (arguments[0] == "--version") return CommandLineRequest::Version;
   return CommandLineRequest::Run;
 }
@@ -152,6 +156,9 @@ std::string CommandLineComplaint(std::string_view raw_tail) {
       return {};
     case TailFault::TooLong:
       return "velto: command line longer than " + std::to_string(kMaxCommandTail) + " characters" +
+             std::string(kSeeHelp);
+    case TailFault::OptionAfterArguments:
+      return "velto: the report's name holds \" -\": options go before the three arguments" +
              std::string(kSeeHelp);
     case TailFault::TooFewBlanks:
       break;

@@ -16,9 +16,12 @@ namespace velto {
 // What the arguments ask for.
 enum class CommandLineRequest : std::uint8_t { Run, Help, Version };
 
-// --help or -h alone asks for the usage text, --version alone for the version. Anything else,
-// these words among other arguments included, is a run's command line as DOS takes it.
-CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments);
+// --help or -h alone asks for the usage text, --version alone for the version; on Windows "/?"
+// alone asks for the usage text too, as every Windows program takes it (on POSIX it is a path).
+// Anything else, these words among other arguments included, is a run's command line as DOS
+// takes it.
+CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& arguments,
+                                       HostSystem system);
 
 // The options taken from the front of the arguments, and the arguments left for the DOS
 // command line.

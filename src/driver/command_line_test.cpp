@@ -11,13 +11,26 @@ namespace {
 
 TEST(ClassifyCommandLine, OnlyTheRequestAloneIsARequest) {
   using Args = std::vector<std::string_view>;
-  EXPECT_EQ(ClassifyCommandLine(Args{"--help"}), CommandLineRequest::Help);
-  EXPECT_EQ(ClassifyCommandLine(Args{"-h"}), CommandLineRequest::Help);
-  EXPECT_EQ(ClassifyCommandLine(Args{"--version"}), CommandLineRequest::Version);
-  for (const Args& run : {Args{}, Args{"--HELP"}, Args{"-help"}, Args{"--version", "b", "c"},
-                          Args{"a", "--help", "c"}, Args{"-h", "-h"}}) {
-    EXPECT_EQ(ClassifyCommandLine(run), CommandLineRequest::Run);
+  for (const HostSystem system : {HostSystem::Posix, HostSystem::Windows}) {
+    EXPECT_EQ(ClassifyCommandLine(Args{"--help"}, system), CommandLineRequest::Help);
+    EXPECT_EQ(ClassifyCommandLine(Args{"-h"}, system), CommandLineRequest::Help);
+    EXPECT_EQ(ClassifyCommandLine(Args{"--version"}, system), CommandLineRequest::Version);
+    for (const Args& run : {Args{}, Args{"--HELP"}, Args{"-help"}, Args{"--version", "b", "c"},
+                            Args{"a", "--help", "c"}, Args{"-h", "-h"}, Args{"/?", "b", "c"},
+                            Args{"/h"}, Args{"-?"}}) {
+      EXPECT_EQ(ClassifyCommandLine(run, system), CommandLineRequest::Run);
+    }
   }
+}
+
+// Windows programs print their usage for "/?"; on POSIX it is a path like any other.
+TEST(ClassifyCommandLine, SlashQuestionMarkAloneIsTheHelpOnWindowsOnly) {
+  using Args = std::vector<std::string_view>;
+  EXPECT_EQ(ClassifyCommandLine(Args{"/?"}, HostSystem::Windows), CommandLineRequest::Help);
+  EXPECT_EQ(ClassifyCommandLine(Args{"/?"}, HostSystem::Posix), CommandLineRequest::Run);
+  // Each usage text names only its own system's ways.
+  EXPECT_NE(UsageText(HostSystem::Windows).find("velto /?"), std::string_view::npos);
+  EXPECT_EQ(UsageText(HostSystem::Posix).find("/?"), std::string_view::npos);
 }
 
 TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
@@ -71,6 +84,13 @@ const ComplaintCase kComplaintCases[] = {
     {"127 characters", " a b " + std::string(122, 'c'), "command line longer than 126 characters"},
     {"long and one argument", " " + std::string(200, 'a'),
      "command line longer than 126 characters"},
+    // An option typed after the three arguments would name the report.
+    {"option after the arguments", " a b r.txt --missing",
+     "the report's name holds \" -\": options go before the three arguments"},
+    {"option after a report path", " a b c:\\rep\\r.txt -x",
+     "the report's name holds \" -\": options go before the three arguments"},
+    {"a blank and a dash in a folder of the report", " a b /rep -old/r.txt", ""},
+    {"a dash without a blank", " a b r-2.txt", ""},
 };
 
 TEST(CommandLineComplaint, SaysWhyTheSplitRefusesTheTail) {

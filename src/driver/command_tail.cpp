@@ -37,7 +37,16 @@ TailFault FindTailFault(std::string_view raw_tail) {
   if (raw_tail.size() > kMaxCommandTail) return TailFault::TooLong;
   const std::string tail = TakeCommandTail(raw_tail);
   const auto blanks = static_cast<std::size_t>(std::count(tail.begin(), tail.end(), ' '));
-  return blanks < kBlanksNeeded ? TailFault::TooFewBlanks : TailFault::None;
+  if (blanks < kBlanksNeeded) return TailFault::TooFewBlanks;
+  // The report is all behind the second blank: `R.TXT --missing` there is an option typed
+  // last, not a name the sysop meant.
+  const std::string_view report =
+      std::string_view(tail).substr(tail.find(' ', tail.find(' ') + 1) + 1);
+  const std::size_t last = report.find_last_of("/\\");
+  const std::string_view component =
+      last == std::string_view::npos ? report : report.substr(last + 1);
+  return component.find(" -") != std::string_view::npos ? TailFault::OptionAfterArguments
+                                                        : TailFault::None;
 }
 
 CommandPaths SplitCommandLine(std::string_view raw_tail) {

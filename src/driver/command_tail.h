@@ -34,8 +34,9 @@ std::string InCapitals(std::string_view text);
 std::string TypedCommandTail(std::string_view raw_tail);
 
 // Why a tail cannot be cut into the three paths: longer than DOS's 126 characters (cutting it
-// would change the paths), or fewer than two blanks once taken.
-enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks };
+// would change the paths), fewer than two blanks once taken, or a report whose last component
+// holds " -" (an option typed after the three arguments, which would name the report).
+enum class TailFault : std::uint8_t { None, TooLong, TooFewBlanks, OptionAfterArguments };
 
 // The first fault of the tail, longer first; None for a tail that SplitCommandLine cuts.
 TailFault FindTailFault(std::string_view raw_tail);

@@ -81,7 +81,7 @@ struct ConsoleScreen::Impl {
     bytes.swap(echo_pending);
     const PrinterStatus status = printer.Write(bytes);
     if (status == PrinterStatus::Ok) return;
-    const std::string device = "printer " + std::string(printer.DeviceName()) + ": ";
+    const std::string device = std::string(printer.DeviceName()) + ": ";
     // Ctrl+P pressed by accident on a machine without a printer ends here.
     const std::string echo_on = " (the printer echo was turned on with Ctrl+P)";
     switch (status) {

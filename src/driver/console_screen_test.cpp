@@ -301,10 +301,14 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
   const struct {
     PrinterStatus status;
     std::uint8_t number;
+    const char* detail;
   } cases[] = {
-      {PrinterStatus::NotReady, Number(RunError::DeviceTimeout)},
-      {PrinterStatus::OutOfPaper, Number(RunError::OutOfPaper)},
-      {PrinterStatus::Fault, Number(RunError::DeviceFault)},
+      {PrinterStatus::NotReady, Number(RunError::DeviceTimeout),
+       "PRN: cannot be opened or is not ready (the printer echo was turned on with Ctrl+P)"},
+      {PrinterStatus::OutOfPaper, Number(RunError::OutOfPaper),
+       "PRN: out of paper (the printer echo was turned on with Ctrl+P)"},
+      {PrinterStatus::Fault, Number(RunError::DeviceFault),
+       "PRN: write failed (the printer echo was turned on with Ctrl+P)"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.number);
@@ -312,12 +316,14 @@ TEST(ConsoleScreenTest, APrinterFailureStopsTheRun) {
     rig.Open();
     rig.screen.TogglePrinterEcho();
     rig.printer.status = test_case.status;
+    rig.printer.name = "PRN";  // the device's name once: no "printer PRN"
     try {
       rig.Working();
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.kind, StopKind::RunError);
       EXPECT_EQ(Number(stop.error), test_case.number);
+      EXPECT_EQ(stop.detail, test_case.detail);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/listing_lines.h"
@@ -15,8 +16,17 @@ namespace {
 // How far into the listing its first line end is looked for.
 constexpr std::size_t kLineEndSearch = 64 * 1024;
 
-bool Same(const std::optional<FileIdentity>& a, const DosResult<FileIdentity>& b) {
-  return a && b.ok() && a->SameFile(b.value);
+// The lines file as the append-only file knows it: a path of this system.
+constexpr AppendRole kLinesRole{AppendRole::Path::System, "lines file", "the lines"};
+
+// A disk file's identity, else nullopt.
+std::optional<FileIdentity> DiskFile(const DosResult<FileIdentity>& found) {
+  if (!found.ok() || found.value.character_device) return std::nullopt;
+  return found.value;
+}
+
+bool Same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+  return a && b && a->SameFile(*b);
 }
 
 // The listing's first bytes, up to its first line end and one byte more.
@@ -39,55 +49,93 @@ std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
 
 }  // namespace
 
-void ListingLinesStep::Check(const std::string& listing_typed, const std::string& report_typed) {
+ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path)
+    : platform_(platform),
+      check_(check),
+      path_(platform.lines_file.Anchor(path)),
+      file_(platform.file_system, kLinesRole) {
+  file_.IdentifyPathBy([this](std::string_view path) -> DosResult<FileIdentity> {
+    const std::optional<FileIdentity> found = platform_.lines_file.Locate(path).file;
+    if (!found) return {{}, DosError::FileNotFound};
+    return {*found, DosError::None};
+  });
+}
+
+void ListingLinesStep::Open(const std::string& listing_typed, const std::string& report_typed,
+                            ReportFile& report) {
   FileSystem& fs = platform_.file_system;
-  // Judged before anything is made, so that a refused file is not left behind for the next
-  // walk to meet.
-  if (path_ != "-") {
-    const PlainPlace place = platform_.lines_file.Locate(path_);
-    const PlainPlace checked = platform_.lines_file.Locate(".");
-    if (Same(place.file, fs.IdentifyPath(listing_typed))) Refuse("it is the listing");
-    if (Same(place.file, fs.IdentifyPath(report_typed))) Refuse("it is the report");
-    if (place.folder && checked.file && place.folder->SameFile(*checked.file)) {
-      Refuse("it lies in the checked directory, whose next walk would meet it");
+  listing_ = DiskFile(fs.IdentifyPath(MakeFullPath(fs, listing_typed)));
+  report_ = DiskFile(report.Identity());
+  // Judged by name before the open, so that a file that is the listing or the report is
+  // refused as that, whatever its folder; by the open file again once open.
+  if (const std::optional<int> descriptor = DescriptorOfLines(path_)) {
+    // "-": standard output is the lines', the screen's bytes go to standard error, and a
+    // report written to descriptor 1 would go there too.
+    if (NamedDescriptor(MakeFullPath(fs, report_typed)) == *descriptor) Refuse("it is the report");
+  } else if (const std::optional<FileIdentity> named = platform_.lines_file.Locate(path_).file) {
+    if (const std::string refused = Judge(*named); !refused.empty()) {
+      RaiseRunError(RunError::PathFileAccessError, refused);
     }
   }
-  if (const std::string refused = platform_.lines_file.Open(path_); !refused.empty()) {
-    RaiseRunError(RunError::PathFileAccessError, refused);
-  }
-  if (path_ == "-") {
-    // Standard output is the lines', the screen's bytes go to standard error: a report written
-    // to descriptor 1 would go there too.
-    if (NamedDescriptor(MakeFullPath(fs, report_typed)) == 1) Refuse("it is the report");
-  } else if (Same(platform_.lines_file.Locate(path_).file, fs.IdentifyPath(report_typed))) {
-    // A new report of the same new name is met only once the lines file has been made.
-    Refuse("it is the report");
-  }
-  line_end_ = ListingLineEnd(FirstLineOf(platform_.file_system, listing_typed));
+  line_end_ = ListingLineEnd(FirstLineOf(fs, listing_typed));
+  file_.Open(
+      path_, [this](const FileIdentity& opened) { return Judge(opened); }, line_end_);
+  lines_ = DiskFile(file_.Identity());
+  held_ = NamesWithLines(file_.ReadBack());
+}
+
+std::string ListingLinesStep::Judge(const FileIdentity& file) const {
+  if (Same(file, listing_)) return LinesFileRefusal(path_, "it is the listing");
+  if (Same(file, report_)) return LinesFileRefusal(path_, "it is the report");
+  return {};
 }
 
 void ListingLinesStep::Note(std::string_view disk_name, std::uint64_t size, EntryDate date) {
   noted_.push_back({std::string(disk_name), size, date});
 }
 
+bool ListingLinesStep::IsRunFile(const std::string& name) {
+  if (!listing_ && !report_ && !lines_) return false;
+  const std::optional<FileIdentity> file = platform_.lines_file.Locate(name).file;
+  return Same(file, listing_) || Same(file, report_) || Same(file, lines_);
+}
+
 void ListingLinesStep::Write() {
+  // A terminal, fifo or pipe while the screen is drawn: the final clear would wipe lines
+  // shown on the terminal, so they wait for it.
+  const bool keep = file_.IsDevice() && platform_.console.HasTerminal();
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
+    if (held_.contains(file.name) || IsRunFile(file.name)) continue;
     if (const std::string_view why = UnholdableName(file.name); !why.empty()) {
       Complain(file.name + ": no listing line (the name has " + std::string(why) +
                "), to be added by hand");
       continue;
     }
-    const std::string lines =
+    std::string lines =
         ListingLines({file.name, file.size, file.date}, Description(file.name), line_end_);
-    if (const std::string failed = platform_.lines_file.Append(lines); !failed.empty()) {
-      platform_.lines_file.Close();
-      RaiseRunError(RunError::PathFileAccessError, failed);
+    // One entry's lines go as one piece, its last line end added by the file: never split
+    // between two writes.
+    lines.resize(lines.size() - line_end_.size());
+    if (keep) {
+      kept_.push_back(std::move(lines));
+    } else {
+      file_.PutLine(lines);
     }
   }
-  if (const std::string failed = platform_.lines_file.Close(); !failed.empty()) {
-    RaiseRunError(RunError::PathFileAccessError, failed);
+  if (undescribed_ > kUndescribedNamed) {
+    platform_.console.WriteStandardError(UndescribedRestNote(undescribed_ - kUndescribedNamed));
   }
+  if (!keep) file_.Close();
+}
+
+void ListingLinesStep::Deliver() {
+  for (const std::string& lines : kept_) {
+    check_.Before(Statement::EndRun);
+    file_.PutLine(lines);
+  }
+  kept_.clear();
+  file_.Close();
 }
 
 std::vector<std::string> ListingLinesStep::Description(const std::string& name) {
@@ -100,20 +148,28 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     if (!archives_ready_) Complain("no descriptions from archives: " + failed);
   }
   if (!archives_ready_) return {};
-  const ArchiveDescription found = platform_.archives.Describe(name);
+  // A break or a signal while a slow archive is read ends the run there: the wait check
+  // throws the stop, and the file gets no line.
+  const ArchiveDescription found =
+      platform_.archives.Describe(name, [this] { platform_.file_system.WhileWaiting(); });
   if (!found.trouble.empty()) {
-    Complain(name + ": no description: " + found.trouble);
+    Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {
-    Complain(name + ": no description: not an archive that can be read");
+    Undescribed(name, "not an archive that can be read");
   }
   if (!found.found) return {};
   return DescriptionLines(found.bytes);
 }
 
-void ListingLinesStep::Refuse(std::string why) {
-  platform_.lines_file.Close();
-  RaiseRunError(RunError::PathFileAccessError,
-                path_ + ": refused as the lines file: " + std::move(why));
+void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
+  // A night of many uploads that are no archives would mail a line for each.
+  if (++undescribed_ <= kUndescribedNamed) {
+    Complain(name + ": no description: " + std::string(why));
+  }
+}
+
+void ListingLinesStep::Refuse(std::string_view why) {
+  RaiseRunError(RunError::PathFileAccessError, LinesFileRefusal(path_, why));
 }
 
 void ListingLinesStep::Complain(std::string_view line) {

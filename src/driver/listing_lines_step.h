@@ -1,15 +1,20 @@
 #pragma once
 // The run's --lines step: the unlisted files noted during the walk, then after the report a
-// listing line for each, with its archive's description, appended to the lines file.
+// listing line for each, with its archive's description, appended to the lines file through
+// the report's own append-only file (locked, whole lines, cut back after a failed write).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dosservice/directory_search.h"
 #include "dosservice/statement.h"
 #include "platform/platform.h"
+#include "reconcile/append_file.h"
+#include "reconcile/report_file.h"
 
 namespace velto {
 
@@ -17,19 +22,29 @@ class ListingLinesStep {
  public:
   // Made before the run changes the current directory: a relative path is taken where the
   // program was started.
-  ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path)
-      : platform_(platform), check_(check), path_(platform.lines_file.Anchor(path)) {}
+  ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path);
 
-  // Before the report is opened, in the checked directory: refuses the lines file with 75
-  // when it is the listing, the report, or a file of the checked directory (the next walk
-  // would meet it); notes the line end of the listing's first line.
-  void Check(const std::string& listing_typed, const std::string& report_typed);
+  // Once the report is open (made when missing), before anything is written to it, in the
+  // checked directory: refuses the lines file with 75 when it is, by identity, the listing or
+  // the report, or when its file system's rules refuse it (a file of the checked directory or
+  // of a folder inside it, more than one hard link, a stranger's link or file where strangers
+  // write), nothing made then; else opens and locks it, and notes the names it holds lines
+  // for and the line end of the listing's first line.
+  void Open(const std::string& listing_typed, const std::string& report_typed, ReportFile& report);
   // A file the report names: its name as spelled on disk, size and date.
   void Note(std::string_view disk_name, std::uint64_t size, EntryDate date);
-  // The lines of every noted file, in the walk's order. A name no listing line can hold, or
-  // an archive that cannot be read, gets one line on standard error; a lines file that
-  // cannot be opened or written stops the run with 75.
+  // The lines of every noted file, in the walk's order, but for the listing, the report, the
+  // lines file itself and a name the file holds a line for already. A name no listing line can
+  // hold, or an archive that cannot be read, gets one line on standard error. A disk file gets
+  // them now and is closed, and so does a terminal, fifo or pipe when the run has no terminal;
+  // with one, such a file keeps them for Deliver.
   void Write();
+  // After the screen's last word (its final clear): the lines kept for a terminal, fifo or
+  // pipe, which then stay in view below it; then the close.
+  void Deliver();
+  // The stop's close: the whole lines written so far kept, synced, closed. Raises a failure
+  // as AppendFile::Close does.
+  void Close() { file_.Close(); }
 
  private:
   struct Noted {
@@ -41,14 +56,30 @@ class ListingLinesStep {
   // The description lines of the file, and the line on standard error when its archive
   // could not be read.
   std::vector<std::string> Description(const std::string& name);
-  [[noreturn]] void Refuse(std::string why);
+  // Whether the noted name is the listing, the report or the lines file, by identity.
+  bool IsRunFile(const std::string& name);
+  // The refusal, for standard error, of a file that is the listing or the report.
+  std::string Judge(const FileIdentity& file) const;
+  [[noreturn]] void Refuse(std::string_view why);
+  // A file that gets no description, and why: named on standard error for the first
+  // kUndescribedNamed of the run, counted for the rest.
+  void Undescribed(const std::string& name, std::string_view why);
   void Complain(std::string_view line);
 
   Platform& platform_;
   StatementCheck& check_;
   std::string path_;
+  AppendFile file_;
   std::string line_end_ = "\n";
   std::vector<Noted> noted_;
+  std::unordered_set<std::string> held_;  // names whose lines the file holds already
+  std::optional<FileIdentity> listing_;   // the run's files, where they are disk files
+  std::optional<FileIdentity> report_;
+  std::optional<FileIdentity> lines_;
+  std::vector<std::string> kept_;  // the lines Deliver writes, each without its last end
+  // The files without description named on standard error; the rest are only counted.
+  static constexpr std::size_t kUndescribedNamed = 10;
+  std::size_t undescribed_ = 0;
   bool archives_tried_ = false;
   bool archives_ready_ = false;
 };

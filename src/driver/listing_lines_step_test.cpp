@@ -18,6 +18,7 @@ class ListingLinesStepTest : public ::testing::Test {
   void Reset() {
     memory_ = std::make_unique<MemoryPlatform>();
     fs().AddDirectory("HOME\\SYSOP");
+    fs().AddDirectory("SRV");
     fs().AddFile("UPLOADS\\FILES.BBS", "FOO.ZIP      8  05-15-90  Listed file\r\n");
     fs().AddFile("UPLOADS\\FOO.ZIP", "12345678");
     fs().AddFile("UPLOADS\\BAR.ZIP", "hello",
@@ -34,7 +35,7 @@ class ListingLinesStepTest : public ::testing::Test {
     return RunVelto(platform, " files.bbs c:\\uploads new.txt", options);
   }
   MemoryFileSystem& fs() { return memory_->file_system; }
-  std::string Lines() { return memory_->lines_file.written["/srv/new-lines.txt"]; }
+  std::string Lines() { return fs().Contents("C:\\SRV\\NEW-LINES.TXT").value_or("<none>"); }
   std::string Report() { return fs().Contents("C:\\UPLOADS\\NEW.TXT").value_or("<none>"); }
 
   std::unique_ptr<MemoryPlatform> memory_;
@@ -49,20 +50,19 @@ TEST_F(ListingLinesStepTest, WithoutTheOptionNoArchiveIsLookedAtAndNoFileWritten
   ASSERT_EQ(Run({}), 0);
   EXPECT_EQ(memory_->archives.prepared, 0);
   EXPECT_EQ(memory_->archives.described, 0);
-  EXPECT_TRUE(memory_->lines_file.written.empty());
+  EXPECT_EQ(Lines(), "<none>");
 }
 
 TEST_F(ListingLinesStepTest, EveryReportedFileGetsItsLinesWithTheListingsLineEnd) {
   memory_->archives.archives["BAR.ZIP"] = {true, true, "\x1b[1mBar\x1b[0m game\r\nline two\r\n",
                                            ""};
   ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  // The listing and the report, files of the checked directory too, get none.
   EXPECT_EQ(Lines(), "BAR.ZIP              5  03-05-90  Bar game\r\n" + std::string(32, ' ') +
-                         "| line two\r\n"
-                         "FILES.BBS           39  01-01-80\r\n"
-                         "new.txt              0  01-01-80\r\n");
+                         "| line two\r\n");
   EXPECT_EQ(memory_->archives.prepared, 1);
   EXPECT_EQ(memory_->console.StandardError(), "");
-  EXPECT_FALSE(memory_->lines_file.open);
+  EXPECT_TRUE(fs().OpenHandles().empty());
   // The report is the same as without the option.
   const std::string with_lines = Report();
   Reset();
@@ -76,6 +76,22 @@ TEST_F(ListingLinesStepTest, AnArchiveThatCannotBeReadGivesALineWithoutDescripti
   EXPECT_EQ(Lines().substr(0, 34), "BAR.ZIP              5  03-05-90\r\n");
   EXPECT_EQ(memory_->console.StandardError(),
             "velto: BAR.ZIP: no description: damaged archive: truncated\n");
+}
+
+// Ten files without description are named, the rest counted, in one line; each has its line.
+TEST_F(ListingLinesStepTest, TenFilesWithoutDescriptionAreNamedAndTheRestCounted) {
+  std::string named;
+  for (int i = 10; i < 20; ++i) {
+    const std::string name = "BAD" + std::to_string(i) + ".ZIP";
+    fs().AddFile("UPLOADS\\" + name, "x");
+    memory_->archives.archives[name] = {true, false, "", "damaged archive"};
+    named += "velto: " + name + ": no description: damaged archive\n";
+  }
+  // BAR.ZIP, the eleventh in the walk's order, is no archive: counted.
+  ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  EXPECT_EQ(memory_->console.StandardError(),
+            named + "velto: 1 more file has no description, not named\n");
+  EXPECT_NE(Lines().find("BAR.ZIP"), std::string::npos) << Lines();
 }
 
 TEST_F(ListingLinesStepTest, ALibraryThatCannotBeLoadedIsToldOnce) {
@@ -99,44 +115,85 @@ TEST_F(ListingLinesStepTest, ABuildWithoutArchivesWritesLinesWithoutDescriptions
   EXPECT_EQ(memory_->archives.prepared, 0);
 }
 
+// Refused before anything is written, the report opened (and made) first and left without a
+// line; a missing lines file in the checked directory or inside it is not made.
 TEST_F(ListingLinesStepTest, ALinesFileThatIsTheListingTheReportOrInTheCheckedDirectoryIsRefused) {
-  const FileIdentity checked{99, 99, 1, false, {}};
-  const FileIdentity elsewhere{98, 98, 1, false, {}};
   struct Case {
-    const char* name;
-    const char* same_as;  // the board's file the lines file is, or nullptr
-    FileIdentity folder;
+    const char* lines;
+    const char* same_as;  // the board's file the lines file is, by identity, or nullptr
     std::string why;
   } cases[] = {
-      {"the listing", "C:\\UPLOADS\\FILES.BBS", elsewhere, "it is the listing"},
-      {"the report", "C:\\UPLOADS\\NEW.TXT", elsewhere, "it is the report"},
-      {"in the checked directory", nullptr, checked,
-       "it lies in the checked directory, whose next walk would meet it"},
+      {"/srv/x", "C:\\UPLOADS\\FILES.BBS", "it is the listing"},
+      {"/srv/x", "C:\\UPLOADS\\NEW.TXT", "it is the report"},
+      {"/uploads/x", nullptr, "it lies in the checked directory, whose next walk would meet it"},
+      {"/uploads/sub/x", nullptr, "it lies inside the checked directory"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     Reset();
-    fs().AddFile("UPLOADS\\NEW.TXT", "");
+    fs().AddDirectory("UPLOADS\\SUB");
     MemoryPlatform& m = *memory_;
-    PlainPlace place{std::nullopt, c.folder};
-    if (c.same_as != nullptr) place.file = fs().IdentifyPath(c.same_as).value;
-    m.lines_file.places = {{"/srv/x", place}, {".", {checked, elsewhere}}};
-    EXPECT_EQ(Run(LinesTo("/srv/x")), 75);
+    if (c.same_as != nullptr) {
+      fs().AddFile("UPLOADS\\NEW.TXT", "");
+      m.lines_file.places = {{"/srv/x", {fs().IdentifyPath(c.same_as).value, std::nullopt}}};
+    }
+    EXPECT_EQ(Run(LinesTo(c.lines)), 75);
     EXPECT_EQ(m.console.StandardError(),
-              "velto: /srv/x: refused as the lines file: " + c.why + "\n");
-    EXPECT_EQ(Report(), "") << "the report is not begun";
-    EXPECT_EQ(m.lines_file.written["/srv/x"], "");
-    EXPECT_FALSE(m.lines_file.open);
+              "velto: " + std::string(c.lines) + ": refused as the lines file: " + c.why + "\n");
+    EXPECT_EQ(Report(), "") << "the report is made, nothing written to it";
+    EXPECT_EQ(fs().Contents("C:\\SRV\\X"), std::nullopt);
+    EXPECT_EQ(fs().Contents("C:\\UPLOADS\\X"), std::nullopt);
+    EXPECT_EQ(fs().Contents("C:\\UPLOADS\\SUB\\X"), std::nullopt);
+    EXPECT_TRUE(fs().OpenHandles().empty());
   }
 }
 
 TEST_F(ListingLinesStepTest, ALinesFileThatCannotBeWrittenStopsTheRunWith75) {
-  memory_->lines_file.write_refusal = "/srv/new-lines.txt: cannot write: No space left on device";
+  // The report's writes come first, at its close; the lines file's is the last.
+  fs().FailCall(FsCall::Write, 3, DosError::AccessDenied);
   EXPECT_EQ(Run(LinesTo("/srv/new-lines.txt")), 75);
   EXPECT_EQ(memory_->console.StandardError(),
             "velto: BAR.ZIP: no description: not an archive that can be read\n"
-            "velto: /srv/new-lines.txt: cannot write: No space left on device\n");
+            "velto: /srv/new-lines.txt: lines file cannot be written: access denied\n");
   EXPECT_NE(Report().find("Report Completed"), std::string::npos) << "the report comes first";
+  EXPECT_EQ(Lines(), "");
+}
+
+// A full disk: 61, and the lines file keeps its whole lines, cut back to what it held.
+TEST_F(ListingLinesStepTest, AFullDiskLeavesTheLinesFileAsItWas) {
+  ASSERT_EQ(Run({}), 0);
+  const std::size_t block = Report().size();  // the same with --lines
+  Reset();
+  fs().AddFile("SRV\\NEW-LINES.TXT", "OLD.ZIP              1  01-01-90\r\n");
+  fs().SetDiskCapacity(block + 10);
+  EXPECT_EQ(Run(LinesTo("/srv/new-lines.txt")), 61);
+  EXPECT_EQ(Lines(), "OLD.ZIP              1  01-01-90\r\n");
+  EXPECT_NE(memory_->console.StandardError().find(
+                "velto: /srv/new-lines.txt: disk full; the lines file keeps its last whole line\n"),
+            std::string::npos)
+      << memory_->console.StandardError();
+}
+
+// A second run on a lines file that another holds stops with 70 before the report is begun.
+TEST_F(ListingLinesStepTest, ALockedLinesFileStopsTheRunWith70) {
+  fs().AddFile("SRV\\NEW-LINES.TXT", "");
+  fs().MarkLockedByOther("C:\\SRV\\NEW-LINES.TXT");
+  EXPECT_EQ(Run(LinesTo("/srv/new-lines.txt")), 70);
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(Lines(), "");
+}
+
+// No line for a name the lines file holds one for already, nor for the listing or the report
+// (the run's own files, by identity), nor twice.
+TEST_F(ListingLinesStepTest, NoLineForTheRunsOwnFilesNorASecondForAName) {
+  fs().AddFile("SRV\\NEW-LINES.TXT", "BAR.ZIP              5  03-05-90  Kept\n" +
+                                         std::string(32, ' ') + "| its second line\n");
+  fs().AddFile("UPLOADS\\NEW.TXT", "");
+  fs().AddFile("UPLOADS\\NEW.ZIP", "x");
+  ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  EXPECT_EQ(Lines(), "BAR.ZIP              5  03-05-90  Kept\n" + std::string(32, ' ') +
+                         "| its second line\n"
+                         "NEW.ZIP              1  01-01-80\r\n");
 }
 
 }  // namespace

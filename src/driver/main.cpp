@@ -29,7 +29,7 @@ int PrintRequested(std::string_view text) {
 int Main(int argc, char** argv) {
   const std::vector<std::string> given = velto::NativePlatform::Arguments(argc, argv);
   const std::vector<std::string_view> arguments(given.begin(), given.end());
-  switch (velto::ClassifyCommandLine(arguments)) {
+  switch (velto::ClassifyCommandLine(arguments, velto::NativePlatform::kHostSystem)) {
     case velto::CommandLineRequest::Help:
       return PrintRequested(velto::UsageText(velto::NativePlatform::kHostSystem));
     case velto::CommandLineRequest::Version:

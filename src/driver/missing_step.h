@@ -19,9 +19,9 @@ class MissingStep {
       : file_system_(file_system), check_(check) {}
 
   // A file of the walk, listed or not: its name as given (in capitals), a look-alike's
-  // spelling (else empty) and its size.
-  void Note(std::string_view name, std::string_view spelled, std::uint64_t size) {
-    walked_[std::string(name)].push_back({std::string(spelled), size});
+  // spelling (else empty), its size, and whether it is a stranger's link.
+  void Note(std::string_view name, std::string_view spelled, std::uint64_t size, WalkedAs as) {
+    walked_[std::string(name)].push_back({std::string(spelled), size, as});
   }
   // The second section's lines for the report. A listing that can no longer be opened or read
   // stops the run as the first load's refusals do (RunErrorFor), with the refusal's line.

@@ -30,7 +30,7 @@ class MissingStepTest : public ::testing::Test {
 
 TEST_F(MissingStepTest, ReadsTheListingAgainAndClosesIt) {
   MissingStep step(fs, check);
-  step.Note("F0.ZIP", "", 1);
+  step.Note("F0.ZIP", "", 1, WalkedAs::File);
   const std::vector<std::string> lines = step.Section("DIR01.LST");
   ASSERT_EQ(lines.size(), 3000u + 2);  // title, rule, F1 to F2999, rule
   EXPECT_EQ(lines[2], "F1.ZIP        line 2");

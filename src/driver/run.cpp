@@ -17,7 +17,9 @@
 #include "driver/missing_step.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
+#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "reconcile/name_table.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
@@ -154,6 +156,8 @@ class Run {
   // The stop's one line on standard error: what failed and why.
   void WriteDetail(const RunStop& stop, Statement at);
   void KeyPrompt();
+  // Whether the key prompt is shown: only when both standard handles are the console.
+  bool KeyPromptFollows();
 
   Platform& platform_;
   FileSystem& fs_;
@@ -197,9 +201,11 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
-  if (lines_) lines_->Check(paths_.listing, paths_.report);
-  report_.WriteReportHeader(paths_.report, Shown(paths_.scan), Shown(paths_.listing),
-                            paths_.listing);
+  // The report is made first, so that a lines file of a name equal to it but for case is
+  // judged beside it, not taken for it; nothing is written to it before the lines file is.
+  report_.Open(paths_.report, paths_.listing);
+  if (lines_) lines_->Open(paths_.listing, paths_.report, report_);
+  report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
   Walk();
   report_.WriteReportFooter(missing_ ? missing_->Section(paths_.listing)
                                      : std::vector<std::string>{});
@@ -209,6 +215,11 @@ void Run::Sequence(std::string_view command_tail) {
   RestoreStart();
   Step(Statement::FinalClear);
   screen_.FinalClear();
+  // Below the cleared screen, so that lines shown on the terminal stay in view.
+  if (lines_) {
+    screen_.Sync();
+    lines_->Deliver();
+  }
   Step(Statement::EndRun);
 }
 
@@ -235,6 +246,9 @@ void Run::Walk() {
   if (!found.ok()) {
     Step(Statement::NothingDone);
     report_.WriteNothingDone();
+    if (names_.NamingItems() > 0) {
+      platform_.console.WriteStandardError(EmptyDirectoryNote(paths_.scan, names_.NamingItems()));
+    }
     return;
   }
   do {
@@ -262,13 +276,20 @@ void Run::ProcessEntry() {
   // The walk asked Listed of most entries already: its answer stands. It leaves out a link,
   // whose target it must look at first, and every entry when --missing compares the sizes.
   const bool listed = search_.DetailsAsked() ? !search_.EntryDescribed() : Listed({name, spelled});
-  if (missing_) missing_->Note(name, spelled, size);
+  const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
+  if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
   Step(Statement::EntryLine);
   if (listed) return;
   const EntryDate date = search_.GetEntryDate();
   std::string shown;  // a look-alike's name as the line shows it
   report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
-  if (lines_) lines_->Note(search_.GetEntryDiskName(), size, date);
+  if (link_owner) {
+    // Its line would offer what the stranger chose to callers: the sysop looks at it first.
+    platform_.console.WriteStandardError(
+        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
+  } else if (lines_) {
+    lines_->Note(search_.GetEntryDiskName(), size, date);
+  }
 }
 
 bool Run::Listed(const EntryName& name) const {
@@ -293,7 +314,7 @@ void Run::RestoreStart() {
     RaiseRunError(RunError::PathNotFound,
                   "the starting directory cannot be found again: the system could not name it");
   }
-  ChangeDirectory(std::string{start_.drive, ':', '\\'} + *start_.directory, "starting directory");
+  ChangeDirectory(StartingDirectoryPath(start_.drive, *start_.directory), "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;
@@ -311,7 +332,8 @@ int Run::Stop(const RunStop& stop) {
       screen_.WriteStopText(FailureReport(stop.error, at));
       break;
     case StopKind::Break:
-      screen_.WriteStopText("*Break*");
+      // Without the key prompt, whose line end follows it, the line ends here, as a signal's.
+      screen_.WriteStopText(KeyPromptFollows() ? "*Break*" : "*Break*\r\n");
       break;
     case StopKind::Signal:
       // No key prompt follows to end the line: a shell prompt or a mail is not glued to it.
@@ -338,12 +360,18 @@ int Run::Stop(const RunStop& stop) {
 // A failure while a file is closed is reported like any other, after the stop's own text: it
 // is given back. The file is given up.
 std::optional<RunStop> Run::CloseOpenFiles() {
+  std::optional<RunStop> failed;
   try {
     report_.Close();
   } catch (const RunStop& failure) {
-    if (failure.kind == StopKind::RunError) return failure;
+    if (failure.kind == StopKind::RunError) failed = failure;
   }
-  return std::nullopt;
+  try {
+    if (lines_) lines_->Close();
+  } catch (const RunStop& failure) {
+    if (failure.kind == StopKind::RunError && !failed) failed = failure;
+  }
+  return failed;
 }
 
 // A break or a signal is no failure: nothing to explain. The command line's complaint was
@@ -355,9 +383,14 @@ void Run::WriteDetail(const RunStop& stop, Statement at) {
   platform_.console.WriteStandardError(StopLine(stop, at, paths_));
 }
 
+bool Run::KeyPromptFollows() {
+  Console& console = platform_.console;
+  return console.StandardInputIsConsole() && console.StandardOutputIsConsole();
+}
+
 void Run::KeyPrompt() {
   Console& console = platform_.console;
-  if (!console.StandardInputIsConsole() || !console.StandardOutputIsConsole()) return;
+  if (!KeyPromptFollows()) return;
   screen_.WriteStopText("\r\nHit any key to return to system");
   screen_.Sync();
   console.FlushKeyboard();
@@ -373,6 +406,7 @@ int Run::EndUnexpectedly(const std::exception& failure) {
                                        "\n");
   try {
     report_.Close();
+    if (lines_) lines_->Close();
     screen_.Sync();
   } catch (const std::exception&) {
     // The report is given up all the same; the exit code still tells of the failure.

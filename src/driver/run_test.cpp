@@ -231,7 +231,8 @@ TEST_F(RunTest, BreakStopsBeforeTheNextStatementAndKeepsTheEntryLines) {
   for (int i = 0; i < 30; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
   console().OnRequestsCheck(60, [this] { console().Note(Request::Break); });
   EXPECT_EQ(Run(), 130);
-  EXPECT_EQ(console().StandardOutput(), "*Break*");
+  // No key prompt without the console: the break's own line end closes its line.
+  EXPECT_EQ(console().StandardOutput(), "*Break*\r\n");
   const std::string report = Report();
   EXPECT_EQ(report.substr(0, Header().size()), Header());
   EXPECT_EQ(report.find("Report Completed"), std::string::npos);

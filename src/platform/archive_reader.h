@@ -4,6 +4,7 @@
 // damaged, encrypted or endless archive gives no description and a reason, never a failure.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ struct ArchiveDescription {
   std::string trouble;
 };
 
+// Asked by a reader between its own steps over an archive (a member's header, each 64 KiB
+// unpacked), so that however slow the archive's compression, a break or a termination
+// signal ends the run at once: it throws the run's stop, else returns. Never asked from
+// inside the archive library, which the stop's throw must not cross.
+using StopPoll = std::function<void()>;
+
 class ArchiveReader : NonCopyable {
  public:
   virtual ~ArchiveReader() = default;
@@ -39,8 +46,9 @@ class ArchiveReader : NonCopyable {
   virtual std::string Prepare() = 0;
   // The description of the file `name` of the current directory (its name as spelled on
   // disk), after Prepare succeeded. A file that is no archive gives no description, no
-  // trouble, and `archive` false.
-  virtual ArchiveDescription Describe(std::string_view name) = 0;
+  // trouble, and `archive` false. `poll` is asked as the reading goes on; a stop it throws
+  // leaves nothing open.
+  virtual ArchiveDescription Describe(std::string_view name, const StopPoll& poll) = 0;
 };
 
 // The system's reader: libarchive's where the build has it, else one that reads no archive.
@@ -54,7 +62,7 @@ class NoArchiveReader : public ArchiveReader {
   bool ReadsArchives() const override { return false; }
   // Ready at once: it finds no description in any file.
   std::string Prepare() override { return {}; }
-  ArchiveDescription Describe(std::string_view) override { return {}; }
+  ArchiveDescription Describe(std::string_view, const StopPoll&) override { return {}; }
   // The one such reader, for the platforms that name none.
   static NoArchiveReader& Instance() {
     static NoArchiveReader none;

@@ -16,9 +16,10 @@ char GivenChar(char c, Letters letters) {
   return letters == Letters::Capitals ? AsciiUpper(c) : c;
 }
 
-// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0:
-// no overlong form, no surrogate, nothing above U+10FFFF.
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
@@ -43,7 +44,18 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-}  // namespace
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (const std::size_t length = Utf8SequenceLength(text.substr(at)); length > 0) {
+      at += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string InCapitals(std::string_view text) {
   std::string capitals(text);

@@ -37,6 +37,14 @@ constexpr std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
 // Whether the two names are equal once both are in ASCII capitals.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// The length of the valid UTF-8 sequence of two to four bytes at the start of `text`, or 0
+// (an ASCII byte, an empty text, no valid sequence): no overlong form, no surrogate, nothing
+// above U+10FFFF. Names and descriptions judge their bytes by it.
+std::size_t Utf8SequenceLength(std::string_view text);
+
+// Whether the whole text is valid UTF-8 by that rule, ASCII bytes included.
+bool IsValidUtf8(std::string_view text);
+
 // The name a DOS program is given: ASCII a-z in capitals; every control character as "?", one
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other

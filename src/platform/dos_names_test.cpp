@@ -118,6 +118,31 @@ TEST(AsciiUpperTest, WordsAndComparisonsAgreeWithTheByteRule) {
   EXPECT_FALSE(EqualIgnoringAsciiCase("GOOD.ZIP", "GOOD.ZI"));
 }
 
+TEST(IsValidUtf8Test, TakesOnlyShortestFormsOfScalarValues) {
+  const struct {
+    std::string_view text;
+    bool valid;
+  } kCases[] = {
+      {"", true},
+      {"plain ASCII\r\n", true},
+      {"caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", true},
+      {"\xc2\x9b", true},           // U+009B: valid, a control all the same
+      {"caf\x82", false},           // a code page 437 letter alone
+      {"\xc3", false},              // cut by the end
+      {"\xe2\x82", false},          // cut by the end
+      {"\xc0\xaf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xf0\x8f\xbf\xbf", false},  // overlong
+      {"\xed\xa0\x80", false},      // a surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xc3\xa9\xc3", false},      // valid, then cut
+      {"\xc3\x28", false},          // a lead without its continuation
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 TEST(IsOrdinaryEntryTest, HiddenSystemAndDirectoryBitsKeepAnEntryOut) {
   EXPECT_TRUE(IsOrdinaryEntry(0));
   EXPECT_TRUE(IsOrdinaryEntry(kAttrReadOnly | kAttrArchive));

@@ -77,6 +77,60 @@ std::optional<int> NamedDescriptor(std::string_view path) {
   return number;
 }
 
+std::optional<int> DescriptorOfLines(std::string_view path) {
+  if (path == "-") return 1;
+  // The spelling with slashes only: a backslash is a name's own byte here.
+  if (!path.starts_with("/dev/") || path.find('\\') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string dos = "C:" + std::string(path);
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return NamedDescriptor(dos);
+}
+
+namespace {
+
+// The text up to the next separator, or to the end.
+std::string_view UpToSeparator(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size() && !IsDosSeparator(text[end])) ++end;
+  return text.substr(0, end);
+}
+
+bool StartsWithTwoSeparators(std::string_view path) {
+  return path.size() >= 2 && IsDosSeparator(path[0]) && IsDosSeparator(path[1]);
+}
+
+}  // namespace
+
+NetworkRoot NetworkRootOf(std::string_view path) {
+  path = path.substr(0, path.find('\0'));
+  if (!StartsWithTwoSeparators(path)) return {};
+  std::size_t at = 2;
+  const std::string_view first = UpToSeparator(path.substr(at));
+  if (first == "?") {
+    at += 2;  // "?" and its separator
+    if (at > path.size()) return {};
+    const std::string_view kind = UpToSeparator(path.substr(at));
+    if (kind.size() == 2 && DriveNamedBy(kind)) return {path.substr(0, at + 2), {}, {}};
+    if (!EqualIgnoringAsciiCase(kind, "UNC") || at + 3 >= path.size()) return {};
+    at += 4;  // "UNC" and its separator
+  } else if (first == ".") {
+    return {};
+  }
+  const std::string_view server = UpToSeparator(path.substr(at));
+  if (server.empty() || at + server.size() >= path.size()) return {};
+  const std::size_t share_at = at + server.size() + 1;
+  const std::string_view share = UpToSeparator(path.substr(share_at));
+  if (share.empty()) return {};
+  return {path.substr(0, share_at + share.size()), server, share};
+}
+
+std::string StartingDirectoryPath(char drive, std::string_view directory) {
+  if (!NetworkRootOf(directory).root.empty()) return std::string(directory);
+  return std::string{drive, ':', '\\'} + std::string(directory);
+}
+
 std::optional<std::uint8_t> DriveNamedBy(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return std::nullopt;
   const unsigned char letter = static_cast<unsigned char>(path[0]);

@@ -61,10 +61,32 @@ SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string
 std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
                                    const SpellingChoice& choice);
 
+// The root of a network path as typed: "\\server\share", "\\?\UNC\server\share" or, under the
+// "\\?\" prefix, a drive's "\\?\D:"; each separator a backslash or a slash. It stands where a
+// drive's "D:" stands in a full path: what follows it is taken from its root.
+struct NetworkRoot {
+  std::string_view root;    // the root, as typed; empty when the path begins with none
+  std::string_view server;  // a host name or address, its dots allowed; empty for "\\?\D:"
+  std::string_view share;   // the share: a name under the name rules; empty for "\\?\D:"
+};
+
+// The network root a path begins with. None for "\\.\" (devices), for a "\\?\" of any other
+// form, and for a server or share that is missing: such a path is read as a drive path.
+NetworkRoot NetworkRootOf(std::string_view path);
+
+// The path of the directory a run started in, from its drive letter and its directory as Get
+// Current Directory gives it: "D:\" and the directory, or the directory alone when it begins
+// with a network root.
+std::string StartingDirectoryPath(char drive, std::string_view directory);
+
 // The descriptor that a full path names by its spelling alone, as typed: C:\dev\stdout,
 // C:\dev\stderr and C:\dev\fd\N (from /dev/stdout, /dev/stderr, /dev/fd/N); nullopt for
 // every other path, /DEV/STDOUT and links to these included. The POSIX file system writes these
 // to the descriptor itself.
 std::optional<int> NamedDescriptor(std::string_view path);
+
+// The same for a path of this system, the lines file's: /dev/stdout, /dev/stderr and
+// /dev/fd/N exactly so, and "-" standard output (1).
+std::optional<int> DescriptorOfLines(std::string_view path);
 
 }  // namespace velto

@@ -62,6 +62,50 @@ TEST(ParseDosPathTest, ClimbsTakeComponentsOfTheCurrentDirectory) {
 }
 
 // The choice when the name as typed is not there: exactly one other spelling, never a guess.
+// A network root stands where a drive stands; every other path has none.
+TEST(NetworkRootOfTest, TheRootAsTypedWithItsServerAndShare) {
+  struct Case {
+    std::string path;
+    const char* root;
+    const char* server;
+    const char* share;
+  } cases[] = {
+      {"\\\\srv\\bbs\\FILES.BBS", "\\\\srv\\bbs", "srv", "bbs"},
+      {"\\\\srv\\bbs", "\\\\srv\\bbs", "srv", "bbs"},
+      {"\\\\srv\\bbs\\", "\\\\srv\\bbs", "srv", "bbs"},
+      {"//srv/bbs/x", "//srv/bbs", "srv", "bbs"},  // slashes separate too
+      {"\\\\10.0.0.5\\c$\\x", "\\\\10.0.0.5\\c$", "10.0.0.5", "c$"},
+      {"\\\\?\\UNC\\srv\\bbs\\x", "\\\\?\\UNC\\srv\\bbs", "srv", "bbs"},
+      {"\\\\?\\unc\\srv\\bbs", "\\\\?\\unc\\srv\\bbs", "srv", "bbs"},
+      {"\\\\?\\D:\\BBS\\FILES.BBS", "\\\\?\\D:", "", ""},
+      {"\\\\srv", "", "", ""},          // no share
+      {"\\\\srv\\", "", "", ""},        // an empty share
+      {"\\\\\\bbs\\x", "", "", ""},     // no server
+      {"\\\\.\\PRN", "", "", ""},       // a device, not a server
+      {"\\\\?\\UNC\\srv", "", "", ""},  // no share under the prefix
+      {"\\\\?\\GLOBALROOT\\x", "", "", ""},
+      {"\\\\?", "", "", ""},
+      {"\\\\?\\", "", "", ""},
+      {"\\bbs\\x", "", "", ""},
+      {"D:\\BBS", "", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const NetworkRoot root = NetworkRootOf(c.path);
+    EXPECT_EQ(root.root, c.root);
+    EXPECT_EQ(root.server, c.server);
+    EXPECT_EQ(root.share, c.share);
+  }
+}
+
+TEST(StartingDirectoryPathTest, ADriveAndItsDirectoryOrANetworkDirectoryWhole) {
+  EXPECT_EQ(StartingDirectoryPath('D', "BBS\\UP"), "D:\\BBS\\UP");
+  EXPECT_EQ(StartingDirectoryPath('C', ""), "C:\\");
+  EXPECT_EQ(StartingDirectoryPath('C', "\\\\srv\\bbs\\UP"), "\\\\srv\\bbs\\UP");
+  EXPECT_EQ(StartingDirectoryPath('C', "\\\\?\\UNC\\srv\\bbs"), "\\\\?\\UNC\\srv\\bbs");
+}
+
 TEST(ChooseSpellingTest, TheOneNameEqualIgnoringCaseElseNoneElseTheSeveral) {
   struct Case {
     const char* name;

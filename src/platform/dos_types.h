@@ -76,7 +76,8 @@ class CriticalErrorHandler {
 };
 
 // Asked, about four times a second, by a platform service that waits on outside input (a fifo
-// or a terminal that gives or takes nothing). Returns when the wait may go on; throws the
+// or a terminal that gives or takes nothing), and as often as it goes on by one that works
+// long on a stranger's input (an archive read). Returns when the wait may go on; throws the
 // run-time stop when a break or a termination signal ends the run, or when a stop under way
 // has waited long enough.
 class WaitCheck {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ struct FindData {
   // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
   // the caller's own answer, which it need not work out again.
   bool details_asked = false;
+  // A stranger's symbolic link (FollowsLinkOf), delivered as the link itself: its owner. The
+  // size, date and time are then the link's own, and nothing may open its name. Empty for
+  // every other entry.
+  std::optional<std::uint32_t> unfollowed_link_owner;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.
@@ -106,6 +111,14 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // strangers write, a report must have a single hard link; a second run's open is kept out
   // where the system shares by the open).
   virtual DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) = 0;
+  // The lines file of --lines, opened as `how` says by the report's rules: a path of this
+  // system, each name as it stands (none looked up ignoring case), a relative one taken in the
+  // current directory; "-" standard output as it was kept for the lines, and /dev/stdout,
+  // /dev/stderr, /dev/fd/N the descriptor named, as for a report. Refused besides
+  // (AccessDenied, with the reason) when a regular file has more than one hard link, or when the
+  // folder it lies in, or would be made in, is the current directory (the checked one, which
+  // the next walk would meet it in) or inside it: nothing is made then.
+  virtual DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) = 0;
   // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
   virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
   // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.
@@ -147,6 +160,11 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // its own current directory (a drive that does not exist keeps the current drive), as Select
   // Disk (0Eh) and then Set Current Directory (3Bh) do.
   virtual DosStatus EnterDirectory(std::string_view path) = 0;
+
+  // Whether this system opens network paths (NetworkRootOf: "\\server\share\...") as the
+  // listing and the report, a network root standing where a drive stands; its Get Current
+  // Directory then gives a network directory with its root in front ("\\server\share\UP").
+  virtual bool ServesNetworkPaths() const { return false; }
 };
 
 // One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,

@@ -1,7 +1,10 @@
 #pragma once
 // The file that takes the listing lines of --lines: named by a path of this system (not a DOS
-// path), or "-" for standard output, and only ever appended to.
+// path), or "-" for standard output, and only ever appended to. It is opened, locked, written
+// and closed through the file system seam (FileSystem::OpenLines) by the report's own
+// append-only file; this seam tells where a path of this system leads.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,30 +29,41 @@ class LinesFile : NonCopyable {
   virtual std::string Anchor(std::string_view path) = 0;
   // Where `path` leads now, links followed. "." is the current directory itself.
   virtual PlainPlace Locate(std::string_view path) = 0;
-  // Opens `path` for appending, creating it when missing; "-" is standard output. Empty when
-  // open, else why not (for standard error).
-  virtual std::string Open(std::string_view path) = 0;
-  // Appends all the bytes; empty, else why they could not be written.
-  virtual std::string Append(std::string_view bytes) = 0;
-  // Closes what Open opened (standard output stays open); empty, else why the close failed.
-  virtual std::string Close() = 0;
 };
 
-// A platform without a lines file (a test's that needs none): every open is refused.
+// A platform without a lines file (a test's that needs none).
 class NoLinesFile : public LinesFile {
  public:
   std::string Anchor(std::string_view path) override { return std::string(path); }
   PlainPlace Locate(std::string_view) override { return {}; }
-  std::string Open(std::string_view path) override {
-    return std::string(path) + ": this platform writes no lines file";
-  }
-  std::string Append(std::string_view) override { return "no lines file is open"; }
-  std::string Close() override { return {}; }
   // The one such file, for the platforms that name none.
   static NoLinesFile& Instance() {
     static NoLinesFile none;
     return none;
   }
 };
+
+// What standard error says of a lines file refused for a rule of its own.
+inline std::string LinesFileRefusal(std::string_view path, std::string_view why) {
+  return std::string(path) + ": refused as the lines file: " + std::string(why);
+}
+
+// Where the folder a lines file lies in, or would be made in, is from the current directory's
+// view (the checked directory during a run).
+enum class LinesNesting : std::uint8_t { Elsewhere, Current, Inside };
+
+// The refusal of a lines file that lies, or would be made, in the checked directory or in a
+// folder inside it.
+inline std::string LinesFileInCheckedDirectory(std::string_view path, LinesNesting nesting) {
+  return LinesFileRefusal(path, nesting == LinesNesting::Inside
+                                    ? "it lies inside the checked directory"
+                                    : "it lies in the checked directory, whose next walk would "
+                                      "meet it");
+}
+
+// The refusal of a regular lines file with more than one name: another name may be an upload.
+inline std::string LinesFileWithHardLinks(std::string_view path, std::uint64_t links) {
+  return LinesFileRefusal(path, "it has " + std::to_string(links) + " hard links");
+}
 
 }  // namespace velto

@@ -16,7 +16,8 @@ class Printer : NonCopyable {
   virtual ~Printer() = default;
   // Sends the bytes; opened on first use.
   virtual PrinterStatus Write(std::string_view bytes) = 0;
-  // The device the bytes go to, for a message.
+  // The device the bytes go to as a message names it, its name once ("printer /dev/lp0",
+  // "PRN").
   virtual std::string_view DeviceName() const { return "the printer"; }
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_path.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/write_position.h"
 
@@ -26,7 +27,7 @@ void AppendFile::Close() {
       if (const DosStatus synced = file_system_.Commit(file.handle()); !synced.ok()) {
         RaiseRunError(
             RunErrorFor(Operation::CommitReport, synced.error),
-            RefusalDetail(typed_path_, "report cannot be synced", synced.error, synced.reason));
+            RefusalDetail(typed_path_, Noun(" cannot be synced"), synced.error, synced.reason));
       }
     }
   } catch (const RunStop&) {
@@ -45,67 +46,100 @@ std::string AppendFile::ReplacedReport(FileHandle handle) {
   const DosResult<FileIdentity> open = file_system_.Identify(handle);
   if (!open.ok()) return {};
   if (open.value.links == 0) {
-    return typed_path_ +
-           ": removed while the run wrote it; the block went to a file with no name left";
+    return typed_path_ + ": removed while the run wrote it; " + std::string(role_.contents) +
+           " went to a file with no name left";
   }
-  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  // A descriptor's name ("-", /dev/fd/N) leads to the descriptor itself.
+  if (role_.path == AppendRole::Path::System && DescriptorOfLines(full_path_)) return {};
+  const DosResult<FileIdentity> named =
+      identify_path_ ? identify_path_(full_path_) : file_system_.IdentifyPath(full_path_);
   if (named.ok() && named.value.SameFile(open.value)) return {};
   const std::string& where = open.value.where;
-  return typed_path_ + ": replaced while the run wrote it; the block went to " +
-         (where.empty() ? std::string("a file of another name") : where);
+  return typed_path_ + ": replaced while the run wrote it; " + std::string(role_.contents) +
+         " went to " + (where.empty() ? std::string("a file of another name") : where);
 }
 
-void AppendFile::Open(std::string_view report_path, std::string_view listing_path) {
-  if (report_path.empty()) {
+void AppendFile::Open(std::string_view path, const OpenedJudge& judge, std::string_view line_end) {
+  if (path.empty()) {
     RaiseRunError(RunError::BadFileNameOrNumber, "the report argument is empty");
   }
-  typed_path_ = report_path;
-  full_path_ = MakeFullPath(file_system_, report_path);
+  typed_path_ = path;
+  line_end_ = line_end;
+  line_end_first_ = false;
+  full_path_ =
+      role_.path == AppendRole::Path::Dos ? MakeFullPath(file_system_, path) : std::string(path);
   file_ = OpenOrCreate(full_path_);
   buffer_.Clear();
   const FileHandle handle = file_.handle();
   const DosResult<FileIdentity> identity = file_system_.Identify(handle);
   target_ = identity.value.character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
-  // The listing the run has just read, under whatever name: nothing may be written into it.
-  const DosResult<FileIdentity> listing =
-      file_system_.IdentifyPath(MakeFullPath(file_system_, listing_path));
-  if (identity.ok() && listing.ok() && listing.value.SameFile(identity.value)) {
-    GiveUpAndRaise(RunError::PathFileAccessError,
-                   std::string(report_path) + ": refused: the report is the listing");
+  // A file the run must not write (the listing it has just read, under whatever name).
+  if (identity.ok() && judge) {
+    if (std::string refused = judge(identity.value); !refused.empty()) {
+      GiveUpAndRaise(RunError::PathFileAccessError, std::move(refused));
+    }
   }
-  // Held until the close, so a second run on the same report cannot write over this block.
+  // Held until the close, so a second run on the same file cannot write over these lines.
   if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
     GiveUpAndRaise(RefusalError(locked.error),
-                   RefusalDetail(typed_path_, "report", locked.error, locked.reason));
+                   RefusalDetail(typed_path_, role_.noun, locked.error, locked.reason));
   }
   const WriteStart start = FindWritePosition();
   PositionAt(start.position);
   written_end_ = start.position;
-  // A torn last line (a crash, a file of LF lines) must not run into the header.
-  if (start.needs_line_end) buffer_.Append(kLineEnd);
+  // A torn last line (a crash, a file of other line ends) must not run into the first line.
+  line_end_first_ = start.needs_line_end;
+}
+
+std::string AppendFile::ReadBack() {
+  std::string bytes;
+  if (!IsOpen() || target_ != Target::Disk || old_tail_at_ == 0) return bytes;
+  PositionAt(0);
+  ReadInto(bytes, old_tail_at_);
+  PositionAt(old_tail_at_);
+  return bytes;
+}
+
+void AppendFile::ReadInto(std::string& bytes, std::uint64_t size) {
+  std::array<char, 4096> chunk{};
+  while (bytes.size() < size) {
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - bytes.size()));
+    const DosResult<std::size_t> read =
+        file_system_.Read(file_.handle(), std::span<char>(chunk).first(wanted));
+    if (!read.ok()) {
+      GiveUpAndRaise(RefusalError(read.error),
+                     RefusalDetail(typed_path_, Noun(" cannot be read"), read.error, read.reason));
+    }
+    if (read.value == 0) break;
+    bytes.append(chunk.data(), read.value);
+  }
 }
 
 OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
-  DosResult<FileHandle> opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
+  const auto open = [&](ReportOpen how) {
+    return role_.path == AppendRole::Path::Dos ? file_system_.OpenReport(full_path, how)
+                                               : file_system_.OpenLines(full_path, how);
+  };
+  DosResult<FileHandle> opened = open(ReportOpen::Existing);
   if (opened.error == DosError::FileNotFound) {
-    const DosResult<FileHandle> created = file_system_.OpenReport(full_path, ReportOpen::Create);
+    const DosResult<FileHandle> created = open(ReportOpen::Create);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
     if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
       RaiseRunError(
           RunErrorFor(Operation::DiskFileIo, closed.error),
-          RefusalDetail(typed_path_, "report cannot be created", closed.error, closed.reason));
+          RefusalDetail(typed_path_, Noun(" cannot be created"), closed.error, closed.reason));
     }
-    opened = file_system_.OpenReport(full_path, ReportOpen::Existing);
+    opened = open(ReportOpen::Existing);
   }
   if (opened.error == DosError::AccessDenied) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
-    const DosResult<FileHandle> write_only =
-        file_system_.OpenReport(full_path, ReportOpen::WriteOnly);
+    const DosResult<FileHandle> write_only = open(ReportOpen::WriteOnly);
     if (write_only.ok()) {
       OpenFile(file_system_, write_only.value).Close();
       RaiseRunError(RunError::PathFileAccessError,
-                    typed_path_ + ": report cannot be read, so its end cannot be found");
+                    typed_path_ + ": " + Noun(" cannot be read, so its end cannot be found"));
     }
     RaiseOpenRefused(Operation::OpenReport, write_only);
   }
@@ -121,6 +155,7 @@ AppendFile::WriteStart AppendFile::FindWritePosition() {
   }
   const std::uint64_t size = end.value;
   size_at_open_ = size;
+  old_tail_at_ = 0;
   old_tail_.clear();
   if (size == 0) return {};
   const std::uint64_t start = WindowStart(size);
@@ -143,7 +178,10 @@ AppendFile::WriteStart AppendFile::FindWritePosition() {
   // The old bytes the block goes over, from the Ctrl-Z on: put back if a write on them fails.
   old_tail_at_ = position;
   old_tail_.assign(read.substr(static_cast<std::size_t>(std::min(position - start, filled))));
-  return {position, NeedsLineEnd(size, read)};
+  // A lines file's line ends in LF, whether CR LF or LF: the listing's reader takes either.
+  const std::string_view ends =
+      role_.path == AppendRole::Path::System ? std::string_view("\n") : std::string_view(line_end_);
+  return {position, NeedsLineEnd(size, read, ends)};
 }
 
 void AppendFile::PutLine(std::string_view text) {
@@ -209,10 +247,10 @@ void AppendFile::SyncQuietly(FileHandle handle) {
 void AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
   if (bytes.empty()) return;
   const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
-  if (!written.ok()) RaiseRefused(written, "report cannot be written");
+  if (!written.ok()) RaiseRefused(written, Noun(" cannot be written"));
   if (written.value < bytes.size()) {
     RaiseRunError(RunError::DiskFull,
-                  typed_path_ + ": disk full; the report keeps its last whole line");
+                  typed_path_ + ": disk full; the " + Noun(" keeps its last whole line"));
   }
 }
 
@@ -229,14 +267,15 @@ void AppendFile::RaiseRefused(const Answer& answer, std::string_view what) const
 
 template <class Answer>
 void AppendFile::RaiseOpenRefused(Operation operation, const Answer& answer) const {
-  const std::string_view what =
-      operation == Operation::CreateReport ? "report cannot be created" : "report";
+  const std::string what =
+      operation == Operation::CreateReport ? Noun(" cannot be created") : Noun("");
   RaiseRunError(RunErrorFor(operation, answer.error),
                 RefusalDetail(typed_path_, what, answer.error, answer.reason));
 }
 
 std::string AppendFile::PositionDetail(DosError error) const {
-  return typed_path_ + ": write position in the report not found: " + std::string(CauseText(error));
+  return typed_path_ + ": write position in the " + Noun(" not found: ") +
+         std::string(CauseText(error));
 }
 
 void AppendFile::PositionAt(std::uint64_t position) {

@@ -3,13 +3,15 @@
 // it is the file the run must not write, locked, written from its write position (over a
 // Ctrl-Z near its end), through a buffer of whole lines written out once it holds 512 bytes,
 // cut back after a failed write, synced on every close and checked at the close to be still
-// the file its name leads to. The report writes its block through it.
+// the file its name leads to. The report writes its block through it, and --lines its lines.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dosservice/run_error.h"
 #include "platform/file_system.h"
@@ -17,23 +19,45 @@
 
 namespace velto {
 
+// Which file it is: the report, a DOS path made full by the path rule, or the lines file of
+// --lines, a path of this system (FileSystem::OpenLines); what standard error calls it and what
+// it holds.
+struct AppendRole {
+  enum class Path : std::uint8_t { Dos, System };
+  Path path = Path::Dos;
+  std::string_view noun = "report";         // "report cannot be written"
+  std::string_view contents = "the block";  // "the block went to ..."
+};
+
+// The refusal of the file just opened, by what it is (the listing, say): the line for standard
+// error, or empty when it may be written.
+using OpenedJudge = std::function<std::string(const FileIdentity& opened)>;
+
 class AppendFile {
  public:
-  explicit AppendFile(FileSystem& file_system) : file_system_(file_system) {}
+  explicit AppendFile(FileSystem& file_system, AppendRole role = {})
+      : file_system_(file_system), role_(role) {}
 
-  // Refuses an empty name, makes the full path (path rule), opens it for reading and writing
-  // (creating a missing file), refuses the listing the run has read, locks a disk file
-  // and moves to the write position; a CR LF goes first when the file ends in a torn line.
-  void Open(std::string_view report_path, std::string_view listing_path);
+  // Refuses an empty name, makes the full path (path rule) of a DOS path, opens it for reading
+  // and writing (creating a missing file), refuses a disk file `judge` refuses, locks a disk
+  // file and moves to the write position; a line end goes before the first line when the file
+  // ends in a torn line. Lines end in `line_end`.
+  void Open(std::string_view path, const OpenedJudge& judge, std::string_view line_end = "\r\n");
   // Adds the text and a line end to the buffer and writes out what is due.
   void PutLine(std::string_view text);
   // Room at the buffer's end for a line of up to `most` characters, made there in place and
   // then ended by EndLine; nothing else may come between.
-  char* LineRoom(std::size_t most) { return buffer_.Room(most + kLineEnd.size()); }
+  char* LineRoom(std::size_t most) {
+    if (line_end_first_) {
+      line_end_first_ = false;
+      buffer_.Append(line_end_);
+    }
+    return buffer_.Room(most + line_end_.size());
+  }
   // Ends the line made in the room just before `end`: adds the line end and writes out what
   // is due, as PutLine does.
   void EndLine(char* end) {
-    end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+    end = std::copy(line_end_.begin(), line_end_.end(), end);
     buffer_.Take(end);
     // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes
     // or more at a time, so that a kill never leaves a torn line.
@@ -44,6 +68,17 @@ class AppendFile {
   // longer leads to the file written (replaced, renamed or removed meanwhile) gives 75.
   void Close();
   bool IsOpen() const { return file_.is_open(); }
+  // Which file a path leads to now, for the check at the close; unset: the file system's
+  // IdentifyPath (a DOS path). The lines file's path is one of this system.
+  using PathIdentity = std::function<DosResult<FileIdentity>(std::string_view path)>;
+  void IdentifyPathBy(PathIdentity identify) { identify_path_ = std::move(identify); }
+  // A character device, fifo or pipe: each line written as soon as it is complete.
+  bool IsDevice() const { return target_ == Target::Device; }
+  // The open file, as FileSystem::Identify tells it.
+  DosResult<FileIdentity> Identity() { return file_system_.Identify(file_.handle()); }
+  // What an open disk file held before its write position; empty for a device. A refused
+  // read gives the file up and raises, as a refused read of the window does.
+  std::string ReadBack();
 
  private:
   // A disk file is locked, positioned and written in whole lines, 512 bytes or more at a time;
@@ -51,12 +86,11 @@ class AppendFile {
   enum class Target : std::uint8_t { Disk, Device };
   // The least a disk file is written at a time, in whole lines.
   static constexpr std::size_t kBufferSize = 512;
-  static constexpr std::string_view kLineEnd = "\r\n";
 
   // Open for reading and writing, creating a missing file; raises by the open failure table.
   OpenFile OpenOrCreate(const std::string& full_path);
-  // Where the lines go, and whether a CR LF must come first to start them on a line of their
-  // own.
+  // Where the lines go, and whether a line end must come first to start them on a line of
+  // their own.
   struct WriteStart {
     std::uint64_t position = 0;
     bool needs_line_end = false;
@@ -89,6 +123,10 @@ class AppendFile {
   [[noreturn]] void RaiseOpenRefused(Operation operation, const Answer& answer) const;
   // Moves to `position`, from the start; a refusal gives the file up.
   void PositionAt(std::uint64_t position);
+  // The file's noun followed by `rest`: "report cannot be written".
+  std::string Noun(std::string_view rest) const {
+    return std::string(role_.noun) + std::string(rest);
+  }
   // What standard error says of a failed positioning.
   std::string PositionDetail(DosError error) const;
   // Syncs and closes the file without writing out the buffer.
@@ -96,8 +134,15 @@ class AppendFile {
   // GiveUp, then raises `error`.
   [[noreturn]] void GiveUpAndRaise(RunError error, std::string detail);
 
+  // Reads from the current position into `bytes` until `size` are there or the file ends.
+  void ReadInto(std::string& bytes, std::uint64_t size);
+
   FileSystem& file_system_;
-  OpenFile file_;  // file 3, open from the open to the close
+  const AppendRole role_;
+  PathIdentity identify_path_;
+  std::string line_end_ = "\r\n";
+  bool line_end_first_ = false;  // the file ends in a torn line: a line end before the first
+  OpenFile file_;                // file 3, open from the open to the close
   Target target_ = Target::Disk;
   LineBuffer buffer_;       // whole lines not yet written out
   std::string typed_path_;  // the name as given, for messages

@@ -9,75 +9,10 @@
 namespace velto {
 namespace {
 
-constexpr char kEscape = 27;
-constexpr char kCtrlZ = 26;
 constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kSizeColumns = 9;
 // Where a continuation line's "| " begins: the description column of the listing's lines.
 constexpr std::size_t kContinuationIndent = 32;
-
-bool IsControl(unsigned char c) {
-  return c < 0x20 || c == 0x7F;
-}
-
-// The length of the ESC sequence at the start of `text` (which begins with ESC): a CSI one
-// (ESC [ parameters, intermediates, a final byte), an OSC one (ESC ] up to BEL or ESC \), or
-// ESC and one byte. A sequence cut by the end of the text runs to the end.
-std::size_t EscapeLength(std::string_view text) {
-  if (text.size() < 2) return text.size();
-  std::size_t at = 2;
-  if (text[1] == '[') {
-    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x20 &&
-           static_cast<unsigned char>(text[at]) <= 0x3F) {
-      ++at;
-    }
-    if (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x40 &&
-        static_cast<unsigned char>(text[at]) <= 0x7E) {
-      ++at;
-    }
-    return at;
-  }
-  if (text[1] == ']') {
-    while (at < text.size() && text[at] != '\a' &&
-           !(text[at] == kEscape && at + 1 < text.size() && text[at + 1] == '\\')) {
-      ++at;
-    }
-    if (at < text.size()) at += text[at] == '\a' ? 1 : 2;
-    return std::min(at, text.size());
-  }
-  return IsControl(static_cast<unsigned char>(text[1])) ? 1 : 2;
-}
-
-// The text split at its line ends (CR LF, CR, LF) with every control byte but those handled.
-std::vector<std::string> CleanLines(std::string_view bytes) {
-  std::vector<std::string> lines(1);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const char c = bytes[at];
-    if (c == kCtrlZ) break;
-    if (c == kEscape) {
-      at += EscapeLength(bytes.substr(at));
-      continue;
-    }
-    ++at;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
-      lines.emplace_back();
-    } else if (c == '\t') {
-      lines.back() += ' ';
-    } else if (c == ',') {
-      lines.back() += ';';
-    } else if (c == '"') {
-      lines.back() += '\'';
-    } else if (!IsControl(static_cast<unsigned char>(c))) {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
-void DropTrailingBlanks(std::string& line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-}
 
 void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
   out += text;
@@ -85,20 +20,6 @@ void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
 }
 
 }  // namespace
-
-std::vector<std::string> DescriptionLines(std::string_view bytes) {
-  std::vector<std::string> lines = CleanLines(bytes);
-  for (std::string& line : lines) {
-    if (line.size() > kDescriptionWidth) line.resize(kDescriptionWidth);
-    DropTrailingBlanks(line);
-  }
-  const auto first = std::find_if(lines.begin(), lines.end(),
-                                  [](const std::string& line) { return !line.empty(); });
-  lines.erase(lines.begin(), first);
-  if (lines.size() > kDescriptionLines) lines.resize(kDescriptionLines);
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
 
 std::string_view UnholdableName(std::string_view name) {
   if (name.empty()) return "an empty name";
@@ -152,6 +73,20 @@ std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>
     out += line_end;
   }
   return out;
+}
+
+std::unordered_set<std::string> NamesWithLines(std::string_view text) {
+  std::unordered_set<std::string> names;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '|') {
+      continue;
+    }
+    names.emplace(line.substr(0, line.find_first_of(" \t")));
+  }
+  return names;
 }
 
 std::string_view ListingLineEnd(std::string_view first_bytes) {

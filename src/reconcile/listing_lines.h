@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dosservice/directory_search.h"
+#include "reconcile/description_lines.h"
 
 namespace velto {
-
-// The description convention of FILE_ID.DIZ: at most 10 lines of at most 45 characters.
-inline constexpr std::size_t kDescriptionLines = 10;
-inline constexpr std::size_t kDescriptionWidth = 45;
 
 // A file the lines are for: its name as spelled on disk, its size and its DOS date.
 struct LinesEntry {
@@ -22,13 +20,6 @@ struct LinesEntry {
   std::uint64_t size = 0;
   EntryDate date;
 };
-
-// The description member's bytes as lines the listing can hold: ESC sequences and every other
-// control byte removed (a tab becomes a blank, a Ctrl-Z ends the text), code page 437's bytes
-// kept, a comma as ";" and a double quote as "'" (either would start a new item of the
-// listing, whose 12 columns could list another file), each line cut to kDescriptionWidth and
-// without trailing blanks, empty lines at both ends dropped, at most kDescriptionLines.
-std::vector<std::string> DescriptionLines(std::string_view bytes);
 
 // Why no listing line can hold `name` so that the listing reader gives it back as the name,
 // or so that showing the line cannot move a terminal (a C0 or C1 control): empty when one can.
@@ -45,6 +36,11 @@ bool NamedAsArchive(std::string_view name);
 // each further description line as a continuation line, "| " after 32 blanks.
 std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
                          std::string_view line_end);
+
+// The names whose lines `text` (a lines file's bytes) holds already: of every line that
+// begins with neither a blank, a tab nor "|" (no continuation line), its bytes up to the first
+// blank, tab or line end, as ListingLines writes a name. A run offers no second line for them.
+std::unordered_set<std::string> NamesWithLines(std::string_view text);
 
 // The line end the listing's lines use, from its first bytes: CR LF when its first line ends
 // so, else LF.

@@ -128,14 +128,17 @@ bool CanNameAFile(std::string_view first_word) {
 }
 
 // The section's line for a line whose name is `name`, when the file it describes is gone
-// (`file` null) or has another size than its size column.
+// (`file` null), is now a stranger's link, or has another size than its size column.
 void Judge(std::string_view name, std::size_t line, const WalkedFile* file,
            std::optional<std::uint64_t> size, std::vector<std::string>& body) {
-  if (file != nullptr && (!size || *size == file->size)) return;
+  const bool link = file != nullptr && file->as == WalkedAs::Link;
+  if (file != nullptr && !link && (!size || *size == file->size)) return;
   std::string& text = body.emplace_back(NameField(NameAsSpelled(name)));
   text += "  line ";
   text += std::to_string(line);
-  if (file != nullptr) {
+  if (link) {
+    text += "  replaced by a link";
+  } else if (file != nullptr) {
     text += "  size ";
     text += std::to_string(*size);
     text += " -> ";

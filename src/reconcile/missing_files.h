@@ -16,11 +16,15 @@
 
 namespace velto {
 
-// A file of the checked directory: its size, and for a look-alike its name as spelled (a
-// look-alike is listed only by its own spelling).
+// What the walk met under a name: a file, or a stranger's link it did not follow.
+enum class WalkedAs : std::uint8_t { File, Link };
+
+// A file of the checked directory: its size, for a look-alike its name as spelled (a
+// look-alike is listed only by its own spelling), and whether it is a stranger's link.
 struct WalkedFile {
   std::string spelled;
   std::uint64_t size = 0;
+  WalkedAs as = WalkedAs::File;
 };
 // The files of the checked directory by their names as given (in capitals).
 using WalkedFiles = std::unordered_map<std::string, std::vector<WalkedFile>>;
@@ -44,7 +48,8 @@ std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end);
 // item's text whole), as the listing spells it, is gone: the name as shown (control
 // characters as "?") in its 12-column field, two blanks, "line N". When the file has another
 // size than the size column after the name that lists it, the line is that name's, with
-// "  size LISTED -> ACTUAL" after it. "Nothing Missing" when there is neither. Only the lines
+// "  size LISTED -> ACTUAL" after it; when the file is now a stranger's link, whatever its
+// size, "  replaced by a link". "Nothing Missing" when there is none of these. Only the lines
 // of the section are kept.
 std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked);
 

@@ -23,6 +23,7 @@ void NameTable::Clear() {
   names_.Clear();
   rests_.Clear();
   stored_ = 0;
+  naming_ = 0;
   rest_bytes_ = 0;
   source_.reset();
   asked_ = false;
@@ -46,6 +47,7 @@ bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
     if (!AddHead(names.beginnings_of, field_name, field_ref, offset)) return false;
   }
   ++stored_;
+  if (!field_name.empty() || FirstWordLength(names.beginnings_of) != 0) ++naming_;
   return true;
 }
 

@@ -57,6 +57,8 @@ class NameTable {
 
   // The most items the table holds.
   std::size_t Capacity() const { return capacity_; }
+  // The items stored that list a name (a key that is not all blanks, or a first word).
+  std::size_t NamingItems() const { return naming_; }
   // Forgets every item and the head source; the capacity and the room for rests stay, and the
   // first block of each arena is kept for the next load.
   void Clear();
@@ -107,6 +109,7 @@ class NameTable {
   std::size_t capacity_;
   std::size_t rests_in_memory_;
   std::size_t stored_ = 0;      // the items stored
+  std::size_t naming_ = 0;      // of them, those that list a name
   std::size_t rest_bytes_ = 0;  // the bytes of the rests kept in memory
   NameArena names_;
   ByteArena rests_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
@@ -19,6 +20,10 @@
 //      is 64) or added, and the path is 64 as soon as an added component makes it longer than
 //      129 characters. Names keep their full length: no eight-plus-three shortening.
 // An empty component (two separators in a row, a trailing separator) stays in the path.
+// Where the system serves network paths, a network root ("\\server\share",
+// "\\?\UNC\server\share", "\\?\D:") stands for step 1's drive and the rest is taken from it; a
+// relative name in a network directory is taken below that directory's root. The server and the
+// share follow the name rules, but for a server's dots; the "\\?\" prefix follows none.
 
 namespace velto {
 namespace {
@@ -47,29 +52,77 @@ std::string RefusedCharacterText(char c) {
   return std::string("character '") + c + "' not allowed";
 }
 
-// One finished component, as typed, into `full` ("C:" followed by "\NAME" per component).
-void AddComponent(std::string& full, const std::string& component, std::string_view path) {
-  if (component == ".") return;
-  if (component == "..") {
-    if (full.size() == 2) RaiseBadFileName(path, "\"..\" above the root");
-    full.erase(full.rfind('\\'));
-    return;
-  }
-  // ".X", "..." and every other name that begins with a dot; a second dot in a name.
+// The name rules of one component: a name that begins with a dot (".X", "...") and a second
+// dot in a name are refused.
+void CheckDots(const std::string& component, std::string_view path) {
   if (!component.empty() && component.front() == '.') {
     RaiseBadFileName(path, "a name that begins with a dot");
   }
   if (std::count(component.begin(), component.end(), '.') > 1) {
     RaiseBadFileName(path, "a name with two dots");
   }
+}
+
+// One finished component, as typed, into `full` (the root followed by "\NAME" per
+// component); `root_size` is the root's length, which ".." does not climb above.
+void AddComponent(std::string& full, const std::string& component, std::string_view path,
+                  std::size_t root_size) {
+  if (component == ".") return;
+  if (component == "..") {
+    if (full.size() == root_size) RaiseBadFileName(path, "\"..\" above the root");
+    full.erase(full.rfind('\\'));
+    return;
+  }
+  CheckDots(component, path);
   full += '\\';
   full += component;
   if (full.size() > kMaxFullPath) RaiseBadFileName(path, "full path longer than 129 characters");
 }
 
-}  // namespace
+// The server and the share of a network root typed: the characters of a name, and for the
+// share the dots of one too (a server's name or address may hold dots). The "\\?\" prefix and
+// its "UNC" are no names.
+void CheckNetworkRoot(const NetworkRoot& root, std::string_view path) {
+  for (const std::string_view name : {root.server, root.share}) {
+    for (const char c : name) {
+      if (IsRefusedCharacter(c)) RaiseBadFileName(path, RefusedCharacterText(c));
+    }
+  }
+  CheckDots(std::string(root.share), path);
+}
 
-std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
+// Where a full path starts: its root ("D:", or a network root as typed) and the text below the
+// root, which a separator may begin.
+struct PathStart {
+  std::string root;
+  std::string below;
+};
+
+// A relative name in a network directory, or one from the root with no drive named: below
+// that directory's root. Nothing when the current directory is on a drive.
+std::optional<PathStart> InNetworkDirectory(FileSystem& file_system, std::string_view rest) {
+  DosResult<std::string> directory = file_system.GetCurrentDirectory(0);
+  if (!directory.ok()) return std::nullopt;
+  const std::string_view root = NetworkRootOf(directory.value).root;
+  if (root.empty()) return std::nullopt;
+  if (!rest.empty() && IsDosSeparator(rest.front()))
+    return PathStart{std::string(root), std::string(rest)};
+  std::string_view below = std::string_view(directory.value).substr(root.size());
+  while (!below.empty() && IsDosSeparator(below.back())) below.remove_suffix(1);
+  return PathStart{std::string(root), std::string(below) + '\\' + std::string(rest)};
+}
+
+// Steps 1 and 2: a network root typed, else the drive named or the current one, with its current
+// directory in front of a relative rest (a network directory's root where that is current).
+PathStart StartOf(FileSystem& file_system, std::string_view path) {
+  const bool network = file_system.ServesNetworkPaths();
+  if (network) {
+    const NetworkRoot typed = NetworkRootOf(path);
+    if (!typed.root.empty()) {
+      CheckNetworkRoot(typed, path);
+      return {std::string(typed.root), std::string(path.substr(typed.root.size()))};
+    }
+  }
   std::uint8_t drive = 0;  // 0 for A
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
@@ -78,40 +131,45 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
     drive = static_cast<std::uint8_t>(letter - 'A');
     rest = path.substr(2);
   } else {
+    if (network) {
+      if (std::optional<PathStart> start = InNetworkDirectory(file_system, rest)) return *start;
+    }
     drive = file_system.GetCurrentDrive();
   }
-
-  std::string body;
-  if (rest.empty() || !IsDosSeparator(rest.front())) {
-    // Get Current Directory counts drives from 1 (0 is the current drive).
-    DosResult<std::string> directory =
-        file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
-    if (!directory.ok()) {
-      RaiseRunError(RunError::DeviceUnavailable,
-                    std::string(path) + ": no drive " + static_cast<char>('A' + drive) + ":");
-    }
-    body = directory.value + '\\';
-    body += rest;
-  } else {
-    body = rest;
+  std::string root{static_cast<char>('A' + drive), ':'};
+  if (!rest.empty() && IsDosSeparator(rest.front())) return {std::move(root), std::string(rest)};
+  // Get Current Directory counts drives from 1 (0 is the current drive).
+  DosResult<std::string> directory =
+      file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
+  if (!directory.ok()) {
+    RaiseRunError(RunError::DeviceUnavailable,
+                  std::string(path) + ": no drive " + static_cast<char>('A' + drive) + ":");
   }
+  return {std::move(root), directory.value + '\\' + std::string(rest)};
+}
+
+}  // namespace
+
+std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
+  PathStart start = StartOf(file_system, path);
   // The root's separator; the current directory comes without one and "" at the root.
-  std::string_view components = body;
+  std::string_view components = start.below;
   if (!components.empty() && IsDosSeparator(components.front())) components.remove_prefix(1);
 
-  std::string full{static_cast<char>('A' + drive), ':'};
+  std::string full = std::move(start.root);
+  const std::size_t root_size = full.size();
   std::string component;
   for (const char c : components) {
     if (IsDosSeparator(c)) {
-      AddComponent(full, component, path);
+      AddComponent(full, component, path, root_size);
       component.clear();
       continue;
     }
     if (IsRefusedCharacter(c)) RaiseBadFileName(path, RefusedCharacterText(c));
     component += c;  // as typed: the lookup tries it first
   }
-  AddComponent(full, component, path);
-  if (full.size() == 2) full += '\\';
+  AddComponent(full, component, path, root_size);
+  if (full.size() == root_size) full += '\\';
   return full;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 
 #include "dosservice/run_stop.h"
 
@@ -18,7 +19,10 @@ class DrivesOnly : public FileSystem {
                                                      {3, "SRV\\BBS"},
                                                      {1, ""}};
 
+  bool network = false;  // a system that serves network paths
+
   std::uint8_t GetCurrentDrive() override { return current_drive; }
+  bool ServesNetworkPaths() const override { return network; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     const std::uint8_t number = drive == 0 ? static_cast<std::uint8_t>(current_drive + 1) : drive;
     auto it = directories.find(number);
@@ -28,6 +32,9 @@ class DrivesOnly : public FileSystem {
 
   DosResult<FileHandle> OpenListing(std::string_view) override { return Refused<FileHandle>(); }
   DosResult<FileHandle> OpenReport(std::string_view, ReportOpen) override {
+    return Refused<FileHandle>();
+  }
+  DosResult<FileHandle> OpenLines(std::string_view, ReportOpen) override {
     return Refused<FileHandle>();
   }
   DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
@@ -69,6 +76,20 @@ std::optional<int> ErrorOf(FileSystem& file_system, std::string_view path) {
     return Number(stop.error);
   }
   return std::nullopt;
+}
+
+// A name the rule refuses with 64, and why.
+struct BadName {
+  std::string path;
+  const char* why;
+};
+
+// Each name is refused with 64 by `file_system`.
+void ExpectAllRefused(FileSystem& file_system, std::span<const BadName> cases) {
+  for (const BadName& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ErrorOf(file_system, c.path), Number(RunError::BadFileName));
+  }
 }
 
 struct FullPathCase {
@@ -113,10 +134,6 @@ TEST(MakeFullPath, TakesTheCurrentDriveWhenNoneIsNamed) {
 }
 
 TEST(MakeFullPath, RefusesBadNamesWith64) {
-  struct BadName {
-    std::string path;
-    const char* why;
-  };
   const BadName cases[] = {
       {"a\x01b", "a control character"},
       {std::string("a\0b", 3), "NUL is a control character too"},
@@ -150,10 +167,7 @@ TEST(MakeFullPath, RefusesBadNamesWith64) {
       {std::string(119, 'A'), "the current directory counts: 11 + 119"},
   };
   DrivesOnly drives;
-  for (const BadName& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(ErrorOf(drives, c.path), Number(RunError::BadFileName));
-  }
+  ExpectAllRefused(drives, cases);
 }
 
 TEST(MakeFullPath, AllowsExactly129Characters) {
@@ -176,6 +190,61 @@ TEST(MakeFullPath, RelativeNameOnMissingDriveIs68) {
   EXPECT_EQ(MakeFullPath(drives, "Q:\\x.lst"), "Q:\\x.lst");
   drives.current_drive = 16;  // a current drive that has no directory to give
   EXPECT_EQ(ErrorOf(drives, "x.lst"), Number(RunError::DeviceUnavailable));
+}
+
+// Where the system serves them, a network root stands where the drive stands, as typed, and
+// the rest follows the same rules.
+TEST(MakeFullPath, TakesANetworkRootAsADrive) {
+  const FullPathCase cases[] = {
+      {"\\\\srv\\bbs\\FILES.BBS", "\\\\srv\\bbs\\FILES.BBS"},
+      {"\\\\srv\\bbs", "\\\\srv\\bbs\\"},
+      {"\\\\Srv\\Bbs\\a\\..\\new.txt", "\\\\Srv\\Bbs\\new.txt"},
+      {"//srv/bbs/lists/x.lst", "//srv/bbs\\lists\\x.lst"},
+      {"\\\\10.0.0.5\\c$\\x", "\\\\10.0.0.5\\c$\\x"},  // an address's dots
+      {"\\\\?\\UNC\\srv\\bbs\\.\\x", "\\\\?\\UNC\\srv\\bbs\\x"},
+      {"\\\\?\\D:\\BBS\\FILES.BBS", "\\\\?\\D:\\BBS\\FILES.BBS"},
+  };
+  DrivesOnly drives;
+  drives.network = true;
+  for (const FullPathCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(MakeFullPath(drives, c.path), c.full);
+  }
+  // A system without them reads the same text as a path of the current drive.
+  drives.network = false;
+  EXPECT_EQ(MakeFullPath(drives, "\\\\srv\\bbs\\x"), "C:\\\\srv\\bbs\\x");
+}
+
+TEST(MakeFullPath, TakesARelativeNameBelowANetworkDirectorysRoot) {
+  DrivesOnly drives;
+  drives.network = true;
+  drives.directories[3] = "\\\\srv\\bbs\\UP";
+  EXPECT_EQ(MakeFullPath(drives, "FILES.BBS"), "\\\\srv\\bbs\\UP\\FILES.BBS");
+  EXPECT_EQ(MakeFullPath(drives, "..\\x.lst"), "\\\\srv\\bbs\\x.lst");
+  EXPECT_EQ(MakeFullPath(drives, "\\x.lst"), "\\\\srv\\bbs\\x.lst");
+  EXPECT_EQ(ErrorOf(drives, "..\\..\\x.lst"), Number(RunError::BadFileName));
+  EXPECT_EQ(MakeFullPath(drives, "D:\\x.lst"), "D:\\x.lst");  // a drive named is that drive
+  drives.directories[3] = "\\\\?\\UNC\\srv\\bbs\\";           // the share's root
+  EXPECT_EQ(MakeFullPath(drives, "x.lst"), "\\\\?\\UNC\\srv\\bbs\\x.lst");
+}
+
+TEST(MakeFullPath, RefusesBadNetworkNamesWith64) {
+  const BadName cases[] = {
+      {"\\\\srv\\b.a.d\\x", "a share with two dots"},
+      {"\\\\srv\\.bbs\\x", "a share that begins with a dot"},
+      {"\\\\srv\\..\\x", "a share of two dots"},
+      {"\\\\s<v\\bbs\\x", "a refused character in the server"},
+      {"\\\\srv\\b+s\\x", "a refused character in the share"},
+      {"\\\\srv\\bbs\\a*b", "a wildcard below the root"},
+      {"\\\\srv\\bbs\\..", "above the share's root"},
+      {"\\\\?\\UNC\\srv\\bbs\\a.b.c", "two dots under the prefix"},
+      {"\\\\?\\GLOBALROOT\\x", "no root of a known form: the question mark"},
+      {"\\\\srv\\bbs\\" + std::string(120, 'A'), "130 characters, the root counted"},
+  };
+  DrivesOnly drives;
+  drives.network = true;
+  ExpectAllRefused(drives, cases);
+  EXPECT_EQ(MakeFullPath(drives, "\\\\srv\\bbs\\" + std::string(119, 'A')).size(), 129u);
 }
 
 }  // namespace

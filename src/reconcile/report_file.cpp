@@ -1,5 +1,6 @@
 #include "reconcile/report_file.h"
 
+#include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 
 namespace velto {
@@ -16,8 +17,26 @@ const std::string kCompletedLabel = "Report Completed - ";
 
 void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
                                    std::string_view listing_path, std::string_view listing_typed) {
+  Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
+  WriteHeader(scan_path, listing_path);
+}
+
+void ReportFile::Open(std::string_view report_path, std::string_view listing_typed) {
   check_.Before(Statement::OpenReport);
-  file_.Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
+  FileSystem& fs = file_system_;
+  const std::string report(report_path);
+  const std::string listing(listing_typed);
+  // The listing the run has just read, under whatever name: nothing may be written into it.
+  file_.Open(report_path, [&fs, &report, &listing](const FileIdentity& opened) {
+    const DosResult<FileIdentity> read = fs.IdentifyPath(MakeFullPath(fs, listing));
+    if (read.ok() && read.value.SameFile(opened)) {
+      return report + ": refused: the report is the listing";
+    }
+    return std::string();
+  });
+}
+
+void ReportFile::WriteHeader(std::string_view scan_path, std::string_view listing_path) {
   check_.Before(Statement::WriteHeader);
   file_.PutLine(StampText());
   check_.Before(Statement::WriteHeader);

@@ -17,13 +17,17 @@ namespace velto {
 class ReportFile {
  public:
   ReportFile(FileSystem& file_system, Clock& clock, StatementCheck& check)
-      : file_(file_system), clock_(clock), check_(check) {}
+      : file_system_(file_system), file_(file_system), clock_(clock), check_(check) {}
 
   // Opens the report (path rule) as file 3 for appending, locked, at its write position, and
   // writes H1 to H5. The report's path is the one typed; the listing's is shown, and looked
   // up by `listing_typed` (the same when empty) to refuse a report that is the listing.
   void WriteReportHeader(std::string_view report_path, std::string_view scan_path,
                          std::string_view listing_path, std::string_view listing_typed = {});
+  // The two halves of WriteReportHeader, for a run that opens another file between them: the
+  // open (the report made when missing, nothing written yet), then H1 to H5.
+  void Open(std::string_view report_path, std::string_view listing_typed);
+  void WriteHeader(std::string_view scan_path, std::string_view listing_path);
   // The body line "Nothing Done".
   void WriteNothingDone();
   // The entry's line (EntryLine) and a line end, made in place in the file's buffer.
@@ -37,11 +41,14 @@ class ReportFile {
   // removed meanwhile) gives 75.
   void Close() { file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }
+  // The open report, as the file system identifies it.
+  DosResult<FileIdentity> Identity() { return file_.Identity(); }
 
  private:
   // The current date text, four blanks, the current time text; the date is read first.
   std::string StampText();
 
+  FileSystem& file_system_;
   AppendFile file_;  // file 3, open from the header to the close
   Clock& clock_;
   StatementCheck& check_;

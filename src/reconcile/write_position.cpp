@@ -13,9 +13,9 @@ std::uint64_t WindowStart(std::uint64_t size) {
   return size < kWritePositionWindow ? 0 : size - kWritePositionWindow;
 }
 
-bool NeedsLineEnd(std::uint64_t size, std::string_view window) {
+bool NeedsLineEnd(std::uint64_t size, std::string_view window, std::string_view line_end) {
   if (size == 0 || WritePosition(size, window) != size) return false;
-  return window.size() < 2 || window.substr(window.size() - 2) != "\r\n";
+  return !window.ends_with(line_end);
 }
 
 std::uint64_t WritePosition(std::uint64_t size, std::string_view window) {

@@ -20,8 +20,9 @@ std::uint64_t WindowStart(std::uint64_t size);
 std::uint64_t WritePosition(std::uint64_t size, std::string_view window);
 
 // Whether a block written at the end of a file of `size` bytes whose window (as above) gave
-// `window` needs a CR LF first to begin on a line of its own: the file is not empty, holds no
-// Ctrl-Z in the window and does not end in CR LF (a line torn by a crash, a file of LF lines).
-bool NeedsLineEnd(std::uint64_t size, std::string_view window);
+// `window` needs a line end first to begin on a line of its own: the file is not empty, holds no
+// Ctrl-Z in the window and does not end in `line_end` (a line torn by a crash, a report of LF
+// lines).
+bool NeedsLineEnd(std::uint64_t size, std::string_view window, std::string_view line_end = "\r\n");
 
 }  // namespace velto

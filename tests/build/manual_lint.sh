@@ -13,9 +13,14 @@ if [[ ${2:-} == windows ]]; then
   trap 'rm -rf "$windows_dir"' EXIT
   sh "$(dirname "$0")/../../cmake/windows-manual.sh" "$page" cat >"$windows_dir/velto.1"
   page=$windows_dir/velto.1
+  # A POSIX thing, or a POSIX way of saying a thing: a signal or a hangup where Windows ends a
+  # run by its console or a shut-down, "128 plus" a signal's number for 129 and 143, a path
+  # "of this system", the return to the starting drive and directory as if cmd.exe saw it.
+  posix_words='/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'
+  posix_words+='|signal|hang-?up|128 ?(plus|\+)|path of this system|returns to the (drive|directory)'
   if command -v mandoc >/dev/null; then
     if words=$(mandoc -Tascii "$page" | col -b |
-      grep -nE '/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'); then
+      grep -niE "$posix_words"); then
       echo "the Windows page speaks of POSIX things:"
       echo "$words"
       status=1

@@ -88,6 +88,13 @@ const CommandLineCase kCommandLineCases[] = {
      5,
      std::string(kIllegalFunctionCall),
      "velto: expected LISTING DIRECTORY REPORT, got 2 arguments; see velto --help\n"},
+    // An option typed after the three arguments would name the report "new.txt --missing".
+    {"OptionAfterTheArguments",
+     {"files.bbs", "board", "new.txt", "--missing"},
+     5,
+     std::string(kIllegalFunctionCall),
+     "velto: the report's name holds \" -\": options go before the three arguments; see velto "
+     "--help\n"},
     {"LongTail",
      {"files.bbs", "board", std::string(110, 'R')},
      5,

@@ -153,6 +153,54 @@ TEST_F(ListingLinesTest, ZipAndTarGzDescriptionsBecomeListingLines) {
   EXPECT_EQ(LinesOf("LISTED.ZIP"), "<none>") << "a listed file gets no line";
 }
 
+// A stranger's description reaches the lines file, and the terminal that shows it, without a
+// control: C1 controls in UTF-8 and the sequences they begin, ESC strings and designations
+// with their payload; a UTF-8 description cut at 45 characters, a code page 437 one at 45
+// bytes with its lone bytes 128 to 159 kept.
+TEST_F(ListingLinesTest, DescriptionsLoseEveryControlAndAreCutByCharacters) {
+  std::string e_acute_50, e_acute_30, e_acute_45, e_acute_22;
+  for (int i = 0; i < 50; ++i) e_acute_50 += "\xc3\xa9";
+  e_acute_30 = e_acute_50.substr(0, 60);
+  e_acute_45 = e_acute_50.substr(0, 90);
+  e_acute_22 = e_acute_50.substr(0, 44);
+  MakeArchive("UTF8.ZIP",
+              {{"FILE_ID.DIZ",
+                "\xc2\x9b"
+                "1;31mCaf\xc3\xa9 Game\xc2\x9b"
+                "0m\xc2\x9d"
+                "0;owned\x07 v1\xc2\x85\r\n"
+                "\x1bP$qm\x1b\\\x1b(0lqk\x1b(B\x1b_apc\x1b\\ box\r\n"
+                "\xc2\x90"
+                "dcs\xc2\x9c\xc2\x98"
+                "sos\x07\xc2\x9e"
+                "pm\x1b\\\xc2\x9f"
+                "apc\xc2\x9c"
+                "end\x1bXsos\x1b\\\x1b^pm\x07\r\n" +
+                    e_acute_50 + "\r\n\xc2\x9d" + "8;;http://evil/ unterminated\r\nhidden\r\n"}},
+              "zip -q -X \"$OUT\" FILE_ID.DIZ");
+  MakeArchive("CP437.ZIP",
+              {{"FILE_ID.DIZ",
+                "\xc9\xcd\xbb 5\x9b \x80\x9f\xc2\x9b"
+                "2J end\r\n" +
+                    e_acute_30 + "\r\n"}},
+              "zip -q -X \"$OUT\" FILE_ID.DIZ");
+
+  const RunResult result = RunWithLines();
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const auto head = [this](const std::string& name) {
+    const std::string size = std::to_string(FileSize(Board() + "/" + name));
+    return name + std::string(12 - name.size(), ' ') + ' ' + std::string(9 - size.size(), ' ') +
+           size + "  12-30-26  ";
+  };
+  EXPECT_EQ(Visible(LinesOf("UTF8.ZIP")),
+            Visible(head("UTF8.ZIP") + "Caf\xc3\xa9 Game v1\r\n" + kIndent + "| lqk box\r\n" +
+                    kIndent + "| end\r\n" + kIndent + "| " + e_acute_45 + "\r\n"));
+  EXPECT_EQ(Visible(LinesOf("CP437.ZIP")),
+            Visible(head("CP437.ZIP") + "\xc9\xcd\xbb 5\x9b \x80\x9f end\r\n" + kIndent + "| " +
+                    e_acute_22 + "\xc3\r\n"));
+}
+
 TEST_F(ListingLinesTest, SevenZipWhereItsToolIsInstalled) {
   if (!Have("7z")) GTEST_SKIP() << "no 7z";
   MakeArchive("SEVEN.7Z",

@@ -82,6 +82,22 @@ TEST_F(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
   EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
+// "--lines -" on a terminal: the lines come after the final clear, so that they stay in view
+// once the run has ended. They follow the closing pauses, which this test waits out too.
+TEST_F(TerminalTest, LinesOnTheTerminalStayInViewAfterTheFinalClear) {
+  WriteFile(At("BOARD/NOTES.TXT"), "notes");
+  WriteFile(At("BOARD/FILES.BBS"), "FILES.BBS      1\r\n");
+  auto session = StartSession({"--lines", "-", "FILES.BBS", "BOARD", "..\\NEW.TXT"});
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->WaitForText(kFarewell));
+  EXPECT_EQ(session->WaitForExit(), 0);
+  const Screen screen = session->Capture();
+  EXPECT_TRUE(Row(screen, 1).starts_with("NOTES.TXT            5  ")) << Row(screen, 1);
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(Row(screen, row), "") << "row " << row;
+  EXPECT_EQ(session->Cursor(), std::make_pair(2, 1));
+  ExpectSettingsPutBack(*session);
+}
+
 // The walk's screen of a scan path longer than a row; a signal then ends the run, which
 // makes no pause.
 TEST_F(NormalScreenTest, AScanPathLongerThanARowGoesOnIntoTheRowAfter) {

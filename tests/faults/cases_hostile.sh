@@ -362,7 +362,9 @@ case_hostile_planted_lines_file() {
       </dev/null >"$WORK/out" 2>"$WORK/err" || RC=$?
     [[ $RC -ne 124 ]] || fail "$row: the run waits on the planted $what"
     expect_refused 75 "$WORK/drop/lines.txt: refused: $rule in a directory others can write"
-    expect_nothing_else_changed
+    # The report is made before the lines file is judged, and nothing is written to it.
+    [[ -f $REPORT && ! -s $REPORT ]] || fail "$row: the report is not made empty"
+    expect_nothing_else_changed "$REPORT"
   done
 }
 

@@ -42,8 +42,9 @@ expect_cut_report() {
 signal_detached() {
   local signal=$1 code=$2
   make_walk_board
-  setsid "$WORK/velto" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT" </dev/null >"$WORK/out" \
-    2>"$WORK/err" &
+  # A job the shell starts in the background ignores SIGINT: the run gets it as from a shell.
+  setsid env --default-signal=INT "$WORK/velto" "$WORK/EMPTY.LST" "$WORK/board" "$REPORT" \
+    </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid
   stop_mid_walk "$pid"
@@ -59,6 +60,8 @@ signal_detached() {
 
 case_sigterm_walk() { signal_detached TERM 143; }
 case_sighup_walk() { signal_detached HUP 129; }
+# SIGINT is the break: without a terminal no key prompt ends its line, so "*Break*" does.
+case_sigint_walk() { signal_detached INT 130; }
 
 # Job control's stop sent to a detached run: no shell can continue it (its process group is
 # orphaned), so the system discards the stop and the run goes on to its normal end.

@@ -12,6 +12,9 @@ source "$here/cases_signals.sh"
 source "$here/cases_heavy.sh"
 source "$here/cases_limits.sh"
 source "$here/cases_hostile.sh"
+source "$here/cases_lines.sh"
+source "$here/cases_links.sh"
+source "$here/cases_archives.sh"
 
 if [[ ${1:-} == --list ]]; then
   declare -F | sed -n 's/^declare -f case_//p'

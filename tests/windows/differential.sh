@@ -117,12 +117,44 @@ board_utf16() {
     'utils2.tar.gz  217  01-02-91  Utilities' | iconv -f UTF-8 -t UTF-16LE |
     { printf '\xff\xfe'; cat; } >"$1/FILES.BBS"
 }
+
+# Board "olden": New York's time on files of earlier years, each with the rule of its own
+# year: around the changes of summer time before the rule of 2007 (first Sunday of April, last
+# of October) and after it (second Sunday of March, first of November), where the two rules
+# differ, and in summer and winter from 1985 on. Windows' zone data (wine's too) holds the
+# rules of the years from 2000 on; for earlier years Windows takes its first one, wine today's,
+# so before 2000 only times that both rules agree on are compared here.
+board_olden() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  file "$b/SUM1985.ZIP" 1 "1985-07-04 12:00:00"
+  file "$b/WIN1990.ZIP" 2 "1990-01-15 12:00:00"
+  file "$b/SUM1995.ZIP" 3 "1995-08-01 03:30:00"
+  file "$b/MAR2000.ZIP" 4 "2000-03-20 12:00:00"
+  file "$b/OCT2003.ZIP" 5 "2003-10-30 12:00:00"
+  file "$b/MAR2006.ZIP" 6 "2006-03-20 12:00:00"
+  file "$b/NOV2006.ZIP" 7 "2006-11-01 12:00:00"
+  file "$b/APR2006.ZIP" 8 "2006-04-02 06:59:58"
+  file "$b/APR2006.AFT" 9 "2006-04-02 07:00:00"
+  file "$b/OCT2006.FAL" 10 "2006-10-29 05:59:58"
+  file "$b/OCT2006.AFT" 11 "2006-10-29 06:00:00"
+  file "$b/MAR2007.ZIP" 12 "2007-03-20 12:00:00"
+  file "$b/NOV2007.ZIP" 13 "2007-11-01 12:00:00"
+  file "$b/MAR2007.SPR" 14 "2007-03-11 06:59:58"
+  file "$b/MAR2007.AFT" 15 "2007-03-11 07:00:00"
+  file "$b/NOV2015.ZIP" 16 "2015-11-01 05:59:58"
+  file "$b/WIN2024.ZIP" 17 "2024-12-24 12:00:00"
+  printf 'NONE.ZIP  1\r\n' >"$1/FILES.BBS"
+}
 # The zone each board is run in.
 zone_of() {
-  if [[ $1 == zoned ]]; then echo America/New_York; else echo UTC; fi
+  case $1 in
+    zoned | olden) echo America/New_York ;;
+    *) echo UTC ;;
+  esac
 }
 
-boards=(mixed full empty many nolisting zoned utf16)
+boards=(mixed full empty many nolisting zoned olden utf16)
 for board in "${boards[@]}"; do
   mkdir -p "$work/$board/posix"
   "board_$board" "$work/$board/posix"
@@ -192,5 +224,6 @@ fi
 # What a reader of the log can check by eye: the mixed board's report.
 body "$work/mixed/windows/NEW.TXT"
 body "$work/zoned/windows/NEW.TXT"
+body "$work/olden/windows/NEW.TXT"
 ((failed == 0)) && echo "no difference"
 exit "$failed"

@@ -79,6 +79,12 @@ for ((i = 0; i < ${#cases[@]}; i++)); do
     failed=1
   fi
 done
+# Without a printer, standard error names the device once, as Windows users name it.
+if ! shows echo-windows "velto: PRN: cannot be opened or is not ready"; then
+  echo "echo, windows: standard error does not name PRN:"
+  screen echo-windows
+  failed=1
+fi
 # The Windows build's printer echo reaching a printer: PRN is LPT1, which the wine prefix's
 # dosdevices link to a file. The farewell is echoed; the run ends normally.
 prefix=

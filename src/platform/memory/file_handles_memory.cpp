@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/lines_file.h"
 #include "platform/memory/file_system_memory.h"
 #include "platform/memory/file_tree_memory.h"
 
@@ -33,6 +34,27 @@ DosResult<FileHandle> MemoryFileSystem::OpenReport(std::string_view path, Report
   }
   return OpenExisting(path,
                       how == ReportOpen::WriteOnly ? OpenAccess::Write : OpenAccess::ReadWrite);
+}
+
+std::string MemoryFileSystem::TreePathOfLines(std::string_view path) {
+  std::string tree_path = path == "-" ? std::string("\\DEV\\STDOUT") : std::string(path);
+  std::replace(tree_path.begin(), tree_path.end(), '/', '\\');
+  return tree_path;
+}
+
+DosResult<FileHandle> MemoryFileSystem::OpenLines(std::string_view path, ReportOpen how) {
+  const std::string tree_path = TreePathOfLines(path);
+  const Resolved found = Resolve(tree_path);
+  if (found.parent != nullptr) {
+    for (const Node* folder = found.parent; folder != nullptr; folder = folder->parent) {
+      if (folder == current_) {
+        return {-1, DosError::AccessDenied,
+                LinesFileInCheckedDirectory(
+                    path, folder != found.parent ? LinesNesting::Inside : LinesNesting::Current)};
+      }
+    }
+  }
+  return OpenReport(tree_path, how);
 }
 
 DosResult<FileHandle> MemoryFileSystem::OpenExisting(std::string_view path, OpenAccess access) {

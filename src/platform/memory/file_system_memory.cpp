@@ -6,6 +6,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
+#include "platform/link_rule.h"
 #include "platform/memory/file_tree_memory.h"
 
 namespace velto {
@@ -49,6 +50,15 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes,
   node->children.clear();
   node->stamp = stamp;
   node->bytes = std::string(bytes);
+}
+
+void MemoryFileSystem::AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
+                               const FileStamp& stamp) {
+  AddFile(path, {}, stamp);
+  Node* node = MakePath(path);
+  node->link_owner = owner;
+  node->link_target = std::string(target);
+  if (!stamp.size) node->stamp.size = target.size();
 }
 
 void MemoryFileSystem::AddDevice(std::string_view path) {
@@ -140,6 +150,12 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) cons
 }
 
 MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) const {
+  Resolved out = ResolveToLink(parts);
+  if (out.node != nullptr && out.node->link_owner) return FollowLink(std::move(out));
+  return out;
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::ResolveToLink(const DosPathParts& parts) const {
   Resolved out;
   std::vector<std::string> names;
   for (const Node* node = current_; node != root_.get(); node = node->parent) {
@@ -166,6 +182,31 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) 
     out.error = out.reason.empty() ? DosError::FileNotFound : DosError::AccessDenied;
   }
   return out;
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::FollowLink(Resolved link) const {
+  const std::uint32_t owner = *link.node->link_owner;
+  if (!FollowsLinkOf(owner, running_user_)) {
+    Resolved refused;
+    refused.error = DosError::AccessDenied;
+    refused.reason =
+        FullPath(link.node) + ": refused: a link owned by user " + std::to_string(owner);
+    return refused;
+  }
+  return ResolveTarget(*link.node);
+}
+
+MemoryFileSystem::Resolved MemoryFileSystem::ResolveTarget(const Node& link) const {
+  // From the root; a link to a link leads nowhere, as far as the twin's links go.
+  const std::string path = "C:\\" + link.link_target;  // the parts point into it
+  const DosResult<DosPathParts> parsed = ParseDosPath(path);
+  Resolved target;
+  if (parsed.ok()) target = ResolveToLink(parsed.value);
+  if (target.node == nullptr || target.node->link_owner) {
+    target.node = nullptr;
+    target.error = DosError::FileNotFound;
+  }
+  return target;
 }
 
 DosStatus MemoryFileSystem::EnterDirectory(std::string_view path) {
@@ -202,12 +243,8 @@ DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, Find
   skip_details_ = skip_details;
   if (DosError error = CountAndCheck(FsCall::FirstFile); error != DosError::None) return {error};
   for (const auto& [name, child] : current_->children) {
-    const std::uint8_t attr = EntryAttribute(*child);
-    if (!IsOrdinaryEntry(attr)) continue;
-    std::string given = NameAsGiven(name);
-    search_.push_back({true, attr, child->stamp.time, child->stamp.date,
-                       child->stamp.size.value_or(child->bytes.size()), given, name,
-                       given == name ? std::string() : name});
+    FindData found;
+    if (WalkEntry(name, *child, found)) search_.push_back(std::move(found));
   }
   // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
   std::sort(search_.begin(), search_.end(), [](const FindData& a, const FindData& b) {
@@ -224,6 +261,31 @@ DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, Find
   return FindNextEntry(entry);
 }
 
+bool MemoryFileSystem::WalkEntry(const std::string& name, const Node& child,
+                                 FindData& entry) const {
+  const Node* described = &child;
+  if (child.link_owner && FollowsLinkOf(*child.link_owner, running_user_)) {
+    // The running user's link is walked as its target; one that leads nowhere is no file.
+    described = ResolveTarget(child).node;
+    if (described == nullptr) return false;
+  } else if (child.link_owner) {
+    entry.unfollowed_link_owner = child.link_owner;
+  }
+  const auto attr = static_cast<std::uint8_t>(EntryAttribute(*described) |
+                                              (IsHiddenName(name) ? kAttrHidden : 0));
+  if (!IsOrdinaryEntry(attr)) return false;
+  const std::string given = NameAsGiven(name);
+  entry.attribute = attr;
+  entry.time = described->stamp.time;
+  entry.date = described->stamp.date;
+  entry.size = described->stamp.size.value_or(described->bytes.size());
+  entry.name = given;
+  // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
+  entry.spelled = name;
+  entry.disk_name = given == name ? std::string() : name;
+  return true;
+}
+
 DosStatus MemoryFileSystem::NextFile(FindData& entry) {
   if (DosError error = CountAndCheck(FsCall::NextFile); error != DosError::None) return {error};
   return FindNextEntry(entry);
@@ -233,7 +295,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
   if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
   entry = search_[search_next_++];
   // As the real walk: a name the caller needs no details of comes without them.
-  entry.details_asked = static_cast<bool>(skip_details_);
+  // A stranger's link is always described, as the real walk looks at every link.
+  entry.details_asked = static_cast<bool>(skip_details_) && !entry.unfollowed_link_owner;
   if (entry.details_asked && skip_details_({entry.name, entry.spelled})) {
     entry = {
         false,
@@ -244,7 +307,8 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         std::move(entry.name),
         std::move(entry.spelled),
         {},
-        true};
+        true,
+        {}};
   }
   return {};
 }

@@ -68,6 +68,14 @@ class MemoryFileSystem : public FileSystem {
   // Adds a character device: opens succeed, device information says character device, the
   // bytes written to it are kept (Contents), reads give end of file.
   void AddDevice(std::string_view path);
+  // Adds a symbolic link owned by user `owner` to `target` (a path of the tree, which need not
+  // exist), with the link's own stamp. The running user's and root's links are followed, by
+  // the walk and by every open (FollowsLinkOf); a stranger's is walked as the link itself
+  // (FindData::unfollowed_link_owner) and every open of it is refused with AccessDenied.
+  void AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
+               const FileStamp& stamp = {});
+  // The user the twin runs as, whose links are followed (1000 unless set).
+  void SetRunningUser(std::uint32_t user) { running_user_ = user; }
   // Marks a file as locked by another process: Lock on it is refused with LockViolation.
   void MarkLockedByOther(std::string_view path);
   // The bytes of a file or captured by a device, found as an open would (case-insensitively,
@@ -110,6 +118,12 @@ class MemoryFileSystem : public FileSystem {
   // --- FileSystem. ---
   DosResult<FileHandle> OpenListing(std::string_view path) override;
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
+  // "/" between names, taken from the root as a DOS path of the tree is (ignoring case), with
+  // the refusal of a folder that is the current directory or inside it; no hard links here.
+  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override;
+  // The tree's path of a lines file's path: "/" as "\\", "-" as the device \\DEV\\STDOUT a
+  // test adds.
+  static std::string TreePathOfLines(std::string_view path);
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
   DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
@@ -154,6 +168,15 @@ class MemoryFileSystem : public FileSystem {
   DosError CountAndCheck(FsCall call, FileHandle give_up = -1);
   Resolved Resolve(std::string_view path) const;
   Resolved Resolve(const DosPathParts& parts) const;
+  // The same, a link at its end left as it is.
+  Resolved ResolveToLink(const DosPathParts& parts) const;
+  // The node a followed link leads to: FileNotFound when none, or another link.
+  Resolved ResolveTarget(const Node& link) const;
+  // A link at the end of a path resolved: followed to its target when it is the running
+  // user's or root's, else refused with AccessDenied.
+  Resolved FollowLink(Resolved link) const;
+  // What the walk delivers of a directory entry; false when it is no ordinary file.
+  bool WalkEntry(const std::string& name, const Node& child, FindData& entry) const;
   Node* MakePath(std::string_view path);
   std::string FullPath(const Node* node) const;
   Handle* Find(FileHandle handle);
@@ -179,6 +202,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t disk_used_ = 0;  // room taken since the capacity was set
   std::uint64_t bytes_written_ = 0;
   std::vector<std::uint8_t> selected_disks_;
+  std::uint32_t running_user_ = 1000;
 };
 
 }  // namespace velto

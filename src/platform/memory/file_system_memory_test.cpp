@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/throwing_handler_testing.h"
 
@@ -191,6 +192,43 @@ TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
     EXPECT_EQ(run.Contents("R")->size(), 4u);
   }
   EXPECT_EQ(failed_runs, 3);
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// The twin's links: the running user's and root's are followed by opens and by the walk, a
+// stranger's is walked as itself and every open of it refused.
+TEST(MemoryLinks, OnlyTheRunningUsersAndRootsAreFollowed) {
+  ThrowingHandler handler;
+  MemoryFileSystem fs;
+  fs.SetCriticalErrorHandler(&handler);
+  fs.SetRunningUser(500);
+  fs.AddFile("AREA\\TARGET.ZIP", "twelve bytes");
+  fs.AddLink("UP\\MINE.ZIP", 500, "AREA\\TARGET.ZIP");
+  fs.AddLink("UP\\ROOTS.ZIP", 0, "AREA\\TARGET.ZIP");
+  fs.AddLink("UP\\THEIRS.ZIP", 77, "AREA\\TARGET.ZIP");
+  fs.AddLink("UP\\DEAD.ZIP", 500, "AREA\\NOWHERE");
+  EXPECT_TRUE(fs.OpenListing("UP\\MINE.ZIP").ok());
+  EXPECT_TRUE(fs.OpenListing("UP\\ROOTS.ZIP").ok());
+  const DosResult<FileHandle> theirs = fs.OpenListing("UP\\THEIRS.ZIP");
+  EXPECT_EQ(theirs.error, DosError::AccessDenied);
+  EXPECT_EQ(theirs.reason, "C:\\UP\\THEIRS.ZIP: refused: a link owned by user 77");
+  EXPECT_EQ(fs.OpenReport("UP\\THEIRS.ZIP", ReportOpen::Create).error, DosError::AccessDenied);
+  fs.SetCurrentDirectoryForTest("UP");
+  std::vector<std::string> walked;
+  FindData entry;
+  for (DosStatus found = fs.FirstFile({}, entry); found.ok(); found = fs.NextFile(entry)) {
+    walked.push_back(
+        entry.name + " " + std::to_string(entry.size) + " " +
+        (entry.unfollowed_link_owner ? std::to_string(*entry.unfollowed_link_owner) : "-"));
+  }
+  // The stranger's link has its own size: the length of the path it holds.
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{"MINE.ZIP 12 -", "ROOTS.ZIP 12 -", "THEIRS.ZIP 15 77"}));
 }
 
 }  // namespace

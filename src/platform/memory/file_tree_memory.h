@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct MemoryNode {
   FileStamp stamp;
   std::string bytes;  // a file's data, or what was written to a device
   bool locked_by_other = false;
+  // A symbolic link: its owner and its target (a path of the tree); `stamp` is the link's own
+  // and its size the target path's length, as the system tells of a link itself.
+  std::optional<std::uint32_t> link_owner;
+  std::string link_target;
   MemoryNode* parent = nullptr;
   std::map<std::string, std::unique_ptr<MemoryNode>> children;  // in byte order of the name
 };

@@ -16,7 +16,7 @@ struct MemoryPlatform {
   MemoryConsole console;
   MemoryPrinter printer;
 
-  MemoryLinesFile lines_file;
+  MemoryLinesFile lines_file{file_system};
   MemoryArchiveReader archives;
 
   Platform platform() {

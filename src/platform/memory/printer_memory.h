@@ -15,6 +15,10 @@ class MemoryPrinter : public Printer {
   std::string bytes;
   // How many writes were made, kept or not.
   int writes = 0;
+  // How messages name it.
+  std::string name = "the printer";
+
+  std::string_view DeviceName() const override { return name; }
 
   PrinterStatus Write(std::string_view data) override {
     ++writes;

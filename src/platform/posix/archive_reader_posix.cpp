@@ -124,6 +124,18 @@ Member MemberOf(const char* pathname) {
   return Member::Other;
 }
 
+// A descriptor closed however the reading ends, a stop the poll throws included.
+class ClosedAtEnd {
+ public:
+  explicit ClosedAtEnd(int fd) : fd_(fd) {}
+  ~ClosedAtEnd() { ::close(fd_); }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+ private:
+  int fd_;
+};
+
 // One archive opened for reading, freed with it.
 class OpenArchive {
  public:
@@ -147,7 +159,8 @@ class OpenArchive {
 
 class DescriptionSearch {
  public:
-  DescriptionSearch(const LibArchive& lib, archive* a) : lib_(lib), a_(a) {}
+  DescriptionSearch(const LibArchive& lib, archive* a, const StopPoll& poll)
+      : lib_(lib), a_(a), poll_(poll) {}
 
   // Looks at the members in order: a FILE_ID.DIZ ends the search, a DESC.SDI is kept in
   // case none comes. At most kArchiveMembers are looked at.
@@ -155,6 +168,7 @@ class DescriptionSearch {
     ArchiveDescription result;
     ArchiveDescription sdi;
     for (std::size_t members = 0;; ++members) {
+      poll_();
       archive_entry* entry = nullptr;
       const int status = lib_.next_header(a_, &entry);
       if (status == ARCHIVE_EOF) {
@@ -205,6 +219,7 @@ class DescriptionSearch {
     target.bytes.resize(kDescriptionBytes);
     std::size_t filled = 0;
     while (filled < kDescriptionBytes) {
+      poll_();
       const la_ssize_t got =
           lib_.read_data(a_, target.bytes.data() + filled, kDescriptionBytes - filled);
       if (got < 0) {
@@ -236,6 +251,7 @@ class DescriptionSearch {
     }
     scratch_.resize(kDescriptionBytes);
     while (true) {
+      poll_();
       const la_ssize_t got = lib_.read_data(a_, scratch_.data(), scratch_.size());
       if (got == 0) return true;
       if (got < 0) {
@@ -266,6 +282,7 @@ class DescriptionSearch {
 
   const LibArchive& lib_;
   archive* a_;
+  const StopPoll& poll_;
   std::vector<char> scratch_;
   std::size_t unpacked_ = 0;
 };
@@ -294,7 +311,7 @@ std::string PosixArchiveReader::Prepare() {
   return load_failure_;
 }
 
-ArchiveDescription PosixArchiveReader::Describe(std::string_view name) {
+ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const StopPoll& poll) {
   if (!Prepare().empty()) return {};
   const std::string path(name);
   // Not a link (a stranger's link could point anywhere), never a wait on a fifo.
@@ -303,20 +320,20 @@ ArchiveDescription PosixArchiveReader::Describe(std::string_view name) {
     if (errno == ELOOP) return {false, false, {}, "a symbolic link, not read"};
     return {false, false, {}, std::string("cannot be opened: ") + std::strerror(errno)};
   }
+  const ClosedAtEnd closing(fd);
   struct stat status {};
   ArchiveDescription result;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     OpenArchive opened(*library_);
     if (opened.get() != nullptr &&
         library_->open_fd(opened.get(), fd, static_cast<std::size_t>(64 * 1024)) == ARCHIVE_OK) {
-      result = DescriptionSearch(*library_, opened.get()).Run();
+      result = DescriptionSearch(*library_, opened.get(), poll).Run();
     } else if (opened.get() != nullptr) {
       const int number = library_->error_number(opened.get());
       result.archive = number != kUnknownFormat;
       if (result.archive) result.trouble = "cannot be read as an archive";
     }
   }
-  ::close(fd);
   return result;
 }
 
@@ -327,7 +344,8 @@ ArchiveDescription PosixArchiveReader::DescribeBytes(std::string_view bytes) {
       library_->open_memory(opened.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     return {};
   }
-  return DescriptionSearch(*library_, opened.get()).Run();
+  const StopPoll never = [] {};
+  return DescriptionSearch(*library_, opened.get(), never).Run();
 }
 
 }  // namespace velto

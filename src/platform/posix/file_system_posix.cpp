@@ -21,6 +21,7 @@
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/lines_file_posix.h"
 #include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
@@ -75,7 +76,7 @@ class PosixFileSystem final : public FileSystem {
   // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
     if (const std::optional<int> given = NamedDescriptor(path)) {
-      return OpenGivenDescriptor(path, *given);
+      return OpenGivenDescriptor(PosixSpelling(path), *given, false);
     }
     switch (how) {
       case ReportOpen::Create:
@@ -88,6 +89,27 @@ class PosixFileSystem final : public FileSystem {
         break;
     }
     return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Report, ErrnoContext::OpenForWrite);
+  }
+
+  // "-" is the standard output kept for the lines; a descriptor's name goes to
+  // OpenGivenDescriptor as a report's does.
+  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override {
+    if (path == "-") return OpenGivenDescriptor("standard output", KeptStandardOutput(), true);
+    if (const std::optional<int> given = DescriptorOfLines(path)) {
+      return OpenGivenDescriptor(std::string(path), *given, false);
+    }
+    const Opener plain = posix::OpenGuardedPlain;
+    switch (how) {
+      case ReportOpen::Create:
+        return OpenGuardedPath(path, O_RDWR | O_CREAT, posix::OpenedAs::Lines, ErrnoContext::Create,
+                               plain);
+      case ReportOpen::WriteOnly:
+        return OpenGuardedPath(path, O_WRONLY, posix::OpenedAs::Lines, ErrnoContext::OpenForWrite,
+                               plain);
+      case ReportOpen::Existing:
+        break;
+    }
+    return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Lines, ErrnoContext::OpenForWrite, plain);
   }
 
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
@@ -238,11 +260,16 @@ class PosixFileSystem final : public FileSystem {
   // Opens the DOS path with `flags` by the rules of an upload directory for the listing or the
   // report (OpenGuarded), refusing directories, block devices and sockets; a listing that is a
   // fifo waits for its writer.
+  // The guarded open of a DOS path (OpenGuarded) or of a path of this system
+  // (OpenGuardedPlain).
+  using Opener = posix::GuardedOpen (*)(std::string_view, int, posix::OpenedAs, ErrnoContext,
+                                        const CriticalErrorSink&);
+
   DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
-                                        ErrnoContext context) {
+                                        ErrnoContext context, Opener opener = posix::OpenGuarded) {
     // Opened without waiting, so that a fifo without its other end cannot hold the run where no
     // signal ends it; the wait for that end follows.
-    posix::GuardedOpen opened = posix::OpenGuarded(path, flags, opened_as, context, *this);
+    posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this);
     if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
     const int fd = opened.fd;
     struct stat status;
@@ -267,14 +294,14 @@ class PosixFileSystem final : public FileSystem {
   // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
   // socket or a character device through a copy of it, as a device; a regular file opened
   // anew for reading and writing, as a report file, with the lock taken on the descriptor
-  // given. Refused, with the reason, when the descriptor is not one given to the process.
-  DosResult<FileHandle> OpenGivenDescriptor(std::string_view path, int given) {
-    const std::string shown = PosixSpelling(path);
+  // given. Refused, with the reason, when the descriptor is not one given to the process
+  // (`kept`: the standard output the run kept for the lines, its own copy).
+  DosResult<FileHandle> OpenGivenDescriptor(const std::string& shown, int given, bool kept) {
     const std::string number = std::to_string(given);
     // The process's own files are opened close-on-exec; a descriptor given to it is not.
     const int descriptor_flags = fcntl(given, F_GETFD);
     struct stat status;
-    if (descriptor_flags < 0 || (descriptor_flags & FD_CLOEXEC) != 0 ||
+    if (descriptor_flags < 0 || (!kept && (descriptor_flags & FD_CLOEXEC) != 0) ||
         fstat(given, &status) != 0) {
       return {-1, DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is not open"};

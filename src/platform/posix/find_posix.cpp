@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_names.h"
+#include "platform/link_rule.h"
 #include "platform/posix/errno_posix.h"
 
 namespace velto::posix {
@@ -235,6 +236,7 @@ DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_de
   End();
   directory_fd_ = directory_fd;
   skip_details_ = skip_details;
+  running_user_ = geteuid();
   times_ = LocalTimeCache{};  // the zone may have changed since the last search
   ReserveFor(directory_fd);
   ReadDirectory();
@@ -247,12 +249,28 @@ DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_de
   return Next(entry);
 }
 
-bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
+bool DirectoryWalk::Status(const Entry& entry, struct statx& status, bool& unfollowed) {
   // Only the fields the entry needs: the file system may skip the rest.
   const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
   const char* name = names_.data() + entry.offset;
+  unfollowed = false;
+  if (!TypeIsKnown(entry.type)) {
+    // A link is looked at itself first: whose it is decides whether it is followed.
+    if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask | STATX_UID,
+              &status) != 0) {
+      return Unreadable(errno);
+    }
+    if (!S_ISLNK(status.stx_mode)) return true;
+    if (!FollowsLinkOf(status.stx_uid, running_user_)) {
+      unfollowed = true;
+      return true;
+    }
+  }
   if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
-  const int error_number = errno;
+  return Unreadable(errno);
+}
+
+bool DirectoryWalk::Unreadable(int error_number) {
   const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
   if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
   Dispatch(verdict, sink_);                            // a refusal is judged below
@@ -269,9 +287,12 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status) {
 
 bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   struct statx status;
-  if (!Status(entry, status)) return false;
+  bool unfollowed = false;
+  if (!Status(entry, status, unfollowed)) return false;
   std::uint8_t attributes = IsHiddenName(Name(entry)) ? kAttrHidden : 0;
-  if (S_ISDIR(status.stx_mode)) {
+  if (unfollowed) {
+    // A stranger's link is an ordinary entry of its own, whatever it leads to.
+  } else if (S_ISDIR(status.stx_mode)) {
     attributes |= kAttrDirectory;
   } else if (!S_ISREG(status.stx_mode)) {
     attributes |= kAttrSystem;
@@ -291,6 +312,8 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   } else {
     found.disk_name.clear();
   }
+  found.unfollowed_link_owner.reset();
+  if (unfollowed) found.unfollowed_link_owner = status.stx_uid;
   return true;
 }
 
@@ -310,6 +333,7 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
     found.name.assign(Given(entry));
     found.spelled.assign(Spelled(entry));
     found.disk_name.clear();
+    found.unfollowed_link_owner.reset();
     return true;
   }
   // An entry left out leaves the last one delivered as it was.

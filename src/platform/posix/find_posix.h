@@ -20,7 +20,8 @@ namespace velto::posix {
 // One walk under way. Entry attributes: hidden for a name beginning with ".", directory,
 // system for whatever is not a regular file or directory after following links (devices,
 // fifos, sockets, broken links), read-only when the owner may not write; only the ordinary
-// files are delivered.
+// files are delivered. A stranger's link (FollowsLinkOf) is not followed: it is delivered as
+// an ordinary file of its own size and date, its owner noted (FindData::unfollowed_link_owner).
 class DirectoryWalk : NonCopyable {
  public:
   explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
@@ -64,8 +65,12 @@ class DirectoryWalk : NonCopyable {
   std::string_view Given(const Entry& entry) const;
   // The name as spelled for a look-alike, empty for every other entry (FindData::spelled).
   std::string_view Spelled(const Entry& entry) const;
-  // The entry's status, links followed; false when it is to be left out.
-  bool Status(const Entry& entry, struct statx& status);
+  // The entry's status: a stranger's link's own (`unfollowed` then set), else with links
+  // followed; false when it is to be left out.
+  bool Status(const Entry& entry, struct statx& status, bool& unfollowed);
+  // After a failed status call: raises a device failure, notes a directory removed meanwhile;
+  // false, the entry left out.
+  bool Unreadable(int error_number);
   // Fills `found` from the entry's status; false when the search does not want it.
   bool Describe(const Entry& entry, FindData& found);
   // Fills `found`, undescribed where the caller allows it; false when it is left out.
@@ -75,6 +80,7 @@ class DirectoryWalk : NonCopyable {
   const CriticalErrorSink& sink_;
   int directory_fd_ = -1;
   DetailsNotNeeded skip_details_;
+  std::uint32_t running_user_ = 0;  // whose links, besides root's, are followed
   std::vector<char> names_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;

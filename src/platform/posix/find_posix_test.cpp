@@ -328,6 +328,32 @@ TEST_F(DirectoryWalkTest, AnEntryLeftOutLeavesTheLastOneAsItWas) {
   EXPECT_EQ(entry.size, 3u);
 }
 
+// Another user's link is delivered as itself, broken or not, and never followed; the running
+// user's is followed. Only root can give a link to another user.
+TEST_F(DirectoryWalkTest, AStrangersLinkIsTheLinkItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  tree_.File("target.zip", "twelve bytes");
+  std::filesystem::create_symlink("target.zip", tree_.Path("mine.lnk"));
+  std::filesystem::create_symlink("target.zip", tree_.Path("theirs.lnk"));
+  std::filesystem::create_symlink("nowhere/at/all", tree_.Path("broken.lnk"));
+  for (const char* name : {"theirs.lnk", "broken.lnk"}) {
+    ASSERT_EQ(lchown(tree_.Path(name).c_str(), 4242, 4242), 0);
+  }
+  struct Seen {
+    std::string name;
+    std::uint64_t size;
+    std::optional<std::uint32_t> owner;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (const FindData& entry : Walk())
+    seen.push_back({entry.name, entry.size, entry.unfollowed_link_owner});
+  EXPECT_TRUE(seen == (std::vector<Seen>{{"BROKEN.LNK", 14, 4242},
+                                         {"MINE.LNK", 12, std::nullopt},
+                                         {"TARGET.ZIP", 12, std::nullopt},
+                                         {"THEIRS.LNK", 10, 4242}}));
+}
+
 TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/lines_file.h"
 #include "platform/posix/errno_posix.h"
+#include "platform/posix/lines_file_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/wait_posix.h"
 
@@ -322,6 +324,14 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
 // Devices, fifos and files open here; the types RefusedType names never do, looked at before
 // the open and again on what was opened.
 void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
+  if (opened_as_ == OpenedAs::Lines) {
+    // Judged on the folder reached, links followed, before anything is made there.
+    const LinesNesting nesting = NestingOfFolder(directory_);
+    if (nesting != LinesNesting::Elsewhere) {
+      Fail(DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting));
+      return;
+    }
+  }
   if (RefusedType(status.st_mode)) {
     Fail(DosError::AccessDenied, path + ": " + TypeName(status.st_mode) + ", not a file");
     return;
@@ -376,6 +386,12 @@ bool Walk::Judge(int fd, const std::string& path) {
   if (fstat(fd, &status) != 0 || RefusedType(status.st_mode)) {
     close(fd);
     Fail(DosError::AccessDenied);
+    return false;
+  }
+  if (opened_as_ == OpenedAs::Lines && S_ISREG(status.st_mode) && status.st_nlink != 1) {
+    close(fd);
+    Fail(DosError::AccessDenied,
+         LinesFileWithHardLinks(path, static_cast<std::uint64_t>(status.st_nlink)));
     return false;
   }
   if (!WrittenByStrangers(directory_)) return true;

@@ -15,9 +15,11 @@
 
 namespace velto::posix {
 
-// What the path is opened as: the report must also have a single hard link; a directory (the
-// one to check) is entered, not opened as a file.
-enum class OpenedAs : std::uint8_t { Listing, Report, Directory };
+// What the path is opened as: the report must also have a single hard link where strangers
+// write, the lines file everywhere, and the lines file never lies in the current directory
+// (the checked one) or inside it; a directory (the one to check) is entered, not opened as a
+// file.
+enum class OpenedAs : std::uint8_t { Listing, Report, Lines, Directory };
 
 // A character device, a fifo or a socket: written line by line, never sought, cut or read
 // back, and a write may wait on outside input. The report and the lines file alike.

@@ -1,5 +1,6 @@
 #pragma once
-// The file of --lines on POSIX: a path of the system, opened for appending.
+// The file of --lines on POSIX: a path of the system; the file system opens it
+// (FileSystem::OpenLines), this tells where its paths lead.
 
 #include <memory>
 
@@ -11,8 +12,16 @@ namespace velto {
 // alone, and the program's own standard output (the screen, the failure report) goes to
 // standard error instead.
 void GiveStandardOutputToLines();
+// The descriptor "-" writes the lines to: standard output as GiveStandardOutputToLines kept it,
+// else descriptor 1.
+int KeptStandardOutput();
 
-// The lines file of a run on this system: waits on a fifo or a pipe ask the wait check of `sink`.
-std::unique_ptr<LinesFile> MakePosixLinesFile(const CriticalErrorSink& sink);
+// Where the directory open as `directory_fd` lies: the current directory (the checked one
+// during a run), inside it, or elsewhere; its parents looked at, by their descriptors, up to
+// the root.
+LinesNesting NestingOfFolder(int directory_fd);
+
+// The lines file's paths on this system.
+std::unique_ptr<LinesFile> MakePosixLinesFile();
 
 }  // namespace velto

@@ -49,7 +49,7 @@ class PosixPlatform : NonCopyable {
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile(*file_system_);
+  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile();
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
 };
 

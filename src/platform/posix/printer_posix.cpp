@@ -8,7 +8,7 @@
 namespace velto {
 namespace {
 
-constexpr char kPrinterDevice[] = "/dev/lp0";
+constexpr char kPrinterDevice[] = "/dev/lp0";  // as DeviceName names it
 
 PrinterStatus StatusOf(int error_number) {
   switch (error_number) {
@@ -25,7 +25,7 @@ PrinterStatus StatusOf(int error_number) {
 }  // namespace
 
 std::string_view PosixPrinter::DeviceName() const {
-  return kPrinterDevice;
+  return "printer /dev/lp0";
 }
 
 PosixPrinter::~PosixPrinter() {

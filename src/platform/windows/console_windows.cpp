@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/windows/console_draw_windows.h"
+#include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
@@ -254,7 +255,8 @@ void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
 }
 
 void WindowsConsole::WriteStandardError(std::string_view bytes) {
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
+  // A log of "2>&1" gets one kind of line end: CR LF, as the screen's and the report's.
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), windows::WithCrLf(bytes));
 }
 
 TerminalSize WindowsConsole::GetTerminalSize() {

@@ -21,22 +21,43 @@ std::uint64_t AsNumber(const FILETIME& time) {
 }
 
 // The local time of a UTC FILETIME with the offset in force at that moment (summer time in
-// July even when it is winter now), as Explorer and the POSIX build show it. The zone's rule is
-// applied to the time's own date; FileTimeToLocalFileTime would take today's offset.
-bool LocalFileTime(const FILETIME& utc, FILETIME& local) {
+// July even when it is winter now), as Explorer and the POSIX build show it: the zone's rule
+// of the time's own year, else (no rule for that year) the rule in force today.
+// FileTimeToLocalFileTime would take today's offset.
+bool LocalFileTime(const FILETIME& utc, FILETIME& local, ZoneRules& rules) {
   SYSTEMTIME utc_parts;
   SYSTEMTIME local_parts;
   return FileTimeToSystemTime(&utc, &utc_parts) &&
-         SystemTimeToTzSpecificLocalTime(nullptr, &utc_parts, &local_parts) &&
+         SystemTimeToTzSpecificLocalTime(rules.Of(utc_parts.wYear), &utc_parts, &local_parts) &&
          SystemTimeToFileTime(&local_parts, &local);
 }
 
 }  // namespace
 
+bool SystemYearRule(std::uint16_t year, TIME_ZONE_INFORMATION& rule) {
+  return GetTimeZoneInformationForYear(year, nullptr, &rule) != 0;
+}
+
+const TIME_ZONE_INFORMATION* ZoneRules::Of(std::uint16_t year) {
+  auto known = known_.find(year);
+  if (known == known_.end()) {
+    TIME_ZONE_INFORMATION rule{};
+    std::optional<TIME_ZONE_INFORMATION> found;
+    if (lookup_(year, rule)) found = rule;
+    known = known_.emplace(year, found).first;
+  }
+  return known->second ? &*known->second : nullptr;
+}
+
 DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
+  static ZoneRules rules;
+  return DosStampOfFileTime(utc_file_time, rules);
+}
+
+DosStamp DosStampOfFileTime(std::uint64_t utc_file_time, ZoneRules& rules) {
   const FILETIME utc = AsFileTime(utc_file_time);
   FILETIME local;
-  if (!LocalFileTime(utc, local)) {
+  if (!LocalFileTime(utc, local, rules)) {
     return utc_file_time < kFirstDosDay ? kFirstDosStamp : kLastDosStamp;
   }
   // Checked here: not every FileTimeToDosDateTime refuses the years after 2107.

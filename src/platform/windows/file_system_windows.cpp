@@ -10,9 +10,11 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/lines_file.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
+#include "platform/windows/lines_file_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -97,11 +99,27 @@ std::wstring DirectoryOfDrive(std::uint8_t drive) {
   return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
 }
 
-// The path a DOS program sees: without drive and leading backslash.
+// The path a DOS program sees: without drive and leading backslash; a network directory whole,
+// its root in front, without a trailing backslash.
 std::string DosDirectoryText(std::wstring_view full) {
+  const std::string text = Narrow(full);
+  if (!NetworkRootOf(text).root.empty())
+    return Narrow(WithoutTrailingSeparator(std::wstring(full)));
   if (full.size() >= 2 && full[1] == L':') full.remove_prefix(2);
   while (!full.empty() && (full.front() == L'\\' || full.front() == L'/')) full.remove_prefix(1);
   return Narrow(full);
+}
+
+// Whether `path` names a directory: what a denied open of it means.
+bool IsDirectory(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A path as a message names it: without a trailing separator, that no colon follows one.
+std::string ShownPath(std::string_view path) {
+  while (path.size() > 3 && IsDosSeparator(path.back())) path.remove_suffix(1);
+  return std::string(path);
 }
 
 // The file services of one run: the listing, the report, the walk and the current directories.
@@ -127,18 +145,33 @@ class WindowsFileSystem final : public FileSystem {
   DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
     const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
     if (!device.empty()) return OpenDevice(device);
-    switch (how) {
-      case ReportOpen::Create:
-        return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
-                        ErrnoContext::Create);
-      case ReportOpen::WriteOnly:
-        return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                        ErrnoContext::OpenForWrite);
-      case ReportOpen::Existing:
-        break;
+    return OpenForAppend(path, how);
+  }
+
+  // The lines file: a path of this system, shared for reading only while open, as the report.
+  // Refused in the current directory or inside it (judged by the final path of the folder it
+  // lies in, or would be made in), and with more than one hard link.
+  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override {
+    if (path == "-") {
+      HANDLE copy = nullptr;
+      if (!DuplicateHandle(GetCurrentProcess(), KeptStandardOutput(), GetCurrentProcess(), &copy, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS)) {
+        return {-1, Refusal(GetLastError(), ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+      }
+      return {Keep(copy, {}), DosError::None};
     }
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
-                    ErrnoContext::OpenForWrite);
+    if (const LinesNesting nesting = NestingOfLines(FullPath(Widen(path)));
+        nesting != LinesNesting::Elsewhere) {
+      return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
+    }
+    const DosResult<FileHandle> opened = OpenForAppend(path, how);
+    if (!opened.ok()) return opened;
+    const DosResult<FileIdentity> identity = Identify(opened.value);
+    if (identity.ok() && !identity.value.character_device && identity.value.links > 1) {
+      Release(opened.value);
+      return {-1, DosError::AccessDenied, LinesFileWithHardLinks(path, identity.value.links)};
+    }
+    return opened;
   }
 
   DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
@@ -275,14 +308,17 @@ class WindowsFileSystem final : public FileSystem {
     return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
   }
 
+  // Drive 0 in a network directory gives that directory, its root in front; a drive named by
+  // its number gives the drive's own directory.
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     const std::uint8_t current = GetCurrentDrive();
     const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
-    if (wanted != current) {
+    const std::wstring here = ProcessDirectory();
+    const bool on_network = !here.empty() && DriveOf(here) == kDrives;
+    if (wanted != current || (drive != 0 && on_network)) {
       if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
       return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
     }
-    const std::wstring here = ProcessDirectory();
     if (here.empty()) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
     }
@@ -293,6 +329,8 @@ class WindowsFileSystem final : public FileSystem {
     if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) SelectDisk(*drive);
     return SetDirectory(path);
   }
+
+  bool ServesNetworkPaths() const override { return true; }
 
  private:
   // Makes the drive current in its own current directory; a drive that does not exist, or
@@ -335,6 +373,22 @@ class WindowsFileSystem final : public FileSystem {
     return {};
   }
 
+  // The report's or the lines file's open as `how` says: others may read it, not write it.
+  DosResult<FileHandle> OpenForAppend(std::string_view path, ReportOpen how) {
+    switch (how) {
+      case ReportOpen::Create:
+        return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                        ErrnoContext::Create);
+      case ReportOpen::WriteOnly:
+        return OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                        ErrnoContext::OpenForWrite);
+      case ReportOpen::Existing:
+        break;
+    }
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                    ErrnoContext::OpenForWrite);
+  }
+
   // Opens `path` with the given access, sharing and disposition.
   DosResult<FileHandle> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
                                  std::uint32_t disposition, ErrnoContext context) {
@@ -344,7 +398,11 @@ class WindowsFileSystem final : public FileSystem {
     HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
-      return {-1, Refusal(GetLastError(), context, DeviceKind::Disk)};
+      const DWORD code = GetLastError();
+      if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+        return {-1, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+      }
+      return {-1, Refusal(code, context, DeviceKind::Disk)};
     }
     return {Keep(native, {}), DosError::None};
   }

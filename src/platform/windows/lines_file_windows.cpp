@@ -1,6 +1,5 @@
 #include "platform/windows/lines_file_windows.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,12 +34,54 @@ std::string FolderOf(std::string_view path) {
                                                       : std::string(path.substr(0, slash));
 }
 
-std::string Reason(const std::string& path, std::string_view what) {
-  return path + ": " + std::string(what) + " (Windows error " + std::to_string(GetLastError()) +
-         ")";
+// The final path of a file or folder (links followed, in the system's one spelling), or
+// empty when it cannot be opened.
+std::wstring FinalPathOf(const std::wstring& path) {
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  CloseHandle(handle);
+  final_path.resize(length < final_path.size() ? length : 0);
+  return final_path;
+}
+
+// The folder part of a full path: up to its last separator.
+std::wstring FolderPart(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Where the folder of the final path `folder` lies from the current directory's view. Names
+// compare ignoring case, as Windows finds them.
+LinesNesting NestingOf(const std::wstring& folder) {
+  const std::wstring here = FinalPathOf(L".");
+  if (here.empty() || folder.empty()) return LinesNesting::Elsewhere;
+  const auto equal = [](std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  };
+  if (equal(folder, here)) return LinesNesting::Current;
+  const bool inside = folder.size() > here.size() && folder[here.size()] == L'\\' &&
+                      equal(std::wstring_view(folder).substr(0, here.size()), here);
+  return inside ? LinesNesting::Inside : LinesNesting::Elsewhere;
 }
 
 }  // namespace
+
+LinesNesting NestingOfLines(const std::wstring& full_path) {
+  const std::wstring file = FinalPathOf(full_path);
+  return NestingOf(file.empty() ? FinalPathOf(FolderPart(full_path)) : FolderPart(file));
+}
 
 void GiveStandardOutputToLines() {
   if (kept_standard_output != nullptr) return;
@@ -48,15 +89,15 @@ void GiveStandardOutputToLines() {
   SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 }
 
+void* KeptStandardOutput() {
+  return kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
 namespace {
 
-// The lines file of one run: opened once, appended to, closed.
+// Where the paths of the lines file lead.
 class WindowsLinesFile final : public LinesFile {
  public:
-  ~WindowsLinesFile() override {
-    if (owned_) CloseHandle(handle_);
-  }
-
   std::string Anchor(std::string_view path) override {
     if (path == "-") return std::string(path);
     const std::wstring wide = windows::Widen(path);
@@ -77,47 +118,6 @@ class WindowsLinesFile final : public LinesFile {
   PlainPlace Locate(std::string_view path) override {
     return {IdentityOf(path), IdentityOf(FolderOf(path))};
   }
-
-  std::string Open(std::string_view path) override {
-    path_ = path;
-    if (path == "-") {
-      handle_ =
-          kept_standard_output != nullptr ? kept_standard_output : GetStdHandle(STD_OUTPUT_HANDLE);
-      owned_ = false;
-      return {};
-    }
-    HANDLE handle = CreateFileW(windows::Widen(path).c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return Reason(path_, "cannot open the lines file");
-    handle_ = handle;
-    owned_ = true;
-    return {};
-  }
-
-  std::string Append(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr) || written == 0) {
-        return Reason(path_ == "-" ? "standard output" : path_, "cannot write");
-      }
-      bytes.remove_prefix(written);
-    }
-    return {};
-  }
-
-  std::string Close() override {
-    if (!owned_) return {};
-    owned_ = false;
-    if (!CloseHandle(handle_)) return Reason(path_, "cannot close");
-    return {};
-  }
-
- private:
-  void* handle_ = nullptr;
-  bool owned_ = false;  // false for standard output
-  std::string path_;
 };
 
 }  // namespace

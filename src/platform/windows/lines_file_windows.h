@@ -1,7 +1,9 @@
 #pragma once
-// The file of --lines on Windows: a path of the system (UTF-8 here), opened for appending.
+// The file of --lines on Windows: a path of the system (UTF-8 here); the file system opens it
+// (FileSystem::OpenLines), this tells where its paths lead.
 
 #include <memory>
+#include <string>
 
 #include "platform/lines_file.h"
 
@@ -10,8 +12,14 @@ namespace velto {
 // For "--lines -", before anything of the run is set up: standard output is kept for the lines
 // alone, and the program's own standard output goes to standard error instead.
 void GiveStandardOutputToLines();
+// The handle "-" writes the lines to: standard output as GiveStandardOutputToLines kept it.
+void* KeptStandardOutput();
 
-// The lines file of a run on this system.
+// For a full path: the final path of the file's folder, or of the folder it would be made in
+// when it does not exist (links followed), against the current directory's.
+LinesNesting NestingOfLines(const std::wstring& full_path);
+
+// The lines file's paths on this system.
 std::unique_ptr<LinesFile> MakeWindowsLinesFile();
 
 }  // namespace velto

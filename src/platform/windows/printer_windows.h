@@ -14,6 +14,8 @@ class WindowsPrinter : public Printer {
   // Opens PRN on first use: a printer that cannot be opened or is busy is NotReady, one out
   // of paper OutOfPaper, any other failure a Fault, as in the POSIX build.
   PrinterStatus Write(std::string_view bytes) override;
+  // PRN, as Windows users name it.
+  std::string_view DeviceName() const override { return "PRN"; }
 
  private:
   void* handle_ = nullptr;  // HANDLE of PRN, null until opened

@@ -23,4 +23,14 @@ std::string Narrow(std::wstring_view utf16) {
   return narrow;
 }
 
+std::string WithCrLf(std::string_view text) {
+  std::string ended;
+  ended.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ended += '\r';
+    ended += text[i];
+  }
+  return ended;
+}
+
 }  // namespace velto::windows

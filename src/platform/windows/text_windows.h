@@ -12,4 +12,7 @@ std::wstring Widen(std::string_view utf8);
 // UTF-8 of UTF-16; an unpaired surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view utf16);
 
+// The text with every line end a CR LF, as Windows ends lines: an LF not after a CR gets one.
+std::string WithCrLf(std::string_view text);
+
 }  // namespace velto::windows
