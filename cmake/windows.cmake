@@ -7,8 +7,9 @@ if(WIN32)
   # The wide-character API throughout; no DLL beside velto.exe, the C++ runtime included.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   add_link_options(-static -static-libgcc -static-libstdc++)
-  # CommandLineToArgvW, for the command line in UTF-8.
-  set(VELTO_PLATFORM_LIBRARIES shell32)
+  # CommandLineToArgvW, for the command line in UTF-8; ntdll's table of capitals, for names
+  # ignoring case as the system compares them.
+  set(VELTO_PLATFORM_LIBRARIES shell32 ntdll)
 endif()
 
 # A GoogleTest binary as tests: one ctest case per test on POSIX, one wine process for the
@@ -67,6 +68,10 @@ function(velto_add_windows_tests)
   add_test(NAME windows.same_keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/keys.sh ${VELTO_POSIX_BINARY}
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # Names as Windows finds them (its case rule, look-alikes, columns), shown as text.
+  add_test(NAME windows.names
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/names.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
   # Network paths, /?, standard error's line ends and the messages, as a Windows sysop meets
   # them.
   add_test(NAME windows.as_a_windows_sysop
@@ -78,7 +83,7 @@ function(velto_add_windows_tests)
   add_test(NAME windows.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
             ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(console_tests windows.same_screen windows.same_keys windows.console)
+  set(console_tests windows.same_screen windows.same_keys windows.console windows.names)
   set_tests_properties(windows.same_report_bytes ${console_tests}
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # One wine console at a time: consoles started together under wine now and then stay blank.

@@ -67,7 +67,8 @@ struct ConsoleScreen::Impl {
     // drawn anew.
     const bool known =
         shown.has_value() && view == shown_view && shown_clears == model.ClearCount();
-    const std::string bytes = RenderFrame(known ? &*shown : nullptr, model.Frame(), view);
+    const std::string bytes =
+        RenderFrame(known ? &*shown : nullptr, model.Frame(), view, console.TextOfTerminal());
     if (!bytes.empty()) console.WriteTerminal(bytes);
     shown = model.Frame();
     shown_view = view;

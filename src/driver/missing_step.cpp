@@ -16,7 +16,7 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
   ListingText text(file);
   ListingReader reader(text, ListingReader::kDefaultBufferSize,
                        [this] { check_.Before(Statement::WriteFooter); });
-  std::vector<std::string> body = MissingSection(reader, walked_);
+  std::vector<std::string> body = MissingSection(reader, walked_, rule_);
   file.Close();
   return MissingSectionLines(std::move(body));
 }

@@ -19,9 +19,10 @@ class MissingStep {
       : file_system_(file_system), check_(check) {}
 
   // A file of the walk, listed or not: its name as given (in capitals), a look-alike's
-  // spelling (else empty), its size, and whether it is a stranger's link.
+  // spelling (else empty), its size, and whether it is a stranger's link; kept by the name's
+  // key (CaseKey by the system's rule).
   void Note(std::string_view name, std::string_view spelled, std::uint64_t size, WalkedAs as) {
-    walked_[std::string(name)].push_back({std::string(spelled), size, as});
+    walked_[CaseKey(name, rule_)].push_back({std::string(spelled), size, as});
   }
   // The second section's lines for the report. A listing that can no longer be opened or read
   // stops the run as the first load's refusals do (RunErrorFor), with the refusal's line.
@@ -30,6 +31,7 @@ class MissingStep {
  private:
   FileSystem& file_system_;
   StatementCheck& check_;
+  CaseRule rule_ = file_system_.NameCase();
   WalkedFiles walked_;
 };
 

@@ -12,6 +12,7 @@
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
 #include "driver/vt100_test_terminal.h"
+#include "platform/case_rule_testing.h"
 #include "platform/memory/memory_platform.h"
 
 namespace velto {
@@ -106,6 +107,48 @@ TEST_F(RunTest, ControlCharactersOfThePathsShowAsQuestionMarks) {
   EXPECT_EQ(Run(" c:\\uploads\\files.bbs c:\\up" + c1 + "x c:\\uploads\\new.txt"), 0);
   EXPECT_NE(Report().find("DOS Directory                  - C:\\UP?X\r\n"), std::string::npos)
       << Report();
+}
+
+// By a system's table of capitals (Windows'), a listed ПРИВЕТ.ZIP and an upload привет.zip are
+// one file, for the lookup and for --missing alike; by ASCII's rule they are two. Look-alikes
+// by the table are each listed only by their own spelling and reported as spelled.
+TEST_F(RunTest, NamesIgnoringCaseByTheSystemsRule) {
+  const std::string privet_upper = "\u041F\u0420\u0418\u0412\u0415\u0422";  // ПРИВЕТ
+  const std::string privet_lower = "\u043F\u0440\u0438\u0432\u0435\u0442";  // привет
+  const auto board = [&](CaseRule rule) {
+    Reset();
+    fs().UseCaseRule(rule);
+    fs().AddFile("UPLOADS\\FILES.BBS", "FOO.ZIP      8\r\nBAR.ZIP  5\r\nFILES.BBS\r\nNEW.TXT\r\n" +
+                                           privet_upper + ".ZIP  2\r\n\u00E9t\u00E9.txt  3\r\n");
+    fs().AddFile("UPLOADS\\" + privet_lower + ".zip", "ab");
+    fs().AddFile("UPLOADS\\\u00C9T\u00C9.TXT", "abc");
+  };
+  const auto run_missing = [this] {
+    Platform platform = memory_->platform();
+    RunOptions options;
+    options.missing = true;
+    return RunVelto(platform, " files.bbs c:\\uploads new.txt", options);
+  };
+  const std::string gone =
+      "The Following Files In The RBBS Directory Listing But Not In The Dos "
+      "Directory\r\n" +
+      Rule();
+  board(SampleTableRule());
+  EXPECT_EQ(run_missing(), 0);
+  EXPECT_EQ(Report(), Header() + Rule() + gone + "Nothing Missing\r\n" + Footer());
+  board(CaseRule{});
+  EXPECT_EQ(run_missing(), 0);
+  // Each name takes as many columns as it has characters: the sizes stand in one column.
+  EXPECT_EQ(Report(), Header() + "\u00C9T\u00C9.TXT                3  01/01/80  00:00a  \r\n" +
+                          privet_lower + ".ZIP             2  01/01/80  00:00a  \r\n" + Rule() +
+                          gone + privet_upper + ".ZIP    line 5\r\n" +
+                          "\u00E9t\u00E9.txt       line 6\r\n" + Footer());
+  // Look-alikes by the table: the listed spelling is listed, the other reported as spelled.
+  board(SampleTableRule());
+  fs().AddFile("UPLOADS\\" + privet_upper + ".ZIP", "abcd");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Report(),
+            Header() + privet_lower + ".zip             2  01/01/80  00:00a  \r\n" + Footer());
 }
 
 TEST_F(RunTest, DirectoryWithoutFilesGetsNothingDone) {

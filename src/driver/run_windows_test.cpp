@@ -76,6 +76,28 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   EXPECT_EQ(report.find("LISTED.ZIP"), std::string::npos) << report;
 }
 
+// Windows finds a listed ПРИВЕТ.ZIP as привет.zip, and so does the run: the upload is listed,
+// its line not missing; the same for accented letters.
+TEST_F(WindowsRunTest, NamesMatchIgnoringCaseAsWindowsFindsThem) {
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS",
+             "\u041F\u0420\u0418\u0412\u0415\u0422.ZIP  1\r\n\u00C9T\u00C9.TXT  2\r\n"
+             "FILES.BBS\r\nNEW.TXT\r\n");
+  tree_.File("BOARD\\\u043F\u0440\u0438\u0432\u0435\u0442.zip", "1");
+  tree_.File("BOARD\\\u00E9t\u00E9.txt", "22");
+  const std::unique_ptr<FileSystem> file_system = MakeWindowsFileSystem();
+  Platform platform{*file_system, clock_, console_, printer_};
+  RunOptions options;
+  options.missing = true;
+  EXPECT_EQ(RunVelto(platform, " FILES.BBS BOARD NEW.TXT", options), 0);
+  const std::string report = tree_.Contents("BOARD\\NEW.TXT");
+  const std::string rule(80, '-');
+  EXPECT_NE(report.find(rule + "\r\n" + rule + "\r\nThe Following Files In The RBBS"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(rule + "\r\nNothing Missing\r\n" + rule), std::string::npos) << report;
+}
+
 TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   const char letter = SecondDriveLetter();
   if (letter == 0) GTEST_SKIP() << "VELTO_SECOND_DRIVE names no second drive";

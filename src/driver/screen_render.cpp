@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+
+#include "platform/dos_names.h"
 
 namespace velto {
 namespace {
@@ -101,6 +104,54 @@ void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewA
   }
 }
 
+// A row in view as a terminal of UTF-8 text shows it: each valid sequence of several bytes
+// one character, every other byte its glyph.
+struct TextRow {
+  std::string bytes;  // what the row's columns show, its own blanks behind
+  int merged = 0;     // the cells that a character of several bytes took beyond its first
+};
+
+// The row in view as text, and from `before_column` on no more of it: the cells merged
+// before that column are those the cursor stands to the left of its cell.
+TextRow RowAsText(const ScreenFrame& frame, const ViewArea& area, int row,
+                  int before_column = kScreenColumns + 1) {
+  std::string cells;
+  for (int column = 1; column <= area.columns; ++column) cells += area.At(frame, row, column);
+  TextRow text;
+  for (std::size_t at = 0; at < cells.size() && static_cast<int>(at) + 1 < before_column;) {
+    const std::size_t length = Utf8SequenceLength(std::string_view(cells).substr(at));
+    if (length > 1) {
+      text.bytes.append(cells, at, length);
+      text.merged += static_cast<int>(length) - 1;
+      at += length;
+    } else {
+      AppendGlyph(text.bytes, static_cast<unsigned char>(cells[at]));
+      ++at;
+    }
+  }
+  text.bytes.append(static_cast<std::size_t>(text.merged), ' ');
+  return text;
+}
+
+// Whether the row in view holds a character of several bytes, for a terminal of UTF-8 text.
+bool IsTextRow(const ScreenFrame& frame, const ViewArea& area, int row, ScreenText text) {
+  return text == ScreenText::Utf8Text && RowAsText(frame, area, row).merged > 0;
+}
+
+// Draws a row of text whole when any cell of it changed.
+void RenderTextRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewArea& area,
+                   int row, TerminalCursor& cursor, std::string& out) {
+  bool changed = false;
+  for (int column = 1; column <= area.columns && !changed; ++column) {
+    const char cell = area.At(next, row, column);
+    changed = previous == nullptr ? cell != ' ' : area.At(*previous, row, column) != cell;
+  }
+  if (!changed) return;
+  AppendCursorMove(out, row, 1);
+  out += RowAsText(next, area, row).bytes;
+  cursor = {};  // stuck at the last column, autowrap being off
+}
+
 // The first model row (or column) shown along one axis so that `at` is the last one shown, or
 // 1 when `at` fits from the start.
 int FirstShown(int at, int shown) {
@@ -140,7 +191,7 @@ ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size) {
 }
 
 std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
-                        const ScreenView& view) {
+                        const ScreenView& view, ScreenText text) {
   const int rows = std::min(view.size.rows, kScreenRows);
   const int columns = std::min(view.size.columns, kScreenColumns);
   if (rows < 1 || columns < 1) return {};
@@ -149,8 +200,17 @@ std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
   // The cursor stands at home after the clear, else where the previous frame's drawing left it.
   TerminalCursor cursor{1, 1};
   if (previous != nullptr) cursor = ShownCursor(*previous, area);
+  // Behind characters of several bytes the terminal's column is not the cell's.
+  if (previous != nullptr && IsTextRow(*previous, area, cursor.row, text)) cursor = {};
   std::string cells;
-  for (int row = 1; row <= area.rows; ++row) RenderRow(previous, next, area, row, cursor, cells);
+  for (int row = 1; row <= area.rows; ++row) {
+    if (IsTextRow(next, area, row, text) ||
+        (previous != nullptr && IsTextRow(*previous, area, row, text))) {
+      RenderTextRow(previous, next, area, row, cursor, cells);
+    } else {
+      RenderRow(previous, next, area, row, cursor, cells);
+    }
+  }
   std::string out;
   if (previous == nullptr) {
     // The normal attribute, then home and clear.
@@ -158,7 +218,10 @@ std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
   } else if (!cells.empty()) {
     out = "\x1b[?7l" + cells + "\x1b[?7h";
   }
-  const TerminalCursor target = ShownCursor(next, area);
+  TerminalCursor target = ShownCursor(next, area);
+  if (IsTextRow(next, area, target.row, text)) {
+    target.column -= RowAsText(next, area, target.row, target.column).merged;
+  }
   if (cursor.row != target.row || cursor.column != target.column) {
     AppendCursorMove(out, target.row, target.column);
   }

@@ -37,7 +37,12 @@ ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size);
 // next's cursor (one beyond column 80 shown at 80). `previous` null: what the terminal shows
 // is unknown, and it is cleared first. Only the cells in view are drawn, with autowrap off,
 // so the terminal never wraps or scrolls. Empty when nothing changed.
+//
+// As Utf8Text, a row in view that holds characters of several bytes in valid UTF-8 (a path
+// in Cyrillic) shows each in one column, the rest of the row moved left and blanks behind
+// it, and is drawn whole whenever a cell of it changes; the cursor stands behind the
+// characters it follows.
 std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
-                        const ScreenView& view);
+                        const ScreenView& view, ScreenText text = ScreenText::Cp437Glyphs);
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/vt100_test_terminal.h"
+#include "platform/dos_names.h"
 
 namespace velto {
 namespace {
@@ -165,6 +166,72 @@ TEST(ScreenRenderTest, BytesOutsidePrintableAsciiAreCodePage437Glyphs) {
   for (const auto& test_case : cases) {
     EXPECT_EQ(Cp437Glyph(test_case.byte), test_case.glyph) << int{test_case.byte};
   }
+}
+
+// The row as a terminal of UTF-8 text shows it, by the plain reading: each valid sequence of
+// several bytes one character, every other byte its glyph, blanks behind.
+std::u32string RowShownAsText(const ScreenFrame& frame, int row) {
+  std::string cells;
+  for (int column = 1; column <= kScreenColumns; ++column) cells += frame.At(row, column);
+  std::u32string shown;
+  for (std::size_t at = 0; at < cells.size();) {
+    const auto byte = static_cast<unsigned char>(cells[at]);
+    const std::size_t length = Utf8SequenceLength(std::string_view(cells).substr(at));
+    if (length < 2) {
+      shown += Cp437Glyph(byte);
+      ++at;
+      continue;
+    }
+    char32_t c = byte & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (cells[at + i] & 0x3F);
+    shown += c;
+    at += length;
+  }
+  return shown + std::u32string(kScreenColumns - shown.size(), U' ');
+}
+
+void ExpectShowsAsText(const Vt100TestTerminal& terminal, const ScreenFrame& frame) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::u32string shown;
+    for (int column = 1; column <= kScreenColumns; ++column) shown += terminal.At(row, column);
+    ASSERT_TRUE(shown == RowShownAsText(frame, row)) << "row " << row;
+  }
+  EXPECT_EQ(terminal.Faults(), std::vector<std::string>());
+}
+
+// A path in Cyrillic on a console that shows text: its letters, not code page 437's glyphs of
+// their bytes; the row drawn whole as it changes, the cursor behind the letters it follows.
+TEST(ScreenRenderTest, AsUtf8TextCharactersOfSeveralBytesTakeOneColumnEach) {
+  const std::string path = "D:\\\u0417\u0410\u0413\u0420\u0423\u0417\u041A\u0418";  // ЗАГРУЗКИ
+  const ScreenView view{{80, 25}, 1, 1};
+  ScreenModel screen;
+  ShowOpeningScreen(screen, path, "FILES.BBS", "\u00C9T\u00C9.TXT");
+  const ScreenFrame opening = screen.Frame();
+  Vt100TestTerminal terminal(80, 25);
+  terminal.Feed(RenderFrame(nullptr, opening, view, ScreenText::Utf8Text));
+  ExpectShowsAsText(terminal, opening);
+  EXPECT_TRUE(RowShownAsText(opening, 8)
+                  .starts_with(U"Checking DOS Directory          - "
+                               U"D:\\\u0417\u0410\u0413\u0420\u0423\u0417\u041A\u0418 "));
+  // Written on behind the path, the cursor there: eight letters of two bytes stand left.
+  screen.PlaceCursor(8, 60);
+  screen.WriteText("x");
+  const ScreenFrame written = screen.Frame();
+  terminal.Feed(RenderFrame(&opening, written, view, ScreenText::Utf8Text));
+  ExpectShowsAsText(terminal, written);
+  EXPECT_EQ(terminal.CursorRow(), 8);
+  EXPECT_EQ(terminal.CursorColumn(), 61 - 8);
+  // Cleared, and drawn cell by cell again from where the cursor stood.
+  screen.Clear();
+  ShowCompletionMessage(screen);
+  const ScreenFrame completed = screen.Frame();
+  terminal.Feed(RenderFrame(&written, completed, view, ScreenText::Utf8Text));
+  ExpectShowsAsText(terminal, completed);
+  EXPECT_EQ(terminal.CursorColumn(), std::min(completed.cursor_column, 80));
+  // As glyphs, the bytes one cell each, as before.
+  Vt100TestTerminal glyphs(80, 25);
+  glyphs.Feed(RenderFrame(nullptr, opening, view));
+  ExpectShows(glyphs, opening, view);
 }
 
 TEST(ScreenRenderTest, NoControlByteIsEverSentRaw) {

@@ -14,6 +14,10 @@ namespace velto {
 // (the requests tell which); the caller serves it and waits again.
 enum class KeyWait : std::uint8_t { Key, BreakKey, Gone, TerminalEvent };
 
+// How a terminal shows the screen's bytes: each as the PC's glyph of it (code page 437), or
+// the characters of valid UTF-8 as text, one column each, and any other byte as its glyph.
+enum class ScreenText : std::uint8_t { Cp437Glyphs, Utf8Text };
+
 // Columns and rows of the terminal; 0 when there is none.
 struct TerminalSize {
   int columns = 0;
@@ -36,6 +40,8 @@ class Console : NonCopyable {
   virtual bool HasTerminal() = 0;
   virtual TerminalSize GetTerminalSize() = 0;
   virtual void WriteTerminal(std::string_view bytes) = 0;
+  // How the terminal is to show the screen's bytes.
+  virtual ScreenText TextOfTerminal() { return ScreenText::Cp437Glyphs; }
 
   // Puts the keyboard hook in place: the terminal's settings are saved and the run's mode set
   // (keys read one by one, not echoed, no flow control); the break, the ends of the run, job

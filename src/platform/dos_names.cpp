@@ -45,16 +45,21 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
+  return Utf8Characters(text) != kNotUtf8;
+}
+
+std::size_t Utf8Characters(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++characters) {
     if (static_cast<unsigned char>(text[at]) < 0x80) {
       ++at;
-    } else if (const std::size_t length = Utf8SequenceLength(text.substr(at)); length > 0) {
-      at += length;
-    } else {
-      return false;
+      continue;
     }
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 0) return kNotUtf8;
+    at += length;
   }
-  return true;
+  return characters;
 }
 
 std::string InCapitals(std::string_view text) {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/name_case.h"
 
 namespace velto {
 
@@ -45,6 +48,10 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // Whether the whole text is valid UTF-8 by that rule, ASCII bytes included.
 bool IsValidUtf8(std::string_view text);
 
+// The characters (code points) of a text that is valid UTF-8; kNotUtf8 for any other text.
+inline constexpr std::size_t kNotUtf8 = static_cast<std::size_t>(-1);
+std::size_t Utf8Characters(std::string_view text);
+
 // The name a DOS program is given: ASCII a-z in capitals; every control character as "?", one
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other
@@ -71,12 +78,28 @@ inline bool WalksBefore(std::string_view given_a, std::string_view name_a, std::
 }
 
 // Marks the look-alikes among a directory's entries: the entries whose names equal another
-// entry's ignoring ASCII case, which DOS could never hold side by side. The entries stand in
-// walk order, sorted by the name as given first, so that look-alikes, whose names as given are
-// the same, stand in one run. `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is
-// called for every look-alike. Both walks, the system's and the in-memory one, use this.
+// entry's ignoring case by the system's rule (EqualIgnoringCase), which DOS could never hold
+// side by side. The entries stand in walk order, sorted by the name as given first, so that
+// under the ASCII rule look-alikes, whose names as given are the same, stand in one run.
+// `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is called for every
+// look-alike. The walks of both systems and of the in-memory twin use this.
 template <class NameAt, class GivenAt, class Mark>
-void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark) {
+void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark,
+                    const CaseRule& rule) {
+  if (!rule.AsciiOnly()) {
+    // By a table of capitals, equal names need not be given alike (ПРИВЕТ.ZIP, привет.ZIP):
+    // they meet by their keys.
+    std::vector<std::pair<std::string, std::size_t>> keyed;
+    keyed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) keyed.emplace_back(CaseKey(name_at(i), rule), i);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const bool before = i > 0 && keyed[i - 1].first == keyed[i].first;
+      const bool after = i + 1 < keyed.size() && keyed[i].first == keyed[i + 1].first;
+      if (before || after) mark(keyed[i].second);
+    }
+    return;
+  }
   std::vector<std::size_t> run;
   for (std::size_t begin = 0; begin < count;) {
     std::size_t end = begin + 1;
@@ -96,9 +119,9 @@ void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark ma
       };
       std::sort(run.begin(), run.end(), upper_less);
       for (std::size_t i = 0; i < run.size(); ++i) {
-        const bool before = i > 0 && EqualIgnoringAsciiCase(name_at(run[i - 1]), name_at(run[i]));
+        const bool before = i > 0 && EqualIgnoringCase(name_at(run[i - 1]), name_at(run[i]), rule);
         const bool after =
-            i + 1 < run.size() && EqualIgnoringAsciiCase(name_at(run[i]), name_at(run[i + 1]));
+            i + 1 < run.size() && EqualIgnoringCase(name_at(run[i]), name_at(run[i + 1]), rule);
         if (before || after) mark(run[i]);
       }
     }

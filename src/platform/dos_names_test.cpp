@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/case_rule_testing.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -155,6 +156,24 @@ TEST(NameAsSpelledTest, LettersAsSpelledControlCharactersAsQuestionMarks) {
   EXPECT_EQ(NameAsSpelled("Good\x01.Zip\xc2\x85"), "Good?.Zip?");
 }
 
+// The look-alikes MarkLookAlikes marks among `names` by the rule, sorted.
+std::vector<std::string> MarkedLookAlikes(const std::vector<std::string>& names,
+                                          const CaseRule& rule) {
+  std::vector<std::string> given(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) given[i] = NameAsGiven(names[i]);
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return given[a] < given[b]; });
+  std::vector<std::string> marked;
+  MarkLookAlikes(
+      order.size(), [&](std::size_t i) -> std::string_view { return names[order[i]]; },
+      [&](std::size_t i) -> std::string_view { return given[order[i]]; },
+      [&](std::size_t i) { marked.push_back(names[order[i]]); }, rule);
+  std::sort(marked.begin(), marked.end());
+  return marked;
+}
+
 TEST(MarkLookAlikesTest, MarksTheNamesEqualToAnotherIgnoringCase) {
   const struct {
     const char* rule;
@@ -172,21 +191,26 @@ TEST(MarkLookAlikesTest, MarksTheNamesEqualToAnotherIgnoringCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
-    std::vector<std::string> names = c.names;
-    std::vector<std::string> given(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) given[i] = NameAsGiven(names[i]);
-    std::vector<std::size_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return given[a] < given[b]; });
-    std::vector<std::string> marked;
-    MarkLookAlikes(
-        order.size(), [&](std::size_t i) -> std::string_view { return names[order[i]]; },
-        [&](std::size_t i) -> std::string_view { return given[order[i]]; },
-        [&](std::size_t i) { marked.push_back(names[order[i]]); });
-    std::sort(marked.begin(), marked.end());
-    EXPECT_EQ(marked, c.marked);
+    // Names of ASCII letters are look-alikes alike by either rule.
+    EXPECT_EQ(MarkedLookAlikes(c.names, CaseRule{}), c.marked);
+    EXPECT_EQ(MarkedLookAlikes(c.names, SampleTableRule()), c.marked);
   }
+}
+
+TEST(MarkLookAlikesTest, ByATableEveryLetterCounts) {
+  const std::vector<std::string> names = {"README.TXT",
+                                          "Readme.txt",
+                                          "\u041F\u0420\u0418.ZIP",
+                                          "\u043F\u0440\u0438.zip",
+                                          "\u00C9T\u00C9",
+                                          "\u00E9t\u00E9",
+                                          "only.zip"};
+  // By ASCII's rule only the ASCII pair; by the table's the Cyrillic and accented pairs too.
+  EXPECT_EQ(MarkedLookAlikes(names, CaseRule{}),
+            (std::vector<std::string>{"README.TXT", "Readme.txt"}));
+  std::vector<std::string> all(names.begin(), names.end() - 1);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(MarkedLookAlikes(names, SampleTableRule()), all);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/dos_types.h"
+#include "platform/name_case.h"
 #include "platform/non_copyable.h"
 
 namespace velto {
@@ -161,6 +162,9 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // Disk (0Eh) and then Set Current Directory (3Bh) do.
   virtual DosStatus EnterDirectory(std::string_view path) = 0;
 
+  // How this system's names match ignoring case: the listing's lookups, the walk's
+  // look-alikes and --missing compare names by it.
+  virtual CaseRule NameCase() const = 0;
   // Whether this system opens network paths (NetworkRootOf: "\\server\share\...") as the
   // listing and the report, a network root standing where a drive stands; its Get Current
   // Directory then gives a network directory with its root in front ("\\server\share\UP").

@@ -14,8 +14,9 @@ constexpr char kTab = '\t';
 
 }  // namespace
 
-bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case) {
-  return letter_case == LetterCase::Exact ? a == b : EqualIgnoringAsciiCase(a, b);
+bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case,
+                 const CaseRule& rule) {
+  return letter_case == LetterCase::Exact ? a == b : EqualIgnoringCase(a, b, rule);
 }
 
 NameLookup LookupOf(std::string_view given, std::string_view spelled) {
@@ -45,11 +46,12 @@ bool IsJoinedWords(std::string_view name) {
   return name.find(kTab) == std::string_view::npos && name.find("  ") == std::string_view::npos;
 }
 
-bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case) {
+bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
+                    const CaseRule& rule) {
   const std::size_t length = name.size();
   if (length > ListingReader::kLongestName || length > text.size()) return false;
   if (length != text.size() && text[length] != kBlank && text[length] != kTab) return false;
-  return SameLetters(text.substr(0, length), name, letter_case);
+  return SameLetters(text.substr(0, length), name, letter_case, rule);
 }
 
 std::size_t FirstWordLength(std::string_view text) {

@@ -18,18 +18,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/name_case.h"
 #include "reconcile/listing_reader.h"
 
 namespace velto {
 
 // How the letters of a listed name must match the name looked up.
 enum class LetterCase : std::uint8_t {
-  Ignored,  // ASCII letters match in either case
+  Ignored,  // letters match in either case, by the system's rule (CaseRule)
   Exact,    // byte for byte: for an entry that has a look-alike
 };
 
-// Whether two texts are equal under the letter rule.
-bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case);
+// Whether two texts are equal under the letter rule, ignoring case by `rule`.
+bool SameLetters(std::string_view a, std::string_view b, LetterCase letter_case,
+                 const CaseRule& rule);
 
 // The name a file is looked up by, and how its letters must match.
 struct NameLookup {
@@ -64,10 +66,11 @@ ListedNames NamesListedBy(const ListingItem& item);
 // characters, no tab in it, neither beginning nor ending with a blank.
 bool IsJoinedWords(std::string_view name);
 
-// Whether `text` begins with `name`, followed by a blank, a tab or the text's end: for a name
-// of joined words (IsJoinedWords) that a text with the same first word begins, whether it is
-// one of the text's beginnings.
-bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case);
+// Whether `text` begins with `name`, followed by a blank, a tab or the text's end, ignoring case
+// by `rule`: for a name of joined words (IsJoinedWords) that a text with the same first word
+// begins, whether it is one of the text's beginnings.
+bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
+                    const CaseRule& rule);
 
 // A text's first word: up to its first blank or tab, or all of it. Every listed beginning of
 // a text begins with the text's first word and has it as its own first word, so a table can

@@ -51,7 +51,7 @@ bool ListingHeads::CanReadAgain() {
 
 bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                            const std::function<bool(std::string_view head)>& visit) {
-  const std::string capitals = InCapitals(first_word);
+  const std::string capitals = CaseKey(first_word, file_system_.NameCase());
   bool listed = false;
   if (kept_.capitals == capitals && KeptAnswer(offsets, visit, listed)) return listed;
   // Read in full, the heads are kept; a first word whose heads outgrew the room once is read
@@ -125,7 +125,8 @@ std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
   ListingReader reader(source, kRereadBuffer);
   if (reader.AtEnd()) Changed("it ends early");
   std::string head = reader.ReadItem().head;
-  if (!EqualIgnoringAsciiCase(head.substr(0, FirstWordLength(head)), first_word)) {
+  if (!EqualIgnoringCase(head.substr(0, FirstWordLength(head)), first_word,
+                         file_system_.NameCase())) {
     Changed("its lines are not where they were");
   }
   return head;

@@ -5,19 +5,14 @@
 #include "dosservice/date_time_fields.h"
 #include "platform/dos_names.h"
 #include "reconcile/listing_reader.h"
+#include "reconcile/report_fields.h"
 
 namespace velto {
 namespace {
 
-constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kSizeColumns = 9;
 // Where a continuation line's "| " begins: the description column of the listing's lines.
 constexpr std::size_t kContinuationIndent = 32;
-
-void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
-  out += text;
-  if (text.size() < width) out.append(width - text.size(), ' ');
-}
 
 }  // namespace
 
@@ -51,7 +46,7 @@ bool NamedAsArchive(std::string_view name) {
 std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>& description,
                          std::string_view line_end) {
   std::string out;
-  AppendPadded(out, entry.name, kNameColumns);
+  out += NameField(entry.name);
   out += ' ';
   const std::string size = std::to_string(entry.size);
   if (size.size() < kSizeColumns) out.append(kSizeColumns - size.size(), ' ');

@@ -38,6 +38,11 @@ TEST(ListingLines, FollowTheListingsLayout) {
             "linux-6.1.tar.xz 134217728  12-15-00\n");
   EXPECT_EQ(ListingLines({"BIG.ISO", 12345678901, date}, {}, "\n"),
             "BIG.ISO      12345678901  03-05-90\n");
+  // A name in UTF-8 by its characters, as the report pads it; Latin-1 bytes by bytes.
+  EXPECT_EQ(ListingLines({"\u043F\u0440\u0438\u0432\u0435\u0442.zip", 1234, date}, {}, "\n"),
+            "\u043F\u0440\u0438\u0432\u0435\u0442.zip        1234  03-05-90\n");
+  EXPECT_EQ(ListingLines({"caf\xE9.zip", 1234, date}, {}, "\n"),
+            "caf\xE9.zip          1234  03-05-90\n");
 }
 
 TEST(ListingLineEnd, IsTheFirstLinesEnd) {

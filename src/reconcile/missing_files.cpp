@@ -93,21 +93,27 @@ struct Described {
   std::string_view name;
 };
 
+// The walked files and the case rule they are looked up by.
+struct Walked {
+  const WalkedFiles& files;
+  const CaseRule& rule;
+};
+
 // The walked file listed by `name` under the look-alike rule: a look-alike only by its own
-// spelling, any other by its name ignoring case. Null when none.
-const WalkedFile* WalkedFileNamed(std::string_view name, const WalkedFiles& walked) {
-  const auto found = walked.find(InCapitals(name));
-  if (found == walked.end()) return nullptr;
+// spelling, any other by its name ignoring case by the rule. Null when none.
+const WalkedFile* WalkedFileNamed(std::string_view name, const Walked& walked) {
+  const auto found = walked.files.find(CaseKey(name, walked.rule));
+  if (found == walked.files.end()) return nullptr;
   for (const WalkedFile& file : found->second) {
     const NameLookup lookup = LookupOf(found->first, file.spelled);
-    if (SameLetters(name, lookup.name, lookup.letter_case)) return &file;
+    if (SameLetters(name, lookup.name, lookup.letter_case, walked.rule)) return &file;
   }
   return nullptr;
 }
 
 // The file the line describes: the longest of its beginnings that is a walked file, else the
 // file its 12-column key lists; none when neither is.
-Described DescribedBy(const ListingItem& item, const WalkedFiles& walked) {
+Described DescribedBy(const ListingItem& item, const Walked& walked) {
   const ListedNames names = NamesListedBy(item);
   Described described;
   names.ForEachBeginning([&](std::string_view name) {
@@ -155,7 +161,7 @@ TextEnd EndOf(const ListingItem& item, const ItemStart& start) {
 
 // An unquoted line's judgement: the file it describes, by the name that lists it, its size
 // column after that name; gone under its first word.
-void JudgeLine(const ListingItem& item, const ItemStart& start, const WalkedFiles& walked,
+void JudgeLine(const ListingItem& item, const ItemStart& start, const Walked& walked,
                std::vector<std::string>& body) {
   const std::string_view head = item.head;
   const std::string_view first_word = head.substr(0, FirstWordLength(head));
@@ -177,7 +183,9 @@ std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end) {
   return DatedNumber(rest.substr(at), end);
 }
 
-std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked) {
+std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& files,
+                                        const CaseRule& rule) {
+  const Walked walked{files, rule};
   std::vector<std::string> body;
   std::optional<QuotedName> quoted;
   while (!reader.AtEnd()) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/name_case.h"
 #include "reconcile/listing_reader.h"
 
 namespace velto {
@@ -26,7 +27,8 @@ struct WalkedFile {
   std::uint64_t size = 0;
   WalkedAs as = WalkedAs::File;
 };
-// The files of the checked directory by their names as given (in capitals).
+// The files of the checked directory by the keys of their names as given (CaseKey by the
+// system's rule): every file a listed name may answer stands under that name's key.
 using WalkedFiles = std::unordered_map<std::string, std::vector<WalkedFile>>;
 
 // Whether the text at the end of an item's kept text may go on past it: the item was cut where
@@ -50,8 +52,9 @@ std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end);
 // size than the size column after the name that lists it, the line is that name's, with
 // "  size LISTED -> ACTUAL" after it; when the file is now a stranger's link, whatever its
 // size, "  replaced by a link". "Nothing Missing" when there is none of these. Only the lines
-// of the section are kept.
-std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked);
+// of the section are kept. Names are compared ignoring case by `rule`.
+std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked,
+                                        const CaseRule& rule = {});
 
 // The section as the report holds it after the first one's closing rule: its title, a rule,
 // the body, a rule.

@@ -50,18 +50,24 @@ std::uint32_t ByteArena::TakeInNewBlock(std::size_t length) {
   return static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize);
 }
 
-void NameArena::Clear() {
+void NameArena::Clear(CaseRule rule) {
   bytes_.Clear();
   std::vector<Slot>().swap(slots_);
   std::vector<Link>().swap(links_);
   std::unordered_map<Ref, std::uint32_t>().swap(chains_);
   placed_ = 0;
   placed_upto_ = 0;
+  rule_ = rule;
   records_ = 0;
   end_ = 0;
 }
 
-std::uint64_t NameArena::Hash(std::string_view name) {
+std::uint64_t NameArena::Hash(std::string_view name) const {
+  if (rule_.AsciiOnly() || !HasNonAscii(name)) return HashInCapitals(name);
+  return HashInCapitals(CaseKey(name, rule_));
+}
+
+std::uint64_t NameArena::HashInCapitals(std::string_view name) {
   // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
   // eight bytes of a name of eight or more are read as one word, overlapping the one before.
   const auto word_at = [&name](std::size_t at) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/name_case.h"
 
 namespace velto {
 
@@ -56,11 +57,11 @@ class ByteArena {
   std::unique_ptr<char[]> spare_;    // the first block, kept by Clear
 };
 
-// A set of names of up to 255 bytes, each spelling held once, found exactly or ignoring ASCII
-// case. Every stored spelling carries a byte of flags and a list of 32-bit values (below
-// kValueLimit) for its owner. The index holds one byte of the hash beside each offset: a probe
-// reads the arena only when that byte agrees, and spellings equal ignoring case share one hash, so
-// they are met in one probe sequence.
+// A set of names of up to 255 bytes, each spelling held once, found exactly or ignoring case by
+// the system's rule (CaseRule). Every stored spelling carries a byte of flags and a list of 32-bit
+// values (below kValueLimit) for its owner. The index holds one byte of the hash beside each
+// offset: a probe reads the arena only when that byte agrees, and spellings equal ignoring case
+// share one hash, so they are met in one probe sequence.
 //
 // Names come in one at a time (Add: found at once) or in bulk (Append: the index places them
 // all at the first lookup, each spelling met again merged into its first record), which spares
@@ -68,13 +69,17 @@ class ByteArena {
 class NameArena {
  public:
   static constexpr std::size_t kLongestName = 255;
+
+  // An arena whose lookups ignoring case follow `rule`.
+  explicit NameArena(CaseRule rule = {}) : rule_(rule) {}
   // A stored spelling; 0 is none.
   using Ref = std::uint32_t;
   // The values a spelling may carry are below this; the two above are the arena's own marks.
   static constexpr std::uint32_t kValueLimit = UINT32_MAX - 1;
 
-  // Forgets every name; the first block of bytes is kept (ByteArena::Clear).
-  void Clear();
+  // Forgets every name, and ignores case by `rule` from now on; the first block of bytes is
+  // kept (ByteArena::Clear).
+  void Clear(CaseRule rule);
   // The stored spelling `name` (at most kLongestName bytes), stored now when it was not; 0
   // when the arena has no room left for it.
   Ref Add(std::string_view name);
@@ -85,8 +90,8 @@ class NameArena {
   Ref Append(std::string_view name);
   // The spelling exactly as `name`, or 0.
   Ref FindExact(std::string_view name) const;
-  // Calls `visit(ref)` for each stored spelling equal to `name` ignoring ASCII case, until one
-  // call returns true; whether one did.
+  // Calls `visit(ref)` for each stored spelling equal to `name` ignoring case by the arena's
+  // rule, until one call returns true; whether one did.
   template <class Visit>
   bool AnyIgnoringCase(std::string_view name, Visit visit) const;
 
@@ -129,7 +134,10 @@ class NameArena {
     }
   };
 
-  static std::uint64_t Hash(std::string_view name);
+  // The hash of the name's key by the rule (CaseKey), so that names equal ignoring case hash
+  // alike; of an ASCII name, its hash in capitals without making the key.
+  std::uint64_t Hash(std::string_view name) const;
+  static std::uint64_t HashInCapitals(std::string_view name);
   // The probe's first slot comes from the hash's high half, the tag from its low bits.
   std::size_t Home(std::uint64_t hash) const {
     return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
@@ -159,8 +167,9 @@ class NameArena {
   mutable std::unordered_map<Ref, std::uint32_t> chains_;  // a kChained record's last link
   mutable std::size_t placed_ = 0;                         // the records in the index
   mutable std::uint32_t placed_upto_ = 0;  // the arena offset behind the last record placed
-  std::size_t records_ = 0;                // the records in the arena, merged ones too
-  std::uint32_t end_ = 0;                  // the arena offset behind the last record
+  CaseRule rule_;
+  std::size_t records_ = 0;  // the records in the arena, merged ones too
+  std::uint32_t end_ = 0;    // the arena offset behind the last record
 };
 
 template <class Visit>
@@ -172,7 +181,7 @@ bool NameArena::AnyIgnoringCase(std::string_view name, Visit visit) const {
   for (std::size_t at = Home(hash); slots_[at].tag != 0; at = After(at)) {
     if (slots_[at].tag != tag) continue;
     const std::string_view text = Text(slots_[at].Of());
-    if (EqualIgnoringAsciiCase(text, name) && visit(slots_[at].Of())) return true;
+    if (EqualIgnoringCase(text, name, rule_) && visit(slots_[at].Of())) return true;
   }
   return false;
 }

@@ -197,7 +197,7 @@ TEST(NameArenaTest, AClearedArenaForgetsEveryName) {
   NameArena arena;
   for (int n = 0; n < 2000; ++n) arena.AddFlags(arena.Append("NAME" + std::to_string(n)), 1);
   ASSERT_NE(arena.FindExact("NAME7"), 0u);
-  arena.Clear();
+  arena.Clear(CaseRule{});
   EXPECT_EQ(arena.FindExact("NAME7"), 0u);
   EXPECT_TRUE(SpellingsOf(arena, "name7").empty());
   const NameArena::Ref again = arena.Add("OTHER");

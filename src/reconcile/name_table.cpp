@@ -20,7 +20,12 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 void NameTable::Clear() {
-  names_.Clear();
+  CompareBy(rule_);
+}
+
+void NameTable::CompareBy(CaseRule rule) {
+  rule_ = rule;
+  names_.Clear(rule);
   rests_.Clear();
   stored_ = 0;
   naming_ = 0;
@@ -128,8 +133,8 @@ bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) c
   std::sort(in_listing.begin(), in_listing.end());
   return source_->AnyHead(in_listing, name.substr(0, word), [&](std::string_view head) {
     const std::string_view text = head.substr(word);
-    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - word), rest,
-                          letter_case);
+    return BeginningLists(text.substr(0, ListingReader::kLongestName + 1 - word), rest, letter_case,
+                          rule_);
   });
 }
 
@@ -141,7 +146,8 @@ bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase 
       return false;
     }
     const char* record = rests_.At(kept - 1);
-    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case);
+    return BeginningLists({record + 1, static_cast<unsigned char>(record[0])}, rest, letter_case,
+                          rule_);
   });
 }
 
@@ -153,7 +159,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     check.Before(statement);
   };
   step(Statement::OpenListing);
-  table.Clear();
+  table.CompareBy(file_system.NameCase());
   const std::string full_path = MakeFullPath(file_system, listing_path);
   ListingFileSource file(file_system, OpenListingAt(file_system, full_path, listing_path));
   ListingText text(file);

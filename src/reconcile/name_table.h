@@ -51,17 +51,21 @@ class NameTable {
   static constexpr std::uint64_t kNoOffset = UINT64_MAX;
 
   // A table that holds up to `capacity` items, and up to `rests_in_memory` bytes of rests in
-  // memory once it has a HeadSource.
-  explicit NameTable(std::size_t capacity = kCapacity, std::size_t rests_in_memory = kRestsInMemory)
-      : capacity_(capacity), rests_in_memory_(rests_in_memory) {}
+  // memory once it has a HeadSource, and compares names ignoring case by `rule`.
+  explicit NameTable(std::size_t capacity = kCapacity, std::size_t rests_in_memory = kRestsInMemory,
+                     CaseRule rule = {})
+      : capacity_(capacity), rests_in_memory_(rests_in_memory), rule_(rule), names_(rule) {}
 
   // The most items the table holds.
   std::size_t Capacity() const { return capacity_; }
   // The items stored that list a name (a key that is not all blanks, or a first word).
   std::size_t NamingItems() const { return naming_; }
-  // Forgets every item and the head source; the capacity and the room for rests stay, and the
-  // first block of each arena is kept for the next load.
+  // Forgets every item and the head source; the capacity, the room for rests and the case
+  // rule stay, and the first block of each arena is kept for the next load.
   void Clear();
+  // Forgets every item and the head source, as Clear does, and compares names ignoring case by
+  // `rule` from now on.
+  void CompareBy(CaseRule rule);
   // Where the rests beyond their room in memory may be read back from.
   void ReadRestsBackFrom(std::unique_ptr<HeadSource> source) { source_ = std::move(source); }
   // Stores the names the item lists: its key as a 12-column field, and its head when it begins
@@ -111,6 +115,7 @@ class NameTable {
   std::size_t stored_ = 0;      // the items stored
   std::size_t naming_ = 0;      // of them, those that list a name
   std::size_t rest_bytes_ = 0;  // the bytes of the rests kept in memory
+  CaseRule rule_;
   NameArena names_;
   ByteArena rests_;
   std::unique_ptr<HeadSource> source_;
@@ -135,7 +140,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
 
 // Whether the listing names the directory entry `given` (its name as given, blank-padded or
 // bare). The look-alike rule: an entry with a look-alike in its directory, another entry whose
-// name equals its own ignoring ASCII case, comes with `spelled`, its name as spelled on the
+// name equals its own ignoring case, comes with `spelled`, its name as spelled on the
 // system, and is listed only by a listing name spelled exactly so; every other entry is
 // listed by its name in either case.
 bool IsNameListed(const NameTable& table, std::string_view given, std::string_view spelled = {});

@@ -60,6 +60,7 @@ class DrivesOnly : public FileSystem {
   }
   DosStatus NextFile(FindData&) override { return {DosError::NoMoreFiles}; }
   DosStatus EnterDirectory(std::string_view) override { return {DosError::PathNotFound}; }
+  CaseRule NameCase() const override { return {}; }
 
  private:
   template <class T>

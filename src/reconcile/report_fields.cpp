@@ -44,15 +44,49 @@ void CopyShort(char* to, std::string_view text) {
 // The fields written into one line: a report of a hundred thousand lines makes each without a
 // text of its own. Each field returns the end of what it wrote.
 
-// The 12 columns of the name: blanks behind a shorter one, a longer one whole.
-char* PutNameField(char* at, std::string_view name) {
-  if (name.size() > kNameFieldWidth) {
-    std::memcpy(at, name.data(), name.size());
-    return at + name.size();
+// Whether a name of up to 16 bytes holds a byte above 127, read by two loads that may overlap,
+// as CopyShort copies it.
+bool ShortHasNonAscii(std::string_view name) {
+  const std::size_t n = name.size();
+  const char* from = name.data();
+  if (n >= 8) {
+    std::uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    return ((first | last) & 0x8080808080808080ull) != 0;
   }
-  std::memset(at, ' ', kNameFieldWidth);
-  CopyShort(at, name);
-  return at + kNameFieldWidth;
+  if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    return ((first | last) & 0x80808080u) != 0;
+  }
+  unsigned high = 0;
+  for (std::size_t i = 0; i < n; ++i) high |= static_cast<unsigned char>(from[i]);
+  return (high & 0x80) != 0;
+}
+
+// The columns a name takes: one per character when it is valid UTF-8, else one per byte.
+std::size_t NameColumns(std::string_view name) {
+  const std::size_t characters = Utf8Characters(name);
+  return characters == kNotUtf8 ? name.size() : characters;
+}
+
+// The 12 columns of the name: blanks behind a shorter one, a longer one whole. A name of
+// other scripts in UTF-8 counts its characters, not its bytes.
+char* PutNameField(char* at, std::string_view name) {
+  if (name.size() <= kNameFieldWidth && !ShortHasNonAscii(name)) {
+    // The usual name: ASCII, one column a byte.
+    std::memset(at, ' ', kNameFieldWidth);
+    CopyShort(at, name);
+    return at + kNameFieldWidth;
+  }
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  const std::size_t columns = HasNonAscii(name) ? NameColumns(name) : name.size();
+  if (columns >= kNameFieldWidth) return at;
+  std::memset(at, ' ', kNameFieldWidth - columns);
+  return at + (kNameFieldWidth - columns);
 }
 
 char* PutTimeField(char* at, const EntryTime& time) {
@@ -128,8 +162,8 @@ std::string_view ReportName(std::string_view given, std::string_view look_alike_
 }
 
 std::string NameField(std::string_view name) {
-  std::string field(std::max(name.size(), kNameFieldWidth), ' ');
-  PutNameField(field.data(), name);
+  std::string field(name.size() + kNameFieldWidth, ' ');
+  field.resize(static_cast<std::size_t>(PutNameField(field.data(), name) - field.data()));
   return field;
 }
 
@@ -150,7 +184,8 @@ std::string EntryLine(const ReportEntry& entry) {
 }
 
 std::size_t EntryLineRoom(const ReportEntry& entry) {
-  return std::max(entry.name.size(), kNameFieldWidth) + 2 + kLongestSize + 2 + kDateFieldWidth + 2 +
+  // A name of fewer characters than bytes may take blanks behind more bytes than 12.
+  return entry.name.size() + kNameFieldWidth + 2 + kLongestSize + 2 + kDateFieldWidth + 2 +
          kTimeFieldWidth;
 }
 

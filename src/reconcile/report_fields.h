@@ -36,7 +36,9 @@ std::string_view ReportName(std::string_view given, std::string_view look_alike_
                             std::string& shown);
 
 // The name in the 12 columns of a listing line: blanks behind a shorter name, a longer one
-// whole. The listing's keys are compared in this form too.
+// whole, the columns counted by characters for a name in valid UTF-8 (a Cyrillic or accented
+// name's fields then stand where everyone else's do), else by bytes. The report's lines, the
+// --missing section and the lines file pad their names so.
 std::string NameField(std::string_view name);
 
 // HH:MM of the 12-hour time, its suffix, two blanks.

@@ -55,6 +55,33 @@ TEST(NameFieldTest, EveryShortLengthAndThoseJustPastTwelve) {
   }
 }
 
+// A name in valid UTF-8 takes a column per character, so its size stands in the column of
+// every other name's; a name that is no UTF-8 takes a column per byte.
+TEST(NameFieldTest, ValidUtf8CountsCharactersAnyOtherNameBytes) {
+  const struct {
+    const char* name;
+    std::size_t blanks;  // behind the name
+  } cases[] = {
+      {"\u041F\u0420\u0418\u0412\u0415\u0422.ZIP", 2},  // ПРИВЕТ.ZIP: 10 characters, 16 bytes
+      {"R\u00C9SUM\u00C9.DOC", 2},                      // RÉSUMÉ.DOC: 10 and 12
+      {"\u00C9T\u00C9", 9},                             // ÉTÉ: 3 and 5
+      {"\u041F\u0420\u0418\u0412\u0415\u0422\u041F\u0420\u0418.ZIP", 0},  // 13 characters
+      {"\u041F\u0420\u0418\u0412\u0415\u0422\u041F\u0420.ZIP", 0},        // 12 exactly
+      {"\xF0\x9F\x98\x80.ZIP", 7},  // one character beyond the BMP
+      {"R\xC9SUM\xC9.DOC", 2},      // Latin-1 bytes: 10 bytes
+      {"CAF\xC9", 8},               // 4 bytes
+      {"\xC3", 11},                 // a sequence cut short: a byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string field = NameField(c.name);
+    EXPECT_EQ(field, c.name + std::string(c.blanks, ' '));
+    EXPECT_EQ(EntryLine({c.name, 5, {3, 5, 1990}, {14, 7, 32}}),
+              field + "           5  03/05/90  02:07p  ");
+    EXPECT_LE(field.size() + 32, EntryLineRoom({c.name, 5, {3, 5, 1990}, {14, 7, 32}}));
+  }
+}
+
 TEST(ReportNameTest, ALookAlikeAsSpelledEveryOtherNameAsGiven) {
   std::string shown;
   EXPECT_EQ(ReportName("GOOD.ZIP", "", shown), "GOOD.ZIP");

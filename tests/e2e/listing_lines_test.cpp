@@ -342,6 +342,19 @@ TEST_F(ListingLinesTest, ANameWithABlankGetsNoLineThatWouldHideAnotherUpload) {
       << ReadFile(At("second.txt"));
 }
 
+// The lines file pads its names as the report does: by characters for a name in UTF-8.
+TEST_F(ListingLinesTest, NamesOfOtherScriptsArePaddedByTheirCharacters) {
+  const std::string privet = "\u043F\u0440\u0438\u0432\u0435\u0442.zip";  // привет.zip
+  for (const std::string& name : {privet, std::string("caf\xE9.zip")}) {
+    WriteFile(Board() + "/" + name, "12345");
+    SetMtime(Board() + "/" + name, LocalTime(1990, 3, 12, 10, 0, 0));
+  }
+  const RunResult run = RunWithLines();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(LinesOf(privet), privet + "  " + "         5  03-12-90\r\n");
+  EXPECT_EQ(LinesOf("caf\xE9.zip"), "caf\xE9.zip    " + std::string("         5  03-12-90\r\n"));
+}
+
 // Appended to the listing, the lines make the next run report nothing new.
 TEST_F(ListingLinesTest, TheLinesAppendedToTheListingListEveryFileTheyWereMadeFor) {
   MakeArchive("game.zip", {{"FILE_ID.DIZ", "One\r\nTwo, with a comma\r\n\"Three\"\r\n"}},

@@ -2,6 +2,7 @@
 // Shared by the tests of normal runs: the entry line of a report, and a run whose block is
 // checked byte for byte.
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -27,10 +28,37 @@ inline std::string Padded(std::string_view text, size_t width) {
                               : std::string(width - text.size(), ' ') + std::string(text);
 }
 
-// A name left-aligned in the 12-character name field.
+// The columns a name takes: its characters when it is valid UTF-8 (no overlong form, no
+// surrogate, nothing above U+10FFFF), else its bytes.
+inline std::size_t NameColumns(std::string_view name) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < name.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > name.size()) return name.size();
+    std::uint32_t code = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(name[at + i]);
+      if ((next & 0xC0) != 0x80) return name.size();
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return name.size();
+    }
+    at += length;
+  }
+  return characters;
+}
+
+// A name left-aligned in the 12-column name field, by its characters when it is UTF-8.
 inline std::string NameField(std::string_view name) {
-  return name.size() >= 12 ? std::string(name)
-                           : std::string(name) + std::string(12 - name.size(), ' ');
+  const std::size_t columns = NameColumns(name);
+  return columns >= 12 ? std::string(name) : std::string(name) + std::string(12 - columns, ' ');
 }
 
 // The entry line of a file as the walk met it: its size and modification time then.

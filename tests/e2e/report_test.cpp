@@ -143,6 +143,35 @@ TEST_F(FieldTest, EntryLinesShowTrueSizesAndTwoDigitYears) {
                        ExpectedBlock("BOARD", "..\\FILES.BBS", body)));
 }
 
+// A name in UTF-8 takes a column per character, so that its size, date and time stand where
+// everyone else's do; a name that is no UTF-8 (Latin-1 bytes) a column per byte.
+TEST_F(FieldTest, NamesOfOtherScriptsArePaddedByTheirCharacters) {
+  const std::time_t old = LocalTime(1990, 5, 15, 14, 7, 32);
+  for (const char* name :
+       {"\u0417\u0410\u0413\u0420\u0423\u0417\u041A\u0410.ARC",  // ЗАГРУЗКА
+        "\u00E9t\u00E9.txt", "\u041F\u0440\u0438\u0432\u0435\u0442.zip", "caf\xE9.zip",
+        "\u043D\u0430\u0448 \u0444\u0430\u0439\u043B "
+        "\u043F\u043E\u0434\u043B\u0438\u043D\u043D\u0435\u0435.txt"}) {
+    WriteFile(At("board/") + name, "12345");
+    SetMtime(At("board/") + name, old);
+  }
+  WriteFile(At("files.bbs"), "");
+
+  const NormalRun run = RunNormally({"..\\files.bbs", "board", "..\\new.txt"}, temp_.path());
+
+  const auto line = [](const std::string& field) {
+    return Line(field, "         5", "05/15/90", "02:07p");
+  };
+  EXPECT_TRUE(ReportIs(
+      run, FindIgnoringCase(temp_.path(), "NEW.TXT"),
+      ExpectedBlock("BOARD", "..\\FILES.BBS",
+                    {line("CAF\xE9.ZIP    "), line("\u00E9T\u00E9.TXT     "),
+                     line("\u0417\u0410\u0413\u0420\u0423\u0417\u041A\u0410.ARC"),
+                     line("\u041F\u0440\u0438\u0432\u0435\u0442.ZIP  "),
+                     line("\u043D\u0430\u0448 \u0444\u0430\u0439\u043B "
+                          "\u043F\u043E\u0434\u043B\u0438\u043D\u043D\u0435\u0435.TXT")})));
+}
+
 // The far end of a fifo, read on a thread of its own while velto writes the near end.
 class FifoReader {
  public:

@@ -8,6 +8,8 @@
 set -euo pipefail
 
 source "$(dirname "$0")/lib.sh"
+# Characters, not bytes, in ${#text}.
+export LC_ALL=C.UTF-8
 
 # A file of `size` bytes (sparse beyond a few) with modification time `stamp`.
 file() {
@@ -47,6 +49,23 @@ board_mixed() {
   printf 'README.TXT       0  05-15-90  Read me\r\n\x1aAFTERZ.TXT  hidden behind the Ctrl-Z\r\n' \
     >>"$1/FILES.BBS"
   printf 'an old block\r\n\x1a' >"$1/NEW.TXT"
+}
+
+# Board "scripts": names in Cyrillic, Greek and accented Latin, short and long, listed as
+# spelled or not at all (so that either build's rule of case finds the same), each padded to
+# its 12 columns by its characters.
+board_scripts() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  file "$b/ЗАГРУЗКА.ARC" 12345 "1994-04-04 04:04:04"
+  file "$b/Привет.zip" 1 "1995-05-05 17:05:05"
+  file "$b/ΑΒΓ.ZIP" 22 "1996-06-06 06:06:06"
+  file "$b/ÉTÉ.TXT" 333 "1997-07-07 19:07:07"
+  file "$b/naïve.txt" 4444 "1998-08-08 08:08:08"
+  file "$b/наш файл подлиннее.txt" 55555 "1999-09-09 21:09:09"
+  file "$b/Ünïcödé.ZIP" 666666 "2001-01-01 01:01:01"
+  printf 'Привет.zip     1  05-05-95  Listed as spelled\r\n' >"$1/FILES.BBS"
+  printf 'naïve.txt   4444  08-08-98  Listed as spelled too\r\n' >>"$1/FILES.BBS"
 }
 
 # Board "full": every file is in the listing, LF line ends included.
@@ -154,7 +173,7 @@ zone_of() {
   esac
 }
 
-boards=(mixed full empty many nolisting zoned olden utf16)
+boards=(mixed scripts full empty many nolisting zoned olden utf16)
 for board in "${boards[@]}"; do
   mkdir -p "$work/$board/posix"
   "board_$board" "$work/$board/posix"
@@ -223,7 +242,17 @@ fi
 
 # What a reader of the log can check by eye: the mixed board's report.
 body "$work/mixed/windows/NEW.TXT"
+body "$work/scripts/windows/NEW.TXT"
 body "$work/zoned/windows/NEW.TXT"
 body "$work/olden/windows/NEW.TXT"
+# The dates of the scripts board stand in column 27, as every other board's, the long name's
+# aside: the names are padded by their characters.
+while IFS= read -r line; do
+  before_date=${line%%  [0-9][0-9]/[0-9][0-9]/[0-9][0-9]  *}
+  if [[ $line != *подлиннее* ]] && ((${#before_date} != 24)); then
+    echo "board scripts: the date is not in column 27: $line"
+    failed=1
+  fi
+done < <(body "$work/scripts/windows/NEW.TXT" | grep -a '[0-9][0-9]/[0-9][0-9]/[0-9][0-9]')
 ((failed == 0)) && echo "no difference"
 exit "$failed"

@@ -18,6 +18,7 @@ struct ConsoleFacts {
   bool standard_input_is_console = true;
   bool has_terminal = true;
   TerminalSize terminal_size{80, 25};
+  ScreenText terminal_text = ScreenText::Cp437Glyphs;
 };
 
 class MemoryConsole : public Console {
@@ -56,6 +57,7 @@ class MemoryConsole : public Console {
   bool HasTerminal() override { return facts.has_terminal; }
   TerminalSize GetTerminalSize() override;
   void WriteTerminal(std::string_view bytes) override { terminal_ += bytes; }
+  ScreenText TextOfTerminal() override { return facts.terminal_text; }
   void InstallKeyboardHook() override;
   void RemoveKeyboardHook() override;
   bool RequestsPending() override;

@@ -254,7 +254,7 @@ DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, Find
   MarkLookAlikes(
       search_.size(), [this](std::size_t i) -> std::string_view { return search_[i].spelled; },
       [this](std::size_t i) -> std::string_view { return search_[i].name; },
-      [&](std::size_t i) { look_alike[i] = true; });
+      [&](std::size_t i) { look_alike[i] = true; }, case_rule_);
   for (std::size_t i = 0; i < search_.size(); ++i) {
     if (!look_alike[i]) search_[i].spelled.clear();
   }

@@ -141,6 +141,10 @@ class MemoryFileSystem : public FileSystem {
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;
   // A drive the path names (DriveNamedBy) is noted (SelectedDisks) and C: stays current.
   DosStatus EnterDirectory(std::string_view path) override;
+  // The ASCII rule unless a test gave another (UseCaseRule).
+  CaseRule NameCase() const override { return case_rule_; }
+  // Makes the walk, and the run above it, compare names ignoring case by `rule`.
+  void UseCaseRule(CaseRule rule) { case_rule_ = rule; }
 
   // The one drive: C, number 2.
   static constexpr std::uint8_t kDriveC = 2;
@@ -202,6 +206,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t disk_used_ = 0;  // room taken since the capacity was set
   std::uint64_t bytes_written_ = 0;
   std::vector<std::uint8_t> selected_disks_;
+  CaseRule case_rule_;
   std::uint32_t running_user_ = 1000;
 };
 

@@ -236,6 +236,9 @@ class PosixFileSystem final : public FileSystem {
     return {std::move(path), DosError::None};
   }
 
+  // ASCII letters alone, as DOS: a POSIX file system keeps every other byte as it is.
+  CaseRule NameCase() const override { return {}; }
+
   // There is only drive C:, which a path that names another drive cannot enter.
   DosStatus EnterDirectory(std::string_view path) override {
     // Walked as the listing and the report are: a stranger's link on the way is not followed.

@@ -222,13 +222,14 @@ void DirectoryWalk::OrderRun(Entry* first, Entry* last) {
   std::sort(first, last, [this](const Entry& a, const Entry& b) {
     return WalksBefore(Given(a), Name(a), Given(b), Name(b));
   });
-  // Look-alikes have the same name as given, so the same prefix: they stand in one run, and an
-  // entry whose prefix is its own has none.
+  // By the POSIX rule (ASCII letters alone, the file system's NameCase) look-alikes have the
+  // same name as given, so the same prefix: they stand in one run, and an entry whose prefix is
+  // its own has none.
   MarkLookAlikes(
       static_cast<std::size_t>(last - first),
       [first, this](std::size_t i) { return Name(first[i]); },
       [first, this](std::size_t i) { return Given(first[i]); },
-      [first](std::size_t i) { first[i].look_alike = 1; });
+      [first](std::size_t i) { first[i].look_alike = 1; }, CaseRule{});
 }
 
 DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_details,

@@ -30,6 +30,8 @@ class WindowsConsole : public Console {
   // alike (wine's VT processing misplaces text on long writes; consoles before Windows 10
   // have none).
   void WriteTerminal(std::string_view bytes) override;
+  // The console shows text: a path in Cyrillic reads as typed, not as code page 437's glyphs.
+  ScreenText TextOfTerminal() override { return ScreenText::Utf8Text; }
 
   // Ctrl+C and Ctrl+Break are noted as the break, closing the console (or logging off) as a
   // termination, by the console's control handler on a thread of the system's; a reader

@@ -11,6 +11,7 @@
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
 #include "platform/lines_file.h"
+#include "platform/windows/case_rule_windows.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
@@ -125,7 +126,7 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : walk_(*this) {}
+  WindowsFileSystem() : walk_(*this, NameCase()) {}
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -330,6 +331,8 @@ class WindowsFileSystem final : public FileSystem {
     return SetDirectory(path);
   }
 
+  // The system's own: every character as Windows compares names ignoring case.
+  CaseRule NameCase() const override { return windows::SystemCaseRule(); }
   bool ServesNetworkPaths() const override { return true; }
 
  private:

@@ -15,11 +15,37 @@ namespace {
 constexpr DWORD kDosAttributes =
     kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
 
-// An entry as read, with the name the file system holds for the sort's last word.
+// An entry as read, with the name the file system holds for the sort's last word and for a
+// look-alike's spelling.
 struct Read {
   std::string name;
-  FindData entry;
+  std::string given;
+  std::uint8_t attributes = 0;
+  std::uint64_t write_time = 0;
+  std::uint64_t size = 0;
 };
+
+// The entry as the walk delivers it: a look-alike with its spelling, undescribed when the
+// caller needs no details of it.
+FindData EntryOf(Read& read, bool look_alike, const DetailsNotNeeded& skip_details) {
+  FindData item;
+  item.name = std::move(read.given);
+  if (look_alike) item.spelled = read.name;
+  if (read.name != item.name) item.disk_name = std::move(read.name);
+  item.attribute = read.attributes;
+  // The directory read gave everything; only the time's conversion is saved.
+  item.details_asked = static_cast<bool>(skip_details);
+  if (item.details_asked && skip_details({item.name, item.spelled})) {
+    item.described = false;
+    item.attribute &= static_cast<std::uint8_t>(~kAttrReadOnly);
+    return item;
+  }
+  const DosStamp stamp = DosStampOfFileTime(read.write_time);
+  item.date = stamp.date;
+  item.time = stamp.time;
+  item.size = read.size;
+  return item;
+}
 
 }  // namespace
 
@@ -36,33 +62,18 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
                                  sink_)};
   }
   std::vector<Read> found;
-  std::string given;
   do {
     const std::wstring_view wide_name(data.cFileName);
     if (wide_name == L"." || wide_name == L"..") continue;
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
     if (!IsOrdinaryEntry(attributes)) continue;
-    std::string name = Narrow(wide_name);
-    given = NameAsGiven(name);
-    FindData item;
-    item.name = given;
-    if (name != given) item.disk_name = name;
-    item.attribute = attributes;
-    // The directory read gave everything; only the time's conversion is saved.
-    item.details_asked = static_cast<bool>(skip_details);
-    if (item.details_asked && skip_details({given, {}})) {
-      item.described = false;
-      item.attribute &= static_cast<std::uint8_t>(~kAttrReadOnly);
-    } else {
-      const std::uint64_t write_time =
-          (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-          data.ftLastWriteTime.dwLowDateTime;
-      const DosStamp stamp = DosStampOfFileTime(write_time);
-      item.date = stamp.date;
-      item.time = stamp.time;
-      item.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    }
-    found.push_back({std::move(name), std::move(item)});
+    Read& read = found.emplace_back();
+    read.name = Narrow(wide_name);
+    read.given = NameAsGiven(read.name);
+    read.attributes = attributes;
+    read.write_time = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
+    read.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   } while (FindNextFileW(find, &data));
   const DWORD end = GetLastError();
   FindClose(find);
@@ -73,10 +84,19 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
         DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_)};
   }
   std::sort(found.begin(), found.end(), [](const Read& a, const Read& b) {
-    return WalksBefore(a.entry.name, a.name, b.entry.name, b.name);
+    return WalksBefore(a.given, a.name, b.given, b.name);
   });
+  // A folder may be case-sensitive (NTFS allows it; so does wine on a Linux folder): names
+  // equal by the system's rule are look-alikes, as on POSIX.
+  std::vector<bool> look_alike(found.size());
+  MarkLookAlikes(
+      found.size(), [&found](std::size_t i) -> std::string_view { return found[i].name; },
+      [&found](std::size_t i) -> std::string_view { return found[i].given; },
+      [&look_alike](std::size_t i) { look_alike[i] = true; }, case_rule_);
   entries_.reserve(found.size());
-  for (Read& read : found) entries_.push_back(std::move(read.entry));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    entries_.push_back(EntryOf(found[i], look_alike[i], skip_details));
+  }
   return Next(entry);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The walk of the current directory's ordinary files on Windows: read once with
-// FindFirstFileExW, filtered by the entries' own attributes, sorted by the name as given, as
-// the POSIX build walks.
+// FindFirstFileExW, filtered by the entries' own attributes, sorted by the name as given, its
+// look-alikes marked, as the POSIX build walks.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,9 @@ namespace velto::windows {
 
 class DirectoryWalk {
  public:
-  explicit DirectoryWalk(const CriticalErrorSink& sink) : sink_(sink) {}
+  // A walk whose look-alikes are names equal by `case_rule`.
+  DirectoryWalk(const CriticalErrorSink& sink, CaseRule case_rule)
+      : sink_(sink), case_rule_(case_rule) {}
 
   // Reads the current directory and delivers its first ordinary file; NoMoreFiles when there
   // is none, PathNotFound when the directory no longer exists. Entries that `skip_details`
@@ -26,6 +28,7 @@ class DirectoryWalk {
 
  private:
   const CriticalErrorSink& sink_;
+  CaseRule case_rule_;
   std::vector<FindData> entries_;
   std::size_t next_ = 0;
 };
