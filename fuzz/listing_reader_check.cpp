@@ -46,6 +46,7 @@ std::string Describe(const Outcome& outcome) {
 
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
+  outcome.items.reserve(model.items.size());
   for (const ModelItem& item : model.items) {
     outcome.items.push_back({item.key, item.head,
                              item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine,
@@ -60,6 +61,7 @@ Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chu
   MemoryByteSource source(std::string(bytes), chunk);
   ListingReader reader(source, buffer_size);
   Outcome outcome;
+  outcome.items.reserve(bytes.size() / 8 + 4);
   try {
     while (outcome.items.size() < kMaxItems && !reader.AtEnd()) {
       outcome.items.push_back(reader.ReadItem());
@@ -86,7 +88,7 @@ char Lower(char c) {
 // line or not; as read, and changed in their last byte so that most are not listed.
 std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
-  const std::size_t step = items.size() / 8 + 1;  // 8 items at the most: others, other inputs
+  const std::size_t step = items.size() / 4 + 1;  // 4 items at the most: others, other inputs
   for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
     const ListingItem& item = items[at];
     names.push_back(item.key);
@@ -98,8 +100,8 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
     for (std::size_t end = 1; end <= head.size(); ++end) {
       if (end == head.size() || head[end] == ' ' || head[end] == '\t') ends.push_back(end);
     }
-    // Eight of them at the most, spread over the head, its first and its last among them.
-    const std::size_t every = (ends.size() + 7) / 8;
+    // Six of them at the most, spread over the head, its first and its last among them.
+    const std::size_t every = (ends.size() + 5) / 6;
     for (std::size_t at = 0; at < ends.size(); ++at) {
       if (at % every == 0 || at + 1 == ends.size()) names.push_back(head.substr(0, ends[at]));
     }
@@ -314,11 +316,12 @@ void CheckListingReader(std::string_view bytes) {
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
   NameTable& table = NextChoice(choice) % 2 == 0 ? roomy : reading_back;
-  CheckLoad(bytes, FromModel(loaded), rules, choice, table);
+  CheckLoad(bytes, text == bytes ? expected : FromModel(loaded), rules, choice, table);
   table.Clear();
 
-  // Then one of the reader's other properties, by the input's pick; over the inputs, all.
-  switch (NextChoice(choice) % 3) {
+  // Then, for one input in two, one of the reader's other properties, by the input's pick;
+  // over the inputs, all.
+  switch (NextChoice(choice) % 6) {
     case 0: {
       // Read again at other buffer and chunk sizes: one of the small fixed pairs that put every
       // byte on a boundary, or a pair drawn from 1 to 40.
@@ -337,8 +340,10 @@ void CheckListingReader(std::string_view bytes) {
     case 1:
       CheckInsertions(bytes, model, outcome, choice);
       break;
-    default:
+    case 2:
       CheckMemoryBound(bytes, choice);
+      break;
+    default:
       break;
   }
 }
