@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_names.h"
+
 namespace velto {
 namespace {
 
@@ -83,7 +85,7 @@ void ListingText::Take(unsigned unit) {
     const unsigned high = high_;
     high_ = 0;
     if (unit >= kLowFirst && unit <= kLowLast) {
-      AppendUtf8(0x10000 + ((high - kHighFirst) << 10) + (unit - kLowFirst));
+      AppendUtf8(text_, 0x10000 + ((high - kHighFirst) << 10) + (unit - kLowFirst));
       return;
     }
     text_ += '?';  // the high one unpaired; the unit goes on as itself
@@ -93,29 +95,8 @@ void ListingText::Take(unsigned unit) {
   } else if (unit >= kLowFirst && unit <= kLowLast) {
     text_ += '?';
   } else {
-    AppendUtf8(unit);
+    AppendUtf8(text_, unit);
   }
-}
-
-void ListingText::AppendUtf8(std::uint32_t point) {
-  if (point < 0x80) {
-    text_ += static_cast<char>(point);
-    return;
-  }
-  char bytes[4];
-  std::size_t count = 0;
-  if (point < 0x800) {
-    bytes[count++] = static_cast<char>(0xC0 | (point >> 6));
-  } else if (point < 0x10000) {
-    bytes[count++] = static_cast<char>(0xE0 | (point >> 12));
-    bytes[count++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  } else {
-    bytes[count++] = static_cast<char>(0xF0 | (point >> 18));
-    bytes[count++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  }
-  bytes[count++] = static_cast<char>(0x80 | (point & 0x3F));
-  text_.append(bytes, count);
 }
 
 void ListingText::Finish() {

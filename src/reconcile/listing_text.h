@@ -36,7 +36,6 @@ class ListingText : public ByteSource {
   void Decode(std::span<const char> bytes);
   // One code unit: a surrogate pair joined, an unpaired surrogate as "?".
   void Take(unsigned unit);
-  void AppendUtf8(std::uint32_t point);
   // The end of the listing: what waits for a byte or a unit that never came, as "?".
   void Finish();
 
