@@ -206,7 +206,6 @@ std::string ListingText(std::string_view bytes) {
 
 ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items) {
   ModelOutcome outcome;
-  outcome.items.reserve(bytes.size() / 8 + 4);
   Model model(bytes);
   while (!model.AtEnd() && outcome.items.size() < max_items) {
     ModelItem item;

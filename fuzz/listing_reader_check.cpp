@@ -61,7 +61,6 @@ Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chu
   MemoryByteSource source(std::string(bytes), chunk);
   ListingReader reader(source, buffer_size);
   Outcome outcome;
-  outcome.items.reserve(bytes.size() / 8 + 4);
   try {
     while (outcome.items.size() < kMaxItems && !reader.AtEnd()) {
       outcome.items.push_back(reader.ReadItem());
@@ -311,12 +310,14 @@ void CheckListingReader(std::string_view bytes) {
   // takes besides).
   std::uint64_t choice = InputHash(bytes);
   const std::string text = ListingText(bytes);
-  const ModelOutcome loaded = text == bytes ? model : ReadListingModel(text, kMaxItems);
+  const bool utf16 = text != bytes;
+  const ModelOutcome decoded = utf16 ? ReadListingModel(text, kMaxItems) : ModelOutcome{};
+  const ModelOutcome& loaded = utf16 ? decoded : model;
   const ListedModel rules(loaded.items);
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
   NameTable& table = NextChoice(choice) % 2 == 0 ? roomy : reading_back;
-  CheckLoad(bytes, text == bytes ? expected : FromModel(loaded), rules, choice, table);
+  CheckLoad(bytes, utf16 ? FromModel(loaded) : expected, rules, choice, table);
   table.Clear();
 
   // Then, for one input in two, one of the reader's other properties, by the input's pick;

@@ -169,7 +169,9 @@ ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size,
                              std::function<void()> before_read)
     : source_(source),
       before_read_(std::move(before_read)),
-      buffer_(std::max(buffer_size, kByteOrderMark.size())) {}
+      storage_(
+          std::make_unique_for_overwrite<char[]>(std::max(buffer_size, kByteOrderMark.size()))),
+      buffer_(storage_.get(), std::max(buffer_size, kByteOrderMark.size())) {}
 
 int ListingReader::PeekSlow() {
   if (ended_) return kEnd;

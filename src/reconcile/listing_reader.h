@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -157,7 +158,9 @@ class ListingReader {
 
   ByteSource& source_;
   std::function<void()> before_read_;
-  std::vector<char> buffer_;
+  // The buffer, not cleared: only the bytes read into it are ever looked at.
+  std::unique_ptr<char[]> storage_;
+  std::span<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t buffer_offset_ = 0;  // the source's offset of buffer_[0]
