@@ -211,7 +211,7 @@ TEST(NameArenaTest, AClearedArenaForgetsEveryName) {
   arena.Clear(CaseRule{});
   EXPECT_EQ(arena.FindExact("NAME7"), 0u);
   EXPECT_TRUE(SpellingsOf(arena, "name7").empty());
-  const NameArena::Ref again = arena.Add("OTHER");
+  const NameArena::Ref again = Add(arena, "OTHER");
   EXPECT_EQ(arena.Text(again), "OTHER");
   EXPECT_EQ(arena.FindExact("OTHER"), again);
   EXPECT_EQ(arena.FindExact("NAME7"), 0u);
