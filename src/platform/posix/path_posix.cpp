@@ -179,19 +179,19 @@ std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view na
 }
 
 DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink) {
+                                      const CriticalErrorSink& sink, const RunPlace& place) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target, sink);
+  return ResolveDosPath(parsed.value, target, sink, place);
 }
 
 DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink) {
-  // The components taken from the working directory are real names; the path's own are
-  // looked up.
+                                      const CriticalErrorSink& sink, const RunPlace& place) {
+  // The components taken from the run's directory are real names; the path's own are looked
+  // up.
   std::vector<std::string> components;
   if (!parts.from_root) {
-    const std::string cwd = WorkingDirectory();
+    const std::string cwd = place.Path();
     if (cwd.empty()) return {{}, Classified(errno, sink)};
     components = SplitPosixPath(cwd);
   }
