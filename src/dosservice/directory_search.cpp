@@ -1,15 +1,16 @@
 #include "dosservice/directory_search.h"
 
+#include "dosservice/run_stop.h"
 #include "platform/dos_stamp.h"
 
 namespace velto {
 
 DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) {
-  return file_system_.FirstFile(skip_details, record_);
+  return Checked(file_system_.FirstFile(skip_details, record_));
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
-  return file_system_.NextFile(record_);
+  return Checked(file_system_.NextFile(record_));
 }
 
 EntryDate DirectorySearch::GetEntryDate() const {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "dosservice/run_stop.h"
 #include "platform/memory/file_system_memory.h"
-#include "platform/throwing_handler_testing.h"
 
 namespace velto {
 namespace {
@@ -141,11 +141,14 @@ TEST_F(DirectorySearchTest, EachEntryTellsWhetherItWasDescribed) {
   }
 }
 
-TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
-  ThrowingHandler handler;
-  fs.SetCriticalErrorHandler(&handler);
+TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheRun) {
   fs.FailCall(FsCall::FirstFile, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
-  EXPECT_THROW(search.FindFirstEntry(), CriticalSeen);
+  try {
+    search.FindFirstEntry();
+    FAIL() << "the device failure did not stop the run";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.error, RunError::DiskNotReady);
+  }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ class PosixFileSystem final : public FileSystem {
   // Takes everything it can; a full disk (or a file at its size limit) ends the count early
   // without an error.
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
-    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
+    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
       if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
       const ssize_t put = write(handle, rest.data(), rest.size());
       if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
@@ -151,8 +151,7 @@ class PosixFileSystem final : public FileSystem {
     const DeviceKind device = KindOf(handle);
     Forget(handle);
     ReleaseGiven(handle);
-    // The descriptor is released even when close reports a failure (EINTR included), so the
-    // file is given up before any device failure is raised.
+    // The descriptor is released even when close reports a failure (EINTR included).
     if (close(handle) == 0 || errno == EINTR) return {};
     return {Refusal(errno, ErrnoContext::Close, device)};
   }
@@ -168,7 +167,7 @@ class PosixFileSystem final : public FileSystem {
     if (fsync(handle) == 0) return {};
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
     if (verdict.action == ErrnoAction::Ignore) return {};
-    return {Dispatch(verdict, *this)};
+    return {Dispatch(verdict)};
   }
 
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
@@ -203,8 +202,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved =
-        ResolveDosPath(path, PathTarget::ExistingFile, *this, place_);
+    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -216,8 +214,7 @@ class PosixFileSystem final : public FileSystem {
   DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
     const int fd = openat(place_.Directory(), ".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
-      return {
-          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
+      return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
     return walk_.Start(fd, skip_details, entry);
   }
@@ -230,9 +227,7 @@ class PosixFileSystem final : public FileSystem {
     std::string path = place_.Path();
     if (path.empty()) {
       // The run's directory was removed, say.
-      return {
-          {},
-          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
+      return {{}, DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk))};
     }
     path.erase(0, 1);  // the leading "/"
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -384,9 +379,9 @@ class PosixFileSystem final : public FileSystem {
     close(copy);
   }
 
-  // The DOS answer to the errno of a failed call; raises a device failure instead.
-  DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
-    return RefusalOfErrno(error_number, context, device, *this);
+  // The DOS answer to the errno of a failed call: a refusal or a device failure.
+  static DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) {
+    return RefusalOfErrno(error_number, context, device);
   }
 
   // The name /proc gives the open descriptor, or empty.

@@ -176,9 +176,7 @@ void DirectoryWalk::ReadDirectory() {
     if (got < 0) {
       if (errno == EINTR) continue;
       // A directory removed since it was opened reads as gone: never as an empty one.
-      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
-      if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
-      failure_ = DispatchForDirectory(verdict, sink_);
+      failure_ = DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk));
       return;
     }
     for (ssize_t at = 0; at < got;) {
@@ -273,8 +271,10 @@ bool DirectoryWalk::Status(const Entry& entry, struct statx& status, bool& unfol
 
 bool DirectoryWalk::Unreadable(int error_number) {
   const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
-  if (verdict.action == ErrnoAction::Critical) End();  // given up before it is raised
-  Dispatch(verdict, sink_);                            // a refusal is judged below
+  if (verdict.action == ErrnoAction::Critical) {
+    failure_ = Dispatch(verdict);  // the walk ends with it; a refusal is judged below
+    return false;
+  }
   // The directory itself removed since it was read: the walk cannot go on.
   struct stat directory;
   if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {

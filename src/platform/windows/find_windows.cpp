@@ -58,8 +58,7 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {DosError::NoMoreFiles};
-    return {DispatchForDirectory(ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk),
-                                 sink_)};
+    return {DispatchForDirectory(ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk))};
   }
   std::vector<Read> found;
   do {
@@ -80,8 +79,7 @@ DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& e
   if (end != ERROR_NO_MORE_FILES) {
     // A directory that cannot be read to its end is refused, as in the POSIX build, never
     // walked as far as it went; a device failure stops the run.
-    return {
-        DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_)};
+    return {DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk))};
   }
   std::sort(found.begin(), found.end(), [](const Read& a, const Read& b) {
     return WalksBefore(a.given, a.name, b.given, b.name);
