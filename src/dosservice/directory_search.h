@@ -57,6 +57,8 @@ class DirectorySearch {
   std::optional<std::uint32_t> GetUnfollowedLinkOwner() const {
     return record_.unfollowed_link_owner;
   }
+  // The entry's identity as the walk read it (FindData::identity), or empty.
+  const std::optional<FileIdentity>& GetEntryIdentity() const { return record_.identity; }
 
  private:
   FileSystem& file_system_;

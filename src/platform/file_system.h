@@ -84,6 +84,10 @@ struct FindData {
   // size, date and time are then the link's own, and nothing may open its name. Empty for
   // every other entry.
   std::optional<std::uint32_t> unfollowed_link_owner;
+  // The file's identity (device and inode) from the walk's own status of the entry: its
+  // target's for a followed link, a stranger's link's own. Empty for an entry delivered
+  // undescribed, and where the system's walk does not tell it; no one need stat the name again.
+  std::optional<FileIdentity> identity;
 };
 
 // An entry's names as a walk hands them to the caller before it reads anything else of it.

@@ -283,6 +283,9 @@ bool MemoryFileSystem::WalkEntry(const std::string& name, const Node& child,
   // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
   entry.spelled = name;
   entry.disk_name = given == name ? std::string() : name;
+  // As IdentifyPath tells it: a node's identity is its address.
+  entry.identity = FileIdentity{
+      0, reinterpret_cast<std::uintptr_t>(described), 1, described->kind == NodeKind::Device, {}};
   return true;
 }
 
@@ -308,6 +311,7 @@ DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
         std::move(entry.spelled),
         {},
         true,
+        {},
         {}};
   }
   return {};

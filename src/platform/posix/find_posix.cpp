@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,20 +251,20 @@ DosStatus DirectoryWalk::Start(int directory_fd, const DetailsNotNeeded& skip_de
 
 bool DirectoryWalk::Status(const Entry& entry, struct statx& status, bool& unfollowed) {
   // Only the fields the entry needs: the file system may skip the rest.
-  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
   const char* name = names_.data() + entry.offset;
   unfollowed = false;
-  if (!TypeIsKnown(entry.type)) {
-    // A link is looked at itself first: whose it is decides whether it is followed.
-    if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask | STATX_UID,
-              &status) != 0) {
-      return Unreadable(errno);
-    }
-    if (!S_ISLNK(status.stx_mode)) return true;
-    if (!FollowsLinkOf(status.stx_uid, running_user_)) {
-      unfollowed = true;
-      return true;
-    }
+  // Whatever the directory read said, the entry is looked at itself first: a stranger may have
+  // put a link in the place of a file since the read. A regular file costs this one call;
+  // only a link whose owner FollowsLinkOf allows is followed, with a second.
+  if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask | STATX_UID,
+            &status) != 0) {
+    return Unreadable(errno);
+  }
+  if (!S_ISLNK(status.stx_mode)) return true;
+  if (!FollowsLinkOf(status.stx_uid, running_user_)) {
+    unfollowed = true;
+    return true;
   }
   if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return true;
   return Unreadable(errno);
@@ -315,6 +316,8 @@ bool DirectoryWalk::Describe(const Entry& entry, FindData& found) {
   }
   found.unfollowed_link_owner.reset();
   if (unfollowed) found.unfollowed_link_owner = status.stx_uid;
+  found.identity = FileIdentity{
+      makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino, 0, false, {}};
   return true;
 }
 
@@ -335,6 +338,7 @@ bool DirectoryWalk::Deliver(const Entry& entry, FindData& found) {
     found.spelled.assign(Spelled(entry));
     found.disk_name.clear();
     found.unfollowed_link_owner.reset();
+    found.identity.reset();
     return true;
   }
   // An entry left out leaves the last one delivered as it was.

@@ -354,6 +354,51 @@ TEST_F(DirectoryWalkTest, AStrangersLinkIsTheLinkItself) {
                                          {"THEIRS.LNK", 10, 4242}}));
 }
 
+// A stranger who renames his link over his own upload between the directory read (a regular
+// file) and its status gets the link walked as itself, never its target: here the swap is made
+// when the walk asks whether the entry's details are needed, the moment before its status.
+TEST_F(DirectoryWalkTest, AFileSwappedForAStrangersLinkAfterTheReadIsTheLinkItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  tree_.File("secret", "a secret of thirty-one bytes...");
+  tree_.File("upload.zip", "upload");
+  const DetailsNotNeeded swap = [this](const EntryName& name) {
+    if (name.given == "UPLOAD.ZIP") {
+      const std::string link = tree_.Path("link.tmp");
+      EXPECT_EQ(symlink("secret", link.c_str()), 0);
+      EXPECT_EQ(lchown(link.c_str(), 4242, 4242), 0);
+      EXPECT_EQ(rename(link.c_str(), tree_.Path("upload.zip").c_str()), 0);
+    }
+    return false;
+  };
+  FindData entry;
+  DosStatus status = fs_.FirstFile(swap, entry);
+  while (status.ok() && entry.name != "UPLOAD.ZIP") status = fs_.NextFile(entry);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(entry.size, 6u);  // the link's own: "secret"
+  EXPECT_EQ(entry.unfollowed_link_owner, std::optional<std::uint32_t>(4242));
+  struct stat link;
+  ASSERT_EQ(lstat(tree_.Path("upload.zip").c_str(), &link), 0);
+  ASSERT_TRUE(entry.identity.has_value());
+  EXPECT_EQ(entry.identity->inode, link.st_ino);
+}
+
+// The walk tells each described entry's identity from its own status, a followed link's
+// target's: no one need look the name up again.
+TEST_F(DirectoryWalkTest, ADescribedEntryCarriesItsIdentity) {
+  tree_.File("target.zip", "twelve bytes");
+  std::filesystem::create_symlink("target.zip", tree_.Path("mine.lnk"));
+  struct stat target;
+  ASSERT_EQ(stat(tree_.Path("target.zip").c_str(), &target), 0);
+  const std::vector<FindData> walked = Walk();
+  ASSERT_EQ(walked.size(), 2u);
+  for (const FindData& entry : walked) {
+    SCOPED_TRACE(entry.name);
+    ASSERT_TRUE(entry.identity.has_value());
+    EXPECT_EQ(entry.identity->device, target.st_dev);
+    EXPECT_EQ(entry.identity->inode, target.st_ino);
+  }
+}
+
 TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");
