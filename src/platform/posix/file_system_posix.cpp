@@ -67,7 +67,7 @@ namespace {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : walk_(*this) {}
+  PosixFileSystem() : reader_(*this) {}
 
   DosResult<FileHandle> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -210,16 +210,19 @@ class PosixFileSystem final : public FileSystem {
     return {IdentityOf(status), DosError::None};
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
+  DosStatus ListDirectory(DirectoryListing& listing) override {
     const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
       return {
           DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
     }
-    return walk_.Start(fd, skip_details, entry);
+    return reader_.Read(fd, listing);
   }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
@@ -399,7 +402,7 @@ class PosixFileSystem final : public FileSystem {
     return device ? DeviceKind::Character : DeviceKind::Disk;
   }
 
-  posix::DirectoryWalk walk_;
+  posix::DirectoryReader reader_;
   std::vector<bool> waits_;  // by handle: MayWait
   // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
   // which holds the lock and is moved to the file's end at the close; -1 for other handles.
