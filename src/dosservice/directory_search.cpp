@@ -1,5 +1,6 @@
 #include "dosservice/directory_search.h"
 
+#include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
 #include "platform/dos_stamp.h"
 
@@ -8,7 +9,7 @@ namespace velto {
 DosStatus DirectorySearch::FindFirstEntry() {
   walking_ = false;
   next_ = 0;
-  const DosStatus listed = file_system_.ListDirectory(listing_);
+  const DosStatus listed = Checked(file_system_.ListDirectory(listing_));
   if (!listed.ok()) {
     listing_.Release();
     return listed;
@@ -56,7 +57,7 @@ DosStatus DirectorySearch::ReadEntryDetails() {
 }
 
 DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& details) {
-  const DosResult<EntryStatus> status = file_system_.StatusOfEntry(listing_, index);
+  const DosResult<EntryStatus> status = Checked(file_system_.StatusOfEntry(listing_, index));
   if (status.error == DosError::PathNotFound) return {DosError::PathNotFound};
   if (!status.ok() || !IsOrdinaryEntry(static_cast<std::uint8_t>(listing_.Attributes(index) |
                                                                  status.value.attributes))) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "dosservice/run_stop.h"
 #include "platform/memory/file_system_memory.h"
-#include "platform/throwing_handler_testing.h"
 
 namespace velto {
 namespace {
@@ -160,11 +160,27 @@ TEST_F(DirectorySearchTest, ALinkIsToldByItsStatus) {
   EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 3u);
 }
 
-TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheCall) {
-  ThrowingHandler handler;
-  fs.SetCriticalErrorHandler(&handler);
+TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheRun) {
   fs.FailCall(FsCall::ListDirectory, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
-  EXPECT_THROW(search.FindFirstEntry(), CriticalSeen);
+  try {
+    search.FindFirstEntry();
+    FAIL() << "the device failure did not stop the run";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.error, RunError::DiskNotReady);
+  }
+}
+
+// A device failure in an entry's status stops the run too, never passes for an entry gone.
+TEST_F(DirectorySearchTest, DeviceFailureInAStatusStopsTheRun) {
+  fs.AddFile("C:\\A.TXT", "");
+  fs.FailCall(FsCall::EntryStatus, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+  ASSERT_TRUE(search.FindFirstEntry().ok());
+  try {
+    search.ReadEntryDetails();
+    FAIL() << "the device failure did not stop the run";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.error, RunError::DiskNotReady);
+  }
 }
 
 }  // namespace

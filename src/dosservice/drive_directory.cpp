@@ -1,5 +1,7 @@
 #include "dosservice/drive_directory.h"
 
+#include "dosservice/run_stop.h"
+
 namespace velto {
 
 char GetDriveLetter(FileSystem& file_system) {
@@ -8,7 +10,7 @@ char GetDriveLetter(FileSystem& file_system) {
 
 std::optional<std::string> GetCurrentDir(FileSystem& file_system) {
   // Drive 0 asks for the current drive.
-  DosResult<std::string> answer = file_system.GetCurrentDirectory(0);
+  DosResult<std::string> answer = Checked(file_system.GetCurrentDirectory(0));
   if (!answer.ok()) return std::nullopt;
   return std::move(answer.value);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "platform/dos_path.h"
 
@@ -84,6 +85,7 @@ std::string_view MessageText(std::uint8_t number) {
 }
 
 RunError RunErrorFor(Operation operation, DosError error) {
+  if (const std::optional<CriticalFault> fault = DeviceFailureOf(error)) return RunErrorFor(*fault);
   switch (operation) {
     case Operation::OpenListing:
       return ListingOpenRefusal(error);
@@ -132,6 +134,7 @@ RunError RunErrorFor(const CriticalFault& fault) {
 }
 
 std::string_view CauseText(DosError error) {
+  if (const std::optional<CriticalFault> fault = DeviceFailureOf(error)) return CauseText(*fault);
   switch (error) {
     case DosError::None:
       return "failed";
@@ -156,6 +159,7 @@ std::string_view CauseText(DosError error) {
     case DosError::CannotMake:
       return "no room for another directory entry";
     case DosError::InvalidFunction:
+    case DosError::DeviceFailureBase:
       break;
   }
   return "refused by the system";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,23 @@ struct RunStop : std::exception {
 // The same for a failure whose place knows why but not of what.
 [[noreturn]] inline void RaiseRunErrorFor(RunError error, std::string cause) {
   throw RunStop{StopKind::RunError, error, 0, {}, std::move(cause)};
+}
+
+// The critical-error stop: when `error` carries a device failure (DeviceFailureOf), stops the
+// run with the run-time error for it, its cause said on standard error; returns otherwise.
+inline void StopOnDeviceFailure(DosError error) {
+  if (const std::optional<CriticalFault> fault = DeviceFailureOf(error)) {
+    RaiseRunErrorFor(RunErrorFor(*fault), std::string(CauseText(*fault)));
+  }
+}
+
+// A call's answer, passed on when it is a value or a refusal; a device failure in it stops
+// the run (StopOnDeviceFailure). Every call of the file system above the platform goes
+// through it, so that a device failure stops the run at the call it met.
+template <class Answer>
+Answer Checked(Answer answer) {
+  StopOnDeviceFailure(answer.error);
+  return answer;
 }
 
 }  // namespace velto

@@ -32,18 +32,18 @@ bool Same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity
 // The listing's first bytes, up to its first line end and one byte more.
 std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
   std::string bytes;
-  const DosResult<FileHandle> opened = fs.OpenListing(listing_typed);
+  const DosResult<FileHandle> opened = Checked(fs.OpenListing(listing_typed));
   if (!opened.ok()) return bytes;
   OpenFile file(fs, opened.value);
   std::array<char, 4096> buffer{};
   while (bytes.size() < kLineEndSearch) {
-    const DosResult<std::size_t> got = fs.Read(file.handle(), buffer);
+    const DosResult<std::size_t> got = Checked(fs.Read(file.handle(), buffer));
     if (!got.ok() || got.value == 0) break;
     bytes.append(buffer.data(), got.value);
     const std::size_t end = bytes.find_first_of("\r\n");
     if (end != std::string::npos && end + 1 < bytes.size()) break;
   }
-  file.Close();
+  Checked(file.Close());
   return bytes;
 }
 
@@ -64,7 +64,7 @@ ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, st
 void ListingLinesStep::Open(const std::string& listing_typed, const std::string& report_typed,
                             ReportFile& report) {
   FileSystem& fs = platform_.file_system;
-  listing_ = DiskFile(fs.IdentifyPath(MakeFullPath(fs, listing_typed)));
+  listing_ = DiskFile(Checked(fs.IdentifyPath(MakeFullPath(fs, listing_typed))));
   report_ = DiskFile(report.Identity());
   // Judged by name before the open, so that a file that is the listing or the report is
   // refused as that, whatever its folder; by the open file again once open.

@@ -27,24 +27,6 @@
 namespace velto {
 namespace {
 
-// Turns a device failure inside a system call into a run-time error, for as long as it lives.
-class CriticalErrorHandlerInPlace : public CriticalErrorHandler {
- public:
-  explicit CriticalErrorHandlerInPlace(FileSystem& file_system) : file_system_(file_system) {
-    file_system_.SetCriticalErrorHandler(this);
-  }
-  ~CriticalErrorHandlerInPlace() override { file_system_.SetCriticalErrorHandler(nullptr); }
-  CriticalErrorHandlerInPlace(const CriticalErrorHandlerInPlace&) = delete;
-  CriticalErrorHandlerInPlace& operator=(const CriticalErrorHandlerInPlace&) = delete;
-
-  [[noreturn]] void OnCriticalError(const CriticalFault& fault) override {
-    RaiseRunErrorFor(RunErrorFor(fault), std::string(CauseText(fault)));
-  }
-
- private:
-  FileSystem& file_system_;
-};
-
 // The keyboard hook, in place for as long as it lives: however the run ends, the terminal's
 // settings are put back.
 class KeyboardHookInPlace {
@@ -227,7 +209,7 @@ void Run::Sequence(std::string_view command_tail) {
 }
 
 void Run::ChangeDirectory(std::string_view path, std::string_view what) {
-  const DosStatus status = fs_.EnterDirectory(path);
+  const DosStatus status = Checked(fs_.EnterDirectory(path));
   if (status.ok()) return;
   // Any refusal but a denied access is a directory not there.
   const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
@@ -427,7 +409,6 @@ int Run::EndUnexpectedly(const std::exception& failure) {
 }  // namespace
 
 int RunVelto(Platform& platform, std::string_view command_tail, const RunOptions& options) {
-  CriticalErrorHandlerInPlace critical_errors(platform.file_system);
   KeyboardHookInPlace keyboard(platform.console);
   Run run(platform, options);
   try {

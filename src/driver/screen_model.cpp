@@ -20,7 +20,6 @@ void ScreenModel::PlaceCursor(int row, int column) {
 }
 
 void ScreenModel::WriteTextOverRows(std::string_view text) {
-  if (text.empty()) return;
   // Unless the cursor is in column 1 the text starts on the next row.
   if (frame_.cursor_column != 1) LineEnd();
   for (char character : text) PutCharacter(character);

@@ -42,9 +42,11 @@ class ScreenModel {
   // A BASIC text write: a text longer than the rest of the row starts on the next row unless
   // the cursor is in column 1; a character beyond column 80 goes to column 1 of the next row.
   // A text that fits in the rest of the row (a progress indicator, a label) is copied here.
+  // An empty text changes nothing and is not echoed.
   void WriteText(std::string_view text) {
+    if (text.empty()) return;
     const std::size_t room = static_cast<std::size_t>(kScreenColumns + 1 - frame_.cursor_column);
-    if (text.empty() || text.size() > room) {
+    if (text.size() > room) {
       WriteTextOverRows(text);
       return;
     }
@@ -75,7 +77,7 @@ class ScreenModel {
   void SetEchoObserver(EchoObserver observer) { echo_ = std::move(observer); }
 
  private:
-  // WriteText of a text that does not fit in the rest of the row (or of none).
+  // WriteText of a text that does not fit in the rest of the row.
   void WriteTextOverRows(std::string_view text);
   // The cursor one row down in column `column`, scrolling rows 1 to 24 at the bottom.
   void NextRow(int column);

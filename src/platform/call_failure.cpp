@@ -2,13 +2,13 @@
 
 namespace velto {
 
-DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink) {
-  if (verdict.action == ErrnoAction::Critical) sink.RaiseCritical(verdict.fault);
+DosError Dispatch(const ErrnoVerdict& verdict) {
+  if (verdict.action == ErrnoAction::Critical) return DeviceFailure(verdict.fault);
   return verdict.error;
 }
 
-DosError DispatchForDirectory(const ErrnoVerdict& verdict, const CriticalErrorSink& sink) {
-  return AsDirectoryError(Dispatch(verdict, sink));
+DosError DispatchForDirectory(const ErrnoVerdict& verdict) {
+  return AsDirectoryError(Dispatch(verdict));
 }
 
 DosError AsDirectoryError(DosError error) {
@@ -33,7 +33,7 @@ ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device) {
   }
 }
 
-DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalErrorSink& sink,
+DosResult<std::size_t> WriteAll(std::span<const char> bytes,
                                 const std::function<WriteStep(std::span<const char> rest)>& put) {
   std::size_t taken = 0;
   while (taken < bytes.size()) {
@@ -41,7 +41,7 @@ DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalError
     if (step.again) continue;
     if (step.failure) {
       if (step.failure->action == ErrnoAction::ShortWrite) break;
-      return {taken, Dispatch(*step.failure, sink)};
+      return {taken, Dispatch(*step.failure)};
     }
     if (step.put == 0) break;  // nothing more taken: the disk is full
     taken += step.put;
@@ -70,9 +70,6 @@ ErrnoVerdict RowVerdict(const ErrorRow& row, ErrnoContext context, DeviceKind de
     case ErrorMeaning::WriteProtect:
       if (sync) return kIgnore;
       if (CallWrites(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
-      return RefusalVerdict(row.error);
-    case ErrorMeaning::NotSupported:
-      if (sync) return kIgnore;
       return RefusalVerdict(row.error);
     case ErrorMeaning::Critical:
       return {ErrnoAction::Critical, DosError::None, {row.fault, device}};

@@ -96,7 +96,6 @@ enum class ErrorMeaning : std::uint8_t {
   NoSpace,       // the disk is full (NoSpaceVerdict)
   TooLarge,      // the file cannot grow further: to a writer the disk is full, else the error
   WriteProtect,  // a device failure for a call that writes, nothing to a sync, else the error
-  NotSupported,  // nothing to a sync (a console, a pipe), else the error
   Critical,      // a device failure of the given kind
 };
 
@@ -122,11 +121,11 @@ constexpr ErrorRow CriticalRow(std::int64_t code, CriticalError fault) {
 ErrnoVerdict VerdictOf(std::span<const ErrorRow> table, std::int64_t code, ErrnoContext context,
                        DeviceKind device);
 
-// The one dispatch of a failed call: a device failure goes to the critical-error handler
-// and does not return; a refusal answers its DOS error.
-DosError Dispatch(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+// The one answer of a failed call: a refusal answers its DOS error, a device failure the
+// answer that carries it (DeviceFailure), for the layer above to stop the run on.
+DosError Dispatch(const ErrnoVerdict& verdict);
 // The same for a lookup of a directory, for which a missing name is a missing path.
-DosError DispatchForDirectory(const ErrnoVerdict& verdict, const CriticalErrorSink& sink);
+DosError DispatchForDirectory(const ErrnoVerdict& verdict);
 // A directory looked for and not there: "file not found" becomes "path not found".
 DosError AsDirectoryError(DosError error);
 
@@ -152,7 +151,7 @@ struct WriteStep {
 // The write of every system: takes everything it can, one system write after another, until
 // the bytes are all taken; a full disk (no byte taken, or a short-write verdict) ends the count
 // early without an error, any other failure is dispatched.
-DosResult<std::size_t> WriteAll(std::span<const char> bytes, const CriticalErrorSink& sink,
+DosResult<std::size_t> WriteAll(std::span<const char> bytes,
                                 const std::function<WriteStep(std::span<const char> rest)>& put);
 
 }  // namespace velto

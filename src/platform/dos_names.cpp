@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -71,18 +72,13 @@ std::string InCapitals(std::string_view text) {
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.size() >= 8) {
-    // Eight bytes at a time, in capitals where they differ (mostly they do not), the last eight
-    // as one word overlapping the one before.
+    // A word at a time, in capitals where they differ (mostly they do not).
     const auto same_at = [&a, &b](std::size_t at) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a.data() + at, sizeof x);
-      std::memcpy(&y, b.data() + at, sizeof y);
+      const std::uint64_t x = WordAt(a.data() + at);
+      const std::uint64_t y = WordAt(b.data() + at);
       return x == y || AsciiUpperBytes(x) == AsciiUpperBytes(y);
     };
-    for (std::size_t at = 0; at + 8 < a.size(); at += 8) {
-      if (!same_at(at)) return false;
-    }
-    return same_at(a.size() - 8);
+    return FirstWordNotKept(a.size(), same_at) == a.size();
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
@@ -95,34 +91,22 @@ namespace {
 // Whether none of the eight bytes of `word` is a control character or above 127: such a word
 // is shown as it stands, its letters aside.
 bool PlainAsciiWord(std::uint64_t word) {
-  constexpr std::uint64_t kEach = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x80 * kEach;
-  // Where no high bit is set, a byte below 32 borrows into its high bit, and so does 127
-  // turned into 0 by the exclusive or.
-  const std::uint64_t below_blank = (word - 0x20 * kEach) & ~word;
-  const std::uint64_t dels = word ^ (0x7F * kEach);
-  const std::uint64_t is_del = (dels - kEach) & ~dels;
-  return ((word | below_blank | is_del) & kHighs) == 0;
+  // Where no high bit is set, a byte below 32 borrows into its high bit.
+  const std::uint64_t below_blank = (word - 0x20 * kEachByte) & ~word;
+  return ((word | below_blank | BytesEqualTo(word, 0x7F)) & kHighBits) == 0;
 }
 
-// Writes the plain ASCII words of `name` from the front, eight bytes at a time (the last one
-// overlapping the one before), into `given` of the same size; the bytes written so far, the
-// whole name when every word was plain.
+// Writes the plain ASCII words of `name` from the front, a word at a time, into `given` of the
+// same size; the bytes before the first word that is not plain (all of them written), the
+// whole name when every word was plain, 0 for a name shorter than a word.
 std::size_t ShowPlainWords(std::string_view name, Letters letters, std::string& given) {
-  if (name.size() < 8) return 0;
-  const auto show = [&](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, sizeof word);
+  return FirstWordNotKept(name.size(), [&](std::size_t at) {
+    std::uint64_t word = WordAt(name.data() + at);
     if (!PlainAsciiWord(word)) return false;
     if (letters == Letters::Capitals) word = AsciiUpperBytes(word);
     std::memcpy(given.data() + at, &word, sizeof word);
     return true;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
-    if (!show(at)) return at;
-  }
-  return at == name.size() || show(name.size() - 8) ? name.size() : at;
+  });
 }
 
 // NameAsGiven and NameAsSpelled: control characters as "?", letters as `letters` says.
@@ -166,15 +150,10 @@ bool IsGivenAsItStands(std::string_view name) {
     });
   }
   const auto stands = [&name](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, sizeof word);
+    const std::uint64_t word = WordAt(name.data() + at);
     return PlainAsciiWord(word) && AsciiUpperBytes(word) == word;
   };
-  // The last eight bytes as one word, overlapping the one before.
-  for (std::size_t at = 0; at + 8 < name.size(); at += 8) {
-    if (!stands(at)) return false;
-  }
-  return stands(name.size() - 8);
+  return FirstWordNotKept(name.size(), stands) == name.size();
 }
 
 std::string NameAsGiven(std::string_view name) {

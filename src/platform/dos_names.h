@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_words.h"
 #include "platform/name_case.h"
 
 namespace velto {
@@ -29,11 +30,10 @@ std::string InCapitals(std::string_view text);
 
 // Each of the eight bytes of a word as AsciiUpper gives it, all at once.
 constexpr std::uint64_t AsciiUpperBytes(std::uint64_t bytes) {
-  constexpr std::uint64_t kEach = 0x0101010101010101ull;
-  const std::uint64_t low7 = bytes & (0x7F * kEach);
-  const std::uint64_t from_a = low7 + (0x80 - 'a') * kEach;        // high bit: at least 'a'
-  const std::uint64_t beyond_z = low7 + (0x80 - 'z' - 1) * kEach;  // high bit: above 'z'
-  const std::uint64_t small = from_a & ~beyond_z & ~bytes & (0x80 * kEach);
+  const std::uint64_t low7 = bytes & (0x7F * kEachByte);
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * kEachByte;        // high bit: at least 'a'
+  const std::uint64_t beyond_z = low7 + (0x80 - 'z' - 1) * kEachByte;  // high bit: above 'z'
+  const std::uint64_t small = from_a & ~beyond_z & ~bytes & kHighBits;
   return bytes - (small >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
 }
 

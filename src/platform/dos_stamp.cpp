@@ -8,11 +8,9 @@ DosStamp PackDosStamp(const DosDateTime& moment) {
   const auto year = static_cast<unsigned>(moment.year - 1980);
   const auto month = static_cast<unsigned>(moment.month);
   const auto day = static_cast<unsigned>(moment.day);
-  const auto hour = static_cast<unsigned>(moment.hour);
-  const auto minute = static_cast<unsigned>(moment.minute);
-  const auto second = static_cast<unsigned>(moment.second);
   return {static_cast<std::uint16_t>(year << 9 | month << 5 | day),
-          static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2)};
+          PackDosTime(static_cast<unsigned>(moment.hour), static_cast<unsigned>(moment.minute),
+                      static_cast<unsigned>(moment.second))};
 }
 
 }  // namespace velto

@@ -29,6 +29,11 @@ inline constexpr DosStamp kLastDosStamp{(127 << 9) | (12 << 5) | 31, (23 << 11) 
 // Packs a local date and time, the seconds rounded down to even; a year before 1980 gives the
 // first stamp, one after 2107 the last.
 DosStamp PackDosStamp(const DosDateTime& moment);
+// The time word alone, of a time of day, the seconds rounded down to even: the layout
+// PackDosStamp packs. Inline: a walk whose dates come from a table of days packs one per entry.
+constexpr std::uint16_t PackDosTime(unsigned hour, unsigned minute, unsigned second) {
+  return static_cast<std::uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
 // The fields of the words. Inline: a caller that wants the date alone unpacks no time.
 constexpr DosDateTime UnpackDosStamp(DosStamp stamp) {
   const unsigned date = stamp.date;

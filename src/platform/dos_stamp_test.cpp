@@ -20,6 +20,10 @@ TEST(DosStamp, PacksAndUnpacksTheWords) {
     const DosStamp stamp = PackDosStamp(c.moment);
     EXPECT_EQ(stamp.date, c.date);
     EXPECT_EQ(stamp.time, c.time);
+    EXPECT_EQ(
+        PackDosTime(static_cast<unsigned>(c.moment.hour), static_cast<unsigned>(c.moment.minute),
+                    static_cast<unsigned>(c.moment.second)),
+        c.time);
     const DosDateTime back = UnpackDosStamp(stamp);
     EXPECT_EQ(back.year, c.moment.year);
     EXPECT_EQ(back.month, c.moment.month);

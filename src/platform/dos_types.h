@@ -2,6 +2,7 @@
 // Values that cross the platform seam: DOS error codes, device failures and their handler.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,7 +22,46 @@ enum class DosError : std::uint16_t {
   SharingViolation = 32,  // extended error 20h
   LockViolation = 33,     // extended error 21h
   CannotMake = 82,        // no room for another directory entry
+  // Not a refusal: the first of the answers that carry a device failure (DeviceFailure).
+  DeviceFailureBase = 0x100,
 };
+
+// The kind of device failure the system reports through its critical-error call.
+enum class CriticalError : std::uint8_t {
+  SharingViolation,  // DOS 3.0 and later: extended error 20h or 21h
+  WriteProtect,
+  UnknownUnit,
+  PrinterOutOfPaper,
+  WriteFault,
+  NotReady,
+  UnknownMedia,
+  OtherFailure,
+};
+
+// Whether the failing device is a disk or a character device; the numbers differ.
+enum class DeviceKind : std::uint8_t { Disk, Character };
+
+// One device failure met inside a system call.
+struct CriticalFault {
+  CriticalError error = CriticalError::OtherFailure;
+  DeviceKind device = DeviceKind::Disk;
+};
+
+// A device failure as a call answers it: DeviceFailureBase with the failure's kind and its
+// device in the low byte, so that a refusal and a device failure travel in one answer.
+constexpr DosError DeviceFailure(CriticalFault fault) {
+  const unsigned character = fault.device == DeviceKind::Character ? 0x80U : 0U;
+  return static_cast<DosError>(static_cast<unsigned>(DosError::DeviceFailureBase) | character |
+                               static_cast<unsigned>(fault.error));
+}
+
+// The device failure an answer carries, or nullopt for a refusal or a success.
+constexpr std::optional<CriticalFault> DeviceFailureOf(DosError error) {
+  const auto code = static_cast<unsigned>(error);
+  if ((code & 0xFF00U) != static_cast<unsigned>(DosError::DeviceFailureBase)) return std::nullopt;
+  return CriticalFault{static_cast<CriticalError>(code & 0x7FU),
+                       (code & 0x80U) != 0 ? DeviceKind::Character : DeviceKind::Disk};
+}
 
 // What a call answers: a value, or the code it was refused with. A refusal may carry the
 // system's own reason: with PathNotFound which directory is missing ("/srv/bbs does not
@@ -46,35 +86,6 @@ struct DosStatus {
   bool ok() const { return error == DosError::None; }
 };
 
-// The kind of device failure the system reports through its critical-error call.
-enum class CriticalError : std::uint8_t {
-  SharingViolation,  // DOS 3.0 and later: extended error 20h or 21h
-  WriteProtect,
-  UnknownUnit,
-  PrinterOutOfPaper,
-  WriteFault,
-  NotReady,
-  UnknownMedia,
-  OtherFailure,
-};
-
-// Whether the failing device is a disk or a character device; the numbers differ.
-enum class DeviceKind : std::uint8_t { Disk, Character };
-
-// One device failure met inside a system call.
-struct CriticalFault {
-  CriticalError error = CriticalError::OtherFailure;
-  DeviceKind device = DeviceKind::Disk;
-};
-
-// Installed at start-up; the platform calls it when a device fails inside a call. It never
-// returns to the failing call (it throws the run-time stop).
-class CriticalErrorHandler {
- public:
-  virtual ~CriticalErrorHandler() = default;
-  [[noreturn]] virtual void OnCriticalError(const CriticalFault& fault) = 0;
-};
-
 // Asked, about four times a second, by a platform service that waits on outside input (a fifo
 // or a terminal that gives or takes nothing), and as often as it goes on by one that works
 // long on a stranger's input (an archive read). Returns when the wait may go on; throws the
@@ -86,19 +97,16 @@ class WaitCheck {
   virtual void WhileWaiting() = 0;
 };
 
-// Holds the installed handler; a platform service calls Raise and does not go on. Holds the
-// wait check as well, which a waiting service asks.
+// Holds the wait check, which a waiting service asks. A device failure comes back in the
+// call's answer (DeviceFailure), never through here.
 class CriticalErrorSink {
  public:
-  void SetCriticalErrorHandler(CriticalErrorHandler* handler) { handler_ = handler; }
-  [[noreturn]] void RaiseCritical(const CriticalFault& fault) const;
   void SetWaitCheck(WaitCheck* check) { wait_check_ = check; }
   void WhileWaiting() const {
     if (wait_check_ != nullptr) wait_check_->WhileWaiting();
   }
 
  private:
-  CriticalErrorHandler* handler_ = nullptr;
   WaitCheck* wait_check_ = nullptr;
 };
 

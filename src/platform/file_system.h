@@ -60,8 +60,9 @@ struct FileIdentity {
 
 // The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
 // relative to the current directory; a refusal comes back as a DosError, with the reason when a
-// rule of this system made it (an owner, a link, several names that match ignoring case), a
-// device failure goes to the critical-error handler and the call does not return.
+// rule of this system made it (an owner, a link, several names that match ignoring case), and
+// a device failure in the same answer (DeviceFailure), which the layer above stops the run on
+// (Checked). No call throws.
 class FileSystem : public CriticalErrorSink, NonCopyable {
  public:
   virtual ~FileSystem() = default;

@@ -1,8 +1,8 @@
 #include "platform/name_case.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -38,15 +38,16 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 bool HasNonAscii(std::string_view text) {
-  std::size_t at = 0;
   std::uint64_t high = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    high |= word;
+  if (text.size() >= 8) {
+    FirstWordNotKept(text.size(), [&text, &high](std::size_t at) {
+      high |= WordAt(text.data() + at);
+      return true;
+    });
+  } else {
+    for (const char c : text) high |= static_cast<unsigned char>(c);
   }
-  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
-  return (high & 0x8080808080808080ull) != 0;
+  return (high & kHighBits) != 0;
 }
 
 std::string CaseKey(std::string_view name, const CaseRule& rule) {

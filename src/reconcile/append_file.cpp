@@ -24,7 +24,7 @@ void AppendFile::Close() {
     WriteLines(file.handle(), rest);
     // The block reaches stable storage before the run reports it complete.
     if (target_ == Target::Disk) {
-      if (const DosStatus synced = file_system_.Commit(file.handle()); !synced.ok()) {
+      if (const DosStatus synced = Checked(file_system_.Commit(file.handle())); !synced.ok()) {
         RaiseRunError(
             RunErrorFor(Operation::CommitReport, synced.error),
             RefusalDetail(typed_path_, Noun(" cannot be synced"), synced.error, synced.reason));
@@ -35,7 +35,7 @@ void AppendFile::Close() {
     throw;
   }
   const std::string replaced = ReplacedReport(file.handle());
-  if (const DosStatus closed = file.Close(); !closed.ok()) {
+  if (const DosStatus closed = Checked(file.Close()); !closed.ok()) {
     RaiseRefused(closed, "report cannot be closed");
   }
   if (!replaced.empty()) RaiseRunError(RunError::PathFileAccessError, replaced);
@@ -43,7 +43,7 @@ void AppendFile::Close() {
 
 std::string AppendFile::ReplacedReport(FileHandle handle) {
   if (target_ != Target::Disk) return {};
-  const DosResult<FileIdentity> open = file_system_.Identify(handle);
+  const DosResult<FileIdentity> open = Checked(file_system_.Identify(handle));
   if (!open.ok()) return {};
   if (open.value.links == 0) {
     return typed_path_ + ": removed while the run wrote it; " + std::string(role_.contents) +
@@ -52,7 +52,7 @@ std::string AppendFile::ReplacedReport(FileHandle handle) {
   // A descriptor's name ("-", /dev/fd/N) leads to the descriptor itself.
   if (role_.path == AppendRole::Path::System && DescriptorOfLines(full_path_)) return {};
   const DosResult<FileIdentity> named =
-      identify_path_ ? identify_path_(full_path_) : file_system_.IdentifyPath(full_path_);
+      Checked(identify_path_ ? identify_path_(full_path_) : file_system_.IdentifyPath(full_path_));
   if (named.ok() && named.value.SameFile(open.value)) return {};
   const std::string& where = open.value.where;
   return typed_path_ + ": replaced while the run wrote it; " + std::string(role_.contents) +
@@ -71,7 +71,7 @@ void AppendFile::Open(std::string_view path, const OpenedJudge& judge, std::stri
   file_ = OpenOrCreate(full_path_);
   buffer_.Clear();
   const FileHandle handle = file_.handle();
-  const DosResult<FileIdentity> identity = file_system_.Identify(handle);
+  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(handle));
   target_ = identity.value.character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
   // A file the run must not write (the listing it has just read, under whatever name).
@@ -81,7 +81,7 @@ void AppendFile::Open(std::string_view path, const OpenedJudge& judge, std::stri
     }
   }
   // Held until the close, so a second run on the same file cannot write over these lines.
-  if (const DosStatus locked = file_system_.Lock(handle); !locked.ok()) {
+  if (const DosStatus locked = Checked(file_system_.Lock(handle)); !locked.ok()) {
     GiveUpAndRaise(RefusalError(locked.error),
                    RefusalDetail(typed_path_, role_.noun, locked.error, locked.reason));
   }
@@ -107,7 +107,7 @@ void AppendFile::ReadInto(std::string& bytes, std::uint64_t size) {
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - bytes.size()));
     const DosResult<std::size_t> read =
-        file_system_.Read(file_.handle(), std::span<char>(chunk).first(wanted));
+        Checked(file_system_.Read(file_.handle(), std::span<char>(chunk).first(wanted)));
     if (!read.ok()) {
       GiveUpAndRaise(RefusalError(read.error),
                      RefusalDetail(typed_path_, Noun(" cannot be read"), read.error, read.reason));
@@ -119,14 +119,15 @@ void AppendFile::ReadInto(std::string& bytes, std::uint64_t size) {
 
 OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
   const auto open = [&](ReportOpen how) {
-    return role_.path == AppendRole::Path::Dos ? file_system_.OpenReport(full_path, how)
-                                               : file_system_.OpenLines(full_path, how);
+    return role_.path == AppendRole::Path::Dos ? Checked(file_system_.OpenReport(full_path, how))
+                                               : Checked(file_system_.OpenLines(full_path, how));
   };
   DosResult<FileHandle> opened = open(ReportOpen::Existing);
   if (opened.error == DosError::FileNotFound) {
     const DosResult<FileHandle> created = open(ReportOpen::Create);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
-    if (const DosStatus closed = OpenFile(file_system_, created.value).Close(); !closed.ok()) {
+    if (const DosStatus closed = Checked(OpenFile(file_system_, created.value).Close());
+        !closed.ok()) {
       RaiseRunError(
           RunErrorFor(Operation::DiskFileIo, closed.error),
           RefusalDetail(typed_path_, Noun(" cannot be created"), closed.error, closed.reason));
@@ -137,7 +138,7 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
     const DosResult<FileHandle> write_only = open(ReportOpen::WriteOnly);
     if (write_only.ok()) {
-      OpenFile(file_system_, write_only.value).Close();
+      Checked(OpenFile(file_system_, write_only.value).Close());
       RaiseRunError(RunError::PathFileAccessError,
                     typed_path_ + ": " + Noun(" cannot be read, so its end cannot be found"));
     }
@@ -149,7 +150,7 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
 
 AppendFile::WriteStart AppendFile::FindWritePosition() {
   const FileHandle handle = file_.handle();
-  const DosResult<std::uint64_t> end = file_system_.Seek(handle, 0, SeekOrigin::End);
+  const DosResult<std::uint64_t> end = Checked(file_system_.Seek(handle, 0, SeekOrigin::End));
   if (!end.ok()) {
     GiveUpAndRaise(RunErrorFor(Operation::PositionReport, end.error), PositionDetail(end.error));
   }
@@ -164,8 +165,8 @@ AppendFile::WriteStart AppendFile::FindWritePosition() {
   const auto wanted = static_cast<std::size_t>(size - start);
   std::size_t filled = 0;
   while (filled < wanted) {
-    const DosResult<std::size_t> read =
-        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled));
+    const DosResult<std::size_t> read = Checked(
+        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled)));
     if (!read.ok()) {
       GiveUpAndRaise(RefusalError(read.error),
                      RefusalDetail(typed_path_, "report cannot be read", read.error, read.reason));
@@ -218,9 +219,9 @@ void AppendFile::CutBack(FileHandle handle) {
   if (target_ != Target::Disk) return;  // a device or fifo cannot be cut
   const std::uint64_t end = std::max(written_end_, size_at_open_);
   try {
-    file_system_.Truncate(handle, end);
+    Checked(file_system_.Truncate(handle, end));
     PutBackOldTail(handle);
-    file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start);
+    Checked(file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start));
   } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
@@ -229,24 +230,26 @@ void AppendFile::PutBackOldTail(FileHandle handle) {
   const std::uint64_t tail_end = old_tail_at_ + old_tail_.size();
   if (written_end_ >= tail_end) return;  // the old bytes lie under whole lines written
   const auto from = static_cast<std::size_t>(written_end_ - old_tail_at_);
-  if (!file_system_.Seek(handle, static_cast<std::int64_t>(written_end_), SeekOrigin::Start).ok()) {
+  if (!Checked(
+           file_system_.Seek(handle, static_cast<std::int64_t>(written_end_), SeekOrigin::Start))
+           .ok()) {
     return;
   }
   // Within the old size: the bytes go back where they stood and need no new room.
-  file_system_.Write(handle, std::string_view(old_tail_).substr(from));
+  Checked(file_system_.Write(handle, std::string_view(old_tail_).substr(from)));
 }
 
 void AppendFile::SyncQuietly(FileHandle handle) {
   if (target_ != Target::Disk) return;
   try {
-    file_system_.Commit(handle);
+    Checked(file_system_.Commit(handle));
   } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
 
 void AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
   if (bytes.empty()) return;
-  const DosResult<std::size_t> written = file_system_.Write(handle, bytes);
+  const DosResult<std::size_t> written = Checked(file_system_.Write(handle, bytes));
   if (!written.ok()) RaiseRefused(written, Noun(" cannot be written"));
   if (written.value < bytes.size()) {
     RaiseRunError(RunError::DiskFull,
@@ -279,8 +282,8 @@ std::string AppendFile::PositionDetail(DosError error) const {
 }
 
 void AppendFile::PositionAt(std::uint64_t position) {
-  const DosResult<std::uint64_t> moved =
-      file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start);
+  const DosResult<std::uint64_t> moved = Checked(
+      file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start));
   if (!moved.ok()) {
     GiveUpAndRaise(RunErrorFor(Operation::PositionReport, moved.error),
                    PositionDetail(moved.error));
@@ -291,7 +294,7 @@ void AppendFile::GiveUp() {
   buffer_.Clear();
   OpenFile file = std::exchange(file_, {});
   SyncQuietly(file.handle());
-  file.Close();  // its own failure, if any, is the one reported
+  Checked(file.Close());  // its own failure, if any, is the one reported
 }
 
 void AppendFile::GiveUpAndRaise(RunError error, std::string detail) {

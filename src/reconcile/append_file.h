@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dosservice/run_error.h"
+#include "dosservice/run_stop.h"
 #include "platform/file_system.h"
 #include "reconcile/line_buffer.h"
 
@@ -75,7 +76,7 @@ class AppendFile {
   // A character device, fifo or pipe: each line written as soon as it is complete.
   bool IsDevice() const { return target_ == Target::Device; }
   // The open file, as FileSystem::Identify tells it.
-  DosResult<FileIdentity> Identity() { return file_system_.Identify(file_.handle()); }
+  DosResult<FileIdentity> Identity() { return Checked(file_system_.Identify(file_.handle())); }
   // What an open disk file held before its write position; empty for a device. A refused
   // read gives the file up and raises, as a refused read of the window does.
   std::string ReadBack();

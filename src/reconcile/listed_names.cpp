@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -43,32 +43,20 @@ bool BeginningLists(std::string_view text, std::string_view name, LetterCase let
 }
 
 std::size_t FirstWordLength(std::string_view text) {
-  std::size_t length = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time, a blank or a tab found by the zero-byte test (exact up to the
-    // first one found); the last eight bytes of a text of eight or more as one word,
-    // overlapping the one before, whose bytes held neither.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto blank_or_tab_at = [&text](std::size_t at) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      const std::uint64_t blanks = word ^ (kOnes * kBlank);
-      const std::uint64_t tabs = word ^ (kOnes * kTab);
-      return ((blanks - kOnes) & ~blanks & kHighs) | ((tabs - kOnes) & ~tabs & kHighs);
-    };
-    for (; length + 8 <= text.size(); length += 8) {
-      const std::uint64_t found = blank_or_tab_at(length);
-      if (found != 0) return length + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    }
-    if (length == text.size()) return length;
+    // A word at a time, a blank or a tab found by the zero-byte test (exact up to the first
+    // one found, whose place the word's low bits give).
     if (text.size() >= 8) {
-      const std::size_t last = text.size() - 8;
-      const std::uint64_t found = blank_or_tab_at(last);
-      return found != 0 ? last + static_cast<std::size_t>(std::countr_zero(found)) / 8
-                        : text.size();
+      std::uint64_t found = 0;
+      const std::size_t at = FirstWordNotKept(text.size(), [&text, &found](std::size_t at) {
+        const std::uint64_t word = WordAt(text.data() + at);
+        found = BytesEqualTo(word, kBlank) | BytesEqualTo(word, kTab);
+        return found == 0;
+      });
+      return found == 0 ? at : at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
   }
+  std::size_t length = 0;
   while (length < text.size() && text[length] != kBlank && text[length] != kTab) ++length;
   return length;
 }

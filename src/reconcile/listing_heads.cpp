@@ -20,7 +20,7 @@ class RereadSource : public ByteSource {
   RereadSource(FileSystem& file_system, FileHandle handle, std::function<void(DosError)> refused)
       : file_system_(file_system), handle_(handle), refused_(std::move(refused)) {}
   std::size_t ReadSome(std::span<char> buffer) override {
-    const DosResult<std::size_t> read = file_system_.Read(handle_, buffer);
+    const DosResult<std::size_t> read = Checked(file_system_.Read(handle_, buffer));
     if (!read.ok()) refused_(read.error);
     return read.value;
   }
@@ -43,7 +43,7 @@ ListingHeads::ListingHeads(FileSystem& file_system, std::string full_path, std::
 
 bool ListingHeads::CanReadAgain() {
   if (loading_ < 0) return false;
-  const DosResult<FileIdentity> identity = file_system_.Identify(loading_);
+  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(loading_));
   if (!identity.ok() || identity.value.character_device) return false;
   loaded_ = identity.value;
   return true;
@@ -72,7 +72,7 @@ bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_v
       heads = {};
     }
   }
-  const DosStatus closed = file.Close();
+  const DosStatus closed = Checked(file.Close());
   if (!closed.ok()) Refused(closed.error, "read again cannot be closed");
   if (keeping) {
     heads.capitals = std::move(capitals);
@@ -101,15 +101,15 @@ bool ListingHeads::KeptAnswer(std::span<const std::uint64_t> offsets,
 
 OpenFile ListingHeads::OpenAgain() {
   // The path first: a fifo put in the listing's place would hold the open until a writer came.
-  const DosResult<FileIdentity> named = file_system_.IdentifyPath(full_path_);
+  const DosResult<FileIdentity> named = Checked(file_system_.IdentifyPath(full_path_));
   if (!named.ok()) Refused(named.error);
   if (!named.value.SameFile(loaded_) || named.value.character_device) {
     Changed("it is not the file it was");
   }
-  const DosResult<FileHandle> opened = file_system_.OpenListing(full_path_);
+  const DosResult<FileHandle> opened = Checked(file_system_.OpenListing(full_path_));
   if (!opened.ok()) Refused(opened.error);
   OpenFile file(file_system_, opened.value);
-  const DosResult<FileIdentity> identity = file_system_.Identify(file.handle());
+  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(file.handle()));
   if (!identity.ok()) Refused(identity.error);
   if (!SameListing(identity.value, loaded_)) Changed("it is not the file it was");
   return file;
@@ -118,7 +118,7 @@ OpenFile ListingHeads::OpenAgain() {
 std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
                                  std::string_view first_word) {
   const DosResult<std::uint64_t> sought =
-      file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start);
+      Checked(file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start));
   if (!sought.ok()) Refused(sought.error);
   if (sought.value != offset) Changed("it ends early");
   RereadSource source(file_system_, handle, [this](DosError error) { Refused(error); });

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "platform/byte_words.h"
 
 namespace velto {
 namespace {
@@ -143,14 +144,14 @@ ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle,
     : file_system_(file_system), file_(file_system, handle), subject_(std::move(subject)) {}
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
-  const DosResult<std::size_t> read = file_system_.Read(file_.handle(), buffer);
+  const DosResult<std::size_t> read = Checked(file_system_.Read(file_.handle(), buffer));
   if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read", subject_);
   return read.value;
 }
 
 void ListingFileSource::Close() {
   if (!file_.is_open()) return;
-  const DosStatus closed = file_.Close();
+  const DosStatus closed = Checked(file_.Close());
   if (!closed.ok()) RaiseRefused(closed.error, closed.reason, "cannot be closed", subject_);
 }
 
@@ -310,18 +311,11 @@ const char* FindWholeItemStop(const char* at, const char* const end) {
       if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
       if (halves[1] != 0) return at + 8 + std::countr_zero(halves[1]) / 8;
     }
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto bytes_of = [](std::uint64_t word, int c) {
-      const std::uint64_t differs = word ^ (kOnes * static_cast<std::uint64_t>(c));
-      return (differs - kOnes) & ~differs & kHighs;  // exact up to the first match
-    };
     for (; end - at >= 8; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, at, sizeof word);
-      const std::uint64_t found = bytes_of(word, kComma) | bytes_of(word, kLineFeed) |
-                                  bytes_of(word, kCarriageReturn) | bytes_of(word, 0) |
-                                  bytes_of(word, kEndOfFileMark);
+      const std::uint64_t word = WordAt(at);
+      const std::uint64_t found = BytesEqualTo(word, kComma) | BytesEqualTo(word, kLineFeed) |
+                                  BytesEqualTo(word, kCarriageReturn) | BytesEqualTo(word, 0) |
+                                  BytesEqualTo(word, kEndOfFileMark);
       if (found != 0) return at + std::countr_zero(found) / 8;
     }
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -48,20 +49,19 @@ std::uint64_t NameArena::Hash(std::string_view name) const {
 }
 
 std::uint64_t NameArena::HashInCapitals(std::string_view name) {
-  // Eight bytes at a time, in capitals, so spellings equal ignoring case hash alike; the last
-  // eight bytes of a name of eight or more are read as one word, overlapping the one before.
-  const auto word_at = [&name](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, sizeof word);
-    return AsciiUpperBytes(word);
-  };
+  // A word at a time, in capitals, so spellings equal ignoring case hash alike; the last word
+  // of a name of eight bytes or more goes straight to the mix.
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
   if (name.size() >= 8) {
-    for (std::size_t at = 0; at + 8 < name.size(); at += 8) {
-      h = (h ^ word_at(at)) * 0xC2B2AE3D27D4EB4Full;
-      h ^= h >> 29;
-    }
-    return Mix(h ^ word_at(name.size() - 8));
+    FirstWordNotKept(name.size(), [&name, &h](std::size_t at) {
+      h ^= AsciiUpperBytes(WordAt(name.data() + at));
+      if (at + 8 != name.size()) {
+        h *= 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+      }
+      return true;
+    });
+    return Mix(h);
   }
   std::uint64_t last = 0;
   for (std::size_t at = 0; at < name.size(); ++at) {
@@ -79,17 +79,6 @@ std::uint32_t NameArena::Inline(Ref ref) const {
   std::uint32_t value;
   std::memcpy(&value, Record(ref) + 2, sizeof value);
   return value;
-}
-
-std::uint32_t NameArena::Value(Ref ref) const {
-  const std::uint32_t value = Inline(ref);
-  if (value == kMergedAway) return 0;
-  return value == kChained ? links_[chains_.at(ref) - 1].value : value;
-}
-
-void NameArena::SetValue(Ref ref, std::uint32_t value) {
-  if (Inline(ref) == kChained) chains_.erase(ref);
-  std::memcpy(Record(ref) + 2, &value, sizeof value);
 }
 
 void NameArena::AddValue(Ref ref, std::uint32_t value) {
@@ -131,14 +120,6 @@ NameArena::Ref NameArena::NewRecord(std::string_view name) {
 
 NameArena::Ref NameArena::Append(std::string_view name) {
   return NewRecord(name);
-}
-
-NameArena::Ref NameArena::Add(std::string_view name) {
-  if (name.size() > kLongestName) return 0;
-  if (const Ref found = FindExact(name); found != 0) return found;
-  const Ref ref = NewRecord(name);
-  if (ref != 0) PlaceAppended();
-  return ref;
 }
 
 NameArena::Ref NameArena::FindExact(std::string_view name) const {

@@ -184,7 +184,7 @@ FileHandle OpenListing(FileSystem& file_system, const std::string& listing_path)
 
 FileHandle OpenListingAt(FileSystem& file_system, const std::string& full_path,
                          const std::string& listing_path) {
-  const DosResult<FileHandle> opened = file_system.OpenListing(full_path);
+  const DosResult<FileHandle> opened = Checked(file_system.OpenListing(full_path));
   if (opened.ok()) return opened.value;
   RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
                 RefusalDetail(listing_path, "listing", opened.error, opened.reason));

@@ -30,18 +30,9 @@ class RecordingCheck : public StatementCheck {
   int break_after = 1;
 };
 
-// Device failures come back as the run-time error a critical-error handler would give.
-class ThrowingHandler : public CriticalErrorHandler {
- public:
-  [[noreturn]] void OnCriticalError(const CriticalFault&) override {
-    RaiseRunError(RunError::DiskNotReady);
-  }
-};
-
 class LoadNameTableTest : public ::testing::Test {
  protected:
   LoadNameTableTest() {
-    fs.SetCriticalErrorHandler(&handler);
     fs.AddDirectory("C:\\UPLOADS");
     fs.SetCurrentDirectoryForTest("C:\\UPLOADS");
   }
@@ -58,7 +49,6 @@ class LoadNameTableTest : public ::testing::Test {
 
   int LastLabel() const { return StatementLabel(check.last); }
 
-  ThrowingHandler handler;
   MemoryFileSystem fs;
   RecordingCheck check;
   std::unique_ptr<NameTable> table = std::make_unique<NameTable>();

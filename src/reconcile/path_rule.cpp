@@ -101,7 +101,7 @@ struct PathStart {
 // A relative name in a network directory, or one from the root with no drive named: below
 // that directory's root. Nothing when the current directory is on a drive.
 std::optional<PathStart> InNetworkDirectory(FileSystem& file_system, std::string_view rest) {
-  DosResult<std::string> directory = file_system.GetCurrentDirectory(0);
+  DosResult<std::string> directory = Checked(file_system.GetCurrentDirectory(0));
   if (!directory.ok()) return std::nullopt;
   const std::string_view root = NetworkRootOf(directory.value).root;
   if (root.empty()) return std::nullopt;
@@ -140,7 +140,7 @@ PathStart StartOf(FileSystem& file_system, std::string_view path) {
   if (!rest.empty() && IsDosSeparator(rest.front())) return {std::move(root), std::string(rest)};
   // Get Current Directory counts drives from 1 (0 is the current drive).
   DosResult<std::string> directory =
-      file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
+      Checked(file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1)));
   if (!directory.ok()) {
     RaiseRunError(RunError::DeviceUnavailable,
                   std::string(path) + ": no drive " + static_cast<char>('A' + drive) + ":");

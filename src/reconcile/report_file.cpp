@@ -1,5 +1,6 @@
 #include "reconcile/report_file.h"
 
+#include "dosservice/run_stop.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 
@@ -28,7 +29,7 @@ void ReportFile::Open(std::string_view report_path, std::string_view listing_typ
   const std::string listing(listing_typed);
   // The listing the run has just read, under whatever name: nothing may be written into it.
   file_.Open(report_path, [&fs, &report, &listing](const FileIdentity& opened) {
-    const DosResult<FileIdentity> read = fs.IdentifyPath(MakeFullPath(fs, listing));
+    const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(MakeFullPath(fs, listing)));
     if (read.ok() && read.value.SameFile(opened)) {
       return report + ": refused: the report is the listing";
     }

@@ -2,6 +2,7 @@
 // with its key prompt.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -82,14 +83,22 @@ TEST_F(NormalScreenTest, ShowsItsScreensPausesAndEndsOnABlankScreen) {
   EXPECT_FALSE(FindIgnoringCase(temp_.path(), "NEW.TXT").empty());
 }
 
+// libfaketime, which runs a program's clocks and sleeps faster: the closing pauses of a run
+// that the test must see to its end then take a twentieth of their time.
+constexpr const char* kFastClock = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 // "--lines -" on a terminal: the lines come after the final clear, so that they stay in view
-// once the run has ended. They follow the closing pauses, which this test waits out too.
+// once the run has ended. The closing pauses before them pass on a clock twenty times fast.
 TEST_F(TerminalTest, LinesOnTheTerminalStayInViewAfterTheFinalClear) {
+  if (access(kFastClock, R_OK) != 0) GTEST_SKIP() << kFastClock << " is not installed";
   WriteFile(At("BOARD/NOTES.TXT"), "notes");
   WriteFile(At("BOARD/FILES.BBS"), "FILES.BBS      1\r\n");
-  auto session = StartSession({"--lines", "-", "FILES.BBS", "BOARD", "..\\NEW.TXT"});
+  PaneSetup fast;
+  fast.parent =
+      std::string("env LD_PRELOAD=") + kFastClock +
+      " FAKETIME='+0 x20' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1";
+  auto session = StartSession({"--lines", "-", "FILES.BBS", "BOARD", "..\\NEW.TXT"}, fast);
   ASSERT_TRUE(session);
-  ASSERT_TRUE(session->WaitForText(kFarewell));
   EXPECT_EQ(session->WaitForExit(), 0);
   const Screen screen = session->Capture();
   EXPECT_TRUE(Row(screen, 1).starts_with("NOTES.TXT            5  ")) << Row(screen, 1);

@@ -132,7 +132,7 @@ DosError MemoryFileSystem::CountAndCheck(FsCall call, FileHandle give_up) {
     if (const auto* error = std::get_if<DosError>(&fault.effect)) return *error;
     // A device failure abandons the call for good: a file being closed is given up first.
     if (give_up >= 0) handles_.erase(give_up);
-    RaiseCritical(std::get<CriticalFault>(fault.effect));
+    return DeviceFailure(std::get<CriticalFault>(fault.effect));
   }
   return DosError::None;
 }

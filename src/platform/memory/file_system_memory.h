@@ -21,7 +21,7 @@ namespace velto {
 enum class FaultRepeat : std::uint8_t { Once, FromThenOn };
 
 // A fault planted on the nth call (counted from 1) of one kind: a refusal (the call returns
-// the DosError) or a device failure (the call goes to RaiseCritical and does not return).
+// the DosError) or a device failure (the call answers DeviceFailure of it).
 struct PlantedFault {
   FsCall call = FsCall::OpenListing;
   std::uint32_t nth = 1;

@@ -5,22 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/throwing_handler_testing.h"
-
 namespace velto {
 namespace {
 
 class MemoryFileSystemTest : public ::testing::Test {
  protected:
-  MemoryFileSystemTest() { fs.SetCriticalErrorHandler(&handler); }
-
   FileHandle OpenOk(std::string_view path) {
     DosResult<FileHandle> opened = fs.OpenListing(path);
     EXPECT_TRUE(opened.ok()) << path;
     return opened.value;
   }
 
-  ThrowingHandler handler;
   MemoryFileSystem fs;
 };
 
@@ -145,12 +140,7 @@ TEST_F(MemoryFileSystemTest, DeviceFailureOnCloseGivesTheFileUpFirst) {
   FileHandle handle = OpenOk("A");
   const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
   fs.FailCall(FsCall::Close, 1, not_ready);
-  try {
-    fs.Close(handle);
-    FAIL() << "the device failure did not reach the handler";
-  } catch (const CriticalSeen& seen) {
-    EXPECT_EQ(seen.fault.error, CriticalError::NotReady);
-  }
+  EXPECT_EQ(fs.Close(handle).error, DeviceFailure(not_ready));
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -209,9 +199,7 @@ namespace {
 // The twin's links: the running user's and root's are followed by opens and by the walk, a
 // stranger's is walked as itself and every open of it refused.
 TEST(MemoryLinks, OnlyTheRunningUsersAndRootsAreFollowed) {
-  ThrowingHandler handler;
   MemoryFileSystem fs;
-  fs.SetCriticalErrorHandler(&handler);
   fs.SetRunningUser(500);
   fs.AddFile("AREA\\TARGET.ZIP", "twelve bytes");
   fs.AddLink("UP\\MINE.ZIP", 500, "AREA\\TARGET.ZIP");

@@ -18,16 +18,16 @@ constexpr int kSpanSteps = 24;
 // dozen conversions, more than the few stamps a small board reports need; spans take over
 // from this many on, where a board of many files of scattered dates gains by them.
 constexpr std::size_t kDirectConversions = 64;
-// Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
-constexpr std::int64_t kEarliest = 315532800 - 2 * kSecondsPerDay;  // 1980-01-01 less 2 days
-constexpr std::int64_t kLatest = 4354819200 + 2 * kSecondsPerDay;   // 2108-01-01 plus 2 days
-// The UTC days a table of offsets covers: from the one of kEarliest to the one of kLatest.
-constexpr std::int64_t kUtcDays = (kLatest - kEarliest) / kSecondsPerDay + 1;
-constexpr std::int64_t kPastUtcDays = kEarliest + kUtcDays * kSecondsPerDay;  // their end
 // Local times from 1980-01-01 up to 2108-01-01 have stamps of their own; the rest, the first
 // or the last stamp.
 constexpr std::int64_t kFirstLocal = 315532800;
 constexpr std::int64_t kEndLocal = 4354819200;
+// Outside these UTC bounds no local time can fall inside 1980-2107 (offsets stay below a day).
+constexpr std::int64_t kEarliest = kFirstLocal - 2 * kSecondsPerDay;
+constexpr std::int64_t kLatest = kEndLocal + 2 * kSecondsPerDay;
+// The UTC days a table of offsets covers: from the one of kEarliest to the one of kLatest.
+constexpr std::int64_t kUtcDays = (kLatest - kEarliest) / kSecondsPerDay + 1;
+constexpr std::int64_t kPastUtcDays = kEarliest + kUtcDays * kSecondsPerDay;  // their end
 constexpr std::int64_t kLocalDays = (kEndLocal - kFirstLocal) / kSecondsPerDay;
 // A day's entry in the table of offsets when no offset is noted for it; the others name one
 // of at most this many offsets.
@@ -79,12 +79,6 @@ DosStamp StampOfLocal(std::int64_t local_seconds) {
   return PackDosStamp({year, static_cast<int>(date.month), static_cast<int>(date.day),
                        static_cast<int>(in_day / kSecondsPerHour),
                        static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60)});
-}
-
-// The time word, laid out as DosStamp's, of the moment `in_day` seconds after midnight.
-std::uint16_t TimeWord(std::uint32_t in_day) {
-  const std::uint32_t minutes = in_day / 60;
-  return static_cast<std::uint16_t>((minutes / 60) << 11 | (minutes % 60) << 5 | (in_day % 60) / 2);
 }
 
 // The index in a table of UTC days of the day of `seconds`, for seconds from kEarliest on.
@@ -220,7 +214,8 @@ DosStamp LocalTimeCache::StampOf(std::int64_t local_seconds) {
   const std::uint64_t day = since / kSecondsPerDay;
   const std::uint16_t date = dates_[day];
   if (date == 0) return StampOfNewDay(local_seconds);
-  return {date, TimeWord(static_cast<std::uint32_t>(since - day * kSecondsPerDay))};
+  const auto in_day = static_cast<unsigned>(since - day * kSecondsPerDay);
+  return {date, PackDosTime(in_day / 60 / 60, in_day / 60 % 60, in_day % 60)};
 }
 
 DosStamp LocalTimeCache::StampOfNewDay(std::int64_t local_seconds) {

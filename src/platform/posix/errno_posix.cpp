@@ -34,9 +34,8 @@ constexpr ErrorRow kTable[] = {
 
 }  // namespace
 
-DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device,
-                        const CriticalErrorSink& sink) {
-  return Dispatch(ClassifyErrno(error_number, context, device), sink);
+DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device) {
+  return Dispatch(ClassifyErrno(error_number, context, device));
 }
 
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device) {

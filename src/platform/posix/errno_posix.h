@@ -1,7 +1,6 @@
 #pragma once
 // The one place where a failed system call's errno becomes a DOS answer: a refusal with a DOS
-// error code, a short write, a failure to ignore, or a device failure for the critical-error
-// handler.
+// error code, a short write, a failure to ignore, or a device failure answered as such.
 
 #include "platform/call_failure.h"
 
@@ -12,9 +11,7 @@ namespace velto {
 // InvalidFunction, which each caller maps to its own "otherwise".
 ErrnoVerdict ClassifyErrno(int error_number, ErrnoContext context, DeviceKind device);
 
-// ClassifyErrno, then the one dispatch: a device failure raised through `sink`, a refusal
-// answered.
-DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device,
-                        const CriticalErrorSink& sink);
+// ClassifyErrno, then the one dispatch: a refusal or a device failure answered (Dispatch).
+DosError RefusalOfErrno(int error_number, ErrnoContext context, DeviceKind device);
 
 }  // namespace velto

@@ -67,7 +67,7 @@ namespace {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : reader_(*this) {}
+  PosixFileSystem() = default;
 
   DosResult<FileHandle> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -125,7 +125,7 @@ class PosixFileSystem final : public FileSystem {
   // Takes everything it can; a full disk (or a file at its size limit) ends the count early
   // without an error.
   DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
-    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
+    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
       if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
       const ssize_t put = write(handle, rest.data(), rest.size());
       if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
@@ -149,8 +149,7 @@ class PosixFileSystem final : public FileSystem {
     const DeviceKind device = KindOf(handle);
     Forget(handle);
     ReleaseGiven(handle);
-    // The descriptor is released even when close reports a failure (EINTR included), so the
-    // file is given up before any device failure is raised.
+    // The descriptor is released even when close reports a failure (EINTR included).
     if (close(handle) == 0 || errno == EINTR) return {};
     return {Refusal(errno, ErrnoContext::Close, device)};
   }
@@ -166,7 +165,7 @@ class PosixFileSystem final : public FileSystem {
     if (fsync(handle) == 0) return {};
     const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
     if (verdict.action == ErrnoAction::Ignore) return {};
-    return {Dispatch(verdict, *this)};
+    return {Dispatch(verdict)};
   }
 
   // flock, exclusive and not waiting: LockViolation while another open file holds it.
@@ -201,7 +200,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, *this);
+    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -213,8 +212,7 @@ class PosixFileSystem final : public FileSystem {
   DosStatus ListDirectory(DirectoryListing& listing) override {
     const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
-      return {
-          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk), *this)};
+      return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
     return reader_.Read(fd, listing);
   }
@@ -230,9 +228,7 @@ class PosixFileSystem final : public FileSystem {
     std::string path = WorkingDirectory();
     if (path.empty()) {
       // The working directory was removed, say.
-      return {
-          {},
-          DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk), *this)};
+      return {{}, DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk))};
     }
     path.erase(0, 1);  // the leading "/"
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -380,9 +376,9 @@ class PosixFileSystem final : public FileSystem {
     close(copy);
   }
 
-  // The DOS answer to the errno of a failed call; raises a device failure instead.
-  DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) const {
-    return RefusalOfErrno(error_number, context, device, *this);
+  // The DOS answer to the errno of a failed call: a refusal or a device failure.
+  static DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) {
+    return RefusalOfErrno(error_number, context, device);
   }
 
   // The name /proc gives the open descriptor, or empty.

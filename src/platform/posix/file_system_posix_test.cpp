@@ -13,7 +13,6 @@
 
 #include "platform/posix/path_posix.h"
 #include "platform/posix/test_tree_testing.h"
-#include "platform/throwing_handler_testing.h"
 
 namespace velto {
 namespace {
@@ -31,7 +30,6 @@ class PosixFileSystemTest : public ::testing::Test {
   void SetUp() override {
     start_ = WorkingDirectory();
     ASSERT_EQ(chdir(tree_.root().c_str()), 0);
-    fs_.SetCriticalErrorHandler(&handler_);
   }
   void TearDown() override { ASSERT_EQ(chdir(start_.c_str()), 0); }
 
@@ -52,7 +50,6 @@ class PosixFileSystemTest : public ::testing::Test {
 
   std::string start_;
   TestTree tree_;
-  ThrowingHandler handler_;
   std::unique_ptr<FileSystem> owned_fs_ = MakePosixFileSystem();
   FileSystem& fs_ = *owned_fs_;
 };

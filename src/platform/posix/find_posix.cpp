@@ -77,10 +77,8 @@ DosStatus DirectoryReader::Read(int directory_fd, DirectoryListing& listing) {
     if (got < 0) {
       if (errno == EINTR) continue;
       // A directory removed since it was opened reads as gone: never as an empty one.
-      const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk);
-      if (verdict.action == ErrnoAction::Critical) Close();  // given up before it is raised
       listing.Release();
-      return {DispatchForDirectory(verdict, sink_)};
+      return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
     for (ssize_t at = 0; at < got;) {
       const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + at);
@@ -116,8 +114,8 @@ int DirectoryReader::StatusOf(const char* name, bool undecided, struct statx& st
 
 DosError DirectoryReader::Unreadable(int error_number) {
   const ErrnoVerdict verdict = ClassifyErrno(error_number, ErrnoContext::Find, DeviceKind::Disk);
-  if (verdict.action == ErrnoAction::Critical) Close();  // given up before it is raised
-  const DosError refusal = Dispatch(verdict, sink_);
+  const DosError refusal = Dispatch(verdict);
+  if (verdict.action == ErrnoAction::Critical) return refusal;  // the device failure answered
   // The directory itself removed since it was read: the walk cannot go on.
   struct stat directory;
   if (error_number == ENOENT && fstat(directory_fd_, &directory) == 0 && directory.st_nlink == 0) {

@@ -21,7 +21,7 @@ namespace velto::posix {
 // its owner noted (EntryStatus::unfollowed_link_owner).
 class DirectoryReader : NonCopyable {
  public:
-  explicit DirectoryReader(const CriticalErrorSink& sink) : sink_(sink) {}
+  DirectoryReader() = default;
   ~DirectoryReader();
 
   // Takes over `directory_fd` and reads the whole directory into `listing`. A directory that
@@ -37,12 +37,11 @@ class DirectoryReader : NonCopyable {
   // The entry's status with links followed, or a stranger's link's own (`unfollowed` then
   // set); the errno when it cannot be read, else 0.
   int StatusOf(const char* name, bool undecided, struct statx& status, bool& unfollowed) const;
-  // After a failed status call: raises a device failure; PathNotFound for a directory removed
-  // meanwhile, else the refusal of the entry.
+  // The answer of a failed status call: a device failure; PathNotFound for a directory removed
+  // meanwhile; else the refusal of the entry.
   DosError Unreadable(int error_number);
   void Close();
 
-  const CriticalErrorSink& sink_;
   int directory_fd_ = -1;
   std::uint32_t running_user_ = 0;  // whose links, besides root's, are followed
   LocalTimeCache times_;

@@ -118,7 +118,7 @@ class Walk {
     result_.reason = std::move(reason);
   }
   DosError Classified(int error_number, ErrnoContext context = ErrnoContext::Path) const {
-    return RefusalOfErrno(error_number, context, DeviceKind::Disk, sink_);
+    return RefusalOfErrno(error_number, context, DeviceKind::Disk);
   }
   std::string PathOf(const std::string& name) const { return directory_path_ + "/" + name; }
 
@@ -258,8 +258,12 @@ std::string Walk::Choose(const Component& component, struct stat& status) {
     return {};
   }
   if (!component.typed) return {};
-  const std::vector<std::string> names = NamesIgnoringCase(directory_, component.name, sink_);
-  const SpellingChoice choice = ChooseSpelling(component.name, names);
+  const DosResult<std::vector<std::string>> names = NamesIgnoringCase(directory_, component.name);
+  if (!names.ok()) {
+    Fail(names.error);
+    return {};
+  }
+  const SpellingChoice choice = ChooseSpelling(component.name, names.value);
   if (!choice.several.empty()) {
     Fail(DosError::AccessDenied,
          SeveralSpellingsReason(directory_path_ + "/", component.name, choice));

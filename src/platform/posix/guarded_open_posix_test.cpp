@@ -11,7 +11,6 @@
 
 #include "platform/posix/path_posix.h"
 #include "platform/posix/test_tree_testing.h"
-#include "platform/throwing_handler_testing.h"
 
 namespace velto::posix {
 namespace {
@@ -34,7 +33,6 @@ class GuardedOpenTest : public ::testing::Test {
     tree_.File("up/sub/deep.txt", "deep");
     ASSERT_EQ(chmod(tree_.Path("up").c_str(), 01777), 0);
     ASSERT_EQ(chdir(tree_.Path("up").c_str()), 0);
-    sink_.SetCriticalErrorHandler(&handler_);
   }
   void TearDown() override { ASSERT_EQ(chdir(start_.c_str()), 0); }
 
@@ -60,7 +58,6 @@ class GuardedOpenTest : public ::testing::Test {
 
   std::string start_;
   TestTree tree_;
-  ThrowingHandler handler_;
   CriticalErrorSink sink_;
 };
 

@@ -28,8 +28,14 @@ bool IsAsciiLetter(char c) {
   return AsciiUpper(c) != AsciiLower(c);
 }
 
-DosError Classified(int error_number, const CriticalErrorSink& sink) {
-  return RefusalOfErrno(error_number, ErrnoContext::Path, DeviceKind::Disk, sink);
+DosError Classified(int error_number) {
+  return RefusalOfErrno(error_number, ErrnoContext::Path, DeviceKind::Disk);
+}
+
+// A directory that cannot be opened offers no other spelling; a device failure is answered.
+DosResult<std::vector<std::string>> UnreadableDirectory(int error_number) {
+  if (error_number != EIO && error_number != ENOMEDIUM) return {};
+  return {{}, Classified(error_number)};
 }
 
 std::string Join(const std::vector<std::string>& components, std::size_t count) {
@@ -72,8 +78,8 @@ std::optional<std::vector<std::string>> ProbeSpellings(int fd, std::string_view 
 }
 
 // Reads directory `fd` (taken over and closed) for the names equal to `name` ignoring ASCII
-// case.
-std::vector<std::string> ReadForName(int fd, std::string_view name, const CriticalErrorSink& sink) {
+// case; a device failure met reading it as the answer's error.
+DosResult<std::vector<std::string>> ReadForName(int fd, std::string_view name) {
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
     close(fd);
@@ -87,26 +93,32 @@ std::vector<std::string> ReadForName(int fd, std::string_view name, const Critic
   }
   const int read_error = errno;
   closedir(stream);
-  if (read_error != 0) Classified(read_error, sink);
-  return found;
+  if (read_error != 0) {
+    if (const DosError error = Classified(read_error); DeviceFailureOf(error)) return {{}, error};
+  }
+  return {std::move(found)};
 }
 
 // Finds component `index` of `components` on disk, as typed or in its one other spelling,
 // replacing it by the name found. Returns false with `error` set when it is missing, has
 // several spellings (AccessDenied, `reason` set) or cannot be looked at.
-bool FindComponent(std::vector<std::string>& components, std::size_t index,
-                   const CriticalErrorSink& sink, DosError& error, std::string& reason) {
+bool FindComponent(std::vector<std::string>& components, std::size_t index, DosError& error,
+                   std::string& reason) {
   const std::string parent = Join(components, index);
   std::string candidate =
       parent == "/" ? parent + components[index] : parent + "/" + components[index];
   struct stat status;
   if (fstatat(AT_FDCWD, candidate.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno != ENOENT) {
-    error = Classified(errno, sink);
+    error = Classified(errno);
     return false;
   }
-  const std::vector<std::string> names = NamesIgnoringCase(parent, components[index], sink);
-  const SpellingChoice choice = ChooseSpelling(components[index], names);
+  const DosResult<std::vector<std::string>> names = NamesIgnoringCase(parent, components[index]);
+  if (!names.ok()) {
+    error = names.error;
+    return false;
+  }
+  const SpellingChoice choice = ChooseSpelling(components[index], names.value);
   if (!choice.several.empty()) {
     reason =
         SeveralSpellingsReason(parent == "/" ? parent : parent + "/", components[index], choice);
@@ -142,25 +154,18 @@ std::string WorkingDirectory() {
   return std::string(buffer.data());
 }
 
-std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name,
-                                           const CriticalErrorSink& sink) {
+DosResult<std::vector<std::string>> NamesIgnoringCase(const std::string& directory,
+                                                      std::string_view name) {
   const int fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == EIO || errno == ENOMEDIUM) Classified(errno, sink);
-    return {};  // an unreadable directory offers no other spelling
-  }
-  std::vector<std::string> names = NamesIgnoringCase(fd, name, sink);
+  if (fd < 0) return UnreadableDirectory(errno);
+  DosResult<std::vector<std::string>> names = NamesIgnoringCase(fd, name);
   close(fd);
   return names;
 }
 
-std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view name,
-                                           const CriticalErrorSink& sink) {
+DosResult<std::vector<std::string>> NamesIgnoringCase(int directory_fd, std::string_view name) {
   const int fd = openat(directory_fd, ".", O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == EIO || errno == ENOMEDIUM) Classified(errno, sink);
-    return {};  // an unreadable directory offers no other spelling
-  }
+  if (fd < 0) return UnreadableDirectory(errno);
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (IsAsciiLetter(name[i])) letters.push_back(i);
@@ -170,29 +175,24 @@ std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view na
   if (fstat(fd, &status) == 0 && ProbingIsCheaper(letters.size(), status.st_size)) {
     candidates = ProbeSpellings(fd, name, letters);
   }
-  if (candidates) {
-    close(fd);
-  } else {
-    candidates = ReadForName(fd, name, sink);
-  }
-  return std::move(*candidates);
+  if (!candidates) return ReadForName(fd, name);
+  close(fd);
+  return {std::move(*candidates)};
 }
 
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink) {
+DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target, sink);
+  return ResolveDosPath(parsed.value, target);
 }
 
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink) {
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target) {
   // The components taken from the working directory are real names; the path's own are
   // looked up.
   std::vector<std::string> components;
   if (!parts.from_root) {
     const std::string cwd = WorkingDirectory();
-    if (cwd.empty()) return {{}, Classified(errno, sink)};
+    if (cwd.empty()) return {{}, Classified(errno)};
     components = SplitPosixPath(cwd);
   }
   components.resize(KeptOfCurrent(components.size(), parts));
@@ -202,7 +202,7 @@ DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget targ
   for (std::size_t i = verified; i < components.size(); ++i) {
     DosError error = DosError::None;
     std::string reason;
-    if (FindComponent(components, i, sink, error, reason)) continue;
+    if (FindComponent(components, i, error, reason)) continue;
     const bool last = i + 1 == components.size();
     if (error != DosError::FileNotFound) return {{}, error, std::move(reason)};
     if (!last || target == PathTarget::Directory) {

@@ -23,20 +23,18 @@ enum class PathTarget : std::uint8_t {
 // else its one spelling (ChooseSpelling); PathNotFound for a missing directory, for another
 // drive than C: and for an empty path (with the reason naming the missing directory when one
 // is); AccessDenied, with the reason, for a component of several spellings. A device failure
-// while looking goes to `sink`.
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const CriticalErrorSink& sink);
+// while looking is answered as such (DeviceFailure).
+DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target);
 // The same for a path already taken apart.
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const CriticalErrorSink& sink);
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target);
 
 // The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
-// included when it is there; none when the directory cannot be read.
-std::vector<std::string> NamesIgnoringCase(int directory_fd, std::string_view name,
-                                           const CriticalErrorSink& sink);
+// included when it is there; none when the directory cannot be read. The answer's error is
+// only ever a device failure met while looking (DeviceFailure).
+DosResult<std::vector<std::string>> NamesIgnoringCase(int directory_fd, std::string_view name);
 // The same for a directory given by its absolute POSIX path.
-std::vector<std::string> NamesIgnoringCase(const std::string& directory, std::string_view name,
-                                           const CriticalErrorSink& sink);
+DosResult<std::vector<std::string>> NamesIgnoringCase(const std::string& directory,
+                                                      std::string_view name);
 
 // The names of a POSIX path, split at slashes only (a POSIX name may hold a backslash); empty
 // ones (a leading, doubled or trailing slash) dropped.

@@ -53,7 +53,6 @@ TEST(NamesIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
       {"LINK", {"link"}},                   // a link leading nowhere is a name all the same
       {"12345", {"12345"}},                 // no letters: the one spelling
   };
-  CriticalErrorSink sink;
   for (const std::size_t fillers : {0, 1000}) {
     Scratch scratch;
     scratch.File("new.Txt");
@@ -66,7 +65,7 @@ TEST(NamesIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
     for (std::size_t i = 0; i < fillers; ++i) scratch.File("FILLER" + std::to_string(i));
     for (const SpellingCase& c : cases) {
       SCOPED_TRACE(std::string(c.asked) + " among " + std::to_string(fillers) + " fillers");
-      std::vector<std::string> found = NamesIgnoringCase(scratch.root(), c.asked, sink);
+      std::vector<std::string> found = NamesIgnoringCase(scratch.root(), c.asked).value;
       std::sort(found.begin(), found.end());
       EXPECT_EQ(found, c.found);
     }
@@ -74,9 +73,11 @@ TEST(NamesIgnoringCase, SameAnswerInSmallAndLargeDirectories) {
 }
 
 TEST(NamesIgnoringCase, MissingDirectoryHasNoSpelling) {
-  CriticalErrorSink sink;
   Scratch scratch;
-  EXPECT_TRUE(NamesIgnoringCase(scratch.root() + "/none", "A", sink).empty());
+  const DosResult<std::vector<std::string>> names =
+      NamesIgnoringCase(scratch.root() + "/none", "A");
+  EXPECT_TRUE(names.ok());
+  EXPECT_TRUE(names.value.empty());
 }
 
 }  // namespace

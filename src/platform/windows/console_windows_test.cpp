@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/throwing_handler_testing.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -209,8 +208,6 @@ TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
   console.WriteTerminal("\x1b[H\x1b[2J\x1b[5;1H");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ThrowingHandler handler;
-  file_system.SetCriticalErrorHandler(&handler);
   const DosResult<FileHandle> opened =
       file_system.OpenReport("C:\\NO\\SUCH\\DIRECTORY\\con.txt", ReportOpen::Existing);
   ASSERT_TRUE(opened.ok());

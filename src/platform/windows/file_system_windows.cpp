@@ -126,7 +126,7 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : reader_(*this) {}
+  WindowsFileSystem() = default;
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -192,14 +192,16 @@ class WindowsFileSystem final : public FileSystem {
     void* native = Native(handle);
     if (native == nullptr) return {0, DosError::InvalidHandle};
     const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
-    return WriteAll(bytes, *this, [&](std::span<const char> rest) -> WriteStep {
+    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
       DWORD put = 0;
       const bool wrote =
           WriteFile(native, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr);
       const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
       if (!device.empty() && (!wrote || put == 0)) {
         // A device opened by its DOS name fails as the printer echo's printer does.
-        RaiseCritical({windows::DeviceWriteFailure(code), DeviceKind::Character});
+        return WriteStep::Failed({ErrnoAction::Critical,
+                                  DosError::None,
+                                  {windows::DeviceWriteFailure(code), DeviceKind::Character}});
       }
       if (wrote) return WriteStep::Took(put);
       return WriteStep::Failed(ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native)));
@@ -224,8 +226,7 @@ class WindowsFileSystem final : public FileSystem {
     void* native = Native(handle);
     if (native == nullptr) return {DosError::InvalidHandle};
     const DeviceKind device = KindOf(native);
-    // The number is released even when the close fails, so the file is given up before any
-    // device failure is raised.
+    // The number is released even when the close fails.
     handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
     if (CloseHandle(native)) return {};
     return {Refusal(GetLastError(), ErrnoContext::Close, device)};
@@ -248,7 +249,7 @@ class WindowsFileSystem final : public FileSystem {
     const ErrnoVerdict verdict =
         ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
     if (verdict.action == ErrnoAction::Ignore) return {};
-    return {Dispatch(verdict, *this)};
+    return {Dispatch(verdict)};
   }
 
   // The open's sharing already keeps every other writer out: nothing more to hold.
@@ -419,8 +420,9 @@ class WindowsFileSystem final : public FileSystem {
         CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     // As the printer echo's printer: a device that cannot be opened is not ready.
-    if (native == INVALID_HANDLE_VALUE)
-      RaiseCritical({CriticalError::NotReady, DeviceKind::Character});
+    if (native == INVALID_HANDLE_VALUE) {
+      return {-1, DeviceFailure({CriticalError::NotReady, DeviceKind::Character})};
+    }
     return {Keep(native, device), DosError::None};
   }
 
@@ -446,9 +448,9 @@ class WindowsFileSystem final : public FileSystem {
     return handles_[index];
   }
 
-  // The DOS answer to a failed call's Win32 error; raises a device failure instead.
-  DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) const {
-    return Dispatch(ClassifyWin32Error(code, context, device), *this);
+  // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
+  static DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) {
+    return Dispatch(ClassifyWin32Error(code, context, device));
   }
 
   static DeviceKind KindOf(void* native) {

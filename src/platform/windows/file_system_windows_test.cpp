@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/throwing_handler_testing.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/dos_time_windows.h"
 #include "platform/windows/error_windows.h"
@@ -43,7 +42,6 @@ class WindowsFileSystemTest : public ::testing::Test {
   void SetUp() override {
     start_ = ProcessDirectory();
     ASSERT_TRUE(SetCurrentDirectoryW(Widen(tree_.root()).c_str()));
-    fs_.SetCriticalErrorHandler(&handler_);
   }
   void TearDown() override { SetCurrentDirectoryW(start_.c_str()); }
 
@@ -68,7 +66,6 @@ class WindowsFileSystemTest : public ::testing::Test {
 
   std::wstring start_;
   TestTree tree_;
-  ThrowingHandler handler_;
   std::unique_ptr<FileSystem> owned_fs_ = MakeWindowsFileSystem();
   FileSystem& fs_ = *owned_fs_;
 };
@@ -355,13 +352,8 @@ TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
   if (GetFileAttributesW(L"\\\\.\\LPT9") != INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "LPT9 is there";
   }
-  try {
-    fs_.OpenReport(tree_.Path("LPT9.TXT"), ReportOpen::Create);
-    ADD_FAILURE() << "LPT9 opened";
-  } catch (const CriticalSeen& seen) {
-    EXPECT_EQ(seen.fault.error, CriticalError::NotReady);
-    EXPECT_EQ(seen.fault.device, DeviceKind::Character);
-  }
+  EXPECT_EQ(fs_.OpenReport(tree_.Path("LPT9.TXT"), ReportOpen::Create).error,
+            DeviceFailure({CriticalError::NotReady, DeviceKind::Character}));
   EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("LPT9.TXT")));
 }
 

@@ -25,8 +25,7 @@ DosStatus DirectoryReader::Read(DirectoryListing& listing) {
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};
-    return {DispatchForDirectory(ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk),
-                                 sink_)};
+    return {DispatchForDirectory(ClassifyWin32Error(code, ErrnoContext::Find, DeviceKind::Disk))};
   }
   do {
     const std::wstring_view wide_name(data.cFileName);
@@ -47,8 +46,7 @@ DosStatus DirectoryReader::Read(DirectoryListing& listing) {
     // walked as far as it went; a device failure stops the run.
     listing.Release();
     details_.clear();
-    return {
-        DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk), sink_)};
+    return {DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk))};
   }
   return {};
 }

@@ -15,8 +15,6 @@ namespace velto::windows {
 
 class DirectoryReader {
  public:
-  explicit DirectoryReader(const CriticalErrorSink& sink) : sink_(sink) {}
-
   // Reads the current directory into `listing`; PathNotFound when it no longer exists.
   DosStatus Read(DirectoryListing& listing);
   // The status of entry `index` of the listing Read filled, as the read gave it.
@@ -30,7 +28,6 @@ class DirectoryReader {
     std::uint64_t size = 0;
   };
 
-  const CriticalErrorSink& sink_;
   std::unordered_map<std::string, Details> details_;  // by the name as on the disk
 };
 
