@@ -15,6 +15,8 @@
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
+#include "platform/windows/full_path_windows.h"
+#include "platform/windows/identity_windows.h"
 #include "platform/windows/lines_file_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -22,6 +24,7 @@
 namespace velto {
 
 using windows::ClassifyWin32Error;
+using windows::FullPath;
 using windows::Narrow;
 using windows::Widen;
 
@@ -57,21 +60,6 @@ std::wstring ProcessDirectory() {
       return path;
     }
     path.resize(length);
-  }
-}
-
-// The full Win32 path of `path`, drive-relative forms taken in that drive's directory.
-std::wstring FullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return {};
-    if (length < full.size()) {
-      full.resize(length);
-      return full;
-    }
-    full.resize(length);
   }
 }
 
@@ -278,13 +266,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!GetFileInformationByHandle(native, &info)) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
     }
-    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    FileIdentity identity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
-    identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    identity.modified =
-        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info.ftLastWriteTime.dwLowDateTime);
-    return {std::move(identity), DosError::None};
+    return {windows::IdentityOf(info), DosError::None};
   }
 
   // Opened for no access at all and sharing everything, so that no open of the run's is in the
