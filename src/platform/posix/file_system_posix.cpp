@@ -24,6 +24,7 @@
 #include "platform/posix/lines_file_posix.h"
 #include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
+#include "platform/posix/place_posix.h"
 #include "platform/posix/wait_posix.h"
 
 namespace velto {
@@ -33,7 +34,6 @@ using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
 using posix::ResolveDosPath;
-using posix::WorkingDirectory;
 
 namespace {
 
@@ -67,7 +67,8 @@ namespace {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() = default;
+  explicit PosixFileSystem(posix::RunPlace& place) : place_(place) {}
+  PosixFileSystem() : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_) {}
 
   DosResult<FileHandle> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -200,7 +201,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile);
+    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -210,7 +211,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosStatus ListDirectory(DirectoryListing& listing) override {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
+    const int fd = openat(place_.Directory(), ".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
       return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
@@ -225,9 +226,9 @@ class PosixFileSystem final : public FileSystem {
   std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
-    std::string path = WorkingDirectory();
+    std::string path = place_.Path();
     if (path.empty()) {
-      // The working directory was removed, say.
+      // The run's directory was removed, say.
       return {{}, DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk))};
     }
     path.erase(0, 1);  // the leading "/"
@@ -238,17 +239,21 @@ class PosixFileSystem final : public FileSystem {
   // ASCII letters alone, as DOS: a POSIX file system keeps every other byte as it is.
   CaseRule NameCase() const override { return {}; }
 
-  // There is only drive C:, which a path that names another drive cannot enter.
+  // There is only drive C:, which a path that names another drive cannot enter. The process's
+  // working directory stays as it is: the run's own place changes.
   DosStatus EnterDirectory(std::string_view path) override {
     // Walked as the listing and the report are: a stranger's link on the way is not followed.
-    posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
+    posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this, place_);
     DosError error = opened.error;
     if (opened.fd >= 0) {
-      const int changed = fchdir(opened.fd);
-      const int error_number = errno;
+      // Entered only where names may be looked up, as a change of the working directory asks.
+      struct stat status;
+      if (fstatat(opened.fd, ".", &status, 0) == 0) {
+        place_.Enter(opened.fd);
+        return {};
+      }
+      error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
       close(opened.fd);
-      if (changed == 0) return {};
-      error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
     }
     // Set Current Directory answers "path not found" or "access denied": no descriptor left
     // for the walk (a low ulimit -n) is the second.
@@ -265,13 +270,13 @@ class PosixFileSystem final : public FileSystem {
   // The guarded open of a DOS path (OpenGuarded) or of a path of this system
   // (OpenGuardedPlain).
   using Opener = posix::GuardedOpen (*)(std::string_view, int, posix::OpenedAs, ErrnoContext,
-                                        const CriticalErrorSink&);
+                                        const CriticalErrorSink&, const posix::RunPlace&);
 
   DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
                                         ErrnoContext context, Opener opener = posix::OpenGuarded) {
     // Opened without waiting, so that a fifo without its other end cannot hold the run where no
     // signal ends it; the wait for that end follows.
-    posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this);
+    posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this, place_);
     if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
     const int fd = opened.fd;
     struct stat status;
@@ -398,6 +403,8 @@ class PosixFileSystem final : public FileSystem {
     return device ? DeviceKind::Character : DeviceKind::Disk;
   }
 
+  std::unique_ptr<posix::RunPlace> owned_place_;  // when made without the platform's
+  posix::RunPlace& place_;                        // the run's current directory
   posix::DirectoryReader reader_;
   std::vector<bool> waits_;  // by handle: MayWait
   // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
@@ -409,6 +416,10 @@ class PosixFileSystem final : public FileSystem {
 
 std::unique_ptr<FileSystem> MakePosixFileSystem() {
   return std::make_unique<PosixFileSystem>();
+}
+
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace& place) {
+  return std::make_unique<PosixFileSystem>(place);
 }
 
 }  // namespace velto
