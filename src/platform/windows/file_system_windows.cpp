@@ -114,7 +114,7 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : walk_(*this, NameCase()) {}
+  WindowsFileSystem() = default;
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -281,11 +281,12 @@ class WindowsFileSystem final : public FileSystem {
     return identity;
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
-    return walk_.Start(skip_details, entry);
-  }
+  DosStatus ListDirectory(DirectoryListing& listing) override { return reader_.Read(listing); }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   std::uint8_t GetCurrentDrive() override {
     const std::uint8_t drive = DriveOf(ProcessDirectory());
@@ -442,7 +443,7 @@ class WindowsFileSystem final : public FileSystem {
 
   std::vector<void*> handles_;        // by handle number less kFirstHandle; null when free
   std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
-  windows::DirectoryWalk walk_;
+  windows::DirectoryReader reader_;
 };
 
 }  // namespace
