@@ -21,6 +21,7 @@
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/identity_posix.h"
 #include "platform/posix/lines_file_posix.h"
 #include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
@@ -30,6 +31,7 @@
 namespace velto {
 
 using posix::AwaitReady;
+using posix::IdentityOf;
 using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
@@ -46,18 +48,6 @@ std::string PosixSpelling(std::string_view dos_path) {
   std::string path(dos_path.substr(2));
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
-}
-
-}  // namespace
-
-namespace {
-
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::uint64_t>(status.st_nlink),
-          posix::IsDevice(status.st_mode),
-          {}};
 }
 
 }  // namespace
