@@ -49,12 +49,16 @@ FindData EntryOf(Read& read, bool look_alike, const DetailsNotNeeded& skip_detai
 
 }  // namespace
 
-DosStatus DirectoryWalk::Start(const DetailsNotNeeded& skip_details, FindData& entry) {
+DosStatus DirectoryWalk::Start(const std::wstring& directory, const DetailsNotNeeded& skip_details,
+                               FindData& entry) {
   entries_.clear();
   next_ = 0;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
+  std::wstring pattern = directory;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {DosError::NoMoreFiles};

@@ -19,10 +19,11 @@ class DirectoryWalk {
   DirectoryWalk(const CriticalErrorSink& sink, CaseRule case_rule)
       : sink_(sink), case_rule_(case_rule) {}
 
-  // Reads the current directory and delivers its first ordinary file; NoMoreFiles when there
-  // is none, PathNotFound when the directory no longer exists. Entries that `skip_details`
-  // names are delivered undescribed.
-  DosStatus Start(const DetailsNotNeeded& skip_details, FindData& entry);
+  // Reads `directory` (a full path: the run's current directory) and delivers its first ordinary
+  // file; NoMoreFiles when there is none, PathNotFound when the directory no longer exists. Entries
+  // that `skip_details` names are delivered undescribed.
+  DosStatus Start(const std::wstring& directory, const DetailsNotNeeded& skip_details,
+                  FindData& entry);
   // The next ordinary file; NoMoreFiles at the end and when no walk is under way.
   DosStatus Next(FindData& entry);
 
