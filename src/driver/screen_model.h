@@ -97,11 +97,11 @@ class ScreenModel {
 // texts, the path tested against the row on its own) and a line end.
 void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
                        std::string_view listing_path, std::string_view report_path);
-// Row 15, column 32: "Reading Data" when the flag is off (and it turns on), else 12 blanks (and
-// it turns off). No line end.
-void ShowReadingIndicator(ScreenModel& screen, bool& progress_flag);
+// Row 15, column 32: "Reading Data" when `progress_shown` is off (and it turns on), else 12
+// blanks (and it turns off). No line end.
+void ShowReadingIndicator(ScreenModel& screen, bool& progress_shown);
 // Row 15, column 32: "Working" or 7 blanks by the same turns; the rest of the field stays.
-void ShowWorkingIndicator(ScreenModel& screen, bool& progress_flag);
+void ShowWorkingIndicator(ScreenModel& screen, bool& progress_shown);
 // "Work Completed" at row 15, column 32, a line end and an empty line: the cursor on row 17.
 void ShowCompletionMessage(ScreenModel& screen);
 // An empty line, "Thank You For Using VELTO" (row 18 after the completion message), a line end.

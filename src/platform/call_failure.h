@@ -27,8 +27,8 @@ enum class FsCall : std::uint8_t {
   Close,
   Commit,
   Lock,
-  FirstFile,
-  NextFile,
+  ListDirectory,
+  EntryStatus,
   EnterDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
@@ -72,7 +72,7 @@ inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
 inline constexpr ErrnoContext ErrnoContext::Path{FsCall::EnterDirectory, false};
-inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
+inline constexpr ErrnoContext ErrnoContext::Find{FsCall::ListDirectory, false};
 
 // What the caller does with the failure.
 enum class ErrnoAction : std::uint8_t {

@@ -42,7 +42,7 @@ ListingHeads::ListingHeads(FileSystem& file_system, std::string full_path, std::
     : file_system_(file_system), full_path_(std::move(full_path)), subject_(std::move(subject)) {}
 
 bool ListingHeads::CanReadAgain() {
-  if (loading_ < 0) return false;
+  if (loading_ < 0 || (text_ != nullptr && text_->IsUtf16())) return false;
   const DosResult<FileIdentity> identity = Checked(file_system_.Identify(loading_));
   if (!identity.ok() || identity.value.character_device) return false;
   loaded_ = identity.value;

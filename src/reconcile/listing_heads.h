@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "reconcile/listing_text.h"
 #include "reconcile/name_table.h"
 
 namespace velto {
@@ -37,10 +38,15 @@ class ListingHeads : public HeadSource {
   // The listing by its full path (MakeFullPath) and as typed (`subject`, for the messages).
   ListingHeads(FileSystem& file_system, std::string full_path, std::string subject);
 
-  // The listing's handle while it is being loaded, -1 after: CanReadAgain asks it.
-  void Loading(FileHandle handle) { loading_ = handle; }
-  // A disk file can be read again (its identity is kept to compare); a pipe or a device, or a
-  // listing that cannot even be identified, cannot.
+  // The listing's handle and its text while it is being loaded, -1 and null after:
+  // CanReadAgain asks them.
+  void Loading(FileHandle handle, const ListingText* text) {
+    loading_ = handle;
+    text_ = text;
+  }
+  // A disk file can be read again (its identity is kept to compare); a pipe or a device, a
+  // listing that cannot even be identified, or a UTF-16 one (its items' places are in its
+  // UTF-8 text, not in the file), cannot.
   bool CanReadAgain() override;
   // Answers from the kept heads when they hold every place of `offsets`; else opens the
   // listing once for all of them, seeks to each and reads its item, and keeps them when they
@@ -69,8 +75,7 @@ class ListingHeads : public HeadSource {
   [[noreturn]] void Changed(std::string_view what) const;
   // Stops the run: a call on the listing was refused with `error`. A listing that is gone has
   // changed; any other refusal says what `failed` and why.
-  [[noreturn]] void Refused(DosError error,
-                            std::string_view failed = "cannot be read again") const;
+  [[noreturn]] void Refused(DosError error, std::string_view failed = "cannot be read again") const;
   // The head of the item at `offset` of the open listing, which must be of `first_word`
   // (letters in either case: the places may be of several spellings).
   std::string HeadAt(FileHandle handle, std::uint64_t offset, std::string_view first_word);
@@ -79,6 +84,7 @@ class ListingHeads : public HeadSource {
   std::string full_path_;
   std::string subject_;
   FileHandle loading_ = -1;
+  const ListingText* text_ = nullptr;
   FileIdentity loaded_;     // the listing as CanReadAgain found it
   KeptHeads kept_;          // the heads of the first word last read
   std::string overflowed_;  // the capitals of the last first word whose heads outgrew kKeptBytes

@@ -39,6 +39,9 @@ class ByteArena {
   }
   // Whether `length` more bytes still fit below the offsets' 32-bit limit.
   bool HasRoomFor(std::size_t length) const;
+  // Forgets every byte taken; the first block is kept for the next Take, so that an arena
+  // filled again and again takes no new block for a small load.
+  void Clear();
   // The blocks so far, and the bytes taken in one of them, in the order taken.
   std::size_t BlockCount() const { return blocks_.size(); }
   std::string_view Block(std::size_t at) const {
@@ -51,6 +54,7 @@ class ByteArena {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::uint32_t> full_;  // the bytes taken in each block before the last
   std::size_t used_ = 0;             // in the last block
+  std::unique_ptr<char[]> spare_;    // the first block, kept by Clear
 };
 
 // A set of names of up to 255 bytes, each spelling held once, found exactly or ignoring case by
@@ -73,6 +77,9 @@ class NameArena {
   // The values a spelling may carry are below this; the two above are the arena's own marks.
   static constexpr std::uint32_t kValueLimit = UINT32_MAX - 1;
 
+  // Forgets every name, and ignores case by `rule` from now on; the first block of bytes is
+  // kept (ByteArena::Clear).
+  void Clear(CaseRule rule);
   // A record for `name`, not yet in the index: a spelling already stored is merged with it
   // (flags and values) when the index places it, and the later record is then no longer found:
   // its flags and values are the owner's to give until the next lookup. 0 when the arena has

@@ -203,5 +203,31 @@ TEST(ByteArenaTest, TextsStayWholeAcrossBlocks) {
   EXPECT_TRUE(arena.HasRoomFor(100));
 }
 
+// Cleared, an arena holds nothing and fills again from its start, in the block it kept.
+TEST(NameArenaTest, AClearedArenaForgetsEveryName) {
+  NameArena arena;
+  for (int n = 0; n < 2000; ++n) arena.AddFlags(arena.Append("NAME" + std::to_string(n)), 1);
+  ASSERT_NE(arena.FindExact("NAME7"), 0u);
+  arena.Clear(CaseRule{});
+  EXPECT_EQ(arena.FindExact("NAME7"), 0u);
+  EXPECT_TRUE(SpellingsOf(arena, "name7").empty());
+  const NameArena::Ref again = Add(arena, "OTHER");
+  EXPECT_EQ(arena.Text(again), "OTHER");
+  EXPECT_EQ(arena.FindExact("OTHER"), again);
+  EXPECT_EQ(arena.FindExact("NAME7"), 0u);
+}
+
+TEST(ByteArenaTest, AClearedArenaTakesFromItsStartAgain) {
+  ByteArena arena;
+  for (int n = 0; n < 3; ++n) arena.Take(ByteArena::kBlockSize);
+  ASSERT_EQ(arena.BlockCount(), 3u);
+  arena.Clear();
+  EXPECT_EQ(arena.BlockCount(), 0u);
+  EXPECT_EQ(arena.Take(5), 0u);
+  std::memcpy(arena.At(0), "hello", 5);
+  EXPECT_EQ(arena.Block(0), "hello");
+  EXPECT_EQ(arena.Take(ByteArena::kBlockSize), ByteArena::kBlockSize) << "a new block after it";
+}
+
 }  // namespace
 }  // namespace velto

@@ -21,6 +21,7 @@
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/identity_posix.h"
 #include "platform/posix/lines_file_posix.h"
 #include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
@@ -30,6 +31,7 @@
 namespace velto {
 
 using posix::AwaitReady;
+using posix::IdentityOf;
 using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
@@ -52,24 +54,11 @@ std::string PosixSpelling(std::string_view dos_path) {
 
 namespace {
 
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::uint64_t>(status.st_nlink),
-          posix::IsDevice(status.st_mode),
-          {}};
-}
-
-}  // namespace
-
-namespace {
-
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(posix::RunPlace& place) : place_(place), walk_(*this) {}
-  PosixFileSystem()
-      : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_), walk_(*this) {}
+  explicit PosixFileSystem(posix::RunPlace& place) : place_(place) {}
+  PosixFileSystem() : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_) {}
 
   DosResult<FileHandle> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -211,15 +200,18 @@ class PosixFileSystem final : public FileSystem {
     return {IdentityOf(status), DosError::None};
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
+  DosStatus ListDirectory(DirectoryListing& listing) override {
     const int fd = openat(place_.Directory(), ".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
       return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
-    return walk_.Start(fd, skip_details, entry);
+    return reader_.Read(fd, listing);
   }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
@@ -403,7 +395,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<posix::RunPlace> owned_place_;  // when made without the platform's
   posix::RunPlace& place_;                        // the run's current directory
-  posix::DirectoryWalk walk_;
+  posix::DirectoryReader reader_;
   std::vector<bool> waits_;  // by handle: MayWait
   // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
   // which holds the lock and is moved to the file's end at the close; -1 for other handles.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/identity_posix.h"
+
 namespace velto {
 namespace {
 
@@ -18,11 +20,7 @@ int kept_standard_output = -1;
 std::optional<FileIdentity> IdentityOf(int place_fd, const std::string& path) {
   struct stat status {};
   if (fstatat(place_fd, path.c_str(), &status, 0) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino),
-                      static_cast<std::uint64_t>(status.st_nlink),
-                      false,
-                      {}};
+  return posix::IdentityOf(status);
 }
 
 // The folder a path's last component lies in: "." for a bare name, "/" for one at the root.

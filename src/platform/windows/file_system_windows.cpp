@@ -71,11 +71,9 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(windows::RunPlace& place) : place_(place), walk_(*this, NameCase()) {}
+  explicit WindowsFileSystem(windows::RunPlace& place) : place_(place) {}
   WindowsFileSystem()
-      : owned_place_(std::make_unique<windows::RunPlace>()),
-        place_(*owned_place_),
-        walk_(*this, NameCase()) {}
+      : owned_place_(std::make_unique<windows::RunPlace>()), place_(*owned_place_) {}
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -242,11 +240,14 @@ class WindowsFileSystem final : public FileSystem {
     return identity;
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
-    return walk_.Start(place_.Here(), skip_details, entry);
+  DosStatus ListDirectory(DirectoryListing& listing) override {
+    return reader_.Read(place_.Here(), listing);
   }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   // A network path as the directory: C:, as DOS starts.
   std::uint8_t GetCurrentDrive() override { return place_.Drive(); }
@@ -396,7 +397,7 @@ class WindowsFileSystem final : public FileSystem {
   std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
   std::unique_ptr<windows::RunPlace> owned_place_;  // when made without the platform's
   windows::RunPlace& place_;                        // the run's current drive and directories
-  windows::DirectoryWalk walk_;
+  windows::DirectoryReader reader_;
 };
 
 }  // namespace
