@@ -104,9 +104,11 @@ bool ListingLinesStep::IsRunFile(const Noted& noted) {
 }
 
 void ListingLinesStep::Write() {
-  // A terminal, fifo or pipe while the screen is drawn: the final clear would wipe lines
-  // shown on the terminal, so they wait for it.
-  const bool keep = file_.IsDevice() && platform_.console.HasTerminal();
+  // A terminal while the screen is drawn: the final clear would wipe lines shown there, so
+  // they wait for it. A fifo, a pipe or a file gets them now: the stop's close of a break
+  // during the closing pauses must lose none.
+  const bool keep =
+      file_.IsDevice() && platform_.console.HasTerminal() && file_.Identity().value.terminal;
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
     if (held_.contains(file.name) || IsRunFile(file)) continue;

@@ -183,6 +183,7 @@ class PosixFileSystem final : public FileSystem {
     if (fstat(handle, &status) != 0)
       return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
     FileIdentity identity = IdentityOf(status);
+    identity.terminal = S_ISCHR(status.st_mode) && isatty(handle) == 1;
     identity.where = NameOfOpenFile(handle);
     identity.size = static_cast<std::uint64_t>(status.st_size);
     identity.modified =

@@ -220,7 +220,12 @@ class WindowsFileSystem final : public FileSystem {
     void* native = Native(handle);
     if (native == nullptr) return {{}, DosError::InvalidHandle};
     // A console, a pipe or NUL is told as a device and no more; where is never told here.
-    if (KindOf(native) == DeviceKind::Character) return {{0, 0, 0, true, {}}, DosError::None};
+    if (KindOf(native) == DeviceKind::Character) {
+      FileIdentity device{0, 0, 0, true, {}};
+      DWORD mode = 0;
+      device.terminal = GetConsoleMode(native, &mode) != 0;
+      return {device, DosError::None};
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(native, &info)) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
