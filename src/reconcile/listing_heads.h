@@ -37,8 +37,8 @@ class ListingHeads : public HeadSource {
   // The listing by its full path (MakeFullPath) and as typed (`subject`, for the messages).
   ListingHeads(FileSystem& file_system, std::string full_path, std::string subject);
 
-  // The listing's handle while it is being loaded, -1 after: CanReadAgain asks it.
-  void Loading(FileHandle handle) { loading_ = handle; }
+  // The listing's file while it is being loaded, null after: CanReadAgain asks it.
+  void Loading(File* file) { loading_ = file; }
   // A disk file can be read again (its identity is kept to compare); a pipe or a device, or a
   // listing that cannot even be identified, cannot.
   bool CanReadAgain() override;
@@ -69,16 +69,15 @@ class ListingHeads : public HeadSource {
   [[noreturn]] void Changed(std::string_view what) const;
   // Stops the run: a call on the listing was refused with `error`. A listing that is gone has
   // changed; any other refusal says what `failed` and why.
-  [[noreturn]] void Refused(DosError error,
-                            std::string_view failed = "cannot be read again") const;
+  [[noreturn]] void Refused(DosError error, std::string_view failed = "cannot be read again") const;
   // The head of the item at `offset` of the open listing, which must be of `first_word`
   // (letters in either case: the places may be of several spellings).
-  std::string HeadAt(FileHandle handle, std::uint64_t offset, std::string_view first_word);
+  std::string HeadAt(File& file, std::uint64_t offset, std::string_view first_word);
 
   FileSystem& file_system_;
   std::string full_path_;
   std::string subject_;
-  FileHandle loading_ = -1;
+  File* loading_ = nullptr;
   FileIdentity loaded_;     // the listing as CanReadAgain found it
   KeptHeads kept_;          // the heads of the first word last read
   std::string overflowed_;  // the capitals of the last first word whose heads outgrew kKeptBytes

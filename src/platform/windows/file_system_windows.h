@@ -1,7 +1,7 @@
 #pragma once
 // The DOS file services on Windows, through the wide-character Win32 API: real drive letters,
 // a current directory per drive (kept, as cmd.exe keeps them, in the "=X:" variables of the
-// environment), handles of the process's own numbering over Win32 handles. The report lets
+// environment), open files over Win32 handles (file_windows.h). The report lets
 // others read only, so that a second run on the same report is refused with a sharing
 // violation; a report path whose last component is a DOS device name (PRN, C:\BBS\CON.TXT) is
 // that device.
