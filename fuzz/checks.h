@@ -8,10 +8,13 @@
 
 namespace velto::fuzz {
 
-// Listing bytes -> keys and heads: agrees with the whole-item model, the same for every buffer
-// and chunk size; the table holds the keys in order and its lookup agrees with the rules item
-// by item, in capitals and small letters; a comma or a line end put inside an item leaves the
-// items before it; memory does not grow with the length of an item.
+// Listing bytes -> keys and heads: agrees with the whole-item model; the load (a UTF-16 listing
+// as its UTF-8 text) stores every key and its lookup agrees with the rules' model, in capitals,
+// small letters and for look-alikes. One input in two, by its hash, is held to one property
+// more: the same items at another buffer and chunk size, a comma or a line end put inside an
+// item leaving the items before it, or memory that does not grow with the length of an item.
+// The choices follow the input's hash, so that an input replays alike; over the inputs, every
+// property and size is tried.
 void CheckListingReader(std::string_view bytes);
 
 // Any name -> a full path of at most 129 allowed characters, or 64 / 68; the rule applied to

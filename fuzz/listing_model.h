@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velto::fuzz {
@@ -17,6 +19,7 @@ namespace velto::fuzz {
 struct ModelItem {
   std::string key;
   std::string head;
+  char after_key = '\0';    // the item's 13th character; NUL when it has no more than 12
   bool begins_line = true;  // the first item, or one after a line end
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -31,5 +34,35 @@ struct ModelOutcome {
 
 // Reads the whole listing by the rules; stops after `max_items` items.
 ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items);
+
+// The names a listing's items list, by the listing's two rules written out plainly:
+//   - an item's key of 12 characters lists every name that, blank-padded to 12, is the key,
+//     unless the key cuts a word (its 12th character and the item's 13th both neither blank
+//     nor tab);
+//   - an item that begins a line lists each start of its head of 1 to 255 characters that a
+//     blank, a tab or the head's end follows, holds no tab and no two blanks in a row, and
+//     neither begins nor ends with a blank.
+// Letters match in either case (ASCII), or exactly, as asked. The keys are gathered once, and
+// the heads by their first word in capitals, so that a name asked is held only against the
+// heads it could begin.
+class ListedModel {
+ public:
+  explicit ListedModel(const std::vector<ModelItem>& items);
+  // Whether some item lists `name`, its ASCII letters in either case or, with `exact`, byte
+  // for byte.
+  bool Lists(std::string_view name, bool exact) const;
+
+ private:
+  std::unordered_set<std::string> keys_;           // the keys that list, as read
+  std::unordered_set<std::string> keys_capitals_;  // the same in capitals
+  // The heads of the items that begin a line, by their text up to the first blank or tab in
+  // capitals.
+  std::unordered_map<std::string, std::vector<std::string_view>> heads_;
+};
+
+// A UTF-16 listing (its first two bytes FF FE or FE FF) as its UTF-8 text, the mark itself
+// included as EF BB BF; an unpaired surrogate, or a last lone byte, as "?". Any other bytes as
+// they are.
+std::string ListingText(std::string_view bytes);
 
 }  // namespace velto::fuzz

@@ -24,6 +24,9 @@ namespace {
 // An input of fuzzing size never fills the table: the load stops only as the reader does.
 const std::size_t kMaxItems = NameTable::kCapacity + 1;
 
+// The name of a listing loaded before the input's, into the same table.
+constexpr std::string_view kForgotten = "FORGOTTEN.QQQ";
+
 // What reading to the end gives: the items, or the error that stopped it after them.
 struct Outcome {
   std::vector<ListingItem> items;
@@ -43,9 +46,11 @@ std::string Describe(const Outcome& outcome) {
 
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
+  outcome.items.reserve(model.items.size());
   for (const ModelItem& item : model.items) {
-    outcome.items.push_back(
-        {item.key, item.head, item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine});
+    outcome.items.push_back({item.key, item.head,
+                             item.begins_line ? ItemPlace::BeginsLine : ItemPlace::InLine,
+                             item.after_key});
   }
   outcome.error = model.error;
   return outcome;
@@ -76,37 +81,13 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The lookup's rules applied item by item: every item's key lists the name that it is
-// blank-padded to 12; an item that begins a line lists every beginning of its head that a
-// blank, a tab or the head's end follows, up to 255 characters; an item inside a line (after
-// a comma, a description) no such beginning. Case ignored, or exact for a look-alike.
-bool ListedByRules(const std::vector<ListingItem>& items, std::string_view name, bool exact) {
-  const auto same = [exact](std::string_view a, std::string_view b) {
-    return exact ? a == b : EqualIgnoringAsciiCase(a, b);
-  };
-  std::string field(name);
-  if (field.size() < ListingReader::kKeyLength) field.resize(ListingReader::kKeyLength, ' ');
-  for (const ListingItem& item : items) {
-    if (item.key.size() == ListingReader::kKeyLength && same(item.key, field)) return true;
-    if (item.place != ItemPlace::BeginsLine) continue;
-    const std::string_view head = item.head;
-    if (name.empty() || name.size() > ListingReader::kLongestName || head.size() < name.size()) {
-      continue;
-    }
-    if (!same(head.substr(0, name.size()), name)) continue;
-    if (head.size() == name.size() || head[name.size()] == ' ' || head[name.size()] == '\t') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The names of the walk's form that the items suggest: each key, bare and padded to 12, and
-// each head's beginnings up to its blanks and tabs and its end, of every item whether it begins
-// a line or not; as read, and changed in their last byte so that most are not listed.
+// each start of a head that a blank, a tab or its end follows (two words with two blanks
+// between them and a name that ends in a blank among them), of every item whether it begins a
+// line or not; as read, and changed in their last byte so that most are not listed.
 std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
-  const std::size_t step = items.size() / 64 + 1;  // a quadratic check kept small
+  const std::size_t step = items.size() / 4 + 1;  // 4 items at the most: others, other inputs
   for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
     const ListingItem& item = items[at];
     names.push_back(item.key);
@@ -114,10 +95,14 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
     key.resize(ListingReader::kKeyLength, ' ');
     names.push_back(key);
     const std::string& head = item.head;
+    std::vector<std::size_t> ends;
     for (std::size_t end = 1; end <= head.size(); ++end) {
-      if (end == head.size() || head[end] == ' ' || head[end] == '\t') {
-        names.push_back(head.substr(0, end));
-      }
+      if (end == head.size() || head[end] == ' ' || head[end] == '\t') ends.push_back(end);
+    }
+    // Six of them at the most, spread over the head, its first and its last among them.
+    const std::size_t every = (ends.size() + 5) / 6;
+    for (std::size_t at = 0; at < ends.size(); ++at) {
+      if (at % every == 0 || at + 1 == ends.size()) names.push_back(head.substr(0, ends[at]));
     }
   }
   const std::size_t tried = names.size();
@@ -132,11 +117,15 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
 // LoadNameTable over the bytes as file C:\L.LST into `table`: every key stored, the file
 // closed on every way out, the lookup agreeing with the rules item by item, in capitals and
 // small letters, and for a look-alike by its spelling alone.
-void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& choice,
-               NameTable& table) {
+void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedModel& rules,
+               std::uint64_t& choice, NameTable& table) {
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
+  file_system.AddFile("F.LST", std::string(kForgotten) + "  1  01-01-90\r\n");
   NoRequests check;
+  // A load forgets the items of the one before it (one input in four loads one before).
+  const bool forgets = NextChoice(choice) % 4 == 0;
+  if (forgets) LoadNameTable(file_system, check, "C:\\F.LST", table, nullptr);
   std::optional<int> error;
   try {
     LoadNameTable(file_system, check, "C:\\L.LST", table, nullptr);
@@ -145,29 +134,40 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, std::uint64_t& c
   }
   Require(file_system.OpenHandles().empty(), "the listing is left open");
   Require(error == expected.error, "the load stops otherwise than the reader");
-  // Every item read is stored, a stop included: each 12-character key lists its name.
+  // Every item read is stored, a stop included: each 12-character key that cuts no word lists
+  // its name.
   for (const ListingItem& item : expected.items) {
     if (item.key.size() != ListingReader::kKeyLength) continue;
+    const auto in_word = [](char c) { return c != ' ' && c != '\t'; };
+    if (in_word(item.key.back()) && item.after_key != '\0' && in_word(item.after_key)) continue;
     std::string upper = item.key;
     for (char& c : upper) c = AsciiUpper(c);
     RequireThat(IsNameListed(table, upper),
                 [&] { return "the key " + Printable(item.key) + " lists no name"; });
   }
   if (error) return;
-  for (const std::string& name : NamesToTry(expected.items, choice)) {
+  RequireThat(!forgets || IsNameListed(table, kForgotten) == rules.Lists(kForgotten, false),
+              [] { return "the load kept a name of the listing loaded before it"; });
+  // Each name in capitals, and by turns in small letters or as a look-alike.
+  const std::vector<std::string> names = NamesToTry(expected.items, choice);
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    const std::string& name = names[at];
     std::string upper = name;
     for (char& c : upper) c = AsciiUpper(c);
-    const bool listed = ListedByRules(expected.items, upper, false);
+    const bool listed = rules.Lists(upper, false);
     RequireThat(IsNameListed(table, upper) == listed,
                 [&] { return "the lookup and the rules differ on " + Printable(upper); });
-    std::string lower = upper;
-    for (char& c : lower) c = Lower(c);
-    RequireThat(IsNameListed(table, lower) == listed,
-                [&] { return "small letters change the lookup of " + Printable(upper); });
-    // The same name as a look-alike, spelled as read: listed only by its own spelling.
-    if (name.empty()) continue;
-    RequireThat(IsNameListed(table, upper, name) == ListedByRules(expected.items, name, true),
-                [&] { return "the look-alike rule and the lookup differ on " + Printable(name); });
+    if (at % 2 == 0) {
+      std::string lower = upper;
+      for (char& c : lower) c = Lower(c);
+      RequireThat(IsNameListed(table, lower) == listed,
+                  [&] { return "small letters change the lookup of " + Printable(upper); });
+    } else if (!name.empty()) {
+      // The same name as a look-alike, spelled as read: listed only by its own spelling.
+      RequireThat(IsNameListed(table, upper, name) == rules.Lists(name, true), [&] {
+        return "the look-alike rule and the lookup differ on " + Printable(name);
+      });
+    }
   }
 }
 
@@ -189,8 +189,10 @@ void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Ou
     ranges.emplace_back(model.error_begin, std::min(bytes.find('\x1A'), bytes.size()));
   }
   if (ranges.empty()) return;
+  // One of the four ends, by the input's pick.
   static constexpr std::string_view kEnds[] = {",", "\r\n", "\r", "\n"};
-  for (const std::string_view text : kEnds) {
+  {
+    const std::string_view text = kEnds[NextChoice(choice) % std::size(kEnds)];
     const std::size_t item = NextChoice(choice) % ranges.size();
     const auto [begin, end] = ranges[item];
     const std::size_t at = begin + NextChoice(choice) % std::max<std::size_t>(end - begin, 1);
@@ -253,13 +255,13 @@ class ExpandedSource : public ByteSource {
   std::size_t peak_ = 0;
 };
 
-// An item made 16 KiB longer costs the reader no memory beyond its buffer of 256 bytes: it keeps
-// only what can still become part of a key.
+// An item made 2 KiB longer costs the reader no memory beyond its buffer of 256 bytes and 1 KiB
+// of its item's texts: it keeps only what can still become part of a key or a head.
 void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
   if (bytes.empty()) return;
-  constexpr std::size_t kRepeat = 16 * 1024;
+  constexpr std::size_t kRepeat = 2 * 1024;
   constexpr std::size_t kBuffer = 256;
-  constexpr std::size_t kSlack = 4096;
+  constexpr std::size_t kSlack = 1024;
   const std::size_t at = NextChoice(choice) % bytes.size();
   const std::size_t before = HeapBytesInUse();
   ExpandedSource source(bytes, at, kRepeat);
@@ -301,28 +303,50 @@ void CheckListingReader(std::string_view bytes) {
     }
   }
 
+  // The load reads a listing that begins with a UTF-16 mark as its UTF-8 text. Its table has
+  // room for its rests in memory or none, by the input's pick (by its hash, so that it replays
+  // alike): without, it reads every rest back from the listing. Kept from input to input, each
+  // table keeps its storage, so that an input takes no new block of it (and frees what it
+  // takes besides).
   std::uint64_t choice = InputHash(bytes);
-  const std::size_t picked_buffer = 1 + NextChoice(choice) % 40;
-  const std::size_t picked_chunk = 1 + NextChoice(choice) % 40;
-  const std::pair<std::size_t, std::size_t> sizes[] = {
-      {1, 1}, {2, 3}, {3, 1}, {13, 7}, {64, 4096}, {picked_buffer, picked_chunk}};
-  for (const auto& [buffer_size, chunk_size] : sizes) {
-    const std::size_t buffer = buffer_size;
-    const std::size_t chunk = chunk_size;
-    RequireThat(ReadAll(bytes, buffer, chunk) == outcome, [&] {
-      return "buffer " + std::to_string(buffer) + " chunk " + std::to_string(chunk) +
-             " gives other keys";
-    });
-  }
-
-  // Kept between inputs, LoadNameTable must forget the last one. A table without room for
-  // rests in memory reads every rest back from the listing.
+  const std::string text = ListingText(bytes);
+  const bool utf16 = text != bytes;
+  const ModelOutcome decoded = utf16 ? ReadListingModel(text, kMaxItems) : ModelOutcome{};
+  const ModelOutcome& loaded = utf16 ? decoded : model;
+  const ListedModel rules(loaded.items);
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
-  CheckLoad(bytes, outcome, choice, roomy);
-  CheckLoad(bytes, outcome, choice, reading_back);
-  CheckInsertions(bytes, model, outcome, choice);
-  CheckMemoryBound(bytes, choice);
+  NameTable& table = NextChoice(choice) % 2 == 0 ? roomy : reading_back;
+  CheckLoad(bytes, utf16 ? FromModel(loaded) : expected, rules, choice, table);
+  table.Clear();
+
+  // Then, for one input in two, one of the reader's other properties, by the input's pick;
+  // over the inputs, all.
+  switch (NextChoice(choice) % 6) {
+    case 0: {
+      // Read again at other buffer and chunk sizes: one of the small fixed pairs that put every
+      // byte on a boundary, or a pair drawn from 1 to 40.
+      const std::pair<std::size_t, std::size_t> sizes[] = {
+          {1, 1},  {2, 3},     {3, 1},
+          {13, 7}, {64, 4096}, {1 + NextChoice(choice) % 40, 1 + NextChoice(choice) % 40}};
+      const std::size_t pick = NextChoice(choice) % std::size(sizes);
+      const std::size_t buffer = sizes[pick].first;
+      const std::size_t chunk = sizes[pick].second;
+      RequireThat(ReadAll(bytes, buffer, chunk) == outcome, [&] {
+        return "buffer " + std::to_string(buffer) + " chunk " + std::to_string(chunk) +
+               " gives other keys";
+      });
+      break;
+    }
+    case 1:
+      CheckInsertions(bytes, model, outcome, choice);
+      break;
+    case 2:
+      CheckMemoryBound(bytes, choice);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace velto::fuzz

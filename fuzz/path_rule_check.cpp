@@ -117,8 +117,9 @@ void CheckIn(MemoryFileSystem& file_system, const std::string& directory, std::s
     RequireThat(*outcome.error == Number(RunError::BadFileName) ||
                     *outcome.error == Number(RunError::DeviceUnavailable),
                 differs("a stop other than 64 or 68", outcome));
-    RequireThat((*outcome.error == Number(RunError::DeviceUnavailable)) == RelativeOnMissingDrive(name),
-                differs("68 is not exactly a relative name on another drive", outcome));
+    RequireThat(
+        (*outcome.error == Number(RunError::DeviceUnavailable)) == RelativeOnMissingDrive(name),
+        differs("68 is not exactly a relative name on another drive", outcome));
   } else {
     RequireThat(!RelativeOnMissingDrive(name), differs("a drive that is not there", outcome));
     CheckShape(name, outcome.path);

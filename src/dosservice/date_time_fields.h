@@ -1,5 +1,5 @@
 #pragma once
-// Dates and times as eight characters, MM/DD/YY and HH:MM:SS.
+// The two-digit fields of dates and times, and a date as eight characters, MM/DD/YY.
 
 #include <array>
 #include <cstdint>
@@ -10,12 +10,6 @@ namespace velto {
 // Two characters for the value: 48 + v/10 and 48 + v%10 with v its low 8 bits, so tens above
 // 9 run on past the digits (100 gives ":0", 175 gives "A5").
 std::string TwoDigits(int value);
-
-// Month, slash, day, slash, and the year's last two digits (a year below 1900 as it is).
-std::string FormatDate(int month, int day, int year);
-
-// Hour, colon, minute, colon, second.
-std::string FormatTime(int hour, int minute, int second);
 
 // The two characters of each 8-bit value by the rule of TwoDigits, made once at compile time,
 // so that a field of two digits is one lookup, not a division; 0 to 99 are plain digits.
@@ -28,9 +22,9 @@ inline constexpr std::array<char, 512> kTwoDigitChars = [] {
   return chars;
 }();
 
-// The same texts written from `at` on (2, 8 and 8 characters), for a caller that makes a line
-// of many fields at once; the end of what was written. The two that a report line of every
-// entry takes are inline, so that the line costs no call per field.
+// TwoDigits' text, and the date's, written from `at` on (2 and 8 characters), for a caller
+// that makes a line of many fields at once; the end of what was written. Inline, so that a
+// report line of every entry costs no call per field.
 inline char* PutTwoDigits(char* at, int value) {
   const char* pair = &kTwoDigitChars[2 * static_cast<std::uint8_t>(value)];
   at[0] = pair[0];
@@ -38,6 +32,7 @@ inline char* PutTwoDigits(char* at, int value) {
   return at + 2;
 }
 
+// Month, slash, day, slash, and the year's last two digits (a year below 1900 as it is).
 inline char* PutDate(char* at, int month, int day, int year) {
   // DOS counts years from 1900 in the two-character field; only the last two digits are shown.
   // The year is compared as DOS's unsigned 16-bit number.
@@ -50,7 +45,5 @@ inline char* PutDate(char* at, int month, int day, int year) {
   *at++ = '/';
   return PutTwoDigits(at, y);
 }
-
-char* PutTime(char* at, int hour, int minute, int second);
 
 }  // namespace velto

@@ -8,6 +8,12 @@
 namespace velto {
 namespace {
 
+// The date PutDate writes, as a text.
+std::string DateText(int month, int day, int year) {
+  char text[8];
+  return {text, PutDate(text, month, day, year)};
+}
+
 TEST(TwoDigitsTest, WritesLowByteAsTensAndUnits) {
   struct Case {
     int value;
@@ -23,7 +29,7 @@ TEST(TwoDigitsTest, WritesLowByteAsTensAndUnits) {
   }
 }
 
-TEST(FormatDateTest, WritesMonthDayAndLastTwoYearDigits) {
+TEST(PutDateTest, WritesMonthDayAndLastTwoYearDigits) {
   struct Case {
     int month, day, year;
     const char* expected;
@@ -35,24 +41,7 @@ TEST(FormatDateTest, WritesMonthDayAndLastTwoYearDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(FormatDate(c.month, c.day, c.year), c.expected);
-  }
-}
-
-TEST(FormatTimeTest, WritesHourMinuteSecondThroughTwoDigits) {
-  struct Case {
-    int hour, minute, second;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {9, 5, 30, "09:05:30"},
-      {0, 0, 0, "00:00:00"},
-      {23, 63, 62, "23:63:62"},
-      {256, 0, -1, "00:00:I5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(FormatTime(c.hour, c.minute, c.second), c.expected);
+    EXPECT_EQ(DateText(c.month, c.day, c.year), c.expected);
   }
 }
 

@@ -1,25 +1,79 @@
 #include "dosservice/directory_search.h"
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 #include "platform/dos_stamp.h"
 
 namespace velto {
 
-DosStatus DirectorySearch::FindFirstEntry(const DetailsNotNeeded& skip_details) {
-  return Checked(file_system_.FirstFile(skip_details, record_));
+DosStatus DirectorySearch::FindFirstEntry() {
+  walking_ = false;
+  next_ = 0;
+  const DosStatus listed = Checked(file_system_.ListDirectory(listing_));
+  if (!listed.ok()) {
+    listing_.Release();
+    return listed;
+  }
+  listing_.OrderForWalk(file_system_.NameCase());
+  walking_ = true;
+  return Settle();
 }
 
 DosStatus DirectorySearch::FindNextEntry() {
-  return Checked(file_system_.NextFile(record_));
+  if (!walking_) return {DosError::NoMoreFiles};
+  return Settle();
+}
+
+DosStatus DirectorySearch::Settle() {
+  for (; next_ < listing_.size(); ++next_) {
+    // The names lie in the order the directory was read, not the walk's: the next entry's name
+    // is fetched while this entry is worked on, instead of a cache miss of its own.
+    if (next_ + 1 < listing_.size()) listing_.Prefetch(next_ + 1);
+    EntryStatus status;
+    if (listing_.Kind(next_) == EntryKind::Settled) return Found(status, false);
+    const DosStatus details = StatusAt(next_, status);
+    if (details.ok()) return Found(status, true);
+    if (details.error != DosError::FileNotFound) {
+      walking_ = false;  // the walk cannot go on
+      return details;
+    }
+  }
+  walking_ = false;
+  return {DosError::NoMoreFiles};
+}
+
+DosStatus DirectorySearch::Found(const EntryStatus& status, bool described) {
+  at_ = next_++;
+  details_ = status;
+  described_ = described;
+  return {};
+}
+
+DosStatus DirectorySearch::ReadEntryDetails() {
+  if (described_) return {};
+  const DosStatus details = StatusAt(at_, details_);
+  described_ = details.ok();
+  return details;
+}
+
+DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& details) {
+  const DosResult<EntryStatus> status = Checked(file_system_.StatusOfEntry(listing_, index));
+  if (status.error == DosError::PathNotFound) return {DosError::PathNotFound};
+  if (!status.ok() || !IsOrdinaryEntry(static_cast<std::uint8_t>(listing_.Attributes(index) |
+                                                                 status.value.attributes))) {
+    return {DosError::FileNotFound};
+  }
+  details = status.value;
+  return {};
 }
 
 EntryDate DirectorySearch::GetEntryDate() const {
-  const DosDateTime moment = UnpackDosStamp({record_.date, record_.time});
+  const DosDateTime moment = UnpackDosStamp(details_.stamp);
   return {moment.month, moment.day, moment.year};
 }
 
 EntryTime DirectorySearch::GetEntryTime() const {
-  const DosDateTime moment = UnpackDosStamp({record_.date, record_.time});
+  const DosDateTime moment = UnpackDosStamp(details_.stamp);
   return {moment.hour, moment.minute, moment.second};
 }
 

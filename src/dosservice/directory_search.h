@@ -1,12 +1,14 @@
 #pragma once
 // Walks the ordinary files of the current directory (the DOS search for "*.*" with attribute
-// 0), one at a time, through the one private search record.
+// 0), one at a time: the directory listed once through the file system, put in the walk's
+// order here, and an entry's details read only when the caller asks for them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -28,41 +30,57 @@ class DirectorySearch {
   explicit DirectorySearch(FileSystem& file_system) : file_system_(file_system) {}
 
   // Starts the walk: ok when an entry was found, else the file system's error (2, 3 or 18 when
-  // nothing is there). The entries `skip_details` names may come without date, time and size.
-  DosStatus FindFirstEntry(const DetailsNotNeeded& skip_details = {});
-  // Continues the search: ok when a further entry was found.
+  // nothing is there).
+  DosStatus FindFirstEntry();
+  // Continues the search: ok when a further entry was found; NoMoreFiles at the end.
   DosStatus FindNextEntry();
 
   // The entry last found, as the system gives it to a DOS program.
-  std::string_view GetEntryName() const { return record_.name; }
-  // For a look-alike (another entry of the directory has the same name ignoring ASCII case),
-  // its name as spelled on the system; empty for every other entry.
-  std::string_view GetEntrySpelling() const { return record_.spelled; }
+  std::string_view GetEntryName() const { return listing_.Given(at_); }
+  // For a look-alike (another entry of the directory has the same name ignoring case by the
+  // system's rule), its name as spelled on the system; empty for every other entry.
+  std::string_view GetEntrySpelling() const { return listing_.Spelled(at_); }
   // The entry's name as it stands on the disk, which opens it and lists it without a
   // look-alike.
-  std::string_view GetEntryDiskName() const {
-    return record_.disk_name.empty() ? record_.name : record_.disk_name;
-  }
+  std::string_view GetEntryDiskName() const { return listing_.Name(at_); }
+
+  // Reads the entry's details (its status: size, date, time, attributes, a stranger's link),
+  // once per entry. Ok when read; FileNotFound when the entry is no ordinary file after all
+  // (gone since the directory was read): the walk passes over it; PathNotFound when the
+  // directory itself is gone.
+  DosStatus ReadEntryDetails();
+  // The details: all 0 (a date and time word of 0) until ReadEntryDetails has read them.
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
   // The full size: the record's two 16-bit words describe only the low 32 bits.
-  std::uint64_t GetEntrySize() const { return record_.size; }
-  // False for an entry that the walk's `skip_details` named (it has no date, time or size):
-  // the caller's answer for that name is already known.
-  bool EntryDescribed() const { return record_.described; }
-  // True when the walk asked `skip_details` of the entry: EntryDescribed() is then the caller's
-  // own answer for its name, true where the details were needed.
-  bool DetailsAsked() const { return record_.details_asked; }
+  std::uint64_t GetEntrySize() const { return details_.size; }
+  // The DOS attribute bits: the read's, with the status's once read.
+  std::uint8_t GetEntryAttributes() const {
+    return static_cast<std::uint8_t>(listing_.Attributes(at_) | details_.attributes);
+  }
   // For a stranger's link, delivered as the link itself and never to be opened: its owner.
   std::optional<std::uint32_t> GetUnfollowedLinkOwner() const {
-    return record_.unfollowed_link_owner;
+    return details_.unfollowed_link_owner;
   }
 
  private:
+  // Finds the first entry from `next_` on that is an ordinary file: an undecided one (a link)
+  // is told by its status. NoMoreFiles at the end; the end and a refusal leave the entry
+  // found last as it was.
+  DosStatus Settle();
+  // Makes entry `next_` the one found, with its details when `described`.
+  DosStatus Found(const EntryStatus& status, bool described);
+  // Reads the status of entry `index` into `details`, as ReadEntryDetails answers.
+  DosStatus StatusAt(std::size_t index, EntryStatus& details);
+
   FileSystem& file_system_;
-  // The find-data area of the search: the entry last found, which the file system writes in
-  // place, its strings' storage kept from entry to entry.
-  FindData record_;
+  DirectoryListing listing_;
+  std::size_t at_ = 0;    // the entry found last
+  std::size_t next_ = 0;  // where the search goes on
+  bool walking_ = false;
+  // The details of the entry at `at_`, when `described_`.
+  EntryStatus details_;
+  bool described_ = false;
 };
 
 }  // namespace velto

@@ -29,6 +29,7 @@ class DirectorySearchTest : public ::testing::Test {
     one.AddFile(name, "", stamp);
     DirectorySearch walk(one);
     ASSERT_TRUE(walk.FindFirstEntry().ok());
+    ASSERT_TRUE(walk.ReadEntryDetails().ok());
     read(walk);
   }
 
@@ -62,7 +63,9 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   fs.SetCurrentDirectoryForTest("C:\\ONE");
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs.CallCount(FsCall::NextFile), 1u);
+  // One read of the directory; no status, since no entry's details were asked for.
+  EXPECT_EQ(fs.CallCount(FsCall::ListDirectory), 2u);
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 0u);
   EXPECT_EQ(search.GetEntryName(), "README");  // the end leaves the last entry found
 
   // A new search starts afresh.
@@ -71,12 +74,17 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
 
 TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   fs.AddFile("C:\\A.TXT", "");
-  fs.FailCall(FsCall::FirstFile, 1, DosError::PathNotFound);
-  fs.FailCall(FsCall::NextFile, 1, DosError::FileNotFound);
+  fs.FailCall(FsCall::ListDirectory, 1, DosError::PathNotFound);
+  fs.FailCall(FsCall::EntryStatus, 1, DosError::PathNotFound);
+  fs.FailCall(FsCall::EntryStatus, 2, DosError::AccessDenied);
   EXPECT_EQ(search.FindFirstEntry().error, DosError::PathNotFound);
   EXPECT_TRUE(search.FindFirstEntry().ok());
-  EXPECT_EQ(search.FindNextEntry().error, DosError::FileNotFound);
+  // The directory gone is the walk's end; an entry that cannot be looked at is no file.
+  EXPECT_EQ(search.ReadEntryDetails().error, DosError::PathNotFound);
+  EXPECT_EQ(search.ReadEntryDetails().error, DosError::FileNotFound);
   EXPECT_EQ(search.GetEntryName(), "A.TXT");  // a refusal leaves the last entry found
+  EXPECT_TRUE(search.ReadEntryDetails().ok());
+  EXPECT_EQ(search.FindNextEntry().error, DosError::NoMoreFiles);
 }
 
 TEST_F(DirectorySearchTest, EntryNameAsGivenNeverCut) {
@@ -115,36 +123,60 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   }
 }
 
-// Each entry keeps its own answer: one the skip function named comes undescribed, the next
-// one described again, whatever the entry before was.
-TEST_F(DirectorySearchTest, EachEntryTellsWhetherItWasDescribed) {
+// An entry's details are read when asked for, once, and each entry's are its own: one not
+// asked for has none, whatever the entry before had.
+TEST_F(DirectorySearchTest, DetailsAreReadOnlyForTheEntriesAskedAbout) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
     fs.AddFile(std::string("C:\\UP\\") + name, "", {.size = 7});
   }
   fs.SetCurrentDirectoryForTest("\\UP");
-  const auto skipped = [](const EntryName& name) {
-    return name.given == "B.TXT" || name.given == "C.TXT";
-  };
-  std::vector<std::pair<std::string, bool>> seen;
-  for (DosStatus found = search.FindFirstEntry(skipped); found.ok();
-       found = search.FindNextEntry()) {
-    seen.emplace_back(search.GetEntryName(), search.EntryDescribed());
-    EXPECT_EQ(search.GetEntrySize(), search.EntryDescribed() ? 7u : 0u);
-    EXPECT_TRUE(search.DetailsAsked()) << search.GetEntryName();
-  }
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                      {"A.TXT", true}, {"B.TXT", false}, {"C.TXT", false}, {"D.TXT", true}}));
-  // Without a skip function every entry is described.
+  std::vector<std::pair<std::string, std::uint64_t>> seen;
   for (DosStatus found = search.FindFirstEntry(); found.ok(); found = search.FindNextEntry()) {
-    EXPECT_TRUE(search.EntryDescribed()) << search.GetEntryName();
-    EXPECT_FALSE(search.DetailsAsked()) << search.GetEntryName();
+    const std::string name(search.GetEntryName());
+    if (name == "A.TXT" || name == "D.TXT") {
+      ASSERT_TRUE(search.ReadEntryDetails().ok());
+      ASSERT_TRUE(search.ReadEntryDetails().ok());
+    }
+    seen.emplace_back(name, search.GetEntrySize());
   }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::uint64_t>>{
+                      {"A.TXT", 7}, {"B.TXT", 0}, {"C.TXT", 0}, {"D.TXT", 7}}));
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 2u);
+}
+
+// A link's status tells whether it is an ordinary file: one that leads nowhere is passed over,
+// and its details are known without a second status call.
+TEST_F(DirectorySearchTest, ALinkIsToldByItsStatus) {
+  fs.AddFile("C:\\AREA\\TARGET.ZIP", "123");
+  fs.AddLink("C:\\UP\\A.LNK", 1000, "AREA\\TARGET.ZIP");
+  fs.AddLink("C:\\UP\\B.LNK", 1000, "AREA\\NOWHERE");
+  fs.AddFile("C:\\UP\\C.TXT", "");
+  fs.SetCurrentDirectoryForTest("\\UP");
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"A.LNK", "C.TXT"}));
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 2u);
+  ASSERT_TRUE(search.FindFirstEntry().ok());
+  EXPECT_EQ(search.GetEntrySize(), 3u);
+  EXPECT_TRUE(search.ReadEntryDetails().ok());
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 3u);
 }
 
 TEST_F(DirectorySearchTest, DeviceFailureInAFindStopsTheRun) {
-  fs.FailCall(FsCall::FirstFile, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+  fs.FailCall(FsCall::ListDirectory, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
   try {
     search.FindFirstEntry();
+    FAIL() << "the device failure did not stop the run";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.error, RunError::DiskNotReady);
+  }
+}
+
+// A device failure in an entry's status stops the run too, never passes for an entry gone.
+TEST_F(DirectorySearchTest, DeviceFailureInAStatusStopsTheRun) {
+  fs.AddFile("C:\\A.TXT", "");
+  fs.FailCall(FsCall::EntryStatus, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+  ASSERT_TRUE(search.FindFirstEntry().ok());
+  try {
+    search.ReadEntryDetails();
     FAIL() << "the device failure did not stop the run";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.error, RunError::DiskNotReady);

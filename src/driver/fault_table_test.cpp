@@ -180,7 +180,7 @@ const Step kSteps[] = {
     // Find First's answers for "nothing there" end the walk before it begins; a directory gone
     // since it was entered is no empty one.
     {"find first",
-     FsCall::FirstFile,
+     FsCall::ListDirectory,
      1,
      true,
      210,
@@ -190,15 +190,15 @@ const Step kSteps[] = {
       {DosError::FileNotFound, 0},
       {DosError::PathNotFound, 76},
       {DosError::AccessDenied, 75}}},
-    // After five entries, all unlisted.
-    {"find next",
-     FsCall::NextFile,
-     5,
+    // After five entries, all unlisted: the sixth one's status finds the directory gone.
+    {"entry status",
+     FsCall::EntryStatus,
+     6,
      true,
      250,
      ReportAfter::Prefix,
      kHeaderBytes + 5 * kEntryLine,
-     {{DosError::NoMoreFiles, 0}, {DosError::PathNotFound, 76}, {DosError::AccessDenied, 75}}},
+     {{DosError::PathNotFound, 76}}},
 };
 
 class FaultTableTest : public ::testing::Test {
@@ -237,7 +237,7 @@ class FaultTableTest : public ::testing::Test {
     ASSERT_EQ(Run(), 0);
     block_ = Report().value_or("");
     Reset(false);
-    fs().FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
+    fs().FailCall(FsCall::ListDirectory, 1, DosError::NoMoreFiles);
     ASSERT_EQ(Run(), 0);
     nothing_done_ = Report().value_or("");
   }
@@ -246,7 +246,7 @@ class FaultTableTest : public ::testing::Test {
   std::optional<std::string> Expected(const Step& step, int number) const {
     const std::string old = step.report_exists ? std::string(kOldReport) : std::string();
     if (number == 0) {
-      return old + (step.call == FsCall::FirstFile ? nothing_done_ : ShortWalk(step.bytes));
+      return old + (step.call == FsCall::ListDirectory ? nothing_done_ : ShortWalk(step.bytes));
     }
     switch (step.after) {
       case ReportAfter::Missing:
@@ -281,7 +281,10 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   EXPECT_EQ(fs().CallCount(FsCall::Size), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Write), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 2u);
-  EXPECT_EQ(fs().CallCount(FsCall::NextFile), 22u);
+  // One read of the directory; a status for each of the 21 unlisted entries, none for the
+  // listed FOO.ZIP.
+  EXPECT_EQ(fs().CallCount(FsCall::ListDirectory), 1u);
+  EXPECT_EQ(fs().CallCount(FsCall::EntryStatus), 21u);
   Reset(false);
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
@@ -318,11 +321,24 @@ TEST_F(FaultTableTest, EachFailureAtEachStepGivesItsNumberLabelAndState) {
   }
 }
 
+// An entry whose status is refused (gone since the directory was read, or one the system will
+// not look at) is no ordinary file: the walk passes over it and goes on.
+TEST_F(FaultTableTest, AnEntryWhoseStatusIsRefusedIsPassedOver) {
+  for (const DosError refusal : {DosError::FileNotFound, DosError::AccessDenied}) {
+    Reset(false);
+    fs().FailCall(FsCall::EntryStatus, 6, refusal);
+    EXPECT_EQ(Run(), 0);
+    const std::size_t line = kHeaderBytes + 5 * kEntryLine;
+    EXPECT_EQ(block_.substr(line, 7), "F15.DAT");
+    EXPECT_EQ(Report(), block_.substr(0, line) + block_.substr(line + kEntryLine));
+  }
+}
+
 // A failure while the stop closes the report is reported after the one that stopped the run;
 // the report then keeps only what reached the disk before.
 TEST_F(FaultTableTest, AFailureOfTheStopsCloseIsReportedToo) {
   Reset(true);
-  fs().FailCall(FsCall::FirstFile, 1, Disk(CriticalError::NotReady));
+  fs().FailCall(FsCall::ListDirectory, 1, Disk(CriticalError::NotReady));
   fs().FailCall(FsCall::Write, 1, DosError::AccessDenied);
   EXPECT_EQ(Run(), 71);
   const std::regex lines(
@@ -350,7 +366,7 @@ TEST_F(FaultTableTest, AFailedWriteOverTheBytesAfterACtrlZLeavesTheReportAsItWas
       {"disk full after 7 bytes more", [](MemoryFileSystem& fs) { fs.SetDiskCapacity(7); }, 61},
       {"disk full at the close of a block of one write",
        [](MemoryFileSystem& fs) {
-         fs.FailCall(FsCall::FirstFile, 1, DosError::NoMoreFiles);
+         fs.FailCall(FsCall::ListDirectory, 1, DosError::NoMoreFiles);
          fs.SetDiskCapacity(3);
        },
        61},

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "reconcile/listing_reader.h"
+#include "reconcile/listing_text.h"
 #include "reconcile/name_table.h"
 
 namespace velto {
@@ -12,7 +13,8 @@ std::vector<std::string> MissingStep::Section(const std::string& listing_typed) 
   // Read again as the first load read it, through the same reader, item by item: only the
   // section's lines are kept.
   ListingFileSource file(OpenListing(file_system_, listing_typed), listing_typed);
-  ListingReader reader(file, ListingReader::kDefaultBufferSize,
+  ListingText text(file);
+  ListingReader reader(text, ListingReader::kDefaultBufferSize,
                        [this] { check_.Before(Statement::WriteFooter); });
   std::vector<std::string> body = MissingSection(reader, walked_, rule_);
   file.Close();

@@ -126,12 +126,14 @@ class Run {
   // Makes `path` current; `what` names it for standard error.
   void ChangeDirectory(std::string_view path, std::string_view what);
   void Walk();
+  // The entry `found` stands on made ready for ProcessEntry; the search's answer.
+  DosStatus Settle(DosStatus found);
   void ProcessEntry();
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
-  // Whether the listing names the entry (IsNameListed).
-  bool Listed(const EntryName& name) const;
+  // Whether the listing names the entry found (IsNameListed).
+  bool Listed() const;
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -151,6 +153,7 @@ class Run {
   CommandPaths paths_;
   StartPlace start_;
   NameTable names_;
+  bool listed_ = false;                    // whether the listing names the entry found
   std::optional<ListingLinesStep> lines_;  // with --lines
   std::optional<MissingStep> missing_;     // with --missing
 };
@@ -219,11 +222,7 @@ void Run::ChangeDirectory(std::string_view path, std::string_view what) {
 
 void Run::Walk() {
   Step(Statement::FindFirst);
-  // A listed file needs no status: its line is never written. With --missing every size is
-  // compared.
-  DetailsNotNeeded skip_listed = [this](const EntryName& name) { return Listed(name); };
-  if (missing_) skip_listed = nullptr;
-  DosStatus found = search_.FindFirstEntry(skip_listed);
+  DosStatus found = Settle(search_.FindFirstEntry());
   RaiseIfRefused(found, paths_.scan);
   if (!found.ok()) {
     Step(Statement::NothingDone);
@@ -236,9 +235,22 @@ void Run::Walk() {
   do {
     ProcessEntry();
     Step(Statement::FindNext);
-    found = search_.FindNextEntry();
+    found = Settle(search_.FindNextEntry());
     RaiseIfRefused(found, paths_.scan);
   } while (found.ok());
+}
+
+// Part of the search's step: the entry found is looked up, and its details read where its
+// line or --missing needs them (a listed file needs no status: its line is never written); an
+// entry gone since the directory was read is passed over.
+DosStatus Run::Settle(DosStatus found) {
+  for (; found.ok(); found = search_.FindNextEntry()) {
+    listed_ = Listed();
+    if (listed_ && !missing_) return found;
+    const DosStatus details = search_.ReadEntryDetails();
+    if (details.error != DosError::FileNotFound) return details;
+  }
+  return found;
 }
 
 // Every entry goes through all of this, listed or not; only the report line depends on the
@@ -253,15 +265,13 @@ void Run::ProcessEntry() {
   Step(Statement::EntryTime);
   Step(Statement::EntrySize);
   const std::uint64_t size = search_.GetEntrySize();
+  // The lookup was made as the entry was found (Settle): its answer stands.
   Step(Statement::Lookup);
   const std::string_view spelled = search_.GetEntrySpelling();
-  // The walk asked Listed of most entries already: its answer stands. It leaves out a link,
-  // whose target it must look at first, and every entry when --missing compares the sizes.
-  const bool listed = search_.DetailsAsked() ? !search_.EntryDescribed() : Listed({name, spelled});
   const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
   if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
   Step(Statement::EntryLine);
-  if (listed) return;
+  if (listed_) return;
   const EntryDate date = search_.GetEntryDate();
   std::string shown;  // a look-alike's name as the line shows it
   report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
@@ -274,8 +284,8 @@ void Run::ProcessEntry() {
   }
 }
 
-bool Run::Listed(const EntryName& name) const {
-  return IsNameListed(names_, name.given, name.spelled);
+bool Run::Listed() const {
+  return IsNameListed(names_, search_.GetEntryName(), search_.GetEntrySpelling());
 }
 
 void Run::ClosingMessages() {

@@ -217,7 +217,7 @@ TEST_F(RunTest, EveryStopSaysWhatFailedOnStandardError) {
                     CriticalFault{CriticalError::NotReady, DeviceKind::Disk}},
        "velto: new.txt: drive not ready (no medium)\n"},
       {" files.bbs c:\\uploads new.txt",
-       PlantedFault{FsCall::NextFile, 1, FaultRepeat::Once, DosError::AccessDenied},
+       PlantedFault{FsCall::ListDirectory, 1, FaultRepeat::Once, DosError::AccessDenied},
        "velto: c:\\uploads: checked directory cannot be read: access denied\n"},
       {" files.bbs c:\\uploads new.txt",
        PlantedFault{FsCall::Lock, 1, FaultRepeat::Once, DosError::LockViolation},

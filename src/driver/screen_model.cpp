@@ -20,7 +20,6 @@ void ScreenModel::PlaceCursor(int row, int column) {
 }
 
 void ScreenModel::WriteTextOverRows(std::string_view text) {
-  if (text.empty()) return;
   // Unless the cursor is in column 1 the text starts on the next row.
   if (frame_.cursor_column != 1) LineEnd();
   for (char character : text) PutCharacter(character);
@@ -92,12 +91,12 @@ void WriteArgumentLine(ScreenModel& screen, std::string_view label, std::string_
   screen.LineEnd();
 }
 
-// Puts `shown` in the field when the flag is off, `blank` otherwise, and turns the flag.
-void ShowIndicator(ScreenModel& screen, bool& progress_flag, std::string_view shown,
+// Puts `shown` in the field when `progress_shown` is off, `blank` otherwise, and turns it.
+void ShowIndicator(ScreenModel& screen, bool& progress_shown, std::string_view shown,
                    std::string_view blank) {
   screen.PlaceCursor(kFieldRow, kFieldColumn);
-  screen.WriteText(progress_flag ? blank : shown);
-  progress_flag = !progress_flag;
+  screen.WriteText(progress_shown ? blank : shown);
+  progress_shown = !progress_shown;
 }
 
 }  // namespace
@@ -115,12 +114,12 @@ void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
   WriteArgumentLine(screen, "Output File                     - ", report_path);
 }
 
-void ShowReadingIndicator(ScreenModel& screen, bool& progress_flag) {
-  ShowIndicator(screen, progress_flag, "Reading Data", "            ");
+void ShowReadingIndicator(ScreenModel& screen, bool& progress_shown) {
+  ShowIndicator(screen, progress_shown, "Reading Data", "            ");
 }
 
-void ShowWorkingIndicator(ScreenModel& screen, bool& progress_flag) {
-  ShowIndicator(screen, progress_flag, "Working", "       ");
+void ShowWorkingIndicator(ScreenModel& screen, bool& progress_shown) {
+  ShowIndicator(screen, progress_shown, "Working", "       ");
 }
 
 void ShowCompletionMessage(ScreenModel& screen) {

@@ -42,9 +42,11 @@ class ScreenModel {
   // A BASIC text write: a text longer than the rest of the row starts on the next row unless
   // the cursor is in column 1; a character beyond column 80 goes to column 1 of the next row.
   // A text that fits in the rest of the row (a progress indicator, a label) is copied here.
+  // An empty text changes nothing and is not echoed.
   void WriteText(std::string_view text) {
+    if (text.empty()) return;
     const std::size_t room = static_cast<std::size_t>(kScreenColumns + 1 - frame_.cursor_column);
-    if (text.empty() || text.size() > room) {
+    if (text.size() > room) {
       WriteTextOverRows(text);
       return;
     }
@@ -75,7 +77,7 @@ class ScreenModel {
   void SetEchoObserver(EchoObserver observer) { echo_ = std::move(observer); }
 
  private:
-  // WriteText of a text that does not fit in the rest of the row (or of none).
+  // WriteText of a text that does not fit in the rest of the row.
   void WriteTextOverRows(std::string_view text);
   // The cursor one row down in column `column`, scrolling rows 1 to 24 at the bottom.
   void NextRow(int column);
@@ -95,11 +97,11 @@ class ScreenModel {
 // texts, the path tested against the row on its own) and a line end.
 void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
                        std::string_view listing_path, std::string_view report_path);
-// Row 15, column 32: "Reading Data" when the flag is off (and it turns on), else 12 blanks (and
-// it turns off). No line end.
-void ShowReadingIndicator(ScreenModel& screen, bool& progress_flag);
+// Row 15, column 32: "Reading Data" when `progress_shown` is off (and it turns on), else 12
+// blanks (and it turns off). No line end.
+void ShowReadingIndicator(ScreenModel& screen, bool& progress_shown);
 // Row 15, column 32: "Working" or 7 blanks by the same turns; the rest of the field stays.
-void ShowWorkingIndicator(ScreenModel& screen, bool& progress_flag);
+void ShowWorkingIndicator(ScreenModel& screen, bool& progress_shown);
 // "Work Completed" at row 15, column 32, a line end and an empty line: the cursor on row 17.
 void ShowCompletionMessage(ScreenModel& screen);
 // An empty line, "Thank You For Using VELTO" (row 18 after the completion message), a line end.

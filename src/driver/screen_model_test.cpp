@@ -51,9 +51,9 @@ std::map<int, std::string> With(std::map<int, std::string> rows,
 
 // A listing pass of `items` items and a walk of `entries` entries, sharing the flag.
 void Indicators(ScreenModel& screen, int items, int entries) {
-  bool progress_flag = false;
-  for (int i = 0; i < items; ++i) ShowReadingIndicator(screen, progress_flag);
-  for (int i = 0; i < entries; ++i) ShowWorkingIndicator(screen, progress_flag);
+  bool progress_shown = false;
+  for (int i = 0; i < items; ++i) ShowReadingIndicator(screen, progress_shown);
+  for (int i = 0; i < entries; ++i) ShowWorkingIndicator(screen, progress_shown);
 }
 
 void ShortOpening(ScreenModel& screen) {
@@ -294,13 +294,13 @@ TEST(ScreenModelTest, CellsAndCursorAfterEachCase) {
 
 TEST(ScreenModelTest, IndicatorsTurnTheSharedFlag) {
   ScreenModel screen;
-  bool progress_flag = false;
-  ShowReadingIndicator(screen, progress_flag);
-  EXPECT_TRUE(progress_flag);
-  ShowWorkingIndicator(screen, progress_flag);
-  EXPECT_FALSE(progress_flag);
-  ShowWorkingIndicator(screen, progress_flag);
-  EXPECT_TRUE(progress_flag);
+  bool progress_shown = false;
+  ShowReadingIndicator(screen, progress_shown);
+  EXPECT_TRUE(progress_shown);
+  ShowWorkingIndicator(screen, progress_shown);
+  EXPECT_FALSE(progress_shown);
+  ShowWorkingIndicator(screen, progress_shown);
+  EXPECT_TRUE(progress_shown);
 }
 
 TEST(ScreenModelTest, ClearBlanksEverythingAndHomesTheCursor) {

@@ -16,13 +16,13 @@ namespace {
 std::vector<ScreenFrame> RunFrames() {
   std::vector<ScreenFrame> frames;
   ScreenModel screen;
-  bool progress_flag = false;
+  bool progress_shown = false;
   ShowOpeningScreen(screen, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
   frames.push_back(screen.Frame());
-  ShowReadingIndicator(screen, progress_flag);
+  ShowReadingIndicator(screen, progress_shown);
   frames.push_back(screen.Frame());
   for (int entry = 0; entry < 3; ++entry) {
-    ShowWorkingIndicator(screen, progress_flag);
+    ShowWorkingIndicator(screen, progress_shown);
     frames.push_back(screen.Frame());
   }
   for (int byte = 0; byte < 256; ++byte) {
@@ -137,11 +137,11 @@ TEST(ScreenRenderTest, AFirstFrameClearsWhatTheTerminalShowed) {
 
 TEST(ScreenRenderTest, OnlyChangedCellsAreSent) {
   ScreenModel screen;
-  bool progress_flag = false;
+  bool progress_shown = false;
   ShowOpeningScreen(screen, "C:\\UPLOADS", "DIR01.LST", "NEW.TXT");
-  ShowWorkingIndicator(screen, progress_flag);
+  ShowWorkingIndicator(screen, progress_shown);
   const ScreenFrame working = screen.Frame();
-  ShowWorkingIndicator(screen, progress_flag);
+  ShowWorkingIndicator(screen, progress_shown);
   // Autowrap off and on, one cursor move, 7 blanks, the cursor back: far less than a row.
   EXPECT_LT(RenderFrame(&working, screen.Frame(), {80, 25}).size(), 40u);
   EXPECT_EQ(RenderFrame(&working, working, {80, 25}), "");

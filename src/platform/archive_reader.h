@@ -44,15 +44,20 @@ class ArchiveReader : NonCopyable {
   // Makes the reader ready (a library loaded on first use): empty when it is, else why no
   // archive can be read (every file then has no description).
   virtual std::string Prepare() = 0;
-  // The description of the file `name` of the current directory (its name as spelled on
+  // The description of the file `name` of the run's directory (its name as spelled on
   // disk), after Prepare succeeded. A file that is no archive gives no description, no
   // trouble, and `archive` false. `poll` is asked as the reading goes on; a stop it throws
   // leaves nothing open.
   virtual ArchiveDescription Describe(std::string_view name, const StopPoll& poll) = 0;
 };
 
+namespace posix {
+class RunPlace;
+}  // namespace posix
+
 // The system's reader: libarchive's where the build has it, else one that reads no archive.
-std::unique_ptr<ArchiveReader> MakeArchiveReader();
+// It opens the names Describe is given in the run's `place` (posix/place_posix.h).
+std::unique_ptr<ArchiveReader> MakeArchiveReader(const posix::RunPlace& place);
 // The same reading over an archive held in memory (the fuzzer's input), by the system's reader.
 ArchiveDescription DescribeArchiveBytes(std::string_view bytes);
 

@@ -71,9 +71,6 @@ ErrnoVerdict RowVerdict(const ErrorRow& row, ErrnoContext context, DeviceKind de
       if (sync) return kIgnore;
       if (CallWrites(context)) return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
       return RefusalVerdict(row.error);
-    case ErrorMeaning::NotSupported:
-      if (sync) return kIgnore;
-      return RefusalVerdict(row.error);
     case ErrorMeaning::Critical:
       return {ErrnoAction::Critical, DosError::None, {row.fault, device}};
   }

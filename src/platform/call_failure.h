@@ -27,8 +27,8 @@ enum class FsCall : std::uint8_t {
   Close,
   Sync,
   Lock,
-  FirstFile,
-  NextFile,
+  ListDirectory,
+  EntryStatus,
   EnterDirectory,
   GetCurrentDirectory,
   // Not a call: the number of kinds above, which every list of kinds is made from.
@@ -72,7 +72,7 @@ inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
 inline constexpr ErrnoContext ErrnoContext::Sync{FsCall::Sync, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
 inline constexpr ErrnoContext ErrnoContext::Path{FsCall::EnterDirectory, false};
-inline constexpr ErrnoContext ErrnoContext::Find{FsCall::FirstFile, false};
+inline constexpr ErrnoContext ErrnoContext::Find{FsCall::ListDirectory, false};
 
 // What the caller does with the failure.
 enum class ErrnoAction : std::uint8_t {
@@ -96,7 +96,6 @@ enum class ErrorMeaning : std::uint8_t {
   NoSpace,       // the disk is full (NoSpaceVerdict)
   TooLarge,      // the file cannot grow further: to a writer the disk is full, else the error
   WriteProtect,  // a device failure for a call that writes, nothing to a sync, else the error
-  NotSupported,  // nothing to a sync (a console, a pipe), else the error
   Critical,      // a device failure of the given kind
 };
 

@@ -48,6 +48,9 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // Whether the whole text is valid UTF-8 by that rule, ASCII bytes included.
 bool IsValidUtf8(std::string_view text);
 
+// Appends the UTF-8 bytes of the code point `c` (below U+110000, no surrogate) to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The characters (code points) of a text that is valid UTF-8; kNotUtf8 for any other text.
 inline constexpr std::size_t kNotUtf8 = static_cast<std::size_t>(-1);
 std::size_t Utf8Characters(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,34 @@ TEST(NetworkRootOfTest, TheRootAsTypedWithItsServerAndShare) {
     EXPECT_EQ(root.server, c.server);
     EXPECT_EQ(root.share, c.share);
   }
+}
+
+TEST(DriveNamedByTest, OnlyALetterAndItsColonNameADrive) {
+  const struct {
+    const char* path;
+    std::optional<std::uint8_t> drive;
+  } cases[] = {
+      {"A:", 0},
+      {"a:", 0},
+      {"C:\\FILES.BBS", 2},
+      {"c:UPLOADS", 2},
+      {"Z:", 25},
+      {"z:\\", 25},
+      {"C", std::nullopt},
+      {"", std::nullopt},
+      {"UPLOADS", std::nullopt},
+      {".", std::nullopt},
+      {"\\\\SERVER\\SHARE", std::nullopt},
+      {"1:", std::nullopt},
+      {"@:", std::nullopt},
+      {"[:", std::nullopt},
+      {"`:", std::nullopt},
+      {"{:", std::nullopt},
+      {":C", std::nullopt},
+      {"\xC3\x89:", std::nullopt},
+      {"CC:", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DriveNamedBy(c.path), c.drive) << c.path;
 }
 
 TEST(StartingDirectoryPathTest, ADriveAndItsDirectoryOrANetworkDirectoryWhole) {

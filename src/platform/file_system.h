@@ -2,14 +2,13 @@
 // File and directory services of the DOS kind: handles, drives, current directories, find.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/directory_listing.h"
 #include "platform/dos_types.h"
 #include "platform/name_case.h"
 #include "platform/non_copyable.h"
@@ -53,45 +52,6 @@ struct FileIdentity {
     return device == other.device && inode == other.inode;
   }
 };
-
-// One entry as FirstFile / NextFile deliver it. The size is the full 64-bit size, the name
-// the name as given to a DOS program (capitals, never cut).
-struct FindData {
-  // False when the walk was told the caller needs no details of this entry: time, date, size
-  // and the read-only bit were then not read and stay 0.
-  bool described = true;
-  std::uint8_t attribute = 0;
-  std::uint16_t time = 0;  // DOS time word: hour<<11 | minute<<5 | second/2
-  std::uint16_t date = 0;  // DOS date word: (year-1980)<<9 | month<<5 | day
-  std::uint64_t size = 0;
-  std::string name;
-  // For a look-alike, an entry whose name equals another entry's of the directory ignoring
-  // ASCII case (good.zip beside GOOD.ZIP): its name as spelled on the system. Empty for every
-  // other entry.
-  std::string spelled;
-  // The name as it stands on the disk, which opens the file: only when it differs from `name`
-  // (small letters, a control character), else empty.
-  std::string disk_name;
-  // True when the walk asked the caller's DetailsNotNeeded of this entry: `described` is then
-  // the caller's own answer, which it need not work out again.
-  bool details_asked = false;
-  // A stranger's symbolic link (FollowsLinkOf), delivered as the link itself: its owner. The
-  // size, date and time are then the link's own, and nothing may open its name. Empty for
-  // every other entry.
-  std::optional<std::uint32_t> unfollowed_link_owner;
-};
-
-// An entry's names as a walk hands them to the caller before it reads anything else of it.
-struct EntryName {
-  std::string_view given;    // as a DOS program is given it (FindData::name)
-  std::string_view spelled;  // for a look-alike only (FindData::spelled)
-};
-
-// Tells a walk, by the entry's names, which entries it may deliver undescribed (FindData):
-// the names the listing holds, whose report line is never written. Asked before anything else
-// of an entry is read, so that the walk reads an entry's status only where the report needs
-// it. An empty function: every entry is described.
-using DetailsNotNeeded = std::function<bool(const EntryName& name)>;
 
 // One open file, as an open of the file system gives it: read and written at the offsets its
 // caller keeps, and closed by its destructor (given up without a word, no failure told) or
@@ -169,13 +129,16 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // The file a path names now (links followed; no `where`).
   virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
 
-  // The first of the ordinary files of the current directory (no hidden, system or directory
-  // entry: IsOrdinaryEntry), in byte order of the name as given. NoMoreFiles / FileNotFound /
-  // PathNotFound when there is none. `skip_details` is kept for the whole walk. Both calls
-  // write `entry` only for an entry found: a refusal leaves the last one as it was.
-  virtual DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) = 0;
-  // The next file of the walk the last FirstFile began.
-  virtual DosStatus NextFile(FindData& entry) = 0;
+  // Reads the current directory whole into `listing` (emptied first): every entry but "." and
+  // "..", its name as on the disk and what the read tells of its kind (DirectoryListing::Add),
+  // in the system's own order. A directory gone since it was entered (PathNotFound) or one
+  // that cannot be read to its end is refused, never listed as far as it went.
+  virtual DosStatus ListDirectory(DirectoryListing& listing) = 0;
+  // The status of entry `index` of `listing`, which the last ListDirectory filled, read only
+  // for the entries the run asks about. PathNotFound when the directory itself is gone since;
+  // another refusal when the entry is gone or cannot be looked at (no ordinary file then).
+  virtual DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                               std::size_t index) = 0;
 
   // Get Current Drive (19h): 0 for A, 2 for C.
   virtual std::uint8_t GetCurrentDrive() = 0;

@@ -4,7 +4,7 @@
 
 namespace velto {
 
-std::unique_ptr<ArchiveReader> MakeArchiveReader() {
+std::unique_ptr<ArchiveReader> MakeArchiveReader(const posix::RunPlace&) {
   return std::make_unique<NoArchiveReader>();
 }
 

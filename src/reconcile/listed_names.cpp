@@ -26,20 +26,32 @@ NameLookup LookupOf(std::string_view given, std::string_view spelled) {
 
 ListedNames NamesListedBy(const ListingItem& item) {
   ListedNames names;
-  if (item.key.size() == ListingReader::kKeyLength) names.field = item.key;
+  const auto in_word = [](char c) { return c != kBlank && c != kTab; };
+  if (item.key.size() == ListingReader::kKeyLength &&
+      !(in_word(item.key.back()) && item.after_key != '\0' && in_word(item.after_key))) {
+    names.field = item.key;
+  }
   if (item.place == ItemPlace::BeginsLine) names.beginnings_of = item.head;
   return names;
 }
 
-bool EndsBeginning(std::string_view text, std::size_t length) {
-  if (length == 0 || length > ListingReader::kLongestName || length > text.size()) return false;
-  return length == text.size() || text[length] == kBlank || text[length] == kTab;
+std::string_view ListedNames::FieldName() const {
+  const std::size_t kept = field.find_last_not_of(kBlank);
+  return kept == std::string_view::npos ? std::string_view() : field.substr(0, kept + 1);
+}
+
+bool IsJoinedWords(std::string_view name) {
+  if (name.empty() || name.size() > ListingReader::kLongestName) return false;
+  if (name.front() == kBlank || name.back() == kBlank) return false;
+  return name.find(kTab) == std::string_view::npos && name.find("  ") == std::string_view::npos;
 }
 
 bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
                     const CaseRule& rule) {
-  return EndsBeginning(text, name.size()) &&
-         SameLetters(text.substr(0, name.size()), name, letter_case, rule);
+  const std::size_t length = name.size();
+  if (length > ListingReader::kLongestName || length > text.size()) return false;
+  if (length != text.size() && text[length] != kBlank && text[length] != kTab) return false;
+  return SameLetters(text.substr(0, length), name, letter_case, rule);
 }
 
 std::size_t FirstWordLength(std::string_view text) {

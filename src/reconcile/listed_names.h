@@ -4,11 +4,15 @@
 //
 //   - The DOS rule, for every item: the key (the item's first 12 characters) lists the name
 //     whose 12-column field (the name blank-padded to 12) it is. So "FOO.ZIP     1024" and a
-//     description text "Photo,HIDDEN.EXE     by me" list FOO.ZIP and HIDDEN.EXE.
-//   - For an item that begins a line only: every beginning of it (after its leading blanks
-//     and tabs) that a blank, a tab or the item's end follows is a name it lists, of any
-//     length up to 255 characters. So "foo.zip<TAB>1024", "FOO.ZIP 1234 desc" and a name
-//     alone on its line list their file; a text after a comma lists no such name.
+//     description text "Photo,HIDDEN.EXE     by me" list FOO.ZIP and HIDDEN.EXE. A key that
+//     cuts a word (its 12th character and the item's 13th both neither blank nor tab, as in
+//     "utils2.tar.gz  217") lists nothing: the word is no name of 12.
+//   - For an item that begins a line only: its beginnings, the words it begins with joined by
+//     single blanks (the first word, the first two words with the blank between them, and so
+//     on, up to the first tab, the first run of two or more blanks or the item's end; none
+//     longer than 255 characters), are names it lists. So "foo.zip<TAB>1024", "FOO.ZIP 1234
+//     desc" and a name alone on its line list their file, "MY GAME.ZIP  5  a game" lists
+//     MY GAME.ZIP but not "MY GAME.ZIP  5"; a text after a comma lists no such name.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,27 +44,31 @@ NameLookup LookupOf(std::string_view given, std::string_view spelled);
 
 // The names one item lists, as views into the item.
 struct ListedNames {
-  // The key when it has 12 characters: it lists the name whose 12-column field it is. Empty
-  // for a shorter key, which no field equals.
+  // The key when it has 12 characters and cuts no word: it lists the name whose 12-column
+  // field it is. Empty for a shorter key, which no field equals, and for one that cuts a word.
   std::string_view field;
-  // For an item that begins a line, its head: every beginning of it that a blank, a tab or
-  // its end follows is a listed name. Empty for an item inside a line.
+  // For an item that begins a line, its head: its beginnings are listed names. Empty for an
+  // item inside a line.
   std::string_view beginnings_of;
 
-  // Calls `visit(name)` for every name listed: the field's name (the key without its padding
-  // blanks), then each beginning, shortest first.
+  // The name the field lists: the key without its padding blanks; empty when none.
+  std::string_view FieldName() const;
+  // Calls `visit(name)` for every beginning, shortest first.
   template <class Visit>
-  void ForEach(Visit visit) const;
+  void ForEachBeginning(Visit visit) const;
 };
 
-// The names the item lists, by its key, its head and its place in the line.
+// The names the item lists, by its key, the character after it, its head and its place in the
+// line.
 ListedNames NamesListedBy(const ListingItem& item);
 
-// Whether `length` characters of `text` end a listed beginning: a blank, a tab or the text's
-// end follows them, and no more than 255 characters they are.
-bool EndsBeginning(std::string_view text, std::size_t length);
+// Whether `name` has the form of a beginning: words joined by single blanks, of 1 to 255
+// characters, no tab in it, neither beginning nor ending with a blank.
+bool IsJoinedWords(std::string_view name);
 
-// Whether `name` is a listed beginning of `text`: `text` begins with it and EndsBeginning.
+// Whether `text` begins with `name`, followed by a blank, a tab or the text's end, ignoring case
+// by `rule`: for a name of joined words (IsJoinedWords) that a text with the same first word
+// begins, whether it is one of the text's beginnings.
 bool BeginningLists(std::string_view text, std::string_view name, LetterCase letter_case,
                     const CaseRule& rule);
 
@@ -70,13 +78,19 @@ bool BeginningLists(std::string_view text, std::string_view name, LetterCase let
 std::size_t FirstWordLength(std::string_view text);
 
 template <class Visit>
-void ListedNames::ForEach(Visit visit) const {
-  if (!field.empty()) {
-    const std::size_t kept = field.find_last_not_of(' ');
-    if (kept != std::string_view::npos) visit(field.substr(0, kept + 1));
-  }
-  for (std::size_t length = 1; length <= beginnings_of.size(); ++length) {
-    if (EndsBeginning(beginnings_of, length)) visit(beginnings_of.substr(0, length));
+void ListedNames::ForEachBeginning(Visit visit) const {
+  const std::string_view text = beginnings_of;
+  std::size_t end = 0;
+  for (;;) {
+    end += FirstWordLength(text.substr(end));
+    if (end == 0 || end > ListingReader::kLongestName) return;
+    visit(text.substr(0, end));
+    // On only over a single blank that a word follows.
+    if (end + 1 >= text.size() || text[end] != ' ' || text[end + 1] == ' ' ||
+        text[end + 1] == '\t') {
+      return;
+    }
+    ++end;
   }
 }
 

@@ -43,7 +43,7 @@ ListingHeads::ListingHeads(FileSystem& file_system, std::string full_path, std::
     : file_system_(file_system), full_path_(std::move(full_path)), subject_(std::move(subject)) {}
 
 bool ListingHeads::CanReadAgain() {
-  if (loading_ == nullptr) return false;
+  if (loading_ == nullptr || (text_ != nullptr && text_->IsUtf16())) return false;
   const DosResult<FileIdentity> identity = Checked(loading_->Identify());
   if (!identity.ok() || identity.value.character_device) return false;
   loaded_ = identity.value;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "reconcile/listing_text.h"
 #include "reconcile/name_table.h"
 
 namespace velto {
@@ -37,10 +38,15 @@ class ListingHeads : public HeadSource {
   // The listing by its full path (MakeFullPath) and as typed (`subject`, for the messages).
   ListingHeads(FileSystem& file_system, std::string full_path, std::string subject);
 
-  // The listing's file while it is being loaded, null after: CanReadAgain asks it.
-  void Loading(File* file) { loading_ = file; }
-  // A disk file can be read again (its identity is kept to compare); a pipe or a device, or a
-  // listing that cannot even be identified, cannot.
+  // The listing's file and its text while it is being loaded, null after: CanReadAgain
+  // asks them.
+  void Loading(File* file, const ListingText* text) {
+    loading_ = file;
+    text_ = text;
+  }
+  // A disk file can be read again (its identity is kept to compare); a pipe or a device, a
+  // listing that cannot even be identified, or a UTF-16 one (its items' places are in its
+  // UTF-8 text, not in the file), cannot.
   bool CanReadAgain() override;
   // Answers from the kept heads when they hold every place of `offsets`; else opens the
   // listing once for all of them, seeks to each and reads its item, and keeps them when they
@@ -78,6 +84,7 @@ class ListingHeads : public HeadSource {
   std::string full_path_;
   std::string subject_;
   File* loading_ = nullptr;
+  const ListingText* text_ = nullptr;
   FileIdentity loaded_;     // the listing as CanReadAgain found it
   KeptHeads kept_;          // the heads of the first word last read
   std::string overflowed_;  // the capitals of the last first word whose heads outgrew kKeptBytes

@@ -51,9 +51,9 @@ class RecordingHeads : public HeadSource {
 };
 
 constexpr const char* kBoard =
-    "\xEF\xBB\xBFmy file.zip  1024  01-01-90  A file with blanks in its name\r\n"
+    "\xEF\xBB\xBFmy file.zip 1024  01-01-90  A file with blanks in its name\r\n"
     "FOO.ZIP     2048  01-01-90  Photo,HIDDEN.EXE     by me\r\n"
-    "my other.zip\tthe tab ends it\r\n"
+    "my other.zip the\ttab ends it\r\n"
     "\"quoted name.arc\"  512\r\n"
     "BAR.ZIP\r\n";
 
@@ -84,14 +84,16 @@ TEST(NameTableRestsTest, ReadBackRestsListWhatKeptOnesList) {
   const Case cases[] = {
       {"my file.zip", true, 0},  // its 12-column field lists it
       {"MY FILE.ZIP", true, 0},
-      {"my file.zip  1024", true, 2},  // "my" has two rests: both may be read
-      {"MY FILE.ZIP  1024", true, 2},
-      {"my other.zip\tthe", true, 2},
-      {"my other.zip the", false, 2},
+      {"my file.zip 1024", true, 2},  // "my" has two rests: both may be read
+      {"MY FILE.ZIP 1024", true, 2},
+      {"my file.zip  1024", false, 0},  // no beginning holds two blanks in a row
+      {"my other.zip the", true, 2},
+      {"my other.zip the\ttab", false, 0},  // nor a tab
+      {"my other.zip th", false, 2},
       {"my", true, 0},
       {"my fil", false, 2},
       {"FOO.ZIP", true, 0},
-      {"FOO.ZIP     2048", true, 1},
+      {"FOO.ZIP     2048", false, 0},
       {"FOO.ZIP 2048", false, 1},  // the blanks as they stand
       {"HIDDEN.EXE", true, 0},
       {"quoted name.arc", true, 1},
@@ -131,7 +133,7 @@ TEST(NameTableRestsTest, PlacesAreTheItemsLineStarts) {
   ASSERT_EQ(heads->read_at.size(), 1u);
   EXPECT_EQ(heads->read_at[0], board.find("\"quoted"));
   heads->read_at.clear();
-  EXPECT_TRUE(IsNameListed(*table, "my file.zip  1024"));
+  EXPECT_TRUE(IsNameListed(*table, "my file.zip 1024"));
   for (const std::uint64_t at : heads->read_at) {
     EXPECT_TRUE(at == board.find("my file") || at == board.find("my other")) << at;
   }
@@ -202,7 +204,7 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_EQ(after[0] - loads[0], after[2] - loads[2]) << "every open closed";
   EXPECT_TRUE(fs.OpenHandles().empty());
   // The two rests of "my" in one opening, a seek to each as needed.
-  EXPECT_TRUE(IsNameListed(table, "my other.zip\tthe tab"));
+  EXPECT_TRUE(IsNameListed(table, "my other.zip the"));
   const std::vector<std::uint32_t> both = Counts();
   EXPECT_EQ(both[0], after[0] + 1);
   EXPECT_GE(both[1] - after[1], 1u);
@@ -211,9 +213,9 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_TRUE(fs.OpenHandles().empty());
   // Asked again at once (the walk asks twice of an entry), or another name of the same first
   // word in any letters, the heads kept answer; a name of another first word reads again.
-  EXPECT_TRUE(IsNameListed(table, "my other.zip\tthe tab"));
-  EXPECT_FALSE(IsNameListed(table, "MY other.zip\tthe ta"));
-  EXPECT_TRUE(IsNameListed(table, "My File.zip  1024"));
+  EXPECT_TRUE(IsNameListed(table, "my other.zip the"));
+  EXPECT_FALSE(IsNameListed(table, "MY other.zip th"));
+  EXPECT_TRUE(IsNameListed(table, "My File.zip 1024"));
   EXPECT_EQ(Counts(), both);
   EXPECT_TRUE(IsNameListed(table, "quoted name.arc"));
   EXPECT_EQ(Counts()[0], both[0] + 1) << "another first word reads again";
@@ -286,7 +288,7 @@ TEST_F(ListingHeadsTest, ABoardWithinTheRoomNeverReadsAgain) {
   NameTable roomy;
   LoadNameTable(fs, check, "DIR01.LST", roomy, {});
   const std::vector<std::uint32_t> loaded = Counts();
-  EXPECT_TRUE(IsNameListed(roomy, "my file.zip  1024"));
+  EXPECT_TRUE(IsNameListed(roomy, "my file.zip 1024"));
   EXPECT_TRUE(IsNameListed(roomy, "quoted name.arc"));
   EXPECT_EQ(Counts(), loaded);
 }
@@ -310,7 +312,7 @@ TEST_F(ListingHeadsTest, AChangedListingStopsTheRun) {
     fs.AddFile("C:\\UPLOADS\\DIR01.LST", kBoard, {0x0021, 0x0100});
     Load();
     fs.AddFile("C:\\UPLOADS\\DIR01.LST", c.bytes, c.stamp);
-    const std::optional<RunStop> stop = StopOf("my file.zip  1024");
+    const std::optional<RunStop> stop = StopOf("my file.zip 1024");
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->error, RunError::PathFileAccessError);
     EXPECT_NE(stop->detail.find("DIR01.LST: listing changed during the run"), std::string::npos)

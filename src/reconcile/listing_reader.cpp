@@ -26,9 +26,11 @@ constexpr int kComma = 44;
 // unquoted item can be dropped without keeping the item.
 class ItemText {
  public:
-  explicit ItemText(ListingItem& item) : key_(item.key), head_(item.head) {
+  explicit ItemText(ListingItem& item)
+      : key_(item.key), head_(item.head), after_key_(item.after_key) {
     key_.clear();
     head_.clear();
+    after_key_ = '\0';
   }
 
   void Add(char c) {
@@ -37,7 +39,11 @@ class ItemText {
       return;
     }
     if (held_blanks_ != 0) KeepHeldBlanks();
-    if (key_.size() < ListingReader::kKeyLength) key_ += c;
+    if (key_.size() < ListingReader::kKeyLength) {
+      key_ += c;
+    } else if (after_key_ == '\0') {
+      after_key_ = c;
+    }
     if (head_.empty() && c == kTab) return;  // the head begins after leading blanks and tabs
     if (head_.size() < ListingReader::kHeadLength) head_ += c;
   }
@@ -45,13 +51,17 @@ class ItemText {
   void KeepHeldBlanks() {
     const std::size_t count = held_blanks_;
     held_blanks_ = 0;
-    key_.append(std::min(count, ListingReader::kKeyLength - key_.size()), ' ');
+    const std::size_t into_key = std::min(count, ListingReader::kKeyLength - key_.size());
+    key_.append(into_key, ' ');
+    if (count > into_key && after_key_ == '\0') after_key_ = ' ';
     if (!head_.empty())
       head_.append(std::min(count, ListingReader::kHeadLength - head_.size()), ' ');
   }
   // Characters none of which is a blank, after a character that began the head: added at once.
   void AddRun(std::string_view run) {
-    key_.append(run.substr(0, ListingReader::kKeyLength - key_.size()));
+    const std::size_t into_key = std::min(run.size(), ListingReader::kKeyLength - key_.size());
+    key_.append(run.substr(0, into_key));
+    if (run.size() > into_key && after_key_ == '\0') after_key_ = run[into_key];
     head_.append(run.substr(0, ListingReader::kHeadLength - head_.size()));
   }
   // Whether AddRun may take the next characters: the head has begun, no blank is held back.
@@ -64,6 +74,7 @@ class ItemText {
  private:
   std::string& key_;
   std::string& head_;
+  char& after_key_;
   std::size_t held_blanks_ = 0;
 };
 
@@ -159,7 +170,9 @@ ListingReader::ListingReader(ByteSource& source, std::size_t buffer_size,
                              std::function<void()> before_read)
     : source_(source),
       before_read_(std::move(before_read)),
-      buffer_(std::max(buffer_size, kByteOrderMark.size())) {}
+      storage_(
+          std::make_unique_for_overwrite<char[]>(std::max(buffer_size, kByteOrderMark.size()))),
+      buffer_(storage_.get(), std::max(buffer_size, kByteOrderMark.size())) {}
 
 int ListingReader::PeekSlow() {
   if (ended_) return kEnd;
@@ -338,6 +351,7 @@ bool ListingReader::ReadWholeUnquotedItem() {
   const std::string_view text(first, static_cast<std::size_t>(last - first));
   AssignBytes(item_.key, text.substr(0, kKeyLength));
   AssignBytes(item_.head, text.substr(0, kHeadLength));
+  item_.after_key = text.size() > kKeyLength ? text[kKeyLength] : '\0';
   position_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
   if (*stop == kCarriageReturn) {
     if (Peek() == kLineFeed) Next();  // CR LF is one line end; LF CR are two

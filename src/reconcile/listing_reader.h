@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ struct ListingItem {
   // BeginsLine for the first item of the file and for an item after a line end; InLine after
   // a comma, or after a closing quote that no line end follows.
   ItemPlace place = ItemPlace::BeginsLine;
+  // The item's 13th character, the one after its key; NUL when the item has no more than 12
+  // (a NUL is never a character of an item). A key whose 12th and 13th characters are both
+  // neither blank nor tab cuts a word.
+  char after_key = '\0';
   bool operator==(const ListingItem&) const = default;
 };
 
@@ -154,7 +159,9 @@ class ListingReader {
 
   ByteSource& source_;
   std::function<void()> before_read_;
-  std::vector<char> buffer_;
+  // The buffer, not cleared: only the bytes read into it are ever looked at.
+  std::unique_ptr<char[]> storage_;
+  std::span<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t buffer_offset_ = 0;  // the source's offset of buffer_[0]

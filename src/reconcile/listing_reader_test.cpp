@@ -69,7 +69,8 @@ ItemOutcome ReadAllItems(const std::string& bytes, std::size_t buffer_size = 409
 
 void PrintTo(const ListingItem& item, std::ostream* os) {
   *os << "[" << ::testing::PrintToString(item.key) << " " << ::testing::PrintToString(item.head)
-      << (item.place == ItemPlace::BeginsLine ? " line" : "") << "]";
+      << (item.place == ItemPlace::BeginsLine ? " line" : "") << " after "
+      << ::testing::PrintToString(item.after_key) << "]";
 }
 
 namespace {
@@ -300,28 +301,28 @@ TEST(ListingReader, HeadIsTheItemAfterItsLeadingBlanksAndTabs) {
       {"a short item", "FOO.ZIP\r\n", {"FOO.ZIP", "FOO.ZIP"}},
       {"a long name and the rest of its line",
        "linux-6.1.tar.xz  1234 Kernel\n",
-       {"linux-6.1.ta", "linux-6.1.tar.xz  1234 Kernel"}},
+       {"linux-6.1.ta", "linux-6.1.tar.xz  1234 Kernel", ItemPlace::BeginsLine, 'r'}},
       {"leading blanks and tabs, a tab after the name",
        " \t linux-6.1.tar.xz\t1\r\n",
-       {"linux-6.1.ta", "linux-6.1.tar.xz\t1"}},
+       {"linux-6.1.ta", "linux-6.1.tar.xz\t1", ItemPlace::BeginsLine, 'r'}},
       {"trailing blanks go",
        "a-long-file-name.txt    \r\n",
-       {"a-long-file-", "a-long-file-name.txt"}},
+       {"a-long-file-", "a-long-file-name.txt", ItemPlace::BeginsLine, 'n'}},
       {"a quoted item keeps its blanks in the key, not at the head's front",
        "\" \tlong name with blanks.zip \"\r\n",
-       {" \tlong name ", "long name with blanks.zip "}},
+       {" \tlong name ", "long name with blanks.zip ", ItemPlace::BeginsLine, 'w'}},
       {"a quote after a tab",
        "\t\"  long-quoted-name.zip\" rest\r\n",
-       {"  long-quote", "long-quoted-name.zip"}},
+       {"  long-quote", "long-quoted-name.zip", ItemPlace::BeginsLine, 'd'}},
       {"a head keeps 256 characters",
        std::string(300, 'x') + "\r\n",
-       {std::string(12, 'x'), std::string(256, 'x')}},
+       {std::string(12, 'x'), std::string(256, 'x'), ItemPlace::BeginsLine, 'x'}},
       {"blanks inside count toward the 256",
        "N" + std::string(300, ' ') + "X\r\n",
-       {"N" + std::string(11, ' '), "N" + std::string(255, ' ')}},
+       {"N" + std::string(11, ' '), "N" + std::string(255, ' '), ItemPlace::BeginsLine, ' '}},
       {"a quoted item of blanks has an empty head",
        "\"" + std::string(20, ' ') + "\"",
-       {std::string(12, ' '), ""}},
+       {std::string(12, ' '), "", ItemPlace::BeginsLine, ' '}},
   };
   for (const HeadCase& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -367,9 +368,11 @@ TEST(ListingReader, LongLinesKeepTheirKeysAndHeads) {
   constexpr std::size_t kLong = std::size_t{64} << 20;
   {
     LongLineSource source("\tXY", ' ', kLong, "Z\r\nNEXT");
-    EXPECT_EQ(ReadAllItems(source, 4096),
-              (ItemOutcome{{{"XY          ", "XY" + std::string(254, ' ')}, {"NEXT", "NEXT"}},
-                           std::nullopt}));
+    EXPECT_EQ(
+        ReadAllItems(source, 4096),
+        (ItemOutcome{{{"XY          ", "XY" + std::string(254, ' '), ItemPlace::BeginsLine, ' '},
+                      {"NEXT", "NEXT"}},
+                     std::nullopt}));
   }
   {
     LongLineSource source("  XY", ' ', kLong, "\n");
@@ -377,13 +380,17 @@ TEST(ListingReader, LongLinesKeepTheirKeysAndHeads) {
   }
   {
     LongLineSource source("\t\"AB", 'q', kLong, "\"");
-    EXPECT_EQ(ReadAllItems(source, 4096),
-              (ItemOutcome{{{"ABqqqqqqqqqq", "AB" + std::string(254, 'q')}}, std::nullopt}));
+    EXPECT_EQ(
+        ReadAllItems(source, 4096),
+        (ItemOutcome{{{"ABqqqqqqqqqq", "AB" + std::string(254, 'q'), ItemPlace::BeginsLine, 'q'}},
+                     std::nullopt}));
   }
   {
     LongLineSource source("\"", ' ', kLong, "long-name-after-blanks.zip\"");
     EXPECT_EQ(ReadAllItems(source, 4096),
-              (ItemOutcome{{{std::string(12, ' '), "long-name-after-blanks.zip"}}, std::nullopt}));
+              (ItemOutcome{{{std::string(12, ' '), "long-name-after-blanks.zip",
+                             ItemPlace::BeginsLine, ' '}},
+                           std::nullopt}));
   }
 }
 
@@ -443,7 +450,7 @@ class WholeItemReader {
   static ListingItem Item(const std::string& text, ItemPlace place) {
     const std::size_t first = text.find_first_not_of(" \t");
     const std::string head = first == std::string::npos ? "" : text.substr(first, 256);
-    return {text.substr(0, 12), head, place};
+    return {text.substr(0, 12), head, place, text.size() > 12 ? text[12] : '\0'};
   }
 
   bool ReadItem(std::vector<ListingItem>& items) {

@@ -31,23 +31,28 @@ struct WalkedFile {
 // system's rule): every file a listed name may answer stands under that name's key.
 using WalkedFiles = std::unordered_map<std::string, std::vector<WalkedFile>>;
 
-// Whether the number at the end of an item's text may go on past it: the item was cut where the
-// reader stopped keeping it, or a comma ended it ("1,234").
+// Whether the text at the end of an item's kept text may go on past it: the item was cut where
+// the reader stopped keeping it, or a comma ended it ("1,234").
 enum class TextEnd : std::uint8_t { EndsNumber, MayGoOn };
 
-// The size column of a listed name: `rest` (what follows the name in its item) is a whole
-// number after blanks or tabs, ended by a blank, a tab or the end of the text when that end
-// is EndsNumber. None for anything else ("12a", "1,234").
+// The size column of a listed name: `rest` (what follows the name in its item) is, after blanks
+// or tabs, a whole number followed by blanks or tabs and a date (MM-DD-YY, MM/DD/YY,
+// MM-DD-YYYY or DD-MMM-YY), ended by a blank, a tab or the end of the text when that end is
+// EndsNumber. None for anything else ("12a", "1,234", a description that begins with a number:
+// "80386 processor manual").
 std::optional<std::uint64_t> SizeColumn(std::string_view rest, TextEnd end);
 
-// The second section's body, read item by item to the listing's end: a listed name belongs to
-// each item that begins a line whose first byte is neither a blank, a tab nor "|": the first
-// word of the item (a quoted item's text whole), as the listing spells it. For each listed
-// name that no walked file answers: the name as shown (control characters as "?") in its
-// 12-column field, two blanks, "line N"; for one whose file has another size than its size
-// column, "  size LISTED -> ACTUAL" after that; for one that is now a stranger's link, whatever
-// its size, "  replaced by a link". "Nothing Missing" when there is none of these.
-// Only the lines of the section are kept. Names are compared ignoring case by `rule`.
+// The second section's body, read item by item to the listing's end. A line stands for a file
+// when its first item begins it and its first byte is neither a blank, a tab nor "|", and the
+// item's first word holds a letter or a digit (a rule of "=====" stands for none): the longest
+// of the item's beginnings that is a walked file, else the file its 12-column key lists (a
+// quoted item: its text whole, by the same rules). When none is, its first word (a quoted
+// item's text whole), as the listing spells it, is gone: the name as shown (control
+// characters as "?") in its 12-column field, two blanks, "line N". When the file has another
+// size than the size column after the name that lists it, the line is that name's, with
+// "  size LISTED -> ACTUAL" after it; when the file is now a stranger's link, whatever its
+// size, "  replaced by a link". "Nothing Missing" when there is none of these. Only the lines
+// of the section are kept. Names are compared ignoring case by `rule`.
 std::vector<std::string> MissingSection(ListingReader& reader, const WalkedFiles& walked,
                                         const CaseRule& rule = {});
 

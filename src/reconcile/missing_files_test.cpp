@@ -24,7 +24,7 @@ TEST(MissingSection, TakesTheLinesThatBeginAnEntry) {
       "\r\n"
       "ZMODEM.DOC     8192  04-02-90  LF alone\n"
       "OLD.ARC\rNEXT.ZIP    12a  x\r\n"
-      "\"with blank.zip\" 77 quoted\r\n"
+      "\"with blank.zip\" 77 01-02-91 quoted\r\n"
       "\xEF\xBB\xBF"
       "a,b\r\n"
       "\x1aGONE.ZIP     1\r\n";
@@ -81,29 +81,126 @@ TEST(MissingSection, ShowsControlBytesAsQuestionMarks) {
             (Names{"EVIL?[2J.ZIP  line 1", "C1?X.ZIP      line 2"}));
 }
 
-// A size column is a whole number that a blank, a tab or the item's end ends.
-TEST(SizeColumn, IsAWholeNumberEndedByABlankATabOrTheEnd) {
+// A size column is a whole number followed by a date (MM-DD-YY, MM/DD/YY, MM-DD-YYYY or
+// DD-MMM-YY), the date ended by a blank, a tab or the item's end.
+TEST(SizeColumn, IsAWholeNumberFollowedByADate) {
   struct Case {
     std::string_view rest;
     std::optional<std::uint64_t> size;
   };
-  for (const Case& c : {Case{" 1234", 1234}, Case{"\t1234\tx", 1234}, Case{"  1234 desc", 1234},
-                        Case{" 1,234", std::nullopt}, Case{" 12a", std::nullopt},
-                        Case{"1234", std::nullopt}, Case{" ", std::nullopt}, Case{"", std::nullopt},
-                        Case{" 12345678901234567890", std::nullopt}}) {
+  for (const Case& c : {Case{" 1234 01-02-91", 1234},
+                        Case{"\t1234\t01/02/91\tx", 1234},
+                        Case{"  1234  05-15-1990 desc", 1234},
+                        Case{" 1234  15-May-90  desc", 1234},
+                        Case{" 1234 31-DEC-99", 1234},
+                        Case{" 0 12-31-99", 0},
+                        Case{" 1234", std::nullopt},
+                        Case{" 1234 desc", std::nullopt},
+                        Case{" 80386 processor manual", std::nullopt},
+                        Case{" 1,234 01-02-91", std::nullopt},
+                        Case{" 12a 01-02-91", std::nullopt},
+                        Case{"1234 01-02-91", std::nullopt},
+                        Case{" 1234 13-02-91", std::nullopt},
+                        Case{" 1234 01-32-91", std::nullopt},
+                        Case{" 1234 1-02-91", std::nullopt},
+                        Case{" 1234 01-02-9", std::nullopt},
+                        Case{" 1234 01-02-91x", std::nullopt},
+                        Case{" 1234 01-02/91", std::nullopt},
+                        Case{" 1234 01-02-991", std::nullopt},
+                        Case{" 1234 01/02/1991", std::nullopt},
+                        Case{" 1234 15-Mai-90", std::nullopt},
+                        Case{" 1234 01-02-91,", std::nullopt},
+                        Case{" ", std::nullopt},
+                        Case{"", std::nullopt},
+                        Case{" 12345678901234567890 01-02-91", std::nullopt}}) {
     EXPECT_EQ(SizeColumn(c.rest, TextEnd::EndsNumber), c.size) << c.rest;
   }
-  EXPECT_EQ(SizeColumn(" 1234", TextEnd::MayGoOn), std::nullopt) << "cut, or ended by a comma";
-  EXPECT_EQ(SizeColumn(" 1234 ", TextEnd::MayGoOn), 1234u);
-  // "1,234" is no size column: such a line is not judged.
-  const WalkedFiles walked = {{"FOO.ZIP", {{"", 1234}}}};
+  EXPECT_EQ(SizeColumn(" 1234 01-02-91", TextEnd::MayGoOn), std::nullopt)
+      << "cut, or ended by a comma";
+  EXPECT_EQ(SizeColumn(" 1234 01-02-91 ", TextEnd::MayGoOn), 1234u);
+  // "1,234" and a description that begins with a number are no size column: such a line is
+  // not judged by size.
+  const WalkedFiles walked = {{"FOO.ZIP", {{"", 1234}}}, {"386.DOC", {{"", 2}}}};
   for (const std::string listing :
-       {"FOO.ZIP 1,234\r\n", "FOO.ZIP 1,234", "\"FOO.ZIP\" 1,234\r\n", "\"FOO.ZIP\",1\r\n"}) {
+       {"FOO.ZIP 1,234\r\n", "FOO.ZIP 1,234", "\"FOO.ZIP\" 1,234\r\n", "\"FOO.ZIP\",1\r\n",
+        "FOO.ZIP 12\r\n", "FOO.ZIP 12 01-02-91,x\r\n", "386.doc      80386 processor manual\r\n",
+        "\"FOO.ZIP\" 12\r\n"}) {
     EXPECT_EQ(SectionOf(listing, walked), Names{"Nothing Missing"}) << listing;
   }
   EXPECT_EQ(
-      SectionOf("FOO.ZIP 12\r\n\"FOO.ZIP\" 12\r\n", walked),
+      SectionOf("FOO.ZIP 12 01-02-91\r\n\"FOO.ZIP\" 12 01-02-91\r\n", walked),
       (Names{"FOO.ZIP       line 1  size 12 -> 1234", "FOO.ZIP       line 2  size 12 -> 1234"}));
+}
+
+// A line stands for the longest of its beginnings that is a file, else for the file its key
+// lists when that cuts no word; when none is, it is missing under its first word.
+TEST(MissingSection, JudgesTheFileTheLineDescribes) {
+  struct Case {
+    const char* why;
+    std::string listing;
+    WalkedFiles walked;
+    Names body;
+  };
+  const std::string utils = "utils2.tar.gz  217  01-02-91  Utilities\r\n";
+  const std::string game = "MY GAME.ZIP  5  01-02-91  a game\r\n";
+  const Case cases[] = {
+      {"a key that cuts a word lists no file: the long name is gone",
+       utils,
+       {{"UTILS2.TAR.G", {{"", 5}}}},
+       {"utils2.tar.gz  line 1"}},
+      {"a key that cuts a word: the long name is the file judged",
+       utils,
+       {{"UTILS2.TAR.G", {{"", 5}}}, {"UTILS2.TAR.GZ", {{"", 217}}}},
+       {"Nothing Missing"}},
+      {"a key that cuts a word: the long name changed",
+       utils,
+       {{"UTILS2.TAR.G", {{"", 217}}}, {"UTILS2.TAR.GZ", {{"", 9}}}},
+       {"utils2.tar.gz  line 1  size 217 -> 9"}},
+      {"a blank-padded key lists as before",
+       "FOO.ZIP     12  01-02-91\r\n",
+       {{"FOO.ZIP", {{"", 3}}}},
+       {"FOO.ZIP       line 1  size 12 -> 3"}},
+      {"words joined by a blank: the file the line describes",
+       game,
+       {{"MY GAME.ZIP", {{"", 5}}}},
+       {"Nothing Missing"}},
+      {"words joined by a blank, changed: named as the line lists it",
+       game,
+       {{"MY GAME.ZIP", {{"", 7}}}},
+       {"MY GAME.ZIP   line 1  size 5 -> 7"}},
+      {"words joined by a blank, gone: named by the first word",
+       game,
+       {},
+       {"MY            line 1"}},
+      {"no name with two blanks in it",
+       game,
+       {{"MY GAME.ZIP  5", {{"", 5}}}},
+       {"MY            line 1"}},
+      {"no name with a trailing blank",
+       "FILE0002.ZIP  1234  02-02-91\r\n",
+       {{"FILE0002.ZIP ", {{"", 1234}}}},
+       {"FILE0002.ZIP  line 1"}},
+      {"no name of the whole line",
+       "FILE0001.ARJ       405  02-02-91  Description\r\n",
+       {{"FILE0001.ARJ       405  02-02-91  DESCRIPTION", {{"", 405}}}},
+       {"FILE0001.ARJ  line 1"}},
+      {"the longest beginning that is a file",
+       "A B C  9  01-02-91\r\n",
+       {{"A", {{"", 1}}}, {"A B C", {{"", 9}}}},
+       {"Nothing Missing"}},
+      {"rules and banners name no file",
+       "***\r\n=====\r\n---- New files ----\r\n*** **\r\n\"***\"\r\n\xCD\xCD\xCD\xCD\r\n",
+       {},
+       {"Nothing Missing"}},
+      {"a digit or a letter names a file",
+       "1\r\n-a-\r\n**9**\r\n",
+       {},
+       {"1             line 1", "-a-           line 2", "**9**         line 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(SectionOf(c.listing, c.walked), c.body);
+  }
 }
 
 // A look-alike is listed only by its own spelling: GOOD.ZIP's line does not answer good.zip.

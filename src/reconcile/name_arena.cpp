@@ -35,12 +35,32 @@ bool ByteArena::HasRoomFor(std::size_t length) const {
   return end <= UINT32_MAX;
 }
 
+void ByteArena::Clear() {
+  if (!blocks_.empty()) spare_ = std::move(blocks_.front());
+  blocks_.clear();
+  full_.clear();
+  used_ = 0;
+}
+
 std::uint32_t ByteArena::TakeInNewBlock(std::size_t length) {
   if (!blocks_.empty()) full_.push_back(static_cast<std::uint32_t>(used_));
   // Not cleared: only what is written is ever read, and untouched pages cost no memory.
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+  blocks_.push_back(spare_ != nullptr ? std::move(spare_)
+                                      : std::make_unique_for_overwrite<char[]>(kBlockSize));
   used_ = length;
   return static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockSize);
+}
+
+void NameArena::Clear(CaseRule rule) {
+  bytes_.Clear();
+  std::vector<Slot>().swap(slots_);
+  std::vector<Link>().swap(links_);
+  std::unordered_map<Ref, std::uint32_t>().swap(chains_);
+  placed_ = 0;
+  placed_upto_ = 0;
+  rule_ = rule;
+  records_ = 0;
+  end_ = 0;
 }
 
 std::uint64_t NameArena::Hash(std::string_view name) const {
@@ -79,17 +99,6 @@ std::uint32_t NameArena::Inline(Ref ref) const {
   std::uint32_t value;
   std::memcpy(&value, Record(ref) + 2, sizeof value);
   return value;
-}
-
-std::uint32_t NameArena::Value(Ref ref) const {
-  const std::uint32_t value = Inline(ref);
-  if (value == kMergedAway) return 0;
-  return value == kChained ? links_[chains_.at(ref) - 1].value : value;
-}
-
-void NameArena::SetValue(Ref ref, std::uint32_t value) {
-  if (Inline(ref) == kChained) chains_.erase(ref);
-  std::memcpy(Record(ref) + 2, &value, sizeof value);
 }
 
 void NameArena::AddValue(Ref ref, std::uint32_t value) {
@@ -131,14 +140,6 @@ NameArena::Ref NameArena::NewRecord(std::string_view name) {
 
 NameArena::Ref NameArena::Append(std::string_view name) {
   return NewRecord(name);
-}
-
-NameArena::Ref NameArena::Add(std::string_view name) {
-  if (name.size() > kLongestName) return 0;
-  if (const Ref found = FindExact(name); found != 0) return found;
-  const Ref ref = NewRecord(name);
-  if (ref != 0) PlaceAppended();
-  return ref;
 }
 
 NameArena::Ref NameArena::FindExact(std::string_view name) const {

@@ -39,6 +39,9 @@ class ByteArena {
   }
   // Whether `length` more bytes still fit below the offsets' 32-bit limit.
   bool HasRoomFor(std::size_t length) const;
+  // Forgets every byte taken; the first block is kept for the next Take, so that an arena
+  // filled again and again takes no new block for a small load.
+  void Clear();
   // The blocks so far, and the bytes taken in one of them, in the order taken.
   std::size_t BlockCount() const { return blocks_.size(); }
   std::string_view Block(std::size_t at) const {
@@ -51,6 +54,7 @@ class ByteArena {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::uint32_t> full_;  // the bytes taken in each block before the last
   std::size_t used_ = 0;             // in the last block
+  std::unique_ptr<char[]> spare_;    // the first block, kept by Clear
 };
 
 // A set of names of up to 255 bytes, each spelling held once, found exactly or ignoring case by
@@ -59,9 +63,9 @@ class ByteArena {
 // offset: a probe reads the arena only when that byte agrees, and spellings equal ignoring case
 // share one hash, so they are met in one probe sequence.
 //
-// Names come in one at a time (Add: found at once) or in bulk (Append: the index places them
-// all at the first lookup, each spelling met again merged into its first record), which spares
-// a load of a million names one random miss in the index per name.
+// Names come in bulk (Append: the index places them all at the first lookup, each spelling met
+// again merged into its first record), which spares a load of a million names one random miss
+// in the index per name.
 class NameArena {
  public:
   static constexpr std::size_t kLongestName = 255;
@@ -73,9 +77,9 @@ class NameArena {
   // The values a spelling may carry are below this; the two above are the arena's own marks.
   static constexpr std::uint32_t kValueLimit = UINT32_MAX - 1;
 
-  // The stored spelling `name` (at most kLongestName bytes), stored now when it was not; 0
-  // when the arena has no room left for it.
-  Ref Add(std::string_view name);
+  // Forgets every name, and ignores case by `rule` from now on; the first block of bytes is
+  // kept (ByteArena::Clear).
+  void Clear(CaseRule rule);
   // A record for `name`, not yet in the index: a spelling already stored is merged with it
   // (flags and values) when the index places it, and the later record is then no longer found:
   // its flags and values are the owner's to give until the next lookup. 0 when the arena has
@@ -91,10 +95,6 @@ class NameArena {
   std::string_view Text(Ref ref) const;
   std::uint8_t Flags(Ref ref) const { return static_cast<std::uint8_t>(*Record(ref)); }
   void AddFlags(Ref ref, std::uint8_t flags) { *Record(ref) |= static_cast<char>(flags); }
-  // The value last given (0 for none).
-  std::uint32_t Value(Ref ref) const;
-  // Makes `value` the spelling's only value.
-  void SetValue(Ref ref, std::uint32_t value);
   // Adds a value (not 0) to the spelling's values.
   void AddValue(Ref ref, std::uint32_t value);
   // Calls `visit(value)` for each of the spelling's values, the last given first, until one

@@ -10,6 +10,25 @@
 namespace velto {
 namespace {
 
+// `name` stored one at a time, as these tests build an arena: the spelling already stored,
+// else a new record, placed at once; 0 when the arena has no room for it.
+NameArena::Ref Add(NameArena& arena, std::string_view name) {
+  if (const NameArena::Ref found = arena.FindExact(name); found != 0) return found;
+  const NameArena::Ref ref = arena.Append(name);
+  arena.FindExact(name);  // places it
+  return ref;
+}
+
+// The values of a spelling, in the order AnyValue gives them.
+std::vector<std::uint32_t> ValuesOf(const NameArena& arena, NameArena::Ref ref) {
+  std::vector<std::uint32_t> values;
+  arena.AnyValue(ref, [&](std::uint32_t value) {
+    values.push_back(value);
+    return false;
+  });
+  return values;
+}
+
 // The spellings AnyIgnoringCase meets for `name`, in the order met.
 std::vector<std::string> SpellingsOf(const NameArena& arena, std::string_view name) {
   std::vector<std::string> met;
@@ -22,10 +41,10 @@ std::vector<std::string> SpellingsOf(const NameArena& arena, std::string_view na
 
 TEST(NameArenaTest, EachSpellingIsStoredOnceAndFoundExactly) {
   NameArena arena;
-  const NameArena::Ref good = arena.Add("GOOD.ZIP");
+  const NameArena::Ref good = Add(arena, "GOOD.ZIP");
   ASSERT_NE(good, 0u);
-  EXPECT_EQ(arena.Add("GOOD.ZIP"), good) << "the same spelling is the same record";
-  const NameArena::Ref small = arena.Add("good.zip");
+  EXPECT_EQ(Add(arena, "GOOD.ZIP"), good) << "the same spelling is the same record";
+  const NameArena::Ref small = Add(arena, "good.zip");
   EXPECT_NE(small, good);
   EXPECT_EQ(SpellingsOf(arena, "Good.Zip").size(), 2u);
   EXPECT_EQ(arena.FindExact("GOOD.ZIP"), good);
@@ -37,9 +56,9 @@ TEST(NameArenaTest, EachSpellingIsStoredOnceAndFoundExactly) {
 
 TEST(NameArenaTest, IgnoringCaseMeetsEverySpellingAndStopsWhenAsked) {
   NameArena arena;
-  arena.Add("GOOD.ZIP");
-  arena.Add("good.zip");
-  arena.Add("ONLY.ZIP");
+  Add(arena, "GOOD.ZIP");
+  Add(arena, "good.zip");
+  Add(arena, "ONLY.ZIP");
   std::vector<std::string> met = SpellingsOf(arena, "Good.Zip");
   std::sort(met.begin(), met.end());
   EXPECT_EQ(met, (std::vector<std::string>{"GOOD.ZIP", "good.zip"}));
@@ -71,7 +90,7 @@ TEST(NameArenaTest, OnlyAsciiLettersFoldTogether) {
   };
   for (const Case& c : cases) {
     NameArena arena;
-    arena.Add(c.stored);
+    Add(arena, c.stored);
     EXPECT_EQ(!SpellingsOf(arena, c.asked).empty(), c.same) << c.stored << " / " << c.asked;
     EXPECT_NE(arena.FindExact(c.stored), 0u);
   }
@@ -80,10 +99,10 @@ TEST(NameArenaTest, OnlyAsciiLettersFoldTogether) {
 TEST(NameArenaTest, NamesUpTo255BytesAreStored) {
   NameArena arena;
   const std::string longest(NameArena::kLongestName, 'x');
-  const NameArena::Ref ref = arena.Add(longest);
+  const NameArena::Ref ref = Add(arena, longest);
   ASSERT_NE(ref, 0u);
   EXPECT_EQ(arena.Text(ref), longest);
-  EXPECT_EQ(arena.Add(longest + "x"), 0u) << "no name is that long";
+  EXPECT_EQ(Add(arena, longest + "x"), 0u) << "no name is that long";
   EXPECT_EQ(arena.FindExact(longest + "x"), 0u);
   EXPECT_TRUE(SpellingsOf(arena, longest + "X").empty());
   EXPECT_EQ(SpellingsOf(arena, longest), std::vector<std::string>{longest});
@@ -97,10 +116,10 @@ TEST(NameArenaTest, ManyNamesKeepTheirTextsFlagsAndValues) {
   std::vector<NameArena::Ref> refs;
   for (std::uint32_t n = 0; n < kNames; ++n) {
     const std::string name = "F" + std::to_string(n) + (n % 3 == 0 ? ".zip" : ".ZIP");
-    const NameArena::Ref ref = arena.Add(name);
+    const NameArena::Ref ref = Add(arena, name);
     ASSERT_NE(ref, 0u);
     arena.AddFlags(ref, static_cast<std::uint8_t>(1 << (n % 8)));
-    arena.SetValue(ref, n * 7);
+    arena.AddValue(ref, n * 7 + 1);
     refs.push_back(ref);
   }
   for (std::uint32_t n = 0; n < kNames; n += 997) {
@@ -108,7 +127,7 @@ TEST(NameArenaTest, ManyNamesKeepTheirTextsFlagsAndValues) {
     EXPECT_EQ(arena.FindExact(name), refs[n]);
     EXPECT_EQ(arena.Text(refs[n]), name);
     EXPECT_EQ(arena.Flags(refs[n]), 1 << (n % 8));
-    EXPECT_EQ(arena.Value(refs[n]), n * 7);
+    EXPECT_EQ(ValuesOf(arena, refs[n]), std::vector<std::uint32_t>{n * 7 + 1});
     std::string other = name;
     for (char& c : other) c = c == 'z' ? 'Z' : c == 'Z' ? 'z' : c;
     EXPECT_EQ(arena.FindExact(other), 0u);
@@ -132,16 +151,12 @@ TEST(NameArenaTest, AppendedSpellingsAreMergedWhenPlaced) {
   arena.AddValue(again, 30);
   EXPECT_EQ(arena.FindExact("GOOD.ZIP"), first);
   EXPECT_EQ(arena.Flags(first), 5);
-  std::vector<std::uint32_t> values;
-  arena.AnyValue(first, [&](std::uint32_t value) {
-    values.push_back(value);
-    return false;
-  });
+  std::vector<std::uint32_t> values = ValuesOf(arena, first);
   std::sort(values.begin(), values.end());
   EXPECT_EQ(values, (std::vector<std::uint32_t>{10, 20, 30}));
   EXPECT_EQ(SpellingsOf(arena, "Good.Zip").size(), 2u) << "the merged record is not met";
   EXPECT_EQ(arena.FindExact("good.zip"), small);
-  EXPECT_EQ(arena.Add("GOOD.ZIP"), first);
+  EXPECT_EQ(Add(arena, "GOOD.ZIP"), first);
   // Appended after a lookup: placed at the next one, beside those already placed.
   const NameArena::Ref later = arena.Append("LATER.ZIP");
   arena.Append("good.zip");
@@ -164,11 +179,7 @@ TEST(NameArenaTest, ManyAppendedNamesKeepEveryValue) {
   for (std::uint32_t n = 0; n < kNames; n += 991) {
     const NameArena::Ref ref = arena.FindExact("F" + std::to_string(n) + ".ZIP");
     ASSERT_NE(ref, 0u);
-    std::vector<std::uint32_t> values;
-    arena.AnyValue(ref, [&](std::uint32_t value) {
-      values.push_back(value);
-      return false;
-    });
+    std::vector<std::uint32_t> values = ValuesOf(arena, ref);
     std::sort(values.begin(), values.end());
     EXPECT_EQ(values, (std::vector<std::uint32_t>{n * 4 + 1, n * 4 + 2, n * 4 + 3}));
     EXPECT_EQ(SpellingsOf(arena, "f" + std::to_string(n) + ".zip").size(), 1u);
@@ -190,6 +201,32 @@ TEST(ByteArenaTest, TextsStayWholeAcrossBlocks) {
     ASSERT_EQ(std::string_view(arena.At(offset), text.size()), text);
   }
   EXPECT_TRUE(arena.HasRoomFor(100));
+}
+
+// Cleared, an arena holds nothing and fills again from its start, in the block it kept.
+TEST(NameArenaTest, AClearedArenaForgetsEveryName) {
+  NameArena arena;
+  for (int n = 0; n < 2000; ++n) arena.AddFlags(arena.Append("NAME" + std::to_string(n)), 1);
+  ASSERT_NE(arena.FindExact("NAME7"), 0u);
+  arena.Clear(CaseRule{});
+  EXPECT_EQ(arena.FindExact("NAME7"), 0u);
+  EXPECT_TRUE(SpellingsOf(arena, "name7").empty());
+  const NameArena::Ref again = Add(arena, "OTHER");
+  EXPECT_EQ(arena.Text(again), "OTHER");
+  EXPECT_EQ(arena.FindExact("OTHER"), again);
+  EXPECT_EQ(arena.FindExact("NAME7"), 0u);
+}
+
+TEST(ByteArenaTest, AClearedArenaTakesFromItsStartAgain) {
+  ByteArena arena;
+  for (int n = 0; n < 3; ++n) arena.Take(ByteArena::kBlockSize);
+  ASSERT_EQ(arena.BlockCount(), 3u);
+  arena.Clear();
+  EXPECT_EQ(arena.BlockCount(), 0u);
+  EXPECT_EQ(arena.Take(5), 0u);
+  std::memcpy(arena.At(0), "hello", 5);
+  EXPECT_EQ(arena.Block(0), "hello");
+  EXPECT_EQ(arena.Take(ByteArena::kBlockSize), ByteArena::kBlockSize) << "a new block after it";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "dosservice/run_stop.h"
 #include "reconcile/listing_heads.h"
 #include "reconcile/listing_reader.h"
+#include "reconcile/listing_text.h"
 #include "reconcile/path_rule.h"
 
 namespace velto {
@@ -19,11 +20,19 @@ constexpr char kBlank = ' ';
 }  // namespace
 
 void NameTable::Clear() {
-  *this = NameTable(capacity_, rests_in_memory_, rule_);
+  CompareBy(rule_);
 }
 
 void NameTable::CompareBy(CaseRule rule) {
-  *this = NameTable(capacity_, rests_in_memory_, rule);
+  rule_ = rule;
+  names_.Clear(rule);
+  rests_.Clear();
+  stored_ = 0;
+  naming_ = 0;
+  rest_bytes_ = 0;
+  source_.reset();
+  asked_ = false;
+  read_back_ = false;
 }
 
 bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
@@ -33,8 +42,7 @@ bool NameTable::Store(const ListingItem& item, std::uint64_t offset) {
   NameArena::Ref field_ref = 0;
   if (!names.field.empty()) {
     // A field lists its name followed by any blanks: it is kept as that name.
-    const std::size_t kept = names.field.find_last_not_of(kBlank);
-    field_name = names.field.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+    field_name = names.FieldName();
     // Appended: the index places the names in bulk at the first lookup.
     field_ref = names_.Append(field_name);
     if (field_ref == 0) return false;
@@ -106,7 +114,9 @@ bool NameTable::FieldListed(std::string_view name, LetterCase letter_case) const
 }
 
 bool NameTable::BeginningListed(std::string_view name, LetterCase letter_case) const {
-  if (name.empty() || name.size() > ListingReader::kLongestName) return false;
+  // Only words joined by single blanks are beginnings: the rests then only need to begin with
+  // the name's rest.
+  if (!IsJoinedWords(name)) return false;
   const std::size_t word = FirstWordLength(name);
   if (word == 0) return false;
   const std::string_view rest = name.substr(word);
@@ -152,13 +162,14 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   table.CompareBy(file_system.NameCase());
   const std::string full_path = MakeFullPath(file_system, listing_path);
   ListingFileSource file(OpenListingAt(file_system, full_path, listing_path));
+  ListingText text(file);
   auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
   ListingHeads& listing_heads = *heads;
-  listing_heads.Loading(file.file());
+  listing_heads.Loading(file.file(), &text);
   table.ReadRestsBackFrom(std::move(heads));
   // Every read checks the requests too, in the statement at hand: a listing whose items never
   // end (a device of NUL bytes) still yields to a break.
-  ListingReader reader(file, ListingReader::kDefaultBufferSize, [&] { check.Before(at); });
+  ListingReader reader(text, ListingReader::kDefaultBufferSize, [&] { check.Before(at); });
   for (;;) {
     step(Statement::ListingEndTest);
     if (reader.AtEnd()) break;
@@ -174,7 +185,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
     if (item_stored) item_stored();
   }
   step(Statement::CloseListing);
-  listing_heads.Loading(nullptr);
+  listing_heads.Loading(nullptr, nullptr);
   file.Close();
 }
 

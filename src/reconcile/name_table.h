@@ -61,10 +61,10 @@ class NameTable {
   // The items stored that list a name (a key that is not all blanks, or a first word).
   std::size_t NamingItems() const { return naming_; }
   // Forgets every item and the head source; the capacity, the room for rests and the case
-  // rule stay.
+  // rule stay, and the first block of each arena is kept for the next load.
   void Clear();
-  // Forgets every item and the head source, and compares names ignoring case by `rule` from
-  // now on.
+  // Forgets every item and the head source, as Clear does, and compares names ignoring case by
+  // `rule` from now on.
   void CompareBy(CaseRule rule);
   // Where the rests beyond their room in memory may be read back from.
   void ReadRestsBackFrom(std::unique_ptr<HeadSource> source) { source_ = std::move(source); }

@@ -279,7 +279,25 @@ TEST(IsNameListed, ListsByTheRules) {
       {"a name of 12 alone", "ABCDEFGH.TXT\r\n", "ABCDEFGH.TXT", true},
       {"small letters", "readme.txt  15\n", "README.TXT", true},
       {"mixed case", "ReadMe.Txt  15\r", "README.TXT", true},
-      {"a key of 12 of a longer item", "ABCDEFGH.TXTX\r\n", "ABCDEFGH.TXT", true},
+      {"a key of 12 that cuts a word", "ABCDEFGH.TXTX\r\n", "ABCDEFGH.TXT", false},
+      {"a key of 12 that cuts a long name", "utils2.tar.gz  217  01-02-91\r\n", "UTILS2.TAR.G",
+       false},
+      {"the long name of a key that cuts it", "utils2.tar.gz  217  01-02-91\r\n", "UTILS2.TAR.GZ",
+       true},
+      {"a key of 12 a blank follows", "ABCDEFGH.TXT XYZ\r\n", "ABCDEFGH.TXT", true},
+      {"a key of 12 a tab follows", "ABCDEFGH.TXT\tXYZ\r\n", "ABCDEFGH.TXT", true},
+      {"a key of 12 ending in a blank", "ABCDEFGHIJ. XYZ\r\n", "ABCDEFGHIJ.", true},
+      {"a key of 12 that cuts a word after a comma", "A,ABCDEFGH.TXTX\r\n", "ABCDEFGH.TXT", false},
+      {"a blank-padded key after a comma", "A,FOO.ZIP     more\r\n", "FOO.ZIP", true},
+      {"words joined by single blanks", "MY GAME.ZIP  5  a game\r\n", "MY GAME.ZIP", true},
+      {"the first word of words joined", "MY GAME.ZIP  5  a game\r\n", "MY", true},
+      {"words past two blanks", "MY GAME.ZIP  5  a game\r\n", "MY GAME.ZIP  5", false},
+      {"a whole line of columns", "FILE0001.ARJ       405  02-02-91  Description\r\n",
+       "FILE0001.ARJ       405  02-02-91  Description", false},
+      {"a name and its trailing blank", "FILE0002.ZIP  1234  02-02-91\r\n", "FILE0002.ZIP ", false},
+      {"words past a tab", "MY GAME.ZIP\t5\r\n", "MY GAME.ZIP\t5", false},
+      {"words past a blank and a tab", "MY \tGAMES.ZIP\r\n", "MY \tGAMES.ZIP", false},
+      {"three words", "A B C  x\r\n", "A B C", true},
       {"another name", "FOO.ZIP     1\r\n", "BAR.ZIP", false},
       {"a long name and its line", "linux-6.1.tar.xz  134217728  12-15-22  Kernel\r\n",
        "LINUX-6.1.TAR.XZ", true},
@@ -303,15 +321,17 @@ TEST(IsNameListed, ListsByTheRules) {
        false},
       {"a long name in the middle of an item", "FOO.ZIP  linux-6.1.tar.xz\r\n", "LINUX-6.1.TAR.XZ",
        false},
-      {"a long name ending in a blank", "linux-6.1.tar.xz  1\r\n", "LINUX-6.1.TAR.XZ ", true},
+      {"a long name ending in a blank", "linux-6.1.tar.xz  1\r\n", "LINUX-6.1.TAR.XZ ", false},
       {"a long name running into the next column", "linux-6.1.tar.xz  1234\r\n",
        "LINUX-6.1.TAR.XZ  1", false},
       {"a long name with the next column", "linux-6.1.tar.xz  1234\r\n", "LINUX-6.1.TAR.XZ  1234",
-       true},
+       false},
+      {"a long name and the next word, one blank between", "linux-6.1.tar.xz 1234\r\n",
+       "LINUX-6.1.TAR.XZ 1234", true},
       {"the line of a 12-character name lists no longer one", "LINUX-6.1.TA  1\r\n",
        "LINUX-6.1.TAR.XZ", false},
-      {"the line of a long name gives the 12-column key of its first 12", "LINUX-6.1.TAR.XZ  1\r\n",
-       "LINUX-6.1.TA", true},
+      {"the line of a long name gives no 12-column key of its first 12", "LINUX-6.1.TAR.XZ  1\r\n",
+       "LINUX-6.1.TA", false},
       {"a 12-character name and a long one, each on its line",
        "LINUX-6.1.TA  1\r\nLINUX-6.1.TAR.XZ  2\r\n", "LINUX-6.1.TAR.XZ", true},
       {"a name of 255", long_name + " 1\r\n", long_name, true},
@@ -359,17 +379,24 @@ TEST(IsNameListed, ALookAlikeIsListedOnlyByItsOwnSpelling) {
 }
 
 // The rules applied item by item, as the plain reading of them: the 12-column key of every
-// item, and the beginnings of an item that begins a line.
+// item that cuts no word, and the beginnings of an item that begins a line: starts of its head
+// that a blank, a tab or its end follows, without a tab or two blanks in a row, neither
+// beginning nor ending with a blank.
 bool ListedByScan(const std::vector<ListingItem>& items, const std::string& name,
                   bool exact = false) {
   const auto same = [exact](std::string_view a, std::string_view b) {
     return exact ? a == b : EqualIgnoringAsciiCase(a, b);
   };
+  const auto in_word = [](char c) { return c != ' ' && c != '\t'; };
   std::string field = name;
   if (field.size() < 12) field.resize(12, ' ');
+  const bool joined = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+                      name.find('\t') == std::string::npos && name.find("  ") == std::string::npos;
   for (const ListingItem& item : items) {
-    if (field.size() == 12 && item.key.size() == 12 && same(item.key, field)) return true;
-    if (item.place == ItemPlace::BeginsLine && !name.empty() && name.size() <= 255 &&
+    const bool cuts = item.key.size() == 12 && in_word(item.key[11]) && item.after_key != '\0' &&
+                      in_word(item.after_key);
+    if (field.size() == 12 && item.key.size() == 12 && !cuts && same(item.key, field)) return true;
+    if (item.place == ItemPlace::BeginsLine && joined && name.size() <= 255 &&
         item.head.size() >= name.size() &&
         same(std::string_view(item.head).substr(0, name.size()), name) &&
         (item.head.size() == name.size() || item.head[name.size()] == ' ' ||
@@ -402,7 +429,7 @@ TEST(IsNameListed, AgreesWithTheRulesItemByItem) {
       const std::size_t first = text.find_first_not_of(" \t");
       const ItemPlace place = random() % 3 == 0 ? ItemPlace::InLine : ItemPlace::BeginsLine;
       ListingItem item{text.substr(0, 12), first == std::string::npos ? "" : text.substr(first),
-                       place};
+                       place, text.size() > 12 ? text[12] : '\0'};
       ASSERT_TRUE(table.Store(item));
       items.push_back(std::move(item));
     }

@@ -40,10 +40,10 @@ class DrivesOnly : public FileSystem {
   DosResult<FileIdentity> IdentifyPath(std::string_view) override {
     return Refused<FileIdentity>();
   }
-  DosStatus FirstFile(const DetailsNotNeeded&, FindData&) override {
-    return {DosError::NoMoreFiles};
+  DosStatus ListDirectory(DirectoryListing&) override { return {DosError::NoMoreFiles}; }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing&, std::size_t) override {
+    return {{}, DosError::FileNotFound};
   }
-  DosStatus NextFile(FindData&) override { return {DosError::NoMoreFiles}; }
   DosStatus EnterDirectory(std::string_view) override { return {DosError::PathNotFound}; }
   CaseRule NameCase() const override { return {}; }
 

@@ -167,22 +167,6 @@ std::string NameField(std::string_view name) {
   return field;
 }
 
-std::string TimeField(const EntryTime& time) {
-  char field[kTimeFieldWidth];
-  return {field, PutTimeField(field, time)};
-}
-
-std::string SizeField(std::uint64_t size) {
-  char field[kLongestSize];
-  return {field, PutSizeField(field, size)};
-}
-
-std::string EntryLine(const ReportEntry& entry) {
-  std::string line(EntryLineRoom(entry), ' ');
-  line.resize(static_cast<std::size_t>(PutEntryLine(entry, line.data()) - line.data()));
-  return line;
-}
-
 std::size_t EntryLineRoom(const ReportEntry& entry) {
   // A name of fewer characters than bytes may take blanks behind more bytes than 12.
   return entry.name.size() + kNameFieldWidth + 2 + kLongestSize + 2 + kDateFieldWidth + 2 +

@@ -41,22 +41,15 @@ std::string_view ReportName(std::string_view given, std::string_view look_alike_
 // --missing section and the lines file pad their names so.
 std::string NameField(std::string_view name);
 
-// HH:MM of the 12-hour time, its suffix, two blanks.
-std::string TimeField(const EntryTime& time);
-
-// The size right-aligned in 10 characters behind a blank; 10 digits fill the field, more
-// widen it.
-std::string SizeField(std::uint64_t size);
-
-// Name, two blanks, size, two blanks, MM/DD/YY, two blanks, time field: 44 characters for a
-// name of up to 12 and a size of up to 10 digits.
-std::string EntryLine(const ReportEntry& entry);
-
 // The most characters the entry's line can take: its name's field and the widest size.
 std::size_t EntryLineRoom(const ReportEntry& entry);
 
-// The same line written from `at` on, into room for EntryLineRoom characters, for a report
-// that makes its lines in place; the end of what was written.
+// The entry's line written from `at` on, into room for EntryLineRoom characters, for a report
+// that makes its lines in place; the end of what was written. Name, two blanks, size, two
+// blanks, MM/DD/YY, two blanks, time field: 44 characters for a name of up to 12 and a size
+// of up to 10 digits. The size is right-aligned in 10 characters behind a blank; 10 digits
+// fill the field, more widen it. The time field: HH:MM of the 12-hour time, its suffix, two
+// blanks.
 char* PutEntryLine(const ReportEntry& entry, char* at);
 
 // The rule line above and below a section's lines: 80 dashes.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reconcile/report_fields_testing.h"
+
 namespace velto {
 namespace {
 

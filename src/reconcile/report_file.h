@@ -30,7 +30,7 @@ class ReportFile {
   void WriteHeader(std::string_view scan_path, std::string_view listing_path);
   // The body line "Nothing Done".
   void WriteNothingDone();
-  // The entry's line (EntryLine) and a line end, made in place in the file's buffer.
+  // The entry's line (PutEntryLine) and a line end, made in place in the file's buffer.
   void WriteEntryLine(const ReportEntry& entry);
   // F1 to F3, then the close; the lines of `section` (a second section) between F1 and F2.
   void WriteReportFooter(const std::vector<std::string>& section = {});

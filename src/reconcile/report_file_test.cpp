@@ -13,6 +13,7 @@
 #include "dosservice/run_stop.h"
 #include "platform/memory/file_system_memory.h"
 #include "reconcile/report_fields.h"
+#include "reconcile/report_fields_testing.h"
 
 namespace velto {
 namespace {

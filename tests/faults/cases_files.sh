@@ -189,15 +189,15 @@ case_report_folder_removed_mid_run() {
 # --- A big listing's rests, read back. ---
 
 # A listing whose lines behind their first words take more than the table keeps in memory
-# (30,000 lines of 1.7 MB), then "zz file.dat  1024": the name of a file with blanks, which
-# only the line's text behind its first word lists.
+# (30,000 lines of 1.7 MB), then "zz my file.dat  1024": the name of a file with blanks,
+# "zz my file.dat", which only the line's text behind its first word lists (its key cuts it).
 make_big_listing() {
   python3 -c '
 import sys
 with open(sys.argv[1], "w", newline="") as out:
     for i in range(1, 30001):
         out.write("F%07d.DAT  1024  01-01-90  A description of the file, forty bytes\r\n" % i)
-    out.write("zz file.dat  1024  01-01-90  Blanks in its name\r\n")
+    out.write("zz my file.dat  1024  01-01-90  Blanks in its name\r\n")
 ' "$1"
 }
 
@@ -206,7 +206,7 @@ with open(sys.argv[1], "w", newline="") as out:
 case_big_listing_rests_list_a_name_with_blanks() {
   make_board
   make_big_listing "$LISTING"
-  touch "$BOARD/zz file.dat  1024" "$BOARD/F0000001.DAT"
+  touch "$BOARD/zz my file.dat" "$BOARD/F0000001.DAT"
   local how
   for how in file fifo; do
     rm -f "$REPORT"
@@ -223,7 +223,7 @@ case_big_listing_rests_list_a_name_with_blanks() {
         2>"$WORK/err" || RC=$?
     fi
     [[ $RC -eq 0 ]] || fail "the run from a $how ended with $RC: $(cat "$WORK/err")"
-    grep -q -i '^ZZ FILE' "$REPORT" && fail "from a $how, the file with blanks is reported"
+    grep -q -i '^ZZ MY FILE' "$REPORT" && fail "from a $how, the file with blanks is reported"
     grep -q '^NEW\.ZIP ' "$REPORT" || fail "from a $how, NEW.ZIP is not reported"
   done
 }
@@ -237,7 +237,7 @@ big_listing_changed_mid_run_by() {
   make_board
   make_big_listing "$LISTING"
   make_files "$BOARD" 150000
-  touch "$BOARD/zz file.dat  1024"
+  touch "$BOARD/zz my file.dat"
   setsid "$WORK/velto" "$LISTING" "$BOARD" "$REPORT" </dev/null >"$WORK/out" 2>"$WORK/err" &
   local pid=$!
   CLEANUP_PIDS=$pid

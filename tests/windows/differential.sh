@@ -120,6 +120,23 @@ board_zoned() {
   file "$b/NEWYEAR.WIN" 8 "2020-01-01 04:59:58"
   printf 'WINTER.ZIP  2\r\n' >"$1/FILES.BBS"
 }
+# Board "utf16": a listing Notepad saved as "Unicode" (UTF-16LE, with its byte order mark) that
+# lists a name with a blank in it and a long name whose 12 columns cut it: read as its UTF-8
+# text, it lists DOORKIT.ZIP, "MY GAME.ZIP" and utils2.tar.gz, and neither utils2.tar.g nor
+# NEW.ZIP.
+board_utf16() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  file "$b/DOORKIT.ZIP" 371 "1990-05-15 14:07:32"
+  file "$b/MY GAME.ZIP" 5 "1991-01-02 10:00:00"
+  file "$b/utils2.tar.gz" 217 "1991-01-02 10:00:00"
+  file "$b/utils2.tar.g" 5 "1991-01-02 10:00:00"
+  file "$b/NEW.ZIP" 1 "1991-01-02 10:00:00"
+  printf 'DOORKIT.ZIP  371  05-15-90  A door kit\r\nMY GAME.ZIP  5  01-02-91  A game\r\n%s\r\n' \
+    'utils2.tar.gz  217  01-02-91  Utilities' | iconv -f UTF-8 -t UTF-16LE |
+    { printf '\xff\xfe'; cat; } >"$1/FILES.BBS"
+}
+
 # Board "olden": New York's time on files of earlier years, each with the rule of its own
 # year: around the changes of summer time before the rule of 2007 (first Sunday of April, last
 # of October) and after it (second Sunday of March, first of November), where the two rules
@@ -156,7 +173,7 @@ zone_of() {
   esac
 }
 
-boards=(mixed scripts full empty many nolisting zoned olden)
+boards=(mixed scripts full empty many nolisting zoned olden utf16)
 for board in "${boards[@]}"; do
   mkdir -p "$work/$board/posix"
   "board_$board" "$work/$board/posix"
@@ -206,6 +223,13 @@ for board in "${boards[@]}"; do
   fi
   echo "board $board: exit $(cat "$p/status"), $(grep -c . "$p/NEW.TXT" 2>/dev/null || echo 0) report lines"
 done
+# Both builds read the UTF-16 listing as its text: only the two unlisted files are reported.
+utf16_names=$(body "$work/utf16/windows/NEW.TXT" | grep -aE '^[^ ]+ +[0-9]+  [0-9/]{8}' |
+  cut -c1-12 | tr -d ' ' | tr '\n' ' ')
+if [[ $utf16_names != "NEW.ZIP UTILS2.TAR.G " ]]; then
+  echo "board utf16: the report names '$utf16_names', not NEW.ZIP and UTILS2.TAR.G alone"
+  failed=1
+fi
 # The usage text is the Windows build's own: drive letters and the manual beside velto.exe.
 help_status=0
 help=$("${wine_run[@]}" "$windows_velto" --help </dev/null) || help_status=$?

@@ -237,80 +237,48 @@ DosResult<std::string> MemoryFileSystem::GetCurrentDirectory(std::uint8_t drive)
 
 // --- Find. ---
 
-DosStatus MemoryFileSystem::FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) {
-  search_.clear();
-  search_next_ = 0;
-  skip_details_ = skip_details;
-  if (DosError error = CountAndCheck(FsCall::FirstFile); error != DosError::None) return {error};
+DosStatus MemoryFileSystem::ListDirectory(DirectoryListing& listing) {
+  listing.Release();
+  listed_ = nullptr;
+  if (DosError error = CountAndCheck(FsCall::ListDirectory); error != DosError::None) {
+    return {error};
+  }
   for (const auto& [name, child] : current_->children) {
-    FindData found;
-    if (WalkEntry(name, *child, found)) search_.push_back(std::move(found));
+    // A link's target decides what it is, as on POSIX.
+    if (child->link_owner) {
+      listing.Add(name, IsHiddenName(name) ? kAttrHidden : 0, EntryKind::Undecided);
+    } else {
+      listing.Add(name, EntryAttribute(*child) & ~kAttrReadOnly, EntryKind::Settled);
+    }
   }
-  // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
-  std::sort(search_.begin(), search_.end(), [](const FindData& a, const FindData& b) {
-    return WalksBefore(a.name, a.spelled, b.name, b.spelled);
-  });
-  std::vector<bool> look_alike(search_.size());
-  MarkLookAlikes(
-      search_.size(), [this](std::size_t i) -> std::string_view { return search_[i].spelled; },
-      [this](std::size_t i) -> std::string_view { return search_[i].name; },
-      [&](std::size_t i) { look_alike[i] = true; }, case_rule_);
-  for (std::size_t i = 0; i < search_.size(); ++i) {
-    if (!look_alike[i]) search_[i].spelled.clear();
-  }
-  return FindNextEntry(entry);
+  listed_ = current_;
+  return {};
 }
 
-bool MemoryFileSystem::WalkEntry(const std::string& name, const Node& child,
-                                 FindData& entry) const {
+DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& listing,
+                                                       std::size_t index) {
+  if (DosError error = CountAndCheck(FsCall::EntryStatus); error != DosError::None) {
+    return {{}, error};
+  }
+  if (listed_ == nullptr) return {{}, DosError::PathNotFound};
+  const std::string name(listing.Name(index));
+  const auto found = listed_->children.find(name);
+  if (found == listed_->children.end()) return {{}, DosError::FileNotFound};
+  const Node& child = *found->second;
   const Node* described = &child;
+  EntryStatus status;
   if (child.link_owner && FollowsLinkOf(*child.link_owner, running_user_)) {
     // The running user's link is walked as its target; one that leads nowhere is no file.
     described = ResolveTarget(child).node;
-    if (described == nullptr) return false;
+    if (described == nullptr) return {{}, DosError::FileNotFound};
   } else if (child.link_owner) {
-    entry.unfollowed_link_owner = child.link_owner;
+    status.unfollowed_link_owner = child.link_owner;
   }
-  const auto attr = static_cast<std::uint8_t>(EntryAttribute(*described) |
-                                              (IsHiddenName(name) ? kAttrHidden : 0));
-  if (!IsOrdinaryEntry(attr)) return false;
-  const std::string given = NameAsGiven(name);
-  entry.attribute = attr;
-  entry.time = described->stamp.time;
-  entry.date = described->stamp.date;
-  entry.size = described->stamp.size.value_or(described->bytes.size());
-  entry.name = given;
-  // Each entry's name on the system stands in `spelled` until the look-alikes are marked.
-  entry.spelled = name;
-  entry.disk_name = given == name ? std::string() : name;
-  return true;
-}
-
-DosStatus MemoryFileSystem::NextFile(FindData& entry) {
-  if (DosError error = CountAndCheck(FsCall::NextFile); error != DosError::None) return {error};
-  return FindNextEntry(entry);
-}
-
-DosStatus MemoryFileSystem::FindNextEntry(FindData& entry) {
-  if (search_next_ >= search_.size()) return {DosError::NoMoreFiles};
-  entry = search_[search_next_++];
-  // As the real walk: a name the caller needs no details of comes without them.
-  // A stranger's link is always described, as the real walk looks at every link.
-  entry.details_asked = static_cast<bool>(skip_details_) && !entry.unfollowed_link_owner;
-  if (entry.details_asked && skip_details_({entry.name, entry.spelled})) {
-    entry = {
-        false,
-        static_cast<std::uint8_t>(entry.attribute & (kAttrHidden | kAttrSystem | kAttrDirectory)),
-        0,
-        0,
-        0,
-        std::move(entry.name),
-        std::move(entry.spelled),
-        {},
-        true,
-        {}};
-  }
-  return {};
+  status.attributes = static_cast<std::uint8_t>(EntryAttribute(*described) |
+                                                (IsHiddenName(name) ? kAttrHidden : 0));
+  status.stamp = {described->stamp.date, described->stamp.time};
+  status.size = described->stamp.size.value_or(described->bytes.size());
+  return {status};
 }
 
 }  // namespace velto

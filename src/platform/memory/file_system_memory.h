@@ -71,7 +71,7 @@ class MemoryFileSystem : public FileSystem {
   // Adds a symbolic link owned by user `owner` to `target` (a path of the tree, which need not
   // exist), with the link's own stamp. The running user's and root's links are followed, by
   // the walk and by every open (FollowsLinkOf); a stranger's is walked as the link itself
-  // (FindData::unfollowed_link_owner) and every open of it is refused with AccessDenied.
+  // (EntryStatus::unfollowed_link_owner) and every open of it is refused with AccessDenied.
   void AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
                const FileStamp& stamp = {});
   // The user the twin runs as, whose links are followed (1000 unless set).
@@ -125,8 +125,9 @@ class MemoryFileSystem : public FileSystem {
   // test adds.
   static std::string TreePathOfLines(std::string_view path);
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override;
-  DosStatus NextFile(FindData& entry) override;
+  // The current directory's entries, a link undecided (its status follows it or not).
+  DosStatus ListDirectory(DirectoryListing& listing) override;
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing, std::size_t index) override;
   std::uint8_t GetCurrentDrive() override { return kDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override;
   // A drive the path names (DriveNamedBy) is noted (SelectedDisks) and C: stays current.
@@ -171,13 +172,9 @@ class MemoryFileSystem : public FileSystem {
   // A link at the end of a path resolved: followed to its target when it is the running
   // user's or root's, else refused with AccessDenied.
   Resolved FollowLink(Resolved link) const;
-  // What the walk delivers of a directory entry; false when it is no ordinary file.
-  bool WalkEntry(const std::string& name, const Node& child, FindData& entry) const;
   Node* MakePath(std::string_view path);
   std::string FullPath(const Node* node) const;
   OpenState* Find(Handle handle);
-  // Hands out the next entry of the search under way.
-  DosStatus FindNextEntry(FindData& entry);
   DosResult<OpenFile> NewFile(Node* node, OpenAccess access);
   // Opens an existing file or device; a read-only file only for reading.
   DosResult<OpenFile> OpenExisting(std::string_view path, OpenAccess access);
@@ -196,10 +193,8 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<Node> root_;
   Node* current_ = nullptr;
   std::map<Handle, OpenState> handles_;
-  Handle next_handle_ = 5;  // 0 to 4 are the standard handles
-  std::vector<FindData> search_;
-  std::size_t search_next_ = 0;
-  DetailsNotNeeded skip_details_;
+  Handle next_handle_ = 5;        // 0 to 4 are the standard handles
+  const Node* listed_ = nullptr;  // the directory the last ListDirectory read
   std::vector<PlantedFault> faults_;
   std::uint32_t counts_[kFsCallKinds] = {};
   std::uint32_t faults_fired_ = 0;

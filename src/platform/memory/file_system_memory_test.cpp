@@ -62,30 +62,36 @@ TEST_F(MemoryFileSystemTest, FindTellsTheLookAlikesTheirSpelling) {
   fs.AddFile("GOOD.ZIP", "1");
   fs.AddFile("good.zip", "2");
   fs.AddFile("only.zip", "3");
+  DirectoryListing listing;
+  ASSERT_TRUE(fs.ListDirectory(listing).ok());
+  listing.OrderForWalk(fs.NameCase());
   std::vector<std::pair<std::string, std::string>> walked;
-  FindData entry;
-  for (DosStatus found = fs.FirstFile({}, entry); found.ok(); found = fs.NextFile(entry)) {
-    walked.emplace_back(entry.name, entry.spelled);
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    walked.emplace_back(listing.Given(i), listing.Spelled(i));
   }
   EXPECT_EQ(walked, (std::vector<std::pair<std::string, std::string>>{
                         {"GOOD.ZIP", "GOOD.ZIP"}, {"GOOD.ZIP", "good.zip"}, {"ONLY.ZIP", ""}}));
 }
 
-// As the real walk: a name the caller needs no details of comes without stamp and size.
-TEST_F(MemoryFileSystemTest, FindLeavesOutTheDetailsTheCallerDoesNotNeed) {
+// As the real walk: the listing gives names and kinds, the status of an entry its stamp and
+// size, each status a call of its own.
+TEST_F(MemoryFileSystemTest, FindGivesTheDetailsOnlyOfTheEntriesAskedAbout) {
   fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
-  FindData entry;
-  const DetailsNotNeeded listed = [](const EntryName& name) { return name.given == "LISTED.ZIP"; };
-  ASSERT_TRUE(fs.FirstFile(listed, entry).ok());
-  EXPECT_EQ(entry.name, "LISTED.ZIP");
-  EXPECT_FALSE(entry.described);
-  EXPECT_EQ(entry.size + entry.date + entry.time + entry.attribute, 0u);
-  ASSERT_TRUE(fs.NextFile(entry).ok());
-  EXPECT_EQ(entry.name, "NEW.ZIP");
-  EXPECT_TRUE(entry.described);
-  EXPECT_EQ(entry.size, 3u);
-  EXPECT_EQ(entry.date, 0x1465);
+  DirectoryListing listing;
+  ASSERT_TRUE(fs.ListDirectory(listing).ok());
+  listing.OrderForWalk(fs.NameCase());
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(listing.Name(0), "LISTED.ZIP");
+  EXPECT_EQ(listing.Kind(0), EntryKind::Settled);
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 0u);
+  const DosResult<EntryStatus> status = fs.StatusOfEntry(listing, 1);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value.size, 3u);
+  EXPECT_EQ(status.value.stamp.date, 0x1465);
+  EXPECT_EQ(status.value.stamp.time, 0x70F0);
+  EXPECT_EQ(fs.StatusOfEntry(listing, 0).value.attributes, kAttrReadOnly);
+  EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 2u);
 }
 
 TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
@@ -215,11 +221,17 @@ TEST(MemoryLinks, OnlyTheRunningUsersAndRootsAreFollowed) {
   EXPECT_EQ(fs.OpenReport("UP\\THEIRS.ZIP", ReportOpen::Create).error, DosError::AccessDenied);
   fs.SetCurrentDirectoryForTest("UP");
   std::vector<std::string> walked;
-  FindData entry;
-  for (DosStatus found = fs.FirstFile({}, entry); found.ok(); found = fs.NextFile(entry)) {
-    walked.push_back(
-        entry.name + " " + std::to_string(entry.size) + " " +
-        (entry.unfollowed_link_owner ? std::to_string(*entry.unfollowed_link_owner) : "-"));
+  DirectoryListing listing;
+  ASSERT_TRUE(fs.ListDirectory(listing).ok());
+  listing.OrderForWalk(fs.NameCase());
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    EXPECT_EQ(listing.Kind(i), EntryKind::Undecided);
+    const DosResult<EntryStatus> entry = fs.StatusOfEntry(listing, i);
+    if (!entry.ok()) continue;  // a link that leads nowhere is no file
+    walked.push_back(std::string(listing.Given(i)) + " " + std::to_string(entry.value.size) + " " +
+                     (entry.value.unfollowed_link_owner
+                          ? std::to_string(*entry.value.unfollowed_link_owner)
+                          : "-"));
   }
   // The stranger's link has its own size: the length of the path it holds.
   EXPECT_EQ(walked,

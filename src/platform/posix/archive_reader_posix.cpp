@@ -289,16 +289,16 @@ class DescriptionSearch {
 
 }  // namespace
 
-std::unique_ptr<ArchiveReader> MakeArchiveReader() {
-  return std::make_unique<PosixArchiveReader>();
+std::unique_ptr<ArchiveReader> MakeArchiveReader(const posix::RunPlace& place) {
+  return std::make_unique<PosixArchiveReader>(&place);
 }
 
 ArchiveDescription DescribeArchiveBytes(std::string_view bytes) {
-  static PosixArchiveReader reader;
+  static PosixArchiveReader reader(nullptr);
   return reader.DescribeBytes(bytes);
 }
 
-PosixArchiveReader::PosixArchiveReader() = default;
+PosixArchiveReader::PosixArchiveReader(const posix::RunPlace* place) : place_(place) {}
 PosixArchiveReader::~PosixArchiveReader() = default;
 
 std::string PosixArchiveReader::Prepare() {
@@ -312,10 +312,11 @@ std::string PosixArchiveReader::Prepare() {
 }
 
 ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const StopPoll& poll) {
-  if (!Prepare().empty()) return {};
+  if (!Prepare().empty() || place_ == nullptr) return {};
   const std::string path(name);
   // Not a link (a stranger's link could point anywhere), never a wait on a fifo.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::openat(place_->Directory(), path.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ELOOP) return {false, false, {}, "a symbolic link, not read"};
     return {false, false, {}, std::string("cannot be opened: ") + std::strerror(errno)};

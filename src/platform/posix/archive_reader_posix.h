@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/archive_reader.h"
+#include "platform/posix/place_posix.h"
 
 namespace velto {
 
@@ -15,7 +16,8 @@ struct LibArchive;
 
 class PosixArchiveReader : public ArchiveReader {
  public:
-  PosixArchiveReader();
+  // Describe opens its names in `place`; a reader of bytes alone (DescribeBytes) has none.
+  explicit PosixArchiveReader(const posix::RunPlace* place);
   ~PosixArchiveReader() override;
 
   std::string Prepare() override;
@@ -25,6 +27,7 @@ class PosixArchiveReader : public ArchiveReader {
   ArchiveDescription DescribeBytes(std::string_view bytes);
 
  private:
+  const posix::RunPlace* place_;
   std::unique_ptr<LibArchive> library_;
   std::string load_failure_;
   bool load_tried_ = false;

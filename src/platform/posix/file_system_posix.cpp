@@ -21,19 +21,21 @@
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
+#include "platform/posix/identity_posix.h"
 #include "platform/posix/lines_file_posix.h"
 #include "platform/posix/lock_holder_posix.h"
 #include "platform/posix/path_posix.h"
+#include "platform/posix/place_posix.h"
 #include "platform/posix/wait_posix.h"
 
 namespace velto {
 
 using posix::AwaitReady;
+using posix::IdentityOf;
 using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
 using posix::ResolveDosPath;
-using posix::WorkingDirectory;
 
 namespace {
 
@@ -46,18 +48,6 @@ std::string PosixSpelling(std::string_view dos_path) {
   std::string path(dos_path.substr(2));
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
-}
-
-}  // namespace
-
-namespace {
-
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::uint64_t>(status.st_nlink),
-          posix::IsDevice(status.st_mode),
-          {}};
 }
 
 }  // namespace
@@ -201,7 +191,8 @@ class PosixFile final : public File {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : walk_(*this) {}
+  explicit PosixFileSystem(posix::RunPlace& place) : place_(place) {}
+  PosixFileSystem() : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_) {}
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -247,7 +238,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile);
+    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -256,22 +247,25 @@ class PosixFileSystem final : public FileSystem {
     return {IdentityOf(status), DosError::None};
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | kOpenFlags);
+  DosStatus ListDirectory(DirectoryListing& listing) override {
+    const int fd = openat(place_.Directory(), ".", O_RDONLY | O_DIRECTORY | kOpenFlags);
     if (fd < 0) {
       return {DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Find, DeviceKind::Disk))};
     }
-    return walk_.Start(fd, skip_details, entry);
+    return reader_.Read(fd, listing);
   }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
-    std::string path = WorkingDirectory();
+    std::string path = place_.Path();
     if (path.empty()) {
-      // The working directory was removed, say.
+      // The run's directory was removed, say.
       return {{}, DispatchForDirectory(ClassifyErrno(errno, ErrnoContext::Path, DeviceKind::Disk))};
     }
     path.erase(0, 1);  // the leading "/"
@@ -282,17 +276,21 @@ class PosixFileSystem final : public FileSystem {
   // ASCII letters alone, as DOS: a POSIX file system keeps every other byte as it is.
   CaseRule NameCase() const override { return {}; }
 
-  // There is only drive C:, which a path that names another drive cannot enter.
+  // There is only drive C:, which a path that names another drive cannot enter. The process's
+  // working directory stays as it is: the run's own place changes.
   DosStatus EnterDirectory(std::string_view path) override {
     // Walked as the listing and the report are: a stranger's link on the way is not followed.
-    posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this);
+    posix::GuardedOpen opened = posix::OpenGuardedDirectory(path, *this, place_);
     DosError error = opened.error;
     if (opened.fd >= 0) {
-      const int changed = fchdir(opened.fd);
-      const int error_number = errno;
+      // Entered only where names may be looked up, as a change of the working directory asks.
+      struct stat status;
+      if (fstatat(opened.fd, ".", &status, 0) == 0) {
+        place_.Enter(opened.fd);
+        return {};
+      }
+      error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
       close(opened.fd);
-      if (changed == 0) return {};
-      error = Refusal(error_number, ErrnoContext::Path, DeviceKind::Disk);
     }
     // Set Current Directory answers "path not found" or "access denied": no descriptor left
     // for the walk (a low ulimit -n) is the second.
@@ -309,13 +307,13 @@ class PosixFileSystem final : public FileSystem {
   // The guarded open of a DOS path (OpenGuarded) or of a path of this system
   // (OpenGuardedPlain).
   using Opener = posix::GuardedOpen (*)(std::string_view, int, posix::OpenedAs, ErrnoContext,
-                                        const CriticalErrorSink&);
+                                        const CriticalErrorSink&, const posix::RunPlace&);
 
   DosResult<OpenFile> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
                                       ErrnoContext context, Opener opener = posix::OpenGuarded) {
     // Opened without waiting, so that a fifo without its other end cannot hold the run where no
     // signal ends it; the wait for that end follows.
-    posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this);
+    posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this, place_);
     if (opened.fd < 0) return {{}, opened.error, std::move(opened.reason)};
     const int fd = opened.fd;
     struct stat status;
@@ -378,13 +376,19 @@ class PosixFileSystem final : public FileSystem {
     return {OpenFile(std::move(file))};
   }
 
-  posix::DirectoryWalk walk_;
+  std::unique_ptr<posix::RunPlace> owned_place_;  // when made without the platform's
+  posix::RunPlace& place_;                        // the run's current directory
+  posix::DirectoryReader reader_;
 };
 
 }  // namespace
 
 std::unique_ptr<FileSystem> MakePosixFileSystem() {
   return std::make_unique<PosixFileSystem>();
+}
+
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace& place) {
+  return std::make_unique<PosixFileSystem>(place);
 }
 
 }  // namespace velto

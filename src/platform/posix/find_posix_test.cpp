@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/dos_stamp.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/path_posix.h"
 #include "platform/posix/test_tree_testing.h"
@@ -57,25 +58,49 @@ class DirectoryWalkTest : public ::testing::Test {
     tzset();
   }
 
-  // Every entry of one walk, in the order delivered.
-  std::vector<FindData> Walk() {
-    std::vector<FindData> all;
-    FindData entry;
-    DosStatus status = fs_.FirstFile({}, entry);
-    while (status.ok()) {
-      all.push_back(entry);
-      status = fs_.NextFile(entry);
-    }
-    EXPECT_EQ(status.error, DosError::NoMoreFiles);
-    // The end, and every entry left out on the way to it, leave the last entry found.
-    if (!all.empty()) {
-      EXPECT_EQ(entry.name, all.back().name);
+  // One entry as a walk that reads every entry's details (a run with --missing) sees it.
+  struct Walked {
+    std::string name;
+    std::string spelled;
+    std::uint8_t attribute = 0;
+    std::uint64_t size = 0;
+    std::uint16_t date = 0;  // the DOS words of its stamp
+    std::uint16_t time = 0;
+    std::optional<std::uint32_t> unfollowed_link_owner;
+  };
+  // The directory read and put in the walk's order, as the walk above the seam does.
+  DirectoryListing Listed() {
+    DirectoryListing listing;
+    EXPECT_TRUE(fs_.ListDirectory(listing).ok());
+    listing.OrderForWalk(fs_.NameCase());
+    return listing;
+  }
+  // Entry i of the listing with its status, when it is an ordinary file.
+  std::optional<Walked> Described(const DirectoryListing& listing, std::size_t i) {
+    const DosResult<EntryStatus> status = fs_.StatusOfEntry(listing, i);
+    const auto attributes =
+        static_cast<std::uint8_t>(listing.Attributes(i) | status.value.attributes);
+    if (!status.ok() || !IsOrdinaryEntry(attributes)) return std::nullopt;
+    return Walked{std::string(listing.Given(i)),
+                  std::string(listing.Spelled(i)),
+                  attributes,
+                  status.value.size,
+                  status.value.stamp.date,
+                  status.value.stamp.time,
+                  status.value.unfollowed_link_owner};
+  }
+  // Every ordinary file of one walk, in the walk's order, each with its status.
+  std::vector<Walked> Walk() {
+    const DirectoryListing listing = Listed();
+    std::vector<Walked> all;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+      if (std::optional<Walked> entry = Described(listing, i)) all.push_back(*entry);
     }
     return all;
   }
   std::vector<Found> Names() {
     std::vector<Found> names;
-    for (const FindData& entry : Walk()) {
+    for (const Walked& entry : Walk()) {
       names.push_back({entry.name, entry.attribute});
     }
     return names;
@@ -120,13 +145,9 @@ TEST_F(DirectoryWalkTest, OrdinaryFilesOnlyInByteOrderOfTheNameAsGiven) {
                                        {"RO", kAttrReadOnly}};
   EXPECT_EQ(Names(), expected);
 
-  const std::vector<FindData> walked = Walk();
+  const std::vector<Walked> walked = Walk();
   ASSERT_EQ(walked.size(), expected.size());
   EXPECT_EQ(walked[5].size, 5u);  // the link's target
-
-  // The walk has ended: Find Next stays at the end.
-  FindData entry;
-  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
 }
 
 // Enough names to be ordered by their bytes in buckets: names that share a long start, names
@@ -150,34 +171,24 @@ TEST_F(DirectoryWalkTest, ManyNamesInTheOrderOfAPlainSort) {
   }
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> walked;
-  for (const FindData& entry : Walk()) walked.push_back(entry.name);
+  for (const Walked& entry : Walk()) walked.push_back(entry.name);
   ASSERT_EQ(walked.size(), expected.size());
   for (std::size_t at = 0; at < walked.size(); ++at) {
     ASSERT_EQ(walked[at], expected[at].first) << "at " << at;
   }
 }
 
-// Look-alikes, names equal ignoring case, come with their spelling, in byte order of it;
-// skipped details are asked with the spelling too.
+// Look-alikes, names equal ignoring case, come with their spelling, in byte order of it.
 TEST_F(DirectoryWalkTest, LookAlikesComeWithTheirSpelling) {
   tree_.File("good.zip", "");
   tree_.File("GOOD.ZIP", "");
   tree_.File("Good.Zip", "");
   tree_.File("only.zip", "");
-  std::vector<std::string> asked;
-  const DetailsNotNeeded listed = [&](const EntryName& name) {
-    asked.push_back(std::string(name.given) + "/" + std::string(name.spelled));
-    return false;
-  };
   std::vector<std::string> walked;
-  FindData entry;
-  for (DosStatus found = fs_.FirstFile(listed, entry); found.ok(); found = fs_.NextFile(entry)) {
-    walked.push_back(entry.name + "/" + entry.spelled);
-  }
+  for (const Walked& entry : Walk()) walked.push_back(entry.name + "/" + entry.spelled);
   const std::vector<std::string> expected = {"GOOD.ZIP/GOOD.ZIP", "GOOD.ZIP/Good.Zip",
                                              "GOOD.ZIP/good.zip", "ONLY.ZIP/"};
   EXPECT_EQ(walked, expected);
-  EXPECT_EQ(asked, expected);
 }
 
 TEST_F(DirectoryWalkTest, HiddenSystemAndDirectoryEntriesAreLeftOut) {
@@ -219,8 +230,8 @@ TEST_F(DirectoryWalkTest, RemovedDirectoryIsPathNotFound) {
   tree_.Directory("gone");
   ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
   ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
-  FindData entry;
-  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::PathNotFound);
+  DirectoryListing listing;
+  EXPECT_EQ(fs_.ListDirectory(listing).error, DosError::PathNotFound);
 }
 
 TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
@@ -247,7 +258,7 @@ TEST_F(DirectoryWalkTest, ModificationTimeAsLocalDosWordsWithClamps) {
     SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
     SetZone(c.zone);
     SetModified("file", c.seconds);
-    const std::vector<FindData> walked = Walk();
+    const std::vector<Walked> walked = Walk();
     ASSERT_EQ(walked.size(), 1u);
     EXPECT_EQ(walked[0].date, c.date);
     EXPECT_EQ(walked[0].time, c.time);
@@ -258,74 +269,56 @@ TEST_F(DirectoryWalkTest, SizeIsTheFull64BitSize) {
   const std::uint64_t five_gib = 5ull << 30;
   tree_.File("big", "");
   std::filesystem::resize_file(tree_.Path("big"), five_gib);  // sparse
-  const std::vector<FindData> walked = Walk();
+  const std::vector<Walked> walked = Walk();
   ASSERT_EQ(walked.size(), 1u);
   EXPECT_EQ(walked[0].size, five_gib);
 }
 
-// The directory is read whole at the walk's first file, so files removed afterwards show which
-// entries still had a status call to come: a listed file of a known type has none and is delivered
-// all the same, an unlisted one is left out as before.
-TEST_F(DirectoryWalkTest, StatusOnlyForEntriesWhoseDetailsAreNeeded) {
+// The directory is read whole at once, so files removed afterwards show that the listing
+// needs no status: a status is read only when asked for, and then finds a file gone.
+TEST_F(DirectoryWalkTest, StatusOnlyForTheEntriesAskedAbout) {
   tree_.File("a-first", "1");
-  tree_.File("listed.zip", "12345");
+  tree_.File("gone", "");
   tree_.File("new.zip", "123");
-  tree_.File("gone-listed", "");
-  tree_.File("gone-new", "");
-  std::filesystem::create_symlink("listed.zip", tree_.Path("listed.lnk"));
+  std::filesystem::create_symlink("new.zip", tree_.Path("new.lnk"));
+  tree_.Directory("sub");
   SetModified("new.zip", 1700000000);
-  const DetailsNotNeeded listed = [](const EntryName& name) {
-    return name.given == "LISTED.ZIP" || name.given == "LISTED.LNK" || name.given == "GONE-LISTED";
-  };
-  std::vector<FindData> walked;
-  FindData entry;
-  DosStatus status = fs_.FirstFile(listed, entry);
-  std::filesystem::remove(tree_.Path("gone-listed"));
-  std::filesystem::remove(tree_.Path("gone-new"));
-  while (status.ok()) {
-    walked.push_back(entry);
-    status = fs_.NextFile(entry);
-  }
-  ASSERT_EQ(walked.size(), 5u);
+  const DirectoryListing listing = Listed();
+  std::filesystem::remove(tree_.Path("gone"));
+  ASSERT_EQ(listing.size(), 4u);  // the directory left out by the read's type
   const struct {
     const char* name;
-    bool described;
-    bool asked;  // whether the caller's function was asked: never of a link
+    EntryKind kind;
+    bool there;
     std::uint64_t size;
-  } expected[] = {{"A-FIRST", true, true, 1},
-                  {"GONE-LISTED", false, true, 0},
-                  {"LISTED.LNK", true, false, 5},
-                  {"LISTED.ZIP", false, true, 0},
-                  {"NEW.ZIP", true, true, 3}};
-  for (std::size_t i = 0; i < walked.size(); ++i) {
+  } expected[] = {{"A-FIRST", EntryKind::Settled, true, 1},
+                  {"GONE", EntryKind::Settled, false, 0},
+                  {"NEW.LNK", EntryKind::Undecided, true, 3},
+                  {"NEW.ZIP", EntryKind::Settled, true, 3}};
+  for (std::size_t i = 0; i < listing.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(walked[i].name, expected[i].name);
-    EXPECT_EQ(walked[i].described, expected[i].described);
-    EXPECT_EQ(walked[i].details_asked, expected[i].asked);
-    EXPECT_EQ(walked[i].size, expected[i].size);
+    EXPECT_EQ(listing.Given(i), expected[i].name);
+    EXPECT_EQ(listing.Kind(i), expected[i].kind);
+    const DosResult<EntryStatus> status = fs_.StatusOfEntry(listing, i);
+    EXPECT_EQ(status.ok(), expected[i].there);
+    if (status.ok()) {
+      EXPECT_EQ(status.value.size, expected[i].size);
+    }
   }
-  EXPECT_EQ(walked[3].date, 0);
-  EXPECT_NE(walked[4].date, 0);
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 1).error, DosError::FileNotFound);
+  EXPECT_NE(fs_.StatusOfEntry(listing, 3).value.stamp.date, 0);
 }
 
-// An entry left out on the way (gone since the read) leaves the entry delivered before it
-// whole, the walk's question of it too: here a link, which is never asked.
-TEST_F(DirectoryWalkTest, AnEntryLeftOutLeavesTheLastOneAsItWas) {
-  tree_.Directory("sub");
-  tree_.File("sub/target", "123");
-  std::filesystem::create_symlink("sub/target", tree_.Path("a.lnk"));
-  tree_.File("b-gone", "");
-  const DetailsNotNeeded none_listed = [](const EntryName&) { return false; };
-  FindData entry;
-  ASSERT_TRUE(fs_.FirstFile(none_listed, entry).ok());
-  std::filesystem::remove(tree_.Path("b-gone"));
-  EXPECT_EQ(entry.name, "A.LNK");
-  EXPECT_FALSE(entry.details_asked);
-  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
-  EXPECT_EQ(entry.name, "A.LNK");
-  EXPECT_TRUE(entry.described);
-  EXPECT_FALSE(entry.details_asked);
-  EXPECT_EQ(entry.size, 3u);
+// The directory removed after its read: an entry's status tells it is gone, not the entry.
+TEST_F(DirectoryWalkTest, StatusAfterTheDirectoryIsRemovedIsPathNotFound) {
+  tree_.Directory("gone");
+  tree_.File("gone/a", "");
+  ASSERT_EQ(chdir(tree_.Path("gone").c_str()), 0);
+  const DirectoryListing listing = Listed();
+  ASSERT_EQ(listing.size(), 1u);
+  ASSERT_EQ(unlink(tree_.Path("gone/a").c_str()), 0);
+  ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 0).error, DosError::PathNotFound);
 }
 
 // Another user's link is delivered as itself, broken or not, and never followed; the running
@@ -346,7 +339,7 @@ TEST_F(DirectoryWalkTest, AStrangersLinkIsTheLinkItself) {
     bool operator==(const Seen&) const = default;
   };
   std::vector<Seen> seen;
-  for (const FindData& entry : Walk())
+  for (const Walked& entry : Walk())
     seen.push_back({entry.name, entry.size, entry.unfollowed_link_owner});
   EXPECT_TRUE(seen == (std::vector<Seen>{{"BROKEN.LNK", 14, 4242},
                                          {"MINE.LNK", 12, std::nullopt},
@@ -364,8 +357,7 @@ TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   EXPECT_EQ(Names(), (std::vector<Found>{{"ONE.BBS", 0}, {"TWO.TXT", 0}}));
   tree_.Directory("Empty");
   ASSERT_EQ(chdir(tree_.Path("Empty").c_str()), 0);
-  FindData entry;
-  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::NoMoreFiles);
+  EXPECT_EQ(Listed().size(), 0u);
 }
 
 }  // namespace

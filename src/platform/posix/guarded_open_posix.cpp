@@ -58,11 +58,11 @@ std::string TypeName(mode_t mode) {
   return "a socket";
 }
 
-// Whether a path from the root begins with the working directory's names exactly as they stand
+// Whether a path from the root begins with the run's directory's names exactly as they stand
 // (then `current` holds them): a lookup of each as typed finds that very directory.
 bool IsBelowWorkingDirectory(const std::vector<std::string_view>& names,
-                             std::vector<std::string>& current) {
-  const std::string cwd = WorkingDirectory();
+                             std::vector<std::string>& current, const RunPlace& place) {
+  const std::string cwd = place.Path();
   current = SplitPosixPath(cwd);
   if (current.empty() || names.size() < current.size() ||
       !std::equal(current.begin(), current.end(), names.begin())) {
@@ -82,8 +82,9 @@ int AccessFor(int flags, mode_t mode) {
 // The walk: the directory reached, with its path for messages, and what is left to look up.
 class Walk {
  public:
-  Walk(int flags, OpenedAs opened_as, ErrnoContext context, const CriticalErrorSink& sink)
-      : flags_(flags), opened_as_(opened_as), context_(context), sink_(sink) {}
+  Walk(int flags, OpenedAs opened_as, ErrnoContext context, const CriticalErrorSink& sink,
+       const RunPlace& place)
+      : flags_(flags), opened_as_(opened_as), context_(context), sink_(sink), place_(place) {}
   ~Walk() {
     if (directory_ >= 0) close(directory_);
   }
@@ -109,7 +110,9 @@ class Walk {
   bool FollowLink(const std::string& name, const std::string& path);
   bool EnterDirectory(const std::string& name, const std::string& path);
   void OpenFile(const std::string& name, const std::string& path, const struct stat& status);
-  bool Judge(int fd, const std::string& path);
+  // What was opened, judged by the status of its own descriptor (null: it could not be told);
+  // closed when refused.
+  bool Judge(int fd, const struct stat* opened, const std::string& path);
   // Whether the file of this status (looked at, not opened) belongs to a stranger and lies in a
   // directory that strangers write: then the walk fails with the refusal.
   bool StrangersOwn(const struct stat& status, const std::string& path);
@@ -126,6 +129,7 @@ class Walk {
   const OpenedAs opened_as_;
   const ErrnoContext context_;
   const CriticalErrorSink& sink_;
+  const RunPlace& place_;  // where a relative path starts
   int directory_ = -1;
   std::string directory_path_;  // "" for the root
   std::deque<Component> pending_;
@@ -151,7 +155,7 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   const DosPathParts& parts = parsed.value;
   std::vector<std::string> current;
   if (!parts.from_root) {
-    const std::string cwd = WorkingDirectory();
+    const std::string cwd = place_.Path();
     if (cwd.empty()) return {-1, Classified(errno), {}};
     current = SplitPosixPath(cwd);
   }
@@ -160,7 +164,7 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
   bool at_current = kept == current.size() && !current.empty();
   current.resize(kept);
   std::size_t first_typed = 0;
-  if (parts.from_root && IsBelowWorkingDirectory(parts.names, current)) {
+  if (parts.from_root && IsBelowWorkingDirectory(parts.names, current, place_)) {
     first_typed = current.size();
     at_current = true;
   }
@@ -174,7 +178,7 @@ GuardedOpen Walk::RunPlain(std::string_view posix_path) {
   if (posix_path.empty()) return {-1, DosError::FileNotFound, {}};
   std::vector<std::string> current;
   if (!posix_path.starts_with('/')) {
-    const std::string cwd = WorkingDirectory();
+    const std::string cwd = place_.Path();
     if (cwd.empty()) return {-1, Classified(errno), {}};
     current = SplitPosixPath(cwd);
   }
@@ -189,7 +193,7 @@ GuardedOpen Walk::RunPlain(std::string_view posix_path) {
 // judged as from the root.
 bool Walk::EnterStart(std::vector<std::string> current, bool at_current) {
   if (at_current) {
-    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int here = openat(place_.Directory(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (here >= 0) {
       directory_ = here;
       for (const std::string& name : current) directory_path_ += "/" + name;
@@ -330,7 +334,7 @@ bool Walk::EnterDirectory(const std::string& name, const std::string& path) {
 void Walk::OpenFile(const std::string& name, const std::string& path, const struct stat& status) {
   if (opened_as_ == OpenedAs::Lines) {
     // Judged on the folder reached, links followed, before anything is made there.
-    const LinesNesting nesting = NestingOfFolder(directory_);
+    const LinesNesting nesting = NestingOfFolder(directory_, place_.Directory());
     if (nesting != LinesNesting::Elsewhere) {
       Fail(DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting));
       return;
@@ -347,7 +351,8 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
     struct stat opened;
-    if (fd >= 0 && fstat(fd, &opened) == 0 && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
+    const bool told = fd >= 0 && fstat(fd, &opened) == 0;
+    if (told && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
       // Put in place since the look, a fifo, or a file where the fifo was: opened again with
       // the access its type needs.
       close(fd);
@@ -356,7 +361,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       continue;
     }
     if (fd >= 0) {
-      if (Judge(fd, path)) result_.fd = fd;
+      if (Judge(fd, told ? &opened : nullptr, path)) result_.fd = fd;
       return;
     }
     struct stat now;
@@ -384,14 +389,13 @@ bool Walk::StrangersOwn(const struct stat& status, const std::string& path) {
   return true;
 }
 
-// What was opened, judged by its own descriptor; closed when refused.
-bool Walk::Judge(int fd, const std::string& path) {
-  struct stat status;
-  if (fstat(fd, &status) != 0 || RefusedType(status.st_mode)) {
+bool Walk::Judge(int fd, const struct stat* opened, const std::string& path) {
+  if (opened == nullptr || RefusedType(opened->st_mode)) {
     close(fd);
     Fail(DosError::AccessDenied);
     return false;
   }
+  const struct stat& status = *opened;
   if (opened_as_ == OpenedAs::Lines && S_ISREG(status.st_mode) && status.st_nlink != 1) {
     close(fd);
     Fail(DosError::AccessDenied,
@@ -414,19 +418,22 @@ bool Walk::Judge(int fd, const std::string& path) {
 }  // namespace
 
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
-                        ErrnoContext context, const CriticalErrorSink& sink) {
-  Walk walk(flags, opened_as, context, sink);
+                        ErrnoContext context, const CriticalErrorSink& sink,
+                        const RunPlace& place) {
+  Walk walk(flags, opened_as, context, sink, place);
   return walk.Run(dos_path);
 }
 
 GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
-                             ErrnoContext context, const CriticalErrorSink& sink) {
-  Walk walk(flags, opened_as, context, sink);
+                             ErrnoContext context, const CriticalErrorSink& sink,
+                             const RunPlace& place) {
+  Walk walk(flags, opened_as, context, sink, place);
   return walk.RunPlain(posix_path);
 }
 
-GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink) {
-  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, sink);
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink,
+                                 const RunPlace& place) {
+  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, sink, place);
   return walk.Run(dos_path);
 }
 

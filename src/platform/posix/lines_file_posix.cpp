@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/posix/identity_posix.h"
 
 namespace velto {
 namespace {
@@ -15,14 +16,11 @@ namespace {
 // Standard output as it was before GiveStandardOutputToLines, or -1.
 int kept_standard_output = -1;
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
+// A relative path taken in the run's directory `place_fd`.
+std::optional<FileIdentity> IdentityOf(int place_fd, const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino),
-                      static_cast<std::uint64_t>(status.st_nlink),
-                      false,
-                      {}};
+  if (fstatat(place_fd, path.c_str(), &status, 0) != 0) return std::nullopt;
+  return posix::IdentityOf(status);
 }
 
 // The folder a path's last component lies in: "." for a bare name, "/" for one at the root.
@@ -39,10 +37,10 @@ bool SameNode(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-LinesNesting NestingOfFolder(int directory_fd) {
+LinesNesting NestingOfFolder(int directory_fd, int place_fd) {
   struct stat here;
   struct stat status;
-  if (stat(".", &here) != 0) return LinesNesting::Elsewhere;
+  if (fstatat(place_fd, ".", &here, 0) != 0) return LinesNesting::Elsewhere;
   int fd = openat(directory_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   LinesNesting nesting = LinesNesting::Elsewhere;
   for (int depth = 0; fd >= 0 && fstat(fd, &status) == 0; ++depth) {
@@ -76,26 +74,29 @@ namespace {
 // Where the paths of the lines file lead.
 class PosixLinesFile final : public LinesFile {
  public:
+  explicit PosixLinesFile(const posix::RunPlace& place) : place_(place) {}
+
   std::string Anchor(std::string_view path) override {
     if (path == "-" || path.starts_with('/')) return std::string(path);
-    char* current = getcwd(nullptr, 0);
-    if (current == nullptr) return std::string(path);
-    std::string whole(current);
-    std::free(current);
+    std::string whole = place_.Path();
+    if (whole.empty()) return std::string(path);
     if (!whole.ends_with('/')) whole += '/';
     return whole + std::string(path);
   }
 
   PlainPlace Locate(std::string_view path) override {
     const std::string whole(path);
-    return {IdentityOf(whole), IdentityOf(FolderOf(path))};
+    return {IdentityOf(place_.Directory(), whole), IdentityOf(place_.Directory(), FolderOf(path))};
   }
+
+ private:
+  const posix::RunPlace& place_;
 };
 
 }  // namespace
 
-std::unique_ptr<LinesFile> MakePosixLinesFile() {
-  return std::make_unique<PosixLinesFile>();
+std::unique_ptr<LinesFile> MakePosixLinesFile(const posix::RunPlace& place) {
+  return std::make_unique<PosixLinesFile>(place);
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/lines_file.h"
+#include "platform/posix/place_posix.h"
 
 namespace velto {
 
@@ -16,12 +17,12 @@ void GiveStandardOutputToLines();
 // else descriptor 1.
 int KeptStandardOutput();
 
-// Where the directory open as `directory_fd` lies: the current directory (the checked one
-// during a run), inside it, or elsewhere; its parents looked at, by their descriptors, up to
-// the root.
-LinesNesting NestingOfFolder(int directory_fd);
+// Where the directory open as `directory_fd` lies: the run's directory `place_fd` (the checked
+// one during a run), inside it, or elsewhere; its parents looked at, by their descriptors, up
+// to the root.
+LinesNesting NestingOfFolder(int directory_fd, int place_fd);
 
-// The lines file's paths on this system.
-std::unique_ptr<LinesFile> MakePosixLinesFile();
+// The lines file's paths on this system, a relative one taken in the run's `place`.
+std::unique_ptr<LinesFile> MakePosixLinesFile(const posix::RunPlace& place);
 
 }  // namespace velto

@@ -22,6 +22,13 @@ long LockHolder(int fd) {
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
                 static_cast<unsigned long long>(status.st_ino));
   std::ifstream locks("/proc/locks");
+  return LockHolderIn(locks, file, static_cast<long>(getpid()));
+}
+
+}  // namespace
+
+long LockHolderIn(std::istream& locks, const std::string& file, long self) {
+  constexpr std::size_t kPidAt = 4;  // "1:", the kind, ADVISORY, the access, the process
   std::string line;
   while (std::getline(locks, line)) {
     std::istringstream fields(line);
@@ -29,15 +36,13 @@ long LockHolder(int fd) {
     std::vector<std::string> words;
     while (fields >> word) words.push_back(word);
     // A waiter's line has "->" after the number.
-    const std::size_t pid_at = words.size() > 1 && words[1] == "->" ? 5 : 4;
-    if (words.size() <= pid_at + 1 || words[pid_at + 1] != file) continue;
-    const long pid = std::strtol(words[pid_at].c_str(), nullptr, 10);
-    if (pid > 0 && pid != static_cast<long>(getpid())) return pid;
+    if (words.size() > 1 && words[1] == "->") continue;
+    if (words.size() <= kPidAt + 1 || words[kPidAt + 1] != file) continue;
+    const long pid = std::strtol(words[kPidAt].c_str(), nullptr, 10);
+    if (pid > 0 && pid != self) return pid;
   }
   return 0;
 }
-
-}  // namespace
 
 std::string LockHolderReason(int fd, const std::string& path) {
   const long holder = LockHolder(fd);

@@ -180,18 +180,20 @@ DosResult<std::vector<std::string>> NamesIgnoringCase(int directory_fd, std::str
   return {std::move(*candidates)};
 }
 
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target) {
+DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
+                                      const RunPlace& place) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
   if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target);
+  return ResolveDosPath(parsed.value, target, place);
 }
 
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target) {
-  // The components taken from the working directory are real names; the path's own are
-  // looked up.
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
+                                      const RunPlace& place) {
+  // The components taken from the run's directory are real names; the path's own are looked
+  // up.
   std::vector<std::string> components;
   if (!parts.from_root) {
-    const std::string cwd = WorkingDirectory();
+    const std::string cwd = place.Path();
     if (cwd.empty()) return {{}, Classified(errno)};
     components = SplitPosixPath(cwd);
   }

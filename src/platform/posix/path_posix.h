@@ -9,6 +9,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_types.h"
+#include "platform/posix/place_posix.h"
 
 namespace velto::posix {
 
@@ -23,10 +24,13 @@ enum class PathTarget : std::uint8_t {
 // else its one spelling (ChooseSpelling); PathNotFound for a missing directory, for another
 // drive than C: and for an empty path (with the reason naming the missing directory when one
 // is); AccessDenied, with the reason, for a component of several spellings. A device failure
-// while looking is answered as such (DeviceFailure).
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target);
+// while looking is answered as such (DeviceFailure). A relative path is taken in the run's
+// `place`.
+DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
+                                      const RunPlace& place);
 // The same for a path already taken apart.
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target);
+DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
+                                      const RunPlace& place);
 
 // The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
 // included when it is there; none when the directory cannot be read. The answer's error is

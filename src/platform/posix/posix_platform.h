@@ -13,6 +13,7 @@
 #include "platform/posix/console_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/lines_file_posix.h"
+#include "platform/posix/place_posix.h"
 #include "platform/posix/printer_posix.h"
 #include "platform/posix/standard_descriptors_posix.h"
 
@@ -45,12 +46,14 @@ class PosixPlatform : NonCopyable {
   StandardDescriptors standard_descriptors_;
   // For the whole run: a report written into a closed pipe fails as a write.
   IgnoredBrokenPipe broken_pipe_;
-  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem();
+  // The run's current directory, shared by the seams that take names in it.
+  posix::RunPlace place_;
+  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem(place_);
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;
-  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile();
-  std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader();
+  std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile(place_);
+  std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader(place_);
 };
 
 using NativePlatform = PosixPlatform;

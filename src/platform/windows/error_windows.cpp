@@ -42,8 +42,8 @@ constexpr ErrorRow kTable[] = {
     RefuseRow(ERROR_FILENAME_EXCED_RANGE, DosError::PathNotFound),
     RefuseRow(ERROR_DIRECTORY, DosError::PathNotFound),
     RefuseRow(ERROR_CANT_RESOLVE_FILENAME, DosError::PathNotFound),
-    {ERROR_NOT_SUPPORTED, ErrorMeaning::NotSupported, DosError::InvalidFunction,
-     CriticalError::OtherFailure},
+    // A sync of a console or a pipe: nothing to bring to storage.
+    RefuseRow(ERROR_NOT_SUPPORTED, DosError::InvalidFunction),
     CriticalRow(ERROR_NO_MEDIA_IN_DRIVE, CriticalError::NotReady),
     CriticalRow(ERROR_UNRECOGNIZED_MEDIA, CriticalError::UnknownMedia),
     CriticalRow(ERROR_IO_DEVICE, CriticalError::OtherFailure),

@@ -16,6 +16,8 @@
 #include "platform/windows/error_windows.h"
 #include "platform/windows/file_windows.h"
 #include "platform/windows/find_windows.h"
+#include "platform/windows/full_path_windows.h"
+#include "platform/windows/identity_windows.h"
 #include "platform/windows/lines_file_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -23,6 +25,7 @@
 namespace velto {
 
 using windows::ClassifyWin32Error;
+using windows::FullPath;
 using windows::Narrow;
 using windows::Widen;
 
@@ -56,21 +59,6 @@ std::wstring ProcessDirectory() {
       return path;
     }
     path.resize(length);
-  }
-}
-
-// The full Win32 path of `path`, drive-relative forms taken in that drive's directory.
-std::wstring FullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return {};
-    if (length < full.size()) {
-      full.resize(length);
-      return full;
-    }
-    full.resize(length);
   }
 }
 
@@ -125,7 +113,7 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : walk_(*this, NameCase()) {}
+  WindowsFileSystem() = default;
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -177,11 +165,12 @@ class WindowsFileSystem final : public FileSystem {
     return opened.value->Identify();
   }
 
-  DosStatus FirstFile(const DetailsNotNeeded& skip_details, FindData& entry) override {
-    return walk_.Start(skip_details, entry);
-  }
+  DosStatus ListDirectory(DirectoryListing& listing) override { return reader_.Read(listing); }
 
-  DosStatus NextFile(FindData& entry) override { return walk_.Next(entry); }
+  DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
+                                       std::size_t index) override {
+    return reader_.Status(listing, index);
+  }
 
   std::uint8_t GetCurrentDrive() override {
     const std::uint8_t drive = DriveOf(ProcessDirectory());
@@ -308,7 +297,7 @@ class WindowsFileSystem final : public FileSystem {
     return Dispatch(ClassifyWin32Error(code, context, device));
   }
 
-  windows::DirectoryWalk walk_;
+  windows::DirectoryReader reader_;
 };
 
 }  // namespace

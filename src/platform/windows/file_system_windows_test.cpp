@@ -45,13 +45,18 @@ class WindowsFileSystemTest : public ::testing::Test {
   }
   void TearDown() override { SetCurrentDirectoryW(start_.c_str()); }
 
-  // The names FirstFile and NextFile deliver, in order.
+  // The directory listed and put in the walk's order, as the walk does.
+  DirectoryListing Listed() {
+    DirectoryListing listing;
+    EXPECT_TRUE(fs_.ListDirectory(listing).ok());
+    listing.OrderForWalk(fs_.NameCase());
+    return listing;
+  }
+  // The names the walk delivers, in order.
   std::vector<std::string> Walk() {
+    const DirectoryListing listing = Listed();
     std::vector<std::string> names;
-    FindData entry;
-    for (DosStatus status = fs_.FirstFile({}, entry); status.ok(); status = fs_.NextFile(entry)) {
-      names.push_back(entry.name);
-    }
+    for (std::size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.Given(i));
     return names;
   }
 
@@ -85,27 +90,24 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
   tree_.File("r\xC3\xA9sum\xC3\xA9.doc", "");  // résumé.doc
   tree_.File("readonly", "1");
   SetAttributes("readonly", FILE_ATTRIBUTE_READONLY);
-  FindData entry;
-  ASSERT_TRUE(fs_.FirstFile({}, entry).ok());
-  EXPECT_EQ(entry.name, "A LONG NAME, WITH BLANKS.TEXT");
-  EXPECT_EQ(entry.size, 70000u);
-  EXPECT_EQ(entry.attribute & kAttrReadOnly, 0);
-  ASSERT_TRUE(fs_.NextFile(entry).ok());
-  EXPECT_EQ(entry.name, "READONLY");
-  EXPECT_EQ(entry.attribute & kAttrReadOnly, kAttrReadOnly);
-  ASSERT_TRUE(fs_.NextFile(entry).ok());
-  EXPECT_EQ(entry.name, "R\xC3\xA9SUM\xC3\xA9.DOC");
-  EXPECT_EQ(entry.size, 0u);
-  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
+  const DirectoryListing listing = Listed();
+  ASSERT_EQ(listing.size(), 3u);
+  EXPECT_EQ(listing.Given(0), "A LONG NAME, WITH BLANKS.TEXT");
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 0).value.size, 70000u);
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 0).value.attributes & kAttrReadOnly, 0);
+  EXPECT_EQ(listing.Given(1), "READONLY");
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 1).value.attributes & kAttrReadOnly, kAttrReadOnly);
+  EXPECT_EQ(listing.Given(2), "R\xC3\xA9SUM\xC3\xA9.DOC");
+  EXPECT_EQ(fs_.StatusOfEntry(listing, 2).value.size, 0u);
   SetAttributes("readonly", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
   tree_.Directory("EMPTY");
-  FindData entry;
   ASSERT_TRUE(SetCurrentDirectoryW(tree_.NativePath("EMPTY").c_str()));
-  EXPECT_EQ(fs_.FirstFile({}, entry).error, DosError::NoMoreFiles);
-  EXPECT_EQ(fs_.NextFile(entry).error, DosError::NoMoreFiles);
+  DirectoryListing listing;
+  EXPECT_TRUE(fs_.ListDirectory(listing).ok());
+  EXPECT_EQ(listing.size(), 0u);
 }
 
 TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {

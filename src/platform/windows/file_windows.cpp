@@ -7,6 +7,7 @@
 #include "platform/call_failure.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
+#include "platform/windows/identity_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto::windows {
@@ -106,13 +107,7 @@ class WindowsFile final : public File {
     if (!GetFileInformationByHandle(native_, &info)) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, kind_)};
     }
-    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    FileIdentity identity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
-    identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    identity.modified =
-        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info.ftLastWriteTime.dwLowDateTime);
-    return {std::move(identity), DosError::None};
+    return {IdentityOf(info), DosError::None};
   }
 
   // The handle is released even when the close fails.

@@ -1,36 +1,34 @@
 #pragma once
-// The walk of the current directory's ordinary files on Windows: read once with
-// FindFirstFileExW, filtered by the entries' own attributes, sorted by the name as given, its
-// look-alikes marked, as the POSIX build walks.
+// The directory read of Windows: the current directory read once with FindFirstFileExW into a
+// DirectoryListing (each name with the attributes Windows gives), the size and time the read
+// gave kept for the status of the entries the run asks about.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
+#include <unordered_map>
 
+#include "platform/directory_listing.h"
 #include "platform/dos_types.h"
-#include "platform/file_system.h"
 
 namespace velto::windows {
 
-class DirectoryWalk {
+class DirectoryReader {
  public:
-  // A walk whose look-alikes are names equal by `case_rule`.
-  DirectoryWalk(const CriticalErrorSink& sink, CaseRule case_rule)
-      : sink_(sink), case_rule_(case_rule) {}
-
-  // Reads the current directory and delivers its first ordinary file; NoMoreFiles when there
-  // is none, PathNotFound when the directory no longer exists. Entries that `skip_details`
-  // names are delivered undescribed.
-  DosStatus Start(const DetailsNotNeeded& skip_details, FindData& entry);
-  // The next ordinary file; NoMoreFiles at the end and when no walk is under way.
-  DosStatus Next(FindData& entry);
+  // Reads the current directory into `listing`; PathNotFound when it no longer exists.
+  DosStatus Read(DirectoryListing& listing);
+  // The status of entry `index` of the listing Read filled, as the read gave it.
+  DosResult<EntryStatus> Status(const DirectoryListing& listing, std::size_t index) const;
 
  private:
-  const CriticalErrorSink& sink_;
-  CaseRule case_rule_;
-  std::vector<FindData> entries_;
-  std::size_t next_ = 0;
+  // What the read gave of an entry beyond its name.
+  struct Details {
+    std::uint8_t attributes = 0;
+    std::uint64_t write_time = 0;
+    std::uint64_t size = 0;
+  };
+
+  std::unordered_map<std::string, Details> details_;  // by the name as on the disk
 };
 
 }  // namespace velto::windows

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows/full_path_windows.h"
+#include "platform/windows/identity_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -22,8 +24,7 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return std::nullopt;
-  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return FileIdentity{info.dwVolumeSerialNumber, index, info.nNumberOfLinks, false, {}};
+  return windows::IdentityOf(info);
 }
 
 std::string FolderOf(std::string_view path) {
@@ -100,19 +101,8 @@ class WindowsLinesFile final : public LinesFile {
  public:
   std::string Anchor(std::string_view path) override {
     if (path == "-") return std::string(path);
-    const std::wstring wide = windows::Widen(path);
-    std::wstring full(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const DWORD length =
-          GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-      if (length == 0) return std::string(path);
-      if (length < full.size()) {
-        full.resize(length);
-        return windows::Narrow(full);
-      }
-      full.resize(length);
-    }
-    return std::string(path);
+    const std::wstring full = windows::FullPath(windows::Widen(path));
+    return full.empty() ? std::string(path) : windows::Narrow(full);
   }
 
   PlainPlace Locate(std::string_view path) override {

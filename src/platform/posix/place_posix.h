@@ -1,0 +1,33 @@
+#pragma once
+// The run's own current directory on POSIX: a directory descriptor that every relative name of
+// the run is taken in (the *at() calls), in place of the process's working directory, which no
+// run changes. Each run has its own, so that runs never share a place.
+
+#include <fcntl.h>
+
+#include <string>
+
+#include "platform/non_copyable.h"
+
+namespace velto::posix {
+
+class RunPlace : NonCopyable {
+ public:
+  // Where the process is: its working directory, until the run enters another.
+  RunPlace() = default;
+  ~RunPlace();
+
+  // The descriptor relative names are taken in: AT_FDCWD until Enter, then the directory
+  // entered.
+  int Directory() const { return fd_; }
+  // Its absolute path by the name the system gives it now (as getcwd names a working
+  // directory: renamed, by its new name); empty, errno set, when it has none (removed).
+  std::string Path() const;
+  // Takes over `directory_fd` (an O_PATH descriptor of a directory) as the run's place.
+  void Enter(int directory_fd);
+
+ private:
+  int fd_ = AT_FDCWD;
+};
+
+}  // namespace velto::posix

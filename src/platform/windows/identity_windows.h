@@ -1,0 +1,14 @@
+#pragma once
+// Which file an open Win32 handle leads to, told one way for the file system and the lines
+// file alike.
+
+#include "platform/file_system.h"
+#include "platform/windows/win32_windows.h"
+
+namespace velto::windows {
+
+// The identity of a disk file or folder by its handle's information: the volume and the file
+// index name it, the links are its names left, with its size and its last write.
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
+
+}  // namespace velto::windows
