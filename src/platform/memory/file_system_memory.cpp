@@ -121,7 +121,7 @@ void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, CriticalFault fa
   Plant({call, nth, repeat, fault});
 }
 
-DosError MemoryFileSystem::CountAndCheck(FsCall call, FileHandle give_up) {
+DosError MemoryFileSystem::CountAndCheck(FsCall call, Handle give_up) {
   const std::uint32_t count = ++counts_[Index(call)];
   for (const PlantedFault& fault : faults_) {
     if (fault.call != call) continue;
@@ -278,6 +278,9 @@ DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& l
                                                 (IsHiddenName(name) ? kAttrHidden : 0));
   status.stamp = {described->stamp.date, described->stamp.time};
   status.size = described->stamp.size.value_or(described->bytes.size());
+  // As IdentifyPath tells it: a node's identity is its address.
+  status.identified = true;
+  status.inode = reinterpret_cast<std::uintptr_t>(described);
   return {status};
 }
 
