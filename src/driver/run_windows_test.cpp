@@ -69,8 +69,9 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   EXPECT_NE(console_.StandardOutput().find("Permission denied"), std::string::npos);
 
   first_run.Close(created.value);
-  std::filesystem::current_path(tree_.NativePath(""));
-  EXPECT_EQ(Run(second_run, " FILES.BBS BOARD NEW.TXT"), 0);
+  // A run of its own, from where the process is: the stopped run's place stays its own.
+  const std::unique_ptr<FileSystem> third_run = MakeWindowsFileSystem();
+  EXPECT_EQ(Run(*third_run, " FILES.BBS BOARD NEW.TXT"), 0);
   const std::string report = tree_.Contents("BOARD\\NEW.TXT");
   EXPECT_NE(report.find("NEW.ZIP                2  "), std::string::npos) << report;
   EXPECT_EQ(report.find("LISTED.ZIP"), std::string::npos) << report;
@@ -162,7 +163,6 @@ TEST_F(WindowsRunTest, AReportNamedAfterADeviceIsThatDevice) {
   EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("BOARD\\NUL.TXT")));
   EXPECT_EQ(console_.StandardError(), "");
 
-  std::filesystem::current_path(tree_.NativePath(""));
   EXPECT_EQ(Run(file_system, " FILES.BBS BOARD LPT9"), 24);
   EXPECT_NE(console_.StandardOutput().find("Device timeout in line 210"), std::string::npos)
       << console_.StandardOutput();

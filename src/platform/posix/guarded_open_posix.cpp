@@ -110,7 +110,9 @@ class Walk {
   bool FollowLink(const std::string& name, const std::string& path);
   bool EnterDirectory(const std::string& name, const std::string& path);
   void OpenFile(const std::string& name, const std::string& path, const struct stat& status);
-  bool Judge(int fd, const std::string& path);
+  // What was opened, judged by the status of its own descriptor (null: it could not be told);
+  // closed when refused.
+  bool Judge(int fd, const struct stat* opened, const std::string& path);
   // Whether the file of this status (looked at, not opened) belongs to a stranger and lies in a
   // directory that strangers write: then the walk fails with the refusal.
   bool StrangersOwn(const struct stat& status, const std::string& path);
@@ -349,7 +351,8 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
   for (;;) {
     const int fd = openat(directory_, name.c_str(), flags, 0666);
     struct stat opened;
-    if (fd >= 0 && fstat(fd, &opened) == 0 && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
+    const bool told = fd >= 0 && fstat(fd, &opened) == 0;
+    if (told && (AccessFor(flags_, opened.st_mode) | kHow) != flags) {
       // Put in place since the look, a fifo, or a file where the fifo was: opened again with
       // the access its type needs.
       close(fd);
@@ -358,7 +361,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       continue;
     }
     if (fd >= 0) {
-      if (Judge(fd, path)) result_.fd = fd;
+      if (Judge(fd, told ? &opened : nullptr, path)) result_.fd = fd;
       return;
     }
     struct stat now;
@@ -386,14 +389,13 @@ bool Walk::StrangersOwn(const struct stat& status, const std::string& path) {
   return true;
 }
 
-// What was opened, judged by its own descriptor; closed when refused.
-bool Walk::Judge(int fd, const std::string& path) {
-  struct stat status;
-  if (fstat(fd, &status) != 0 || RefusedType(status.st_mode)) {
+bool Walk::Judge(int fd, const struct stat* opened, const std::string& path) {
+  if (opened == nullptr || RefusedType(opened->st_mode)) {
     close(fd);
     Fail(DosError::AccessDenied);
     return false;
   }
+  const struct stat& status = *opened;
   if (opened_as_ == OpenedAs::Lines && S_ISREG(status.st_mode) && status.st_nlink != 1) {
     close(fd);
     Fail(DosError::AccessDenied,

@@ -15,16 +15,17 @@
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/find_windows.h"
-#include "platform/windows/full_path_windows.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/lines_file_windows.h"
+#include "platform/windows/place_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
 
 using windows::ClassifyWin32Error;
-using windows::FullPath;
+using windows::DriveOf;
+using windows::kNoDrive;
 using windows::Narrow;
 using windows::Widen;
 
@@ -32,60 +33,16 @@ namespace {
 
 // Handle numbers start behind DOS's five standard handles.
 constexpr FileHandle kFirstHandle = 5;
-constexpr std::uint8_t kDrives = 26;
-
-// The drive a Win32 path names ("D:..."), or kDrives when it names none.
-std::uint8_t DriveOf(std::wstring_view path) {
-  if (path.size() < 2 || path[0] > 0x7F || path[1] != L':') return kDrives;
-  const char head[] = {static_cast<char>(path[0]), ':'};
-  return DriveNamedBy(std::string_view(head, 2)).value_or(kDrives);
-}
+constexpr std::uint8_t kDrives = windows::kNoDrive;
 
 bool DriveExists(std::uint8_t drive) {
   return drive < kDrives && (GetLogicalDrives() & (DWORD{1} << drive)) != 0;
-}
-
-// The name of the environment variable that holds a drive's current directory: "=D:".
-std::wstring DriveVariable(std::uint8_t drive) {
-  return {L'=', static_cast<wchar_t>(L'A' + drive), L':'};
-}
-
-std::wstring ProcessDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length);
-  }
 }
 
 // A directory path without a trailing backslash, but for a drive's root ("D:\").
 std::wstring WithoutTrailingSeparator(std::wstring path) {
   while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
   return path;
-}
-
-// The current directory of a drive that is not the current one: as the environment holds
-// it, else the drive's root.
-std::wstring DirectoryOfDrive(std::uint8_t drive) {
-  const std::wstring name = DriveVariable(drive);
-  std::wstring value(MAX_PATH, L'\0');
-  const DWORD length =
-      GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-  if (length > 0 && length < value.size()) {
-    value.resize(length);
-    if (DriveOf(value) == drive) return value;
-  } else if (length >= value.size()) {
-    value.resize(length);
-    const DWORD again = GetEnvironmentVariableW(name.c_str(), value.data(), length);
-    value.resize(again);
-    if (DriveOf(value) == drive) return value;
-  }
-  return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
 }
 
 // The path a DOS program sees: without drive and leading backslash; a network directory whole,
@@ -118,7 +75,9 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() = default;
+  explicit WindowsFileSystem(windows::RunPlace& place) : place_(place) {}
+  WindowsFileSystem()
+      : owned_place_(std::make_unique<windows::RunPlace>()), place_(*owned_place_) {}
   // Closes what the run left open.
   ~WindowsFileSystem() override {
     for (void* native : handles_) {
@@ -153,7 +112,7 @@ class WindowsFileSystem final : public FileSystem {
       }
       return {Keep(copy, {}), DosError::None};
     }
-    if (const LinesNesting nesting = NestingOfLines(FullPath(Widen(path)));
+    if (const LinesNesting nesting = NestingOfLines(place_.FullPathOf(Widen(path)), place_.Here());
         nesting != LinesNesting::Elsewhere) {
       return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
     }
@@ -285,28 +244,28 @@ class WindowsFileSystem final : public FileSystem {
     return identity;
   }
 
-  DosStatus ListDirectory(DirectoryListing& listing) override { return reader_.Read(listing); }
+  DosStatus ListDirectory(DirectoryListing& listing) override {
+    return reader_.Read(place_.Here(), listing);
+  }
 
   DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
                                        std::size_t index) override {
     return reader_.Status(listing, index);
   }
 
-  std::uint8_t GetCurrentDrive() override {
-    const std::uint8_t drive = DriveOf(ProcessDirectory());
-    return drive < kDrives ? drive : 2;  // a network path as the directory: C:, as DOS starts
-  }
+  // A network path as the directory: C:, as DOS starts.
+  std::uint8_t GetCurrentDrive() override { return place_.Drive(); }
 
   // Drive 0 in a network directory gives that directory, its root in front; a drive named by
   // its number gives the drive's own directory.
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
     const std::uint8_t current = GetCurrentDrive();
     const std::uint8_t wanted = drive == 0 ? current : static_cast<std::uint8_t>(drive - 1);
-    const std::wstring here = ProcessDirectory();
-    const bool on_network = !here.empty() && DriveOf(here) == kDrives;
+    const std::wstring here = place_.Here();
+    const bool on_network = !here.empty() && DriveOf(here) == kNoDrive;
     if (wanted != current || (drive != 0 && on_network)) {
       if (!DriveExists(wanted)) return {{}, DosError::InvalidDrive};
-      return {DosDirectoryText(DirectoryOfDrive(wanted)), DosError::None};
+      return {DosDirectoryText(place_.DirectoryOf(wanted)), DosError::None};
     }
     if (here.empty()) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
@@ -325,18 +284,12 @@ class WindowsFileSystem final : public FileSystem {
 
  private:
   // Makes the drive current in its own current directory; a drive that does not exist, or
-  // whose current directory cannot be entered, keeps the current drive.
+  // whose current directory cannot be entered, keeps the current drive. The drive left keeps
+  // its directory, as cmd.exe keeps it.
   void SelectDisk(std::uint8_t drive) {
-    const std::uint8_t current = GetCurrentDrive();
-    if (drive == current || !DriveExists(drive)) return;
-    const std::wstring here = ProcessDirectory();
-    if (!SetCurrentDirectoryW(DirectoryOfDrive(drive).c_str())) {
-      const std::wstring root{static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
-      if (!SetCurrentDirectoryW(root.c_str())) return;
-    }
-    // The drive left keeps its directory, as cmd.exe keeps it.
-    if (DriveOf(here) == current) {
-      SetEnvironmentVariableW(DriveVariable(current).c_str(), here.c_str());
+    if (drive == place_.Drive() || !DriveExists(drive)) return;
+    if (!place_.Enter(place_.DirectoryOf(drive))) {
+      place_.Enter({static_cast<wchar_t>(L'A' + drive), L':', L'\\'});
     }
   }
 
@@ -344,7 +297,7 @@ class WindowsFileSystem final : public FileSystem {
   DosStatus SetDirectory(std::string_view path) {
     path = path.substr(0, path.find('\0'));
     if (path.empty()) return {DosError::PathNotFound};
-    const std::wstring full = WithoutTrailingSeparator(FullPath(Widen(path)));
+    const std::wstring full = WithoutTrailingSeparator(place_.FullPathOf(Widen(path)));
     if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -352,15 +305,14 @@ class WindowsFileSystem final : public FileSystem {
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
     const std::uint8_t drive = DriveOf(full);
-    if (drive < kDrives && drive != GetCurrentDrive()) {
+    if (drive < kNoDrive && drive != place_.Drive()) {
       // Another drive's directory changes without that drive becoming current.
-      SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
+      place_.SetDirectoryOf(drive, full);
       return {};
     }
-    if (!SetCurrentDirectoryW(full.c_str())) {
+    if (!place_.Enter(full)) {
       return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
     }
-    if (drive < kDrives) SetEnvironmentVariableW(DriveVariable(drive).c_str(), full.c_str());
     return {};
   }
 
@@ -447,6 +399,8 @@ class WindowsFileSystem final : public FileSystem {
 
   std::vector<void*> handles_;        // by handle number less kFirstHandle; null when free
   std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
+  std::unique_ptr<windows::RunPlace> owned_place_;  // when made without the platform's
+  windows::RunPlace& place_;                        // the run's current drive and directories
   windows::DirectoryReader reader_;
 };
 
@@ -454,6 +408,10 @@ class WindowsFileSystem final : public FileSystem {
 
 std::unique_ptr<FileSystem> MakeWindowsFileSystem() {
   return std::make_unique<WindowsFileSystem>();
+}
+
+std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace& place) {
+  return std::make_unique<WindowsFileSystem>(place);
 }
 
 }  // namespace velto

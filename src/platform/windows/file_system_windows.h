@@ -1,18 +1,21 @@
 #pragma once
 // The DOS file services on Windows, through the wide-character Win32 API: real drive letters,
-// a current directory per drive (kept, as cmd.exe keeps them, in the "=X:" variables of the
-// environment), handles of the process's own numbering over Win32 handles. The report lets
-// others read only, so that a second run on the same report is refused with a sharing
-// violation; a report path whose last component is a DOS device name (PRN, C:\BBS\CON.TXT) is
-// that device.
+// a current directory per drive (the run's own, windows::RunPlace: read from the process's
+// directory and "=X:" variables at the start, never written back), handles of the process's own
+// numbering over Win32 handles. The report lets others read only, so that a second run on the same
+// report is refused with a sharing violation; a report path whose last component is a DOS device
+// name (PRN, C:\BBS\CON.TXT) is that device.
 
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/windows/place_windows.h"
 
 namespace velto {
 
-// The file system of a run on this system.
+// The file system of a run on this system, in its own place (starting where the process is).
 std::unique_ptr<FileSystem> MakeWindowsFileSystem();
+// The same in the run's `place`, which the platform's lines file shares.
+std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace& place);
 
 }  // namespace velto

@@ -16,12 +16,15 @@ constexpr DWORD kDosAttributes =
 
 }  // namespace
 
-DosStatus DirectoryReader::Read(DirectoryListing& listing) {
+DosStatus DirectoryReader::Read(const std::wstring& directory, DirectoryListing& listing) {
   listing.Release();
   details_.clear();
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(L"*", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
+  std::wstring pattern = directory;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return {};

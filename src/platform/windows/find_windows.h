@@ -15,8 +15,9 @@ namespace velto::windows {
 
 class DirectoryReader {
  public:
-  // Reads the current directory into `listing`; PathNotFound when it no longer exists.
-  DosStatus Read(DirectoryListing& listing);
+  // Reads `directory` (a full path: the run's current directory) into `listing`;
+  // PathNotFound when it no longer exists.
+  DosStatus Read(const std::wstring& directory, DirectoryListing& listing);
   // The status of entry `index` of the listing Read filled, as the read gave it.
   DosResult<EntryStatus> Status(const DirectoryListing& listing, std::size_t index) const;
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/windows/full_path_windows.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -61,10 +60,10 @@ std::wstring FolderPart(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// Where the folder of the final path `folder` lies from the current directory's view. Names
-// compare ignoring case, as Windows finds them.
-LinesNesting NestingOf(const std::wstring& folder) {
-  const std::wstring here = FinalPathOf(L".");
+// Where the folder of the final path `folder` lies from the view of the run's directory
+// `current`. Names compare ignoring case, as Windows finds them.
+LinesNesting NestingOf(const std::wstring& folder, const std::wstring& current) {
+  const std::wstring here = FinalPathOf(current);
   if (here.empty() || folder.empty()) return LinesNesting::Elsewhere;
   const auto equal = [](std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
@@ -79,9 +78,9 @@ LinesNesting NestingOf(const std::wstring& folder) {
 
 }  // namespace
 
-LinesNesting NestingOfLines(const std::wstring& full_path) {
+LinesNesting NestingOfLines(const std::wstring& full_path, const std::wstring& current) {
   const std::wstring file = FinalPathOf(full_path);
-  return NestingOf(file.empty() ? FinalPathOf(FolderPart(full_path)) : FolderPart(file));
+  return NestingOf(file.empty() ? FinalPathOf(FolderPart(full_path)) : FolderPart(file), current);
 }
 
 void GiveStandardOutputToLines() {
@@ -99,21 +98,32 @@ namespace {
 // Where the paths of the lines file lead.
 class WindowsLinesFile final : public LinesFile {
  public:
+  explicit WindowsLinesFile(const windows::RunPlace& place) : place_(place) {}
+
   std::string Anchor(std::string_view path) override {
     if (path == "-") return std::string(path);
-    const std::wstring full = windows::FullPath(windows::Widen(path));
-    return full.empty() ? std::string(path) : windows::Narrow(full);
+    return Whole(path);
   }
 
   PlainPlace Locate(std::string_view path) override {
-    return {IdentityOf(path), IdentityOf(FolderOf(path))};
+    const std::string whole = Whole(path);
+    return {IdentityOf(whole), IdentityOf(FolderOf(whole))};
   }
+
+ private:
+  // The path made whole in the run's directories; as it is when Windows cannot make it.
+  std::string Whole(std::string_view path) const {
+    const std::wstring full = place_.FullPathOf(windows::Widen(path));
+    return full.empty() ? std::string(path) : windows::Narrow(full);
+  }
+
+  const windows::RunPlace& place_;
 };
 
 }  // namespace
 
-std::unique_ptr<LinesFile> MakeWindowsLinesFile() {
-  return std::make_unique<WindowsLinesFile>();
+std::unique_ptr<LinesFile> MakeWindowsLinesFile(const windows::RunPlace& place) {
+  return std::make_unique<WindowsLinesFile>(place);
 }
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/lines_file.h"
+#include "platform/windows/place_windows.h"
 
 namespace velto {
 
@@ -16,10 +17,10 @@ void GiveStandardOutputToLines();
 void* KeptStandardOutput();
 
 // For a full path: the final path of the file's folder, or of the folder it would be made in
-// when it does not exist (links followed), against the current directory's.
-LinesNesting NestingOfLines(const std::wstring& full_path);
+// when it does not exist (links followed), against the run's directory `current`'s.
+LinesNesting NestingOfLines(const std::wstring& full_path, const std::wstring& current);
 
-// The lines file's paths on this system.
-std::unique_ptr<LinesFile> MakeWindowsLinesFile();
+// The lines file's paths on this system, a relative one taken in the run's `place`.
+std::unique_ptr<LinesFile> MakeWindowsLinesFile(const windows::RunPlace& place);
 
 }  // namespace velto

@@ -12,6 +12,7 @@
 #include "platform/windows/console_windows.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/lines_file_windows.h"
+#include "platform/windows/place_windows.h"
 #include "platform/windows/printer_windows.h"
 
 namespace velto {
@@ -34,11 +35,13 @@ class WindowsPlatform : NonCopyable {
   static std::vector<std::string> Arguments(int argc, char** argv);
 
  private:
-  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem();
+  // The run's current drive and directories, shared by the seams that take names in them.
+  windows::RunPlace place_;
+  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem(place_);
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
-  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile();
+  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile(place_);
   // The cross toolchain has no libarchive: lines without descriptions.
   NoArchiveReader archives_;
 };
