@@ -29,10 +29,18 @@ DosStatus DirectorySearch::Settle() {
     // The names lie in the order the directory was read, not the walk's: the next entry's name
     // is fetched while this entry is worked on, instead of a cache miss of its own.
     if (next_ + 1 < listing_.size()) listing_.Prefetch(next_ + 1);
-    EntryStatus status;
-    if (listing_.Kind(next_) == EntryKind::Settled) return Found(status, false);
-    const DosStatus details = StatusAt(next_, status);
-    if (details.ok()) return Found(status, true);
+    if (listing_.Kind(next_) == EntryKind::Settled) {
+      details_ = {};
+      described_ = false;
+      at_ = next_++;
+      return {};
+    }
+    const DosStatus details = StatusAt(next_, details_);
+    if (details.ok()) {
+      described_ = true;
+      at_ = next_++;
+      return {};
+    }
     if (details.error != DosError::FileNotFound) {
       walking_ = false;  // the walk cannot go on
       return details;
@@ -42,28 +50,21 @@ DosStatus DirectorySearch::Settle() {
   return {DosError::NoMoreFiles};
 }
 
-DosStatus DirectorySearch::Found(const EntryStatus& status, bool described) {
-  at_ = next_++;
-  details_ = status;
-  described_ = described;
-  return {};
-}
-
-DosStatus DirectorySearch::ReadEntryDetails() {
-  if (described_) return {};
+DosStatus DirectorySearch::ReadDetailsNow() {
   const DosStatus details = StatusAt(at_, details_);
   described_ = details.ok();
   return details;
 }
 
 DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& details) {
-  const DosResult<EntryStatus> status = Checked(file_system_.StatusOfEntry(listing_, index));
+  DosResult<EntryStatus> status = file_system_.StatusOfEntry(listing_, index);
+  StopOnDeviceFailure(status.error);
   if (status.error == DosError::PathNotFound) return {DosError::PathNotFound};
   if (!status.ok() || !IsOrdinaryEntry(static_cast<std::uint8_t>(listing_.Attributes(index) |
                                                                  status.value.attributes))) {
     return {DosError::FileNotFound};
   }
-  details = status.value;
+  details = std::move(status.value);
   return {};
 }
 

@@ -48,7 +48,7 @@ class DirectorySearch {
   // once per entry. Ok when read; FileNotFound when the entry is no ordinary file after all
   // (gone since the directory was read): the walk passes over it; PathNotFound when the
   // directory itself is gone.
-  DosStatus ReadEntryDetails();
+  DosStatus ReadEntryDetails() { return described_ ? DosStatus() : ReadDetailsNow(); }
   // The details: all 0 (a date and time word of 0) until ReadEntryDetails has read them.
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
@@ -68,8 +68,8 @@ class DirectorySearch {
   // is told by its status. NoMoreFiles at the end; the end and a refusal leave the entry
   // found last as it was.
   DosStatus Settle();
-  // Makes entry `next_` the one found, with its details when `described`.
-  DosStatus Found(const EntryStatus& status, bool described);
+  // ReadEntryDetails for an entry whose details are not read yet.
+  DosStatus ReadDetailsNow();
   // Reads the status of entry `index` into `details`, as ReadEntryDetails answers.
   DosStatus StatusAt(std::size_t index, EntryStatus& details);
 

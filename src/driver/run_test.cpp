@@ -197,6 +197,31 @@ TEST_F(RunTest, StopsReportTheFailureWhereItArose) {
   }
 }
 
+// A board of 3,000 listed files and 20 new ones: only the entries whose report line is written
+// have their status read (the 20, the listing and the report), none of the listed ones; with
+// --missing, which compares every size, all of them.
+TEST_F(RunTest, StatusIsReadOnlyForTheEntriesTheReportNeeds) {
+  std::string listing;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string name = "L" + std::to_string(n) + ".ZIP";
+    listing += name + std::string(13 - name.size(), ' ') + "1  05-15-90  Listed\r\n";
+  }
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "--missing" : "without options");
+    Reset();
+    fs().AddFile("UPLOADS\\FILES.BBS", listing);
+    for (int n = 0; n < 3000; ++n) fs().AddFile("UPLOADS\\L" + std::to_string(n) + ".ZIP", "x");
+    for (int n = 0; n < 20; ++n) fs().AddFile("UPLOADS\\N" + std::to_string(n) + ".ZIP", "x");
+    Platform platform = memory_->platform();
+    RunOptions options;
+    options.missing = missing;
+    ASSERT_EQ(RunVelto(platform, " files.bbs c:\\uploads new.txt", options), 0);
+    // FOO.ZIP, BAR.ZIP and the 20 new files, FILES.BBS and NEW.TXT.
+    EXPECT_EQ(fs().CallCount(FsCall::EntryStatus), missing ? 3024u : 24u);
+    EXPECT_LE(fs().CallCount(FsCall::EntryStatus), missing ? 3024u : 150u);
+  }
+}
+
 // Every run-time stop says on standard error what failed and why: the place that knew both,
 // or for a device failure the file the run was working on.
 TEST_F(RunTest, EveryStopSaysWhatFailedOnStandardError) {

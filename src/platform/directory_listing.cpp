@@ -82,17 +82,6 @@ void DirectoryListing::Reserve(std::size_t name_bytes, std::size_t entries) {
   entries_.reserve(entries);
 }
 
-void DirectoryListing::Add(std::string_view name, std::uint8_t attributes, EntryKind kind) {
-  Entry entry{};
-  entry.offset = names_.size();
-  entry.length = name.size();
-  entry.attributes = attributes & 0x1F;
-  entry.undecided = kind == EntryKind::Undecided;
-  names_.insert(names_.end(), name.begin(), name.end());
-  names_.push_back('\0');
-  entries_.push_back(entry);
-}
-
 void DirectoryListing::KeepOrdinary() {
   std::string name;
   std::string given;

@@ -48,7 +48,17 @@ class DirectoryListing {
   // One entry as the read gives it: its name as on the disk (no NUL in it; "." and ".." are
   // never added), the DOS attribute bits the read shows (hidden, system, directory), and
   // whether its status decides what it is.
-  void Add(std::string_view name, std::uint8_t attributes, EntryKind kind);
+  // Inline: the read adds every entry of a big directory.
+  void Add(std::string_view name, std::uint8_t attributes, EntryKind kind) {
+    Entry entry{};
+    entry.offset = names_.size();
+    entry.length = name.size();
+    entry.attributes = attributes & 0x1F;
+    entry.undecided = kind == EntryKind::Undecided;
+    names_.insert(names_.end(), name.begin(), name.end());
+    names_.push_back('\0');
+    entries_.push_back(entry);
+  }
 
   // --- Above the systems. ---
 

@@ -293,6 +293,13 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
   return result;
 }
 
+bool StraceWorks(const std::string& scratch) {
+  const RunResult probe = RunProgram({"/usr/bin/env", "strace", "-f", "-e", "trace=chdir,fchdir",
+                                      "-o", scratch + "/probe.trace", "--", "/bin/true"},
+                                     {});
+  return probe.exit_code == 0;
+}
+
 RunResult RunVelto(const std::vector<std::string>& args, const std::string& cwd, RunAs user) {
   std::vector<std::string> argv{user == RunAs::Unprivileged ? CopyVeltoInto(cwd) : VeltoBinary()};
   argv.insert(argv.end(), args.begin(), args.end());

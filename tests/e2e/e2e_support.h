@@ -108,6 +108,10 @@ struct RunOptions {
 // from /dev/null and standard output and error captured.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options);
 
+// Whether strace can trace a child here (it may be missing, or ptrace refused in a container);
+// `scratch` is a directory for its probe's trace.
+bool StraceWorks(const std::string& scratch);
+
 // Runs velto with the given arguments. Without a terminal it draws nothing and asks for no
 // key, so a failure ends at once and standard output holds only the failure report.
 RunResult RunVelto(const std::vector<std::string>& args, const std::string& cwd,

@@ -9,14 +9,6 @@
 namespace velto::e2e {
 namespace {
 
-// Whether strace can trace a child here (it may be missing, or ptrace refused in a container).
-bool StraceWorks(const std::string& scratch) {
-  const RunResult probe = RunProgram({"/usr/bin/env", "strace", "-f", "-e", "trace=chdir,fchdir",
-                                      "-o", scratch + "/probe.trace", "--", "/bin/true"},
-                                     {});
-  return probe.exit_code == 0;
-}
-
 class PlaceTest : public E2eTest {};
 
 // Runs that succeed and runs that fail, with a relative directory, --missing and --lines: none
