@@ -62,6 +62,12 @@ class DirectorySearch {
   std::optional<std::uint32_t> GetUnfollowedLinkOwner() const {
     return details_.unfollowed_link_owner;
   }
+  // The entry's device and inode as its status read them, or empty (not read, or a system
+  // whose status does not tell them).
+  std::optional<FileIdentity> GetEntryIdentity() const {
+    if (!described_ || !details_.identified) return std::nullopt;
+    return FileIdentity{details_.device, details_.inode, 0, false, {}};
+  }
 
  private:
   // Finds the first entry from `next_` on that is an ordinary file: an undecided one (a link)

@@ -90,13 +90,16 @@ std::string ListingLinesStep::Judge(const FileIdentity& file) const {
   return {};
 }
 
-void ListingLinesStep::Note(std::string_view disk_name, std::uint64_t size, EntryDate date) {
-  noted_.push_back({std::string(disk_name), size, date});
+void ListingLinesStep::Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
+                            const std::optional<FileIdentity>& identity) {
+  noted_.push_back({std::string(disk_name), size, date, identity});
 }
 
-bool ListingLinesStep::IsRunFile(const std::string& name) {
+bool ListingLinesStep::IsRunFile(const Noted& noted) {
   if (!listing_ && !report_ && !lines_) return false;
-  const std::optional<FileIdentity> file = platform_.lines_file.Locate(name).file;
+  // The walk's status of the entry, not a second look by name that a stranger could race.
+  const std::optional<FileIdentity> file =
+      noted.identity ? noted.identity : platform_.lines_file.Locate(noted.name).file;
   return Same(file, listing_) || Same(file, report_) || Same(file, lines_);
 }
 
@@ -106,7 +109,7 @@ void ListingLinesStep::Write() {
   const bool keep = file_.IsDevice() && platform_.console.HasTerminal();
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
-    if (held_.contains(file.name) || IsRunFile(file.name)) continue;
+    if (held_.contains(file.name) || IsRunFile(file)) continue;
     if (const std::string_view why = UnholdableName(file.name); !why.empty()) {
       Complain(file.name + ": no listing line (the name has " + std::string(why) +
                "), to be added by hand");

@@ -32,8 +32,10 @@ class ListingLinesStep {
   // write), nothing made then; else opens and locks it, and notes the names it holds lines
   // for and the line end of the listing's first line.
   void Open(const RunPath& listing, const RunPath& report_path, ReportFile& report);
-  // A file the report names: its name as spelled on disk, size and date.
-  void Note(std::string_view disk_name, std::uint64_t size, EntryDate date);
+  // A file the report names: its name as spelled on disk, size and date, and its identity as
+  // the walk read it (empty where the walk does not tell it: the name is then looked up).
+  void Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
+            const std::optional<FileIdentity>& identity);
   // The lines of every noted file, in the walk's order, but for the listing, the report, the
   // lines file itself and a name the file holds a line for already. A name no listing line can
   // hold, or an archive that cannot be read, gets one line on standard error. A disk file gets
@@ -52,13 +54,15 @@ class ListingLinesStep {
     std::string name;
     std::uint64_t size = 0;
     EntryDate date;
+    std::optional<FileIdentity> identity;
   };
 
   // The description lines of the file, and the line on standard error when its archive
   // could not be read.
   std::vector<std::string> Description(const std::string& name);
-  // Whether the noted name is the listing, the report or the lines file, by identity.
-  bool IsRunFile(const std::string& name);
+  // Whether the noted file is the listing, the report or the lines file, by identity: the
+  // walk's own, else that of the file its name leads to now.
+  bool IsRunFile(const Noted& file);
   // The refusal, for standard error, of a file that is the listing or the report.
   std::string Judge(const FileIdentity& file) const;
   [[noreturn]] void Refuse(std::string_view why);

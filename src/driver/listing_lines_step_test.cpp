@@ -196,5 +196,17 @@ TEST_F(ListingLinesStepTest, NoLineForTheRunsOwnFilesNorASecondForAName) {
                          "NEW.ZIP              1  01-01-80\r\n");
 }
 
+// The run's own files are told by the identity the walk read, not by a second look at the
+// name after the walk, which a stranger could aim elsewhere meanwhile: here the report's name
+// leads to another file by then.
+TEST_F(ListingLinesStepTest, TheRunsOwnFilesAreToldByTheWalksIdentity) {
+  fs().AddFile("UPLOADS\\NEW.TXT", "");
+  fs().AddFile("SRV\\ELSEWHERE", "");
+  memory_->lines_file.places = {
+      {"NEW.TXT", {fs().IdentifyPath("C:\\SRV\\ELSEWHERE").value, std::nullopt}}};
+  ASSERT_EQ(Run(LinesTo("/srv/new-lines.txt")), 0);
+  EXPECT_EQ(Lines(), "BAR.ZIP              5  03-05-90\r\n");
+}
+
 }  // namespace
 }  // namespace velto

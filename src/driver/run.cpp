@@ -285,7 +285,7 @@ void Run::ProcessEntry() {
     platform_.console.WriteStandardError(
         UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
   } else if (lines_) {
-    lines_->Note(search_.GetEntryDiskName(), size, date);
+    lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
   }
 }
 

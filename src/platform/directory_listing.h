@@ -31,6 +31,13 @@ struct EntryStatus {
   // A stranger's symbolic link (FollowsLinkOf), taken as the link itself: its owner. The
   // size and stamp are then the link's own, and nothing may open its name.
   std::optional<std::uint32_t> unfollowed_link_owner;
+  // The file's device and inode, as this status read them (a followed link's target's, a
+  // stranger's link's own), when `identified`: no one need look the name up again, which a
+  // stranger could aim elsewhere meanwhile. Not identified where a system's status does not
+  // tell them.
+  bool identified = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 // The entries of one directory: filled by a system's read (Add), then put in the walk's order

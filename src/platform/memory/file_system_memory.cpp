@@ -278,6 +278,9 @@ DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& l
                                                 (IsHiddenName(name) ? kAttrHidden : 0));
   status.stamp = {described->stamp.date, described->stamp.time};
   status.size = described->stamp.size.value_or(described->bytes.size());
+  // As IdentifyPath tells it: a node's identity is its address.
+  status.identified = true;
+  status.inode = reinterpret_cast<std::uintptr_t>(described);
   return {status};
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,22 +92,21 @@ DosStatus DirectoryReader::Read(int directory_fd, DirectoryListing& listing) {
   }
 }
 
-int DirectoryReader::StatusOf(const char* name, bool undecided, struct statx& status,
-                              bool& unfollowed) const {
+int DirectoryReader::StatusOf(const char* name, struct statx& status, bool& unfollowed) const {
   // Only the fields the entry needs: the file system may skip the rest.
-  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
   unfollowed = false;
-  if (undecided) {
-    // A link is looked at itself first: whose it is decides whether it is followed.
-    if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask | STATX_UID,
-              &status) != 0) {
-      return errno;
-    }
-    if (!S_ISLNK(status.stx_mode)) return 0;
-    if (!FollowsLinkOf(status.stx_uid, running_user_)) {
-      unfollowed = true;
-      return 0;
-    }
+  // Whatever the directory read said, the entry is looked at itself first: a stranger may have
+  // put a link in the place of a file since the read. A regular file costs this one call;
+  // only a link whose owner FollowsLinkOf allows is followed, with a second.
+  if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask | STATX_UID,
+            &status) != 0) {
+    return errno;
+  }
+  if (!S_ISLNK(status.stx_mode)) return 0;
+  if (!FollowsLinkOf(status.stx_uid, running_user_)) {
+    unfollowed = true;
+    return 0;
   }
   if (statx(directory_fd_, name, AT_STATX_SYNC_AS_STAT, mask, &status) == 0) return 0;
   return errno;
@@ -131,9 +131,7 @@ DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing, 
   struct statx status;
   bool unfollowed = false;
   const std::string_view name = listing.Name(index);
-  if (const int error =
-          StatusOf(name.data(), listing.Kind(index) == EntryKind::Undecided, status, unfollowed);
-      error != 0) {
+  if (const int error = StatusOf(name.data(), status, unfollowed); error != 0) {
     return {{}, Unreadable(error)};
   }
   EntryStatus entry;
@@ -149,6 +147,9 @@ DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing, 
   if ((status.stx_mode & S_IWUSR) == 0) entry.attributes |= kAttrReadOnly;
   entry.stamp = times_.Convert(status.stx_mtime.tv_sec);
   entry.size = status.stx_size;
+  entry.identified = true;
+  entry.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+  entry.inode = status.stx_ino;
   return {entry};
 }
 

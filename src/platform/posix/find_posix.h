@@ -35,8 +35,9 @@ class DirectoryReader : NonCopyable {
   // Room for the entries of the directory, as its size tells.
   void ReserveFor(DirectoryListing& listing) const;
   // The entry's status with links followed, or a stranger's link's own (`unfollowed` then
-  // set); the errno when it cannot be read, else 0.
-  int StatusOf(const char* name, bool undecided, struct statx& status, bool& unfollowed) const;
+  // set), the entry looked at itself first whatever the read said of it; the errno when it
+  // cannot be read, else 0.
+  int StatusOf(const char* name, struct statx& status, bool& unfollowed) const;
   // The answer of a failed status call: a device failure; PathNotFound for a directory removed
   // meanwhile; else the refusal of the entry.
   DosError Unreadable(int error_number);

@@ -347,6 +347,49 @@ TEST_F(DirectoryWalkTest, AStrangersLinkIsTheLinkItself) {
                                          {"THEIRS.LNK", 10, 4242}}));
 }
 
+// A stranger who renames his link over his own upload between the directory read (a regular
+// file) and its status gets the link taken as itself, never its target.
+TEST_F(DirectoryWalkTest, AFileSwappedForAStrangersLinkAfterTheReadIsTheLinkItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  tree_.File("secret", "a secret of thirty-one bytes...");
+  tree_.File("upload.zip", "upload");
+  const DirectoryListing listing = Listed();
+  ASSERT_EQ(listing.size(), 2u);
+  ASSERT_EQ(listing.Given(1), "UPLOAD.ZIP");
+  ASSERT_EQ(listing.Kind(1), EntryKind::Settled);  // read as a regular file
+  const std::string link = tree_.Path("link.tmp");
+  ASSERT_EQ(symlink("secret", link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 4242, 4242), 0);
+  ASSERT_EQ(rename(link.c_str(), tree_.Path("upload.zip").c_str()), 0);
+  const DosResult<EntryStatus> status = fs_.StatusOfEntry(listing, 1);
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value.size, 6u);  // the link's own: "secret"
+  EXPECT_EQ(status.value.unfollowed_link_owner, std::optional<std::uint32_t>(4242));
+  struct stat own;
+  ASSERT_EQ(lstat(tree_.Path("upload.zip").c_str(), &own), 0);
+  EXPECT_TRUE(status.value.identified);
+  EXPECT_EQ(status.value.inode, own.st_ino);
+}
+
+// An entry's status tells its identity, a followed link's target's: no one need look the name
+// up again.
+TEST_F(DirectoryWalkTest, AnEntrysStatusCarriesItsIdentity) {
+  tree_.File("target.zip", "twelve bytes");
+  std::filesystem::create_symlink("target.zip", tree_.Path("mine.lnk"));
+  struct stat target;
+  ASSERT_EQ(stat(tree_.Path("target.zip").c_str(), &target), 0);
+  const DirectoryListing listing = Listed();
+  ASSERT_EQ(listing.size(), 2u);
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    SCOPED_TRACE(listing.Given(i));
+    const DosResult<EntryStatus> status = fs_.StatusOfEntry(listing, i);
+    ASSERT_TRUE(status.ok());
+    EXPECT_TRUE(status.value.identified);
+    EXPECT_EQ(status.value.device, target.st_dev);
+    EXPECT_EQ(status.value.inode, target.st_ino);
+  }
+}
+
 TEST_F(DirectoryWalkTest, WalksTheCurrentDirectoryOnly) {
   tree_.Directory("Sub");
   tree_.File("Sub/one.bbs", "");
