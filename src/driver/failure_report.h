@@ -7,7 +7,6 @@
 
 #include "dosservice/run_error.h"
 #include "dosservice/statement.h"
-#include "platform/dos_types.h"
 
 namespace velto {
 
@@ -16,11 +15,6 @@ namespace velto {
 std::string FailureReport(std::uint8_t number, Statement statement);
 inline std::string FailureReport(RunError error, Statement statement) {
   return FailureReport(Number(error), statement);
-}
-
-// The number of the run-time error a device failure becomes.
-inline std::uint8_t CriticalErrorNumber(const CriticalFault& fault) {
-  return Number(RunErrorFor(fault));
 }
 
 }  // namespace velto

@@ -61,7 +61,7 @@ TEST(CriticalErrorNumber, FirstFittingRowOfTheDeviceTable) {
       {CriticalError::OtherFailure, DeviceKind::Character, 57},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CriticalErrorNumber({c.error, c.device}), c.number)
+    EXPECT_EQ(Number(RunErrorFor({c.error, c.device})), c.number)
         << static_cast<int>(c.error) << "/" << static_cast<int>(c.device);
   }
 }

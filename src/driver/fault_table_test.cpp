@@ -144,22 +144,14 @@ const Step kSteps[] = {
      ReportAfter::Prefix,
      0,
      {{DosError::LockViolation, 70}, {DosError::AccessDenied, 75}}},
-    {"seek to the report's end",
-     FsCall::Seek,
+    {"the report's size",
+     FsCall::Size,
      1,
      true,
      210,
      ReportAfter::Prefix,
      0,
      {{DosError::InvalidFunction, 63}, {DosError::AccessDenied, 63}}},
-    {"seek to the last 128 bytes",
-     FsCall::Seek,
-     2,
-     true,
-     210,
-     ReportAfter::Prefix,
-     0,
-     {{DosError::InvalidFunction, 63}}},
     {"read of the last 128 bytes",
      FsCall::Read,
      3,
@@ -168,14 +160,6 @@ const Step kSteps[] = {
      ReportAfter::Prefix,
      0,
      {{DosError::AccessDenied, 75}, {DosError::LockViolation, 70}}},
-    {"seek to the write position",
-     FsCall::Seek,
-     3,
-     true,
-     210,
-     ReportAfter::Prefix,
-     0,
-     {{DosError::InvalidFunction, 63}}},
     {"first block, among the entry lines", FsCall::Write, 1, true, 220, ReportAfter::Prefix, 0,
      kHandleRefusals},
     // Each write holds whole lines, 512 bytes or more: the header and 6 entry lines, then 12.
@@ -185,7 +169,7 @@ const Step kSteps[] = {
      kHeaderBytes + 18 * kEntryLine, kHandleRefusals},
     // Every refused commit is 75: the data did not reach the disk for certain.
     {"commit at the close",
-     FsCall::Commit,
+     FsCall::Sync,
      1,
      true,
      300,
@@ -294,7 +278,7 @@ TEST_F(FaultTableTest, TheCallsOfARunAreThoseTheTableNames) {
   EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::OpenReport), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Read), 3u);
-  EXPECT_EQ(fs().CallCount(FsCall::Seek), 3u);
+  EXPECT_EQ(fs().CallCount(FsCall::Size), 1u);
   EXPECT_EQ(fs().CallCount(FsCall::Write), 3u);
   EXPECT_EQ(fs().CallCount(FsCall::Close), 2u);
   // One read of the directory; a status for each of the 21 unlisted entries, none for the

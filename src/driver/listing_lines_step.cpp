@@ -32,12 +32,12 @@ bool Same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity
 // The listing's first bytes (by its full path), up to its first line end and one byte more.
 std::string FirstLineOf(FileSystem& fs, const std::string& listing_full) {
   std::string bytes;
-  const DosResult<FileHandle> opened = Checked(fs.OpenListing(listing_full));
+  DosResult<OpenFile> opened = Checked(fs.OpenListing(listing_full));
   if (!opened.ok()) return bytes;
-  OpenFile file(fs, opened.value);
+  OpenFile file = std::move(opened.value);
   std::array<char, 4096> buffer{};
   while (bytes.size() < kLineEndSearch) {
-    const DosResult<std::size_t> got = Checked(fs.Read(file.handle(), buffer));
+    const DosResult<std::size_t> got = Checked(file->ReadAt(bytes.size(), buffer));
     if (!got.ok() || got.value == 0) break;
     bytes.append(buffer.data(), got.value);
     const std::size_t end = bytes.find_first_of("\r\n");

@@ -55,10 +55,10 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   tree_.File("BOARD\\NEW.ZIP", "22");
   const std::unique_ptr<FileSystem> first_run_owned = MakeWindowsFileSystem();
   FileSystem& first_run = *first_run_owned;
-  const DosResult<FileHandle> held =
+  DosResult<OpenFile> held =
       first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Existing);
   EXPECT_EQ(held.error, DosError::FileNotFound);
-  const DosResult<FileHandle> created =
+  DosResult<OpenFile> created =
       first_run.OpenReport(tree_.Path("BOARD\\NEW.TXT"), ReportOpen::Create);
   ASSERT_TRUE(created.ok());
 
@@ -68,7 +68,7 @@ TEST_F(WindowsRunTest, SecondRunOnTheSameReportStopsWith70) {
   EXPECT_EQ(Run(second_run, " FILES.BBS BOARD NEW.TXT"), 70);
   EXPECT_NE(console_.StandardOutput().find("Permission denied"), std::string::npos);
 
-  first_run.Close(created.value);
+  created.value.Close();
   // A run of its own, from where the process is: the stopped run's place stays its own.
   const std::unique_ptr<FileSystem> third_run = MakeWindowsFileSystem();
   EXPECT_EQ(Run(*third_run, " FILES.BBS BOARD NEW.TXT"), 0);

@@ -25,7 +25,7 @@ ErrnoVerdict NoSpaceVerdict(ErrnoContext context, DeviceKind device) {
       return {ErrnoAction::Refuse, DosError::CannotMake, {}};
     case FsCall::Write:
       return {ErrnoAction::ShortWrite, DosError::None, {}};
-    case FsCall::Commit:
+    case FsCall::Sync:
     case FsCall::Close:
       return {ErrnoAction::Critical, DosError::None, {CriticalError::WriteFault, device}};
     default:
@@ -57,7 +57,7 @@ ErrnoVerdict RefusalVerdict(DosError error) {
 
 ErrnoVerdict RowVerdict(const ErrorRow& row, ErrnoContext context, DeviceKind device) {
   constexpr ErrnoVerdict kIgnore{ErrnoAction::Ignore, DosError::None, {}};
-  const bool sync = context == ErrnoContext::Commit;
+  const bool sync = context == ErrnoContext::Sync;
   switch (row.meaning) {
     case ErrorMeaning::Refuse:
       if (sync && row.error == DosError::InvalidFunction) return kIgnore;

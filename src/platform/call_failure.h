@@ -21,11 +21,11 @@ enum class FsCall : std::uint8_t {
   OpenListing,
   OpenReport,
   CreateReport,  // OpenReport with ReportOpen::Create
-  Read,
-  Write,
-  Seek,
+  Read,          // File::ReadAt
+  Write,         // File::WriteAt
+  Size,
   Close,
-  Commit,
+  Sync,
   Lock,
   ListDirectory,
   EntryStatus,
@@ -55,9 +55,9 @@ struct ErrnoContext {
   static const ErrnoContext Create;        // the report's open that makes it
   static const ErrnoContext Read;
   static const ErrnoContext Write;
-  static const ErrnoContext Seek;
+  static const ErrnoContext Size;
   static const ErrnoContext Close;
-  static const ErrnoContext Commit;
+  static const ErrnoContext Sync;
   static const ErrnoContext Lock;
   static const ErrnoContext Path;  // looking up a path, changing or asking the current directory
   static const ErrnoContext Find;  // reading a directory or the status of one of its entries
@@ -67,9 +67,9 @@ inline constexpr ErrnoContext ErrnoContext::OpenForWrite{FsCall::OpenReport, tru
 inline constexpr ErrnoContext ErrnoContext::Create{FsCall::CreateReport, true};
 inline constexpr ErrnoContext ErrnoContext::Read{FsCall::Read, false};
 inline constexpr ErrnoContext ErrnoContext::Write{FsCall::Write, true};
-inline constexpr ErrnoContext ErrnoContext::Seek{FsCall::Seek, false};
+inline constexpr ErrnoContext ErrnoContext::Size{FsCall::Size, false};
 inline constexpr ErrnoContext ErrnoContext::Close{FsCall::Close, true};
-inline constexpr ErrnoContext ErrnoContext::Commit{FsCall::Commit, true};
+inline constexpr ErrnoContext ErrnoContext::Sync{FsCall::Sync, true};
 inline constexpr ErrnoContext ErrnoContext::Lock{FsCall::Lock, false};
 inline constexpr ErrnoContext ErrnoContext::Path{FsCall::EnterDirectory, false};
 inline constexpr ErrnoContext ErrnoContext::Find{FsCall::ListDirectory, false};

@@ -2,6 +2,7 @@
 // File and directory services of the DOS kind: handles, drives, current directories, find.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,9 +15,6 @@
 
 namespace velto {
 
-// A DOS file handle.
-using FileHandle = std::int32_t;
-
 // How OpenReport opens the report.
 enum class ReportOpen : std::uint8_t {
   Existing,   // an existing file, for reading and writing
@@ -24,9 +22,6 @@ enum class ReportOpen : std::uint8_t {
   WriteOnly,  // an existing file for writing alone: tells a report that cannot be read from one
               // that cannot be opened at all
 };
-
-// Origin of Move File Pointer (function 42h); the run never moves from the current position.
-enum class SeekOrigin : std::uint8_t { Start = 0, End = 2 };
 
 // Attribute bits of a directory entry.
 enum : std::uint8_t {
@@ -49,13 +44,63 @@ struct FileIdentity {
   // Of an open file, for a message: where its data are now (its current name on the system),
   // or empty when that cannot be told.
   std::string where;
-  // Of a disk file opened by handle: its size and its last modification (in the system's own
+  // Of an open disk file: its size and its last modification (in the system's own
   // units, only ever compared), so that a reader can tell the file changed since it read it.
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
+};
+
+// One open file, as an open of the file system gives it: read and written at the offsets its
+// caller keeps, and closed by its destructor (given up without a word, no failure told) or
+// by Close when the answer matters. A device (FileIdentity::character_device: a terminal, a
+// fifo, a pipe) is read and written in order, the offsets not looked at. Every answer may be
+// a refusal or a device failure (DeviceFailure).
+class File : NonCopyable {
+ public:
+  virtual ~File() = default;
+  // Up to buffer.size() bytes from `offset`; 0 at the end of the file.
+  virtual DosResult<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) = 0;
+  // Writes at `offset`: the number of bytes the system took, fewer than asked when the disk is
+  // full.
+  virtual DosResult<std::size_t> WriteAt(std::uint64_t offset, std::span<const char> bytes) = 0;
+  // The file's size now.
+  virtual DosResult<std::uint64_t> Size() = 0;
+  // The file's data reach stable storage; nothing to do for a device that cannot sync.
+  virtual DosStatus Sync() = 0;
+  // Locks the whole file for this process; refused with LockViolation when another holds it.
+  // Advisory: it keeps out other runs of this program.
+  virtual DosStatus Lock() = 0;
+  // Cuts the file to `size` bytes (a torn last line after a failed write).
+  virtual DosStatus Truncate(std::uint64_t size) = 0;
+  // Which file this is: its names left, a device or not, where its data are now, its size
+  // and last change.
+  virtual DosResult<FileIdentity> Identify() = 0;
+  // Closes the file, telling a failure; the file counts as closed whatever the answer.
+  virtual DosStatus Close() = 0;
+};
+
+// The one owner of an open File: closed exactly once, by Close, whose answer is the owner's,
+// or by the destructor when the owner lets it go still open (a failure is on its way).
+class OpenFile {
+ public:
+  OpenFile() = default;
+  explicit OpenFile(std::unique_ptr<File> file) : file_(std::move(file)) {}
+
+  bool is_open() const { return file_ != nullptr; }
+  File* operator->() const { return file_.get(); }
+  File& operator*() const { return *file_; }
+  // Close. The file counts as closed before the call: a device failure inside it leaves
+  // nothing to close again.
+  DosStatus Close() {
+    const std::unique_ptr<File> file = std::move(file_);
+    return file->Close();
+  }
+
+ private:
+  std::unique_ptr<File> file_;
 };
 
 // The DOS file services this program uses. Paths are full DOS paths (C:\DIR\NAME) or paths
@@ -68,11 +113,11 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   virtual ~FileSystem() = default;
 
   // The listing, opened for reading; never creates. Shared with every other reader and writer.
-  virtual DosResult<FileHandle> OpenListing(std::string_view path) = 0;
+  virtual DosResult<OpenFile> OpenListing(std::string_view path) = 0;
   // The report, opened as `how` says, by the report's own rules on this system (where
   // strangers write, a report must have a single hard link; a second run's open is kept out
   // where the system shares by the open).
-  virtual DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) = 0;
+  virtual DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) = 0;
   // The lines file of --lines, opened as `how` says by the report's rules: a path of this
   // system, each name as it stands (none looked up ignoring case), a relative one taken in the
   // current directory; "-" standard output as it was kept for the lines, and /dev/stdout,
@@ -80,28 +125,8 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // (AccessDenied, with the reason) when a regular file has more than one hard link, or when the
   // folder it lies in, or would be made in, is the current directory (the checked one, which
   // the next walk would meet it in) or inside it: nothing is made then.
-  virtual DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) = 0;
-  // Read (3Fh): up to buffer.size() bytes; 0 at the end of the file.
-  virtual DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) = 0;
-  // Write (40h): the number of bytes the system took; fewer than asked when the disk is full.
-  virtual DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) = 0;
-  // Move File Pointer (42h): the new position.
-  virtual DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
-                                        SeekOrigin origin) = 0;
-  // Close File (3Eh).
-  virtual DosStatus Close(FileHandle handle) = 0;
-  // Gives the handle up without a word: closed, whatever the system answers, and no device
-  // failure raised. For a file that a failure has already abandoned.
-  virtual void Release(FileHandle handle) noexcept = 0;
-  // Commit File (68h): the file's data reach stable storage.
-  virtual DosStatus Commit(FileHandle handle) = 0;
-  // Lock the whole file for this process (5Ch); refused with LockViolation when another holds
-  // it. Advisory: it keeps out other runs of this program.
-  virtual DosStatus Lock(FileHandle handle) = 0;
-  // Cuts the open file to `size` bytes (a torn last line after a failed write).
-  virtual DosStatus Truncate(FileHandle handle, std::uint64_t size) = 0;
-  // The file the handle has open, and the file a path names now (links followed; no `where`).
-  virtual DosResult<FileIdentity> Identify(FileHandle handle) = 0;
+  virtual DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) = 0;
+  // The file a path names now (links followed; no `where`).
   virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
 
   // Reads the current directory whole into `listing` (emptied first): every entry but "." and
@@ -133,40 +158,6 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   // listing and the report, a network root standing where a drive stands; its Get Current
   // Directory then gives a network directory with its root in front ("\\server\share\UP").
   virtual bool ServesNetworkPaths() const { return false; }
-};
-
-// One open handle with one owner, closed exactly once: by Close, whose answer is the owner's,
-// or given up with Release when the owner lets it go still open (a failure is on its way).
-class OpenFile {
- public:
-  OpenFile() = default;
-  OpenFile(FileSystem& file_system, FileHandle handle)
-      : file_system_(&file_system), handle_(handle) {}
-  OpenFile(OpenFile&& other) noexcept
-      : file_system_(other.file_system_), handle_(std::exchange(other.handle_, -1)) {}
-  OpenFile& operator=(OpenFile&& other) noexcept {
-    if (this != &other) {
-      GiveUp();
-      file_system_ = other.file_system_;
-      handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-  }
-  ~OpenFile() { GiveUp(); }
-
-  bool is_open() const { return handle_ >= 0; }
-  FileHandle handle() const { return handle_; }
-  // Close File. The handle counts as closed before the call: a device failure inside it
-  // leaves nothing to close again.
-  DosStatus Close() { return file_system_->Close(std::exchange(handle_, -1)); }
-
- private:
-  void GiveUp() noexcept {
-    if (is_open()) file_system_->Release(std::exchange(handle_, -1));
-  }
-
-  FileSystem* file_system_ = nullptr;
-  FileHandle handle_ = -1;
 };
 
 }  // namespace velto

@@ -21,29 +21,29 @@ void AppendFile::Close() {
   const std::string_view rest = buffer_.Text();
   buffer_.Clear();
   try {
-    WriteLines(file.handle(), rest);
+    WriteLines(*file, rest);
     // The block reaches stable storage before the run reports it complete.
     if (target_ == Target::Disk) {
-      if (const DosStatus synced = Checked(file_system_.Commit(file.handle())); !synced.ok()) {
+      if (const DosStatus synced = Checked(file->Sync()); !synced.ok()) {
         RaiseRunError(
             RunErrorFor(Operation::CommitReport, synced.error),
             RefusalDetail(typed_path_, Noun(" cannot be synced"), synced.error, synced.reason));
       }
     }
   } catch (const RunStop&) {
-    SyncQuietly(file.handle());  // a failing close syncs too; the handle goes on the way out
+    SyncQuietly(*file);  // a failing close syncs too; the file goes on the way out
     throw;
   }
-  const std::string replaced = ReplacedReport(file.handle());
+  const std::string replaced = ReplacedReport(*file);
   if (const DosStatus closed = Checked(file.Close()); !closed.ok()) {
     RaiseRefused(closed, "report cannot be closed");
   }
   if (!replaced.empty()) RaiseRunError(RunError::PathFileAccessError, replaced);
 }
 
-std::string AppendFile::ReplacedReport(FileHandle handle) {
+std::string AppendFile::ReplacedReport(File& file) {
   if (target_ != Target::Disk) return {};
-  const DosResult<FileIdentity> open = Checked(file_system_.Identify(handle));
+  const DosResult<FileIdentity> open = Checked(file.Identify());
   if (!open.ok()) return {};
   if (open.value.links == 0) {
     return typed_path_ + ": removed while the run wrote it; " + std::string(role_.contents) +
@@ -69,8 +69,7 @@ void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string
   full_path_ = role_.path == AppendRole::Path::Dos ? path.Full(file_system_) : path.typed();
   file_ = OpenOrCreate(full_path_);
   buffer_.Clear();
-  const FileHandle handle = file_.handle();
-  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(handle));
+  const DosResult<FileIdentity> identity = Checked(file_->Identify());
   target_ = identity.value.character_device ? Target::Device : Target::Disk;
   if (target_ == Target::Device) return;
   // A file the run must not write (the listing it has just read, under whatever name).
@@ -80,12 +79,12 @@ void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string
     }
   }
   // Held until the close, so a second run on the same file cannot write over these lines.
-  if (const DosStatus locked = Checked(file_system_.Lock(handle)); !locked.ok()) {
+  if (const DosStatus locked = Checked(file_->Lock()); !locked.ok()) {
     GiveUpAndRaise(RefusalError(locked.error),
                    RefusalDetail(typed_path_, role_.noun, locked.error, locked.reason));
   }
   const WriteStart start = FindWritePosition();
-  PositionAt(start.position);
+  position_ = start.position;
   written_end_ = start.position;
   // A torn last line (a crash, a file of other line ends) must not run into the first line.
   line_end_first_ = start.needs_line_end;
@@ -94,9 +93,7 @@ void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string
 std::string AppendFile::ReadBack() {
   std::string bytes;
   if (!IsOpen() || target_ != Target::Disk || old_tail_at_ == 0) return bytes;
-  PositionAt(0);
   ReadInto(bytes, old_tail_at_);
-  PositionAt(old_tail_at_);
   return bytes;
 }
 
@@ -106,7 +103,7 @@ void AppendFile::ReadInto(std::string& bytes, std::uint64_t size) {
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - bytes.size()));
     const DosResult<std::size_t> read =
-        Checked(file_system_.Read(file_.handle(), std::span<char>(chunk).first(wanted)));
+        Checked(file_->ReadAt(bytes.size(), std::span<char>(chunk).first(wanted)));
     if (!read.ok()) {
       GiveUpAndRaise(RefusalError(read.error),
                      RefusalDetail(typed_path_, Noun(" cannot be read"), read.error, read.reason));
@@ -121,12 +118,11 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
     return role_.path == AppendRole::Path::Dos ? Checked(file_system_.OpenReport(full_path, how))
                                                : Checked(file_system_.OpenLines(full_path, how));
   };
-  DosResult<FileHandle> opened = open(ReportOpen::Existing);
+  DosResult<OpenFile> opened = open(ReportOpen::Existing);
   if (opened.error == DosError::FileNotFound) {
-    const DosResult<FileHandle> created = open(ReportOpen::Create);
+    DosResult<OpenFile> created = open(ReportOpen::Create);
     if (!created.ok()) RaiseOpenRefused(Operation::CreateReport, created);
-    if (const DosStatus closed = Checked(OpenFile(file_system_, created.value).Close());
-        !closed.ok()) {
+    if (const DosStatus closed = Checked(created.value.Close()); !closed.ok()) {
       RaiseRunError(
           RunErrorFor(Operation::DiskFileIo, closed.error),
           RefusalDetail(typed_path_, Noun(" cannot be created"), closed.error, closed.reason));
@@ -135,21 +131,20 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
   }
   if (opened.error == DosError::AccessDenied) {
     // A file that opens for writing only still cannot be appended to: its end is not readable.
-    const DosResult<FileHandle> write_only = open(ReportOpen::WriteOnly);
+    DosResult<OpenFile> write_only = open(ReportOpen::WriteOnly);
     if (write_only.ok()) {
-      Checked(OpenFile(file_system_, write_only.value).Close());
+      Checked(write_only.value.Close());
       RaiseRunError(RunError::PathFileAccessError,
                     typed_path_ + ": " + Noun(" cannot be read, so its end cannot be found"));
     }
     RaiseOpenRefused(Operation::OpenReport, write_only);
   }
   if (!opened.ok()) RaiseOpenRefused(Operation::OpenReport, opened);
-  return OpenFile(file_system_, opened.value);
+  return std::move(opened.value);
 }
 
 AppendFile::WriteStart AppendFile::FindWritePosition() {
-  const FileHandle handle = file_.handle();
-  const DosResult<std::uint64_t> end = Checked(file_system_.Seek(handle, 0, SeekOrigin::End));
+  const DosResult<std::uint64_t> end = Checked(file_->Size());
   if (!end.ok()) {
     GiveUpAndRaise(RunErrorFor(Operation::PositionReport, end.error), PositionDetail(end.error));
   }
@@ -159,13 +154,12 @@ AppendFile::WriteStart AppendFile::FindWritePosition() {
   old_tail_.clear();
   if (size == 0) return {};
   const std::uint64_t start = WindowStart(size);
-  PositionAt(start);
   std::array<char, kWritePositionWindow> window{};
   const auto wanted = static_cast<std::size_t>(size - start);
   std::size_t filled = 0;
   while (filled < wanted) {
     const DosResult<std::size_t> read = Checked(
-        file_system_.Read(handle, std::span<char>(window).subspan(filled, wanted - filled)));
+        file_->ReadAt(start + filled, std::span<char>(window).subspan(filled, wanted - filled)));
     if (!read.ok()) {
       GiveUpAndRaise(RefusalError(read.error),
                      RefusalDetail(typed_path_, "report cannot be read", read.error, read.reason));
@@ -195,7 +189,7 @@ void AppendFile::WriteOut() {
   const std::string_view leaving = buffer_.Text();
   buffer_.Clear();
   try {
-    WriteLines(file_.handle(), leaving);
+    WriteLines(*file_, leaving);
   } catch (const RunStop& failure) {
     // A full disk gives the file up; a refused write gives its text up, and the file stays
     // open for the stop to close.
@@ -204,52 +198,48 @@ void AppendFile::WriteOut() {
   }
 }
 
-void AppendFile::WriteLines(FileHandle handle, std::string_view lines) {
+void AppendFile::WriteLines(File& file, std::string_view lines) {
   try {
-    WriteBytes(handle, lines);
+    WriteBytes(file, lines);
   } catch (const RunStop&) {
-    CutBack(handle);
+    CutBack(file);
     throw;
   }
   written_end_ += lines.size();
 }
 
-void AppendFile::CutBack(FileHandle handle) {
+void AppendFile::CutBack(File& file) {
   if (target_ != Target::Disk) return;  // a device or fifo cannot be cut
   const std::uint64_t end = std::max(written_end_, size_at_open_);
   try {
-    Checked(file_system_.Truncate(handle, end));
-    PutBackOldTail(handle);
-    Checked(file_system_.Seek(handle, static_cast<std::int64_t>(end), SeekOrigin::Start));
+    Checked(file.Truncate(end));
+    PutBackOldTail(file);
+    position_ = end;
   } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
 
-void AppendFile::PutBackOldTail(FileHandle handle) {
+void AppendFile::PutBackOldTail(File& file) {
   const std::uint64_t tail_end = old_tail_at_ + old_tail_.size();
   if (written_end_ >= tail_end) return;  // the old bytes lie under whole lines written
   const auto from = static_cast<std::size_t>(written_end_ - old_tail_at_);
-  if (!Checked(
-           file_system_.Seek(handle, static_cast<std::int64_t>(written_end_), SeekOrigin::Start))
-           .ok()) {
-    return;
-  }
   // Within the old size: the bytes go back where they stood and need no new room.
-  Checked(file_system_.Write(handle, std::string_view(old_tail_).substr(from)));
+  Checked(file.WriteAt(written_end_, std::string_view(old_tail_).substr(from)));
 }
 
-void AppendFile::SyncQuietly(FileHandle handle) {
+void AppendFile::SyncQuietly(File& file) {
   if (target_ != Target::Disk) return;
   try {
-    Checked(file_system_.Commit(handle));
+    Checked(file.Sync());
   } catch (const RunStop&) {  // a device failure on top of the failure at hand
   }
 }
 
-void AppendFile::WriteBytes(FileHandle handle, std::string_view bytes) {
+void AppendFile::WriteBytes(File& file, std::string_view bytes) {
   if (bytes.empty()) return;
-  const DosResult<std::size_t> written = Checked(file_system_.Write(handle, bytes));
+  const DosResult<std::size_t> written = Checked(file.WriteAt(position_, bytes));
   if (!written.ok()) RaiseRefused(written, Noun(" cannot be written"));
+  position_ += written.value;
   if (written.value < bytes.size()) {
     RaiseRunError(RunError::DiskFull,
                   typed_path_ + ": disk full; the " + Noun(" keeps its last whole line"));
@@ -280,19 +270,10 @@ std::string AppendFile::PositionDetail(DosError error) const {
          std::string(CauseText(error));
 }
 
-void AppendFile::PositionAt(std::uint64_t position) {
-  const DosResult<std::uint64_t> moved = Checked(
-      file_system_.Seek(file_.handle(), static_cast<std::int64_t>(position), SeekOrigin::Start));
-  if (!moved.ok()) {
-    GiveUpAndRaise(RunErrorFor(Operation::PositionReport, moved.error),
-                   PositionDetail(moved.error));
-  }
-}
-
 void AppendFile::GiveUp() {
   buffer_.Clear();
   OpenFile file = std::exchange(file_, {});
-  SyncQuietly(file.handle());
+  SyncQuietly(*file);
   Checked(file.Close());  // its own failure, if any, is the one reported
 }
 

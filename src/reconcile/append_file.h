@@ -77,7 +77,7 @@ class AppendFile {
   // A character device, fifo or pipe: each line written as soon as it is complete.
   bool IsDevice() const { return target_ == Target::Device; }
   // The open file, as FileSystem::Identify tells it.
-  DosResult<FileIdentity> Identity() { return Checked(file_system_.Identify(file_.handle())); }
+  DosResult<FileIdentity> Identity() { return Checked(file_->Identify()); }
   // What an open disk file held before its write position; empty for a device. A refused
   // read gives the file up and raises, as a refused read of the window does.
   std::string ReadBack();
@@ -104,17 +104,17 @@ class AppendFile {
   void WriteOut();
   // Writes whole lines; on a failure cuts the file back to the end of the last whole line
   // written (never below its size at the open) and raises it.
-  void WriteLines(FileHandle handle, std::string_view lines);
-  void CutBack(FileHandle handle);
+  void WriteLines(File& file, std::string_view lines);
+  void CutBack(File& file);
   // After a failed write over the old bytes from the Ctrl-Z on: writes back those the whole
   // lines written do not cover, so that with the cut the file is as the run found it.
-  void PutBackOldTail(FileHandle handle);
+  void PutBackOldTail(File& file);
   // Brings a disk file's data to stable storage on a path that gives it up; failures ignored.
-  void SyncQuietly(FileHandle handle);
+  void SyncQuietly(File& file);
   // Empty when the file's name still leads to the open file, else what standard error says.
-  std::string ReplacedReport(FileHandle handle);
+  std::string ReplacedReport(File& file);
   // Raises the run-time error of a write the system refused or did not take whole.
-  void WriteBytes(FileHandle handle, std::string_view bytes);
+  void WriteBytes(File& file, std::string_view bytes);
   // The run-time error of a refused read, write, lock or close.
   RunError RefusalError(DosError error) const;
   // Raises the refusal of a read, write or close (`what`: "report cannot be written").
@@ -123,20 +123,18 @@ class AppendFile {
   // Raises the refusal of an open or create.
   template <class Answer>
   [[noreturn]] void RaiseOpenRefused(Operation operation, const Answer& answer) const;
-  // Moves to `position`, from the start; a refusal gives the file up.
-  void PositionAt(std::uint64_t position);
   // The file's noun followed by `rest`: "report cannot be written".
   std::string Noun(std::string_view rest) const {
     return std::string(role_.noun) + std::string(rest);
   }
-  // What standard error says of a failed positioning.
+  // What standard error says when the file's size cannot be told.
   std::string PositionDetail(DosError error) const;
   // Syncs and closes the file without writing out the buffer.
   void GiveUp();
   // GiveUp, then raises `error`.
   [[noreturn]] void GiveUpAndRaise(RunError error, std::string detail);
 
-  // Reads from the current position into `bytes` until `size` are there or the file ends.
+  // Reads the file from its start into `bytes` until `size` are there or the file ends.
   void ReadInto(std::string& bytes, std::uint64_t size);
 
   FileSystem& file_system_;
@@ -151,6 +149,7 @@ class AppendFile {
   std::string full_path_;   // the full path, looked at again at the close
   std::uint64_t size_at_open_ = 0;
   std::uint64_t written_end_ = 0;  // the end of the last whole line written
+  std::uint64_t position_ = 0;     // where the next write goes
   std::uint64_t old_tail_at_ = 0;  // the write position
   std::string old_tail_;           // the old bytes from there to the old end, at most 128
 };

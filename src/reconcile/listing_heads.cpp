@@ -17,17 +17,18 @@ constexpr std::size_t kRereadBuffer = 512;
 // `refused`, which stops the run.
 class RereadSource : public ByteSource {
  public:
-  RereadSource(FileSystem& file_system, FileHandle handle, std::function<void(DosError)> refused)
-      : file_system_(file_system), handle_(handle), refused_(std::move(refused)) {}
+  RereadSource(File& file, std::uint64_t offset, std::function<void(DosError)> refused)
+      : file_(file), offset_(offset), refused_(std::move(refused)) {}
   std::size_t ReadSome(std::span<char> buffer) override {
-    const DosResult<std::size_t> read = Checked(file_system_.Read(handle_, buffer));
+    const DosResult<std::size_t> read = Checked(file_.ReadAt(offset_, buffer));
     if (!read.ok()) refused_(read.error);
+    offset_ += read.value;
     return read.value;
   }
 
  private:
-  FileSystem& file_system_;
-  FileHandle handle_;
+  File& file_;
+  std::uint64_t offset_;
   std::function<void(DosError)> refused_;
 };
 
@@ -42,8 +43,8 @@ ListingHeads::ListingHeads(FileSystem& file_system, std::string full_path, std::
     : file_system_(file_system), full_path_(std::move(full_path)), subject_(std::move(subject)) {}
 
 bool ListingHeads::CanReadAgain() {
-  if (loading_ < 0 || (text_ != nullptr && text_->IsUtf16())) return false;
-  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(loading_));
+  if (loading_ == nullptr || (text_ != nullptr && text_->IsUtf16())) return false;
+  const DosResult<FileIdentity> identity = Checked(loading_->Identify());
   if (!identity.ok() || identity.value.character_device) return false;
   loaded_ = identity.value;
   return true;
@@ -60,7 +61,7 @@ bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_v
   bool keeping = capitals != overflowed_;
   OpenFile file = OpenAgain();
   for (std::size_t at = 0; at < offsets.size() && (keeping || !listed); ++at) {
-    const std::string head = HeadAt(file.handle(), offsets[at], first_word);
+    const std::string head = HeadAt(*file, offsets[at], first_word);
     if (!listed) listed = visit(head);
     if (!keeping) continue;
     heads.offsets.push_back(offsets[at]);
@@ -106,22 +107,17 @@ OpenFile ListingHeads::OpenAgain() {
   if (!named.value.SameFile(loaded_) || named.value.character_device) {
     Changed("it is not the file it was");
   }
-  const DosResult<FileHandle> opened = Checked(file_system_.OpenListing(full_path_));
+  DosResult<OpenFile> opened = Checked(file_system_.OpenListing(full_path_));
   if (!opened.ok()) Refused(opened.error);
-  OpenFile file(file_system_, opened.value);
-  const DosResult<FileIdentity> identity = Checked(file_system_.Identify(file.handle()));
+  OpenFile file = std::move(opened.value);
+  const DosResult<FileIdentity> identity = Checked(file->Identify());
   if (!identity.ok()) Refused(identity.error);
   if (!SameListing(identity.value, loaded_)) Changed("it is not the file it was");
   return file;
 }
 
-std::string ListingHeads::HeadAt(FileHandle handle, std::uint64_t offset,
-                                 std::string_view first_word) {
-  const DosResult<std::uint64_t> sought =
-      Checked(file_system_.Seek(handle, static_cast<std::int64_t>(offset), SeekOrigin::Start));
-  if (!sought.ok()) Refused(sought.error);
-  if (sought.value != offset) Changed("it ends early");
-  RereadSource source(file_system_, handle, [this](DosError error) { Refused(error); });
+std::string ListingHeads::HeadAt(File& file, std::uint64_t offset, std::string_view first_word) {
+  RereadSource source(file, offset, [this](DosError error) { Refused(error); });
   ListingReader reader(source, kRereadBuffer);
   if (reader.AtEnd()) Changed("it ends early");
   std::string head = reader.ReadItem().head;

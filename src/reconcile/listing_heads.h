@@ -38,10 +38,10 @@ class ListingHeads : public HeadSource {
   // The listing by its full path (MakeFullPath) and as typed (`subject`, for the messages).
   ListingHeads(FileSystem& file_system, std::string full_path, std::string subject);
 
-  // The listing's handle and its text while it is being loaded, -1 and null after:
-  // CanReadAgain asks them.
-  void Loading(FileHandle handle, const ListingText* text) {
-    loading_ = handle;
+  // The listing's file and its text while it is being loaded, null after: CanReadAgain
+  // asks them.
+  void Loading(File* file, const ListingText* text) {
+    loading_ = file;
     text_ = text;
   }
   // A disk file can be read again (its identity is kept to compare); a pipe or a device, a
@@ -78,12 +78,12 @@ class ListingHeads : public HeadSource {
   [[noreturn]] void Refused(DosError error, std::string_view failed = "cannot be read again") const;
   // The head of the item at `offset` of the open listing, which must be of `first_word`
   // (letters in either case: the places may be of several spellings).
-  std::string HeadAt(FileHandle handle, std::uint64_t offset, std::string_view first_word);
+  std::string HeadAt(File& file, std::uint64_t offset, std::string_view first_word);
 
   FileSystem& file_system_;
   std::string full_path_;
   std::string subject_;
-  FileHandle loading_ = -1;
+  File* loading_ = nullptr;
   const ListingText* text_ = nullptr;
   FileIdentity loaded_;     // the listing as CanReadAgain found it
   KeptHeads kept_;          // the heads of the first word last read

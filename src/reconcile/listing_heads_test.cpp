@@ -164,10 +164,11 @@ class ListingHeadsTest : public ::testing::Test {
     LoadNameTable(fs, check, "DIR01.LST", table, {});
     loads = Counts();
   }
-  // The calls of each kind that read the listing.
+  // The calls of each kind that read the listing: opens, reads (one per place read, where its
+  // head fits the reader's buffer), closes.
   std::vector<std::uint32_t> Counts() const {
-    return {fs.CallCount(FsCall::OpenListing), fs.CallCount(FsCall::Seek),
-            fs.CallCount(FsCall::Read), fs.CallCount(FsCall::Close)};
+    return {fs.CallCount(FsCall::OpenListing), fs.CallCount(FsCall::Read),
+            fs.CallCount(FsCall::Close)};
   }
   // The stop of a lookup of `name`, or nothing.
   std::optional<RunStop> StopOf(std::string_view name) {
@@ -188,7 +189,7 @@ class ListingHeadsTest : public ::testing::Test {
 };
 
 // A name of one word, or one whose first word has no rests, reads nothing more; a name that
-// needs a rest opens the listing again, seeks and reads it, and closes it.
+// needs a rest opens the listing again, reads it at the rest's place, and closes it.
 TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   Load();
   EXPECT_TRUE(IsNameListed(table, "FOO.ZIP"));
@@ -199,8 +200,8 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_TRUE(IsNameListed(table, "quoted name.arc"));
   const std::vector<std::uint32_t> after = Counts();
   EXPECT_EQ(after[0], loads[0] + 1);
-  EXPECT_EQ(after[0] - loads[0], after[1] - loads[1]) << "one seek per open";
-  EXPECT_EQ(after[0] - loads[0], after[3] - loads[3]) << "every open closed";
+  EXPECT_EQ(after[0] - loads[0], after[1] - loads[1]) << "one read per open";
+  EXPECT_EQ(after[0] - loads[0], after[2] - loads[2]) << "every open closed";
   EXPECT_TRUE(fs.OpenHandles().empty());
   // The two rests of "my" in one opening, a seek to each as needed.
   EXPECT_TRUE(IsNameListed(table, "my other.zip the"));
@@ -208,7 +209,7 @@ TEST_F(ListingHeadsTest, OnlyANameThatNeedsARestReadsTheListingAgain) {
   EXPECT_EQ(both[0], after[0] + 1);
   EXPECT_GE(both[1] - after[1], 1u);
   EXPECT_LE(both[1] - after[1], 2u);
-  EXPECT_EQ(both[3], after[3] + 1);
+  EXPECT_EQ(both[2], after[2] + 1);
   EXPECT_TRUE(fs.OpenHandles().empty());
   // Asked again at once (the walk asks twice of an entry), or another name of the same first
   // word in any letters, the heads kept answer; a name of another first word reads again.
@@ -255,7 +256,7 @@ TEST_F(ListingHeadsTest, ARunOfNamesOfOneFirstWordReadsTheListingOnce) {
     }
     const std::vector<std::uint32_t> after = Counts();
     EXPECT_EQ(after[0] - loads[0], 1u) << "one opening";
-    EXPECT_EQ(after[1] - loads[1], c.places) << "one seek per place";
+    EXPECT_EQ(after[1] - loads[1], c.places) << "one read per place";
     EXPECT_TRUE(fs.OpenHandles().empty());
   }
 }
@@ -362,7 +363,7 @@ TEST_F(ListingHeadsTest, RefusedCallsOfTheReadingAgainStopTheRun) {
        "DIR01.LST: listing cannot be read again: too many open files"},
       {FsCall::OpenListing, DosError::FileNotFound, RunError::PathFileAccessError,
        "DIR01.LST: listing changed during the run: it is gone"},
-      {FsCall::Seek, DosError::AccessDenied, RunError::PathFileAccessError,
+      {FsCall::Read, DosError::AccessDenied, RunError::PathFileAccessError,
        "DIR01.LST: listing cannot be read again: access denied"},
       {FsCall::Read, DosError::LockViolation, RunError::PermissionDenied,
        "DIR01.LST: listing cannot be read again: locked by another process"},

@@ -150,13 +150,13 @@ std::size_t MemoryByteSource::ReadSome(std::span<char> buffer) {
   return count;
 }
 
-ListingFileSource::ListingFileSource(FileSystem& file_system, FileHandle handle,
-                                     std::string subject)
-    : file_system_(file_system), file_(file_system, handle), subject_(std::move(subject)) {}
+ListingFileSource::ListingFileSource(OpenFile file, std::string subject)
+    : file_(std::move(file)), subject_(std::move(subject)) {}
 
 std::size_t ListingFileSource::ReadSome(std::span<char> buffer) {
-  const DosResult<std::size_t> read = Checked(file_system_.Read(file_.handle(), buffer));
+  const DosResult<std::size_t> read = Checked(file_->ReadAt(offset_, buffer));
   if (!read.ok()) RaiseRefused(read.error, read.reason, "cannot be read", subject_);
+  offset_ += read.value;
   return read.value;
 }
 

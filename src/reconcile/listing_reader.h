@@ -47,17 +47,18 @@ class MemoryByteSource : public ByteSource {
 // given, else the top names what the run was doing.
 class ListingFileSource : public ByteSource {
  public:
-  ListingFileSource(FileSystem& file_system, FileHandle handle, std::string subject = {});
+  explicit ListingFileSource(OpenFile file, std::string subject = {});
 
+  // Reads on from where the last read ended.
   std::size_t ReadSome(std::span<char> buffer) override;
-  // The handle of the open file (-1 once closed).
-  FileHandle handle() const { return file_.handle(); }
+  // The open file (null once closed).
+  File* file() const { return file_.is_open() ? &*file_ : nullptr; }
   // Close File. A refusal stops the run as a refused read does; the file counts as closed.
   void Close();
 
  private:
-  FileSystem& file_system_;
   OpenFile file_;
+  std::uint64_t offset_ = 0;  // where the next read starts
   std::string subject_;
 };
 

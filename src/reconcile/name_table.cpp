@@ -162,11 +162,11 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const RunPath
   step(Statement::OpenListing);
   table.CompareBy(file_system.NameCase());
   const std::string& full_path = listing.Full(file_system);
-  ListingFileSource file(file_system, OpenListingAt(file_system, full_path, listing_path));
+  ListingFileSource file(OpenListingAt(file_system, full_path, listing_path));
   ListingText text(file);
   auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
   ListingHeads& listing_heads = *heads;
-  listing_heads.Loading(file.handle(), &text);
+  listing_heads.Loading(file.file(), &text);
   table.ReadRestsBackFrom(std::move(heads));
   // Every read checks the requests too, in the statement at hand: a listing whose items never
   // end (a device of NUL bytes) still yields to a break.
@@ -186,18 +186,18 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const RunPath
     if (item_stored) item_stored();
   }
   step(Statement::CloseListing);
-  listing_heads.Loading(-1, nullptr);
+  listing_heads.Loading(nullptr, nullptr);
   file.Close();
 }
 
-FileHandle OpenListing(FileSystem& file_system, const RunPath& listing_path) {
+OpenFile OpenListing(FileSystem& file_system, const RunPath& listing_path) {
   return OpenListingAt(file_system, listing_path.Full(file_system), listing_path.typed());
 }
 
-FileHandle OpenListingAt(FileSystem& file_system, const std::string& full_path,
-                         const std::string& listing_path) {
-  const DosResult<FileHandle> opened = Checked(file_system.OpenListing(full_path));
-  if (opened.ok()) return opened.value;
+OpenFile OpenListingAt(FileSystem& file_system, const std::string& full_path,
+                       const std::string& listing_path) {
+  DosResult<OpenFile> opened = Checked(file_system.OpenListing(full_path));
+  if (opened.ok()) return std::move(opened.value);
   RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
                 RefusalDetail(listing_path, "listing", opened.error, opened.reason));
 }

@@ -126,10 +126,10 @@ class NameTable {
 
 // Opens the listing (path rule) for reading. A refusal stops the run by the rule of the
 // listing's open (RunErrorFor, Operation::OpenListing), its line naming the listing as typed.
-FileHandle OpenListing(FileSystem& file_system, const RunPath& listing_path);
+OpenFile OpenListing(FileSystem& file_system, const RunPath& listing_path);
 // The same for the listing's full path, made already (MakeFullPath).
-FileHandle OpenListingAt(FileSystem& file_system, const std::string& full_path,
-                         const std::string& listing_path);
+OpenFile OpenListingAt(FileSystem& file_system, const std::string& full_path,
+                       const std::string& listing_path);
 
 // Opens the listing (path rule) as file 1, reads every item into the table, calls
 // `item_stored` after each key is stored (the reading indicator), closes file 1. The table

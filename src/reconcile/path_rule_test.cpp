@@ -30,28 +30,13 @@ class DrivesOnly : public FileSystem {
     return {it->second};
   }
 
-  DosResult<FileHandle> OpenListing(std::string_view) override { return Refused<FileHandle>(); }
-  DosResult<FileHandle> OpenReport(std::string_view, ReportOpen) override {
-    return Refused<FileHandle>();
+  DosResult<OpenFile> OpenListing(std::string_view) override { return Refused<OpenFile>(); }
+  DosResult<OpenFile> OpenReport(std::string_view, ReportOpen) override {
+    return Refused<OpenFile>();
   }
-  DosResult<FileHandle> OpenLines(std::string_view, ReportOpen) override {
-    return Refused<FileHandle>();
+  DosResult<OpenFile> OpenLines(std::string_view, ReportOpen) override {
+    return Refused<OpenFile>();
   }
-  DosResult<std::size_t> Read(FileHandle, std::span<char>) override {
-    return Refused<std::size_t>();
-  }
-  DosResult<std::size_t> Write(FileHandle, std::span<const char>) override {
-    return Refused<std::size_t>();
-  }
-  DosResult<std::uint64_t> Seek(FileHandle, std::int64_t, SeekOrigin) override {
-    return Refused<std::uint64_t>();
-  }
-  DosStatus Close(FileHandle) override { return {DosError::InvalidHandle}; }
-  void Release(FileHandle) noexcept override {}
-  DosStatus Commit(FileHandle) override { return {DosError::InvalidHandle}; }
-  DosStatus Lock(FileHandle) override { return {DosError::InvalidHandle}; }
-  DosStatus Truncate(FileHandle, std::uint64_t) override { return {DosError::InvalidHandle}; }
-  DosResult<FileIdentity> Identify(FileHandle) override { return Refused<FileIdentity>(); }
   DosResult<FileIdentity> IdentifyPath(std::string_view) override {
     return Refused<FileIdentity>();
   }

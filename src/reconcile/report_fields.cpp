@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dosservice/date_time_fields.h"
+#include "platform/byte_words.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -49,12 +50,7 @@ void CopyShort(char* to, std::string_view text) {
 bool ShortHasNonAscii(std::string_view name) {
   const std::size_t n = name.size();
   const char* from = name.data();
-  if (n >= 8) {
-    std::uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    return ((first | last) & 0x8080808080808080ull) != 0;
-  }
+  if (n >= 8) return ((WordAt(from) | WordAt(from + n - 8)) & kHighBits) != 0;
   if (n >= 4) {
     std::uint32_t first, last;
     std::memcpy(&first, from, 4);

@@ -263,7 +263,7 @@ TEST_F(ReportFileTest, DiskFileIsLockedAndWrittenInWholeLinesOf512BytesOrMore) {
   EXPECT_EQ(Report(), "old\r\n" + header + lines);
   EXPECT_GE((header + lines).size(), 512u);
   report.WriteReportFooter();
-  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
+  EXPECT_EQ(fs.CallCount(FsCall::Sync), 1u);
 }
 
 // Lines short and long, one far longer than a block, through to the footer: after each line
@@ -319,7 +319,7 @@ TEST_F(ReportFileTest, DeviceGetsEveryLineAtOnceWithoutLockOrSearch) {
   EXPECT_EQ(fs.Contents("C:\\UPLOADS\\TTY"), Block({EntryLineText(1)}));
   EXPECT_EQ(fs.CallCount(FsCall::Lock), 0u);
   EXPECT_EQ(fs.CallCount(FsCall::Read), 0u);
-  EXPECT_EQ(fs.CallCount(FsCall::Seek), 0u);
+  EXPECT_EQ(fs.CallCount(FsCall::Size), 0u);
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -378,13 +378,7 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
       {"size not found",
        [](MemoryFileSystem& f) {
          f.AddFile(kReportPath, "old");
-         f.FailCall(FsCall::Seek, 1, DosError::InvalidFunction);
-       },
-       "NEW.TXT", 63, "old"},
-      {"write position not reached",
-       [](MemoryFileSystem& f) {
-         f.AddFile(kReportPath, "old");
-         f.FailCall(FsCall::Seek, 3, DosError::InvalidFunction);
+         f.FailCall(FsCall::Size, 1, DosError::InvalidFunction);
        },
        "NEW.TXT", 63, "old"},
       {"read fails",
@@ -432,7 +426,7 @@ TEST_F(ReportFileTest, DiskFullAmongEntryLinesKeepsTheWholeLinesTakenAndCloses) 
   const std::string all = Lines({kH1, kH2, kH3, kH4, kRule}) + lines;
   const std::size_t first_write = all.find(kLineEnd, 510) + 2;  // the first line end at 512 on
   EXPECT_EQ(Report(), all.substr(0, first_write));
-  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
+  EXPECT_EQ(fs.CallCount(FsCall::Sync), 1u);
   EXPECT_FALSE(report.IsOpen());
   EXPECT_TRUE(fs.OpenHandles().empty());
   report.Close();  // the stop finds nothing left to close
@@ -488,13 +482,13 @@ TEST_F(ReportFileTest, StopCloseKeepsHeaderAndEntriesWithoutFooter) {
   Entries(2);
   report.Close();
   EXPECT_EQ(Report(), Lines({kH1, kH2, kH3, kH4, kRule, EntryLineText(0), EntryLineText(1)}));
-  EXPECT_EQ(fs.CallCount(FsCall::Commit), 1u);
+  EXPECT_EQ(fs.CallCount(FsCall::Sync), 1u);
   report.Close();
   EXPECT_EQ(fs.CallCount(FsCall::Close), 2u);  // the create's close and this one
 }
 
 TEST_F(ReportFileTest, FailedCommitIsGivenUpAnd75) {
-  fs.FailCall(FsCall::Commit, 1, DosError::AccessDenied);
+  fs.FailCall(FsCall::Sync, 1, DosError::AccessDenied);
   Header();
   EXPECT_EQ(StopNumber([&] { report.WriteReportFooter(); }), 75);
   EXPECT_EQ(Label(), 300);

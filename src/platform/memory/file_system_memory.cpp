@@ -121,7 +121,7 @@ void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, CriticalFault fa
   Plant({call, nth, repeat, fault});
 }
 
-DosError MemoryFileSystem::CountAndCheck(FsCall call, FileHandle give_up) {
+DosError MemoryFileSystem::CountAndCheck(FsCall call, Handle give_up) {
   const std::uint32_t count = ++counts_[Index(call)];
   for (const PlantedFault& fault : faults_) {
     if (fault.call != call) continue;

@@ -38,13 +38,13 @@ struct FileStamp {
       std::nullopt;  // the size Find reports, when not the bytes' count
 };
 
-// What a handle was opened for.
+// What a file was opened for.
 enum class OpenAccess : std::uint8_t { Read, Write, ReadWrite };
 
-// One handle open at the moment, as OpenHandles lists it.
+// One file open at the moment, as OpenHandles lists it.
 struct OpenFileInfo {
-  FileHandle handle = 0;
-  std::string path;  // full path in the tree's own case, e.g. C:\UPLOADS\NEW.TXT
+  std::int32_t handle = 0;  // the number the twin gave it, from 5 on
+  std::string path;         // full path in the tree's own case, e.g. C:\UPLOADS\NEW.TXT
   OpenAccess access = OpenAccess::Read;
 };
 
@@ -85,7 +85,7 @@ class MemoryFileSystem : public FileSystem {
   void SetCurrentDirectoryForTest(std::string_view path);
   // The current directory as Get Current Directory answers it (no drive, no leading backslash).
   std::string CurrentDirectory() const;
-  // The handles open now, in ascending handle order.
+  // The files open now, in the order they were opened.
   std::vector<OpenFileInfo> OpenHandles() const;
   // The drive numbers that paths handed to EnterDirectory named, in order.
   const std::vector<std::uint8_t>& SelectedDisks() const { return selected_disks_; }
@@ -116,24 +116,14 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t BytesWritten() const { return bytes_written_; }
 
   // --- FileSystem. ---
-  DosResult<FileHandle> OpenListing(std::string_view path) override;
-  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override;
+  DosResult<OpenFile> OpenListing(std::string_view path) override;
+  DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override;
   // "/" between names, taken from the root as a DOS path of the tree is (ignoring case), with
   // the refusal of a folder that is the current directory or inside it; no hard links here.
-  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override;
+  DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) override;
   // The tree's path of a lines file's path: "/" as "\\", "-" as the device \\DEV\\STDOUT a
   // test adds.
   static std::string TreePathOfLines(std::string_view path);
-  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override;
-  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override;
-  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
-  DosStatus Close(FileHandle handle) override;
-  // Counted as no call and never fails.
-  void Release(FileHandle handle) noexcept override { handles_.erase(handle); }
-  DosStatus Commit(FileHandle handle) override;
-  DosStatus Lock(FileHandle handle) override;
-  DosStatus Truncate(FileHandle handle, std::uint64_t size) override;
-  DosResult<FileIdentity> Identify(FileHandle handle) override;
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
   // The current directory's entries, a link undecided (its status follows it or not).
   DosStatus ListDirectory(DirectoryListing& listing) override;
@@ -152,12 +142,14 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   using Node = MemoryNode;
-  struct Handle {
+  using Handle = std::int32_t;
+  // What the twin keeps of an open file (MemoryFile holds its number).
+  struct OpenState {
     Node* node = nullptr;
     OpenAccess access = OpenAccess::Read;
-    std::uint64_t position = 0;
     bool locked = false;
   };
+  friend class MemoryFile;
   // A path resolved as far as it goes: the directory it lies in and its last component.
   struct Resolved {
     DosError error = DosError::None;
@@ -168,9 +160,9 @@ class MemoryFileSystem : public FileSystem {
   };
 
   static std::size_t Index(FsCall call) { return static_cast<std::size_t>(call); }
-  // Counts the call and fires a planted fault: a refusal comes back, a device failure is
-  // raised here after `give_up` has released what the call held.
-  DosError CountAndCheck(FsCall call, FileHandle give_up = -1);
+  // Counts the call and fires a planted fault: a refusal comes back, or a device failure,
+  // after `give_up` has released what the call held.
+  DosError CountAndCheck(FsCall call, Handle give_up = -1);
   Resolved Resolve(std::string_view path) const;
   Resolved Resolve(const DosPathParts& parts) const;
   // The same, a link at its end left as it is.
@@ -182,17 +174,26 @@ class MemoryFileSystem : public FileSystem {
   Resolved FollowLink(Resolved link) const;
   Node* MakePath(std::string_view path);
   std::string FullPath(const Node* node) const;
-  Handle* Find(FileHandle handle);
-  DosResult<FileHandle> NewHandle(Node* node, OpenAccess access);
+  OpenState* Find(Handle handle);
+  DosResult<OpenFile> NewFile(Node* node, OpenAccess access);
   // Opens an existing file or device; a read-only file only for reading.
-  DosResult<FileHandle> OpenExisting(std::string_view path, OpenAccess access);
+  DosResult<OpenFile> OpenExisting(std::string_view path, OpenAccess access);
   // Opens for reading and writing, making a missing file.
-  DosResult<FileHandle> Create(std::string_view path);
+  DosResult<OpenFile> Create(std::string_view path);
+  // The calls of an open file (MemoryFile), by its number.
+  DosResult<std::size_t> ReadAt(Handle handle, std::uint64_t offset, std::span<char> buffer);
+  DosResult<std::size_t> WriteAt(Handle handle, std::uint64_t offset, std::span<const char> bytes);
+  DosResult<std::uint64_t> Size(Handle handle);
+  DosStatus Close(Handle handle);
+  DosStatus Sync(Handle handle);
+  DosStatus Lock(Handle handle);
+  DosStatus Truncate(Handle handle, std::uint64_t size);
+  DosResult<FileIdentity> Identify(Handle handle);
 
   std::unique_ptr<Node> root_;
   Node* current_ = nullptr;
-  std::map<FileHandle, Handle> handles_;
-  FileHandle next_handle_ = 5;    // 0 to 4 are the standard handles
+  std::map<Handle, OpenState> handles_;
+  Handle next_handle_ = 5;        // 0 to 4 are the standard handles
   const Node* listed_ = nullptr;  // the directory the last ListDirectory read
   std::vector<PlantedFault> faults_;
   std::uint32_t counts_[kFsCallKinds] = {};

@@ -10,10 +10,10 @@ namespace {
 
 class MemoryFileSystemTest : public ::testing::Test {
  protected:
-  FileHandle OpenOk(std::string_view path) {
-    DosResult<FileHandle> opened = fs.OpenListing(path);
+  OpenFile OpenOk(std::string_view path) {
+    DosResult<OpenFile> opened = fs.OpenListing(path);
     EXPECT_TRUE(opened.ok()) << path;
-    return opened.value;
+    return std::move(opened.value);
   }
 
   MemoryFileSystem fs;
@@ -43,15 +43,17 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    DosResult<FileHandle> opened = fs.OpenListing(c.path);
+    DosResult<OpenFile> opened = fs.OpenListing(c.path);
     EXPECT_EQ(opened.error, c.error);
-    if (opened.ok()) fs.Close(opened.value);
+    if (opened.ok()) opened.value.Close();
   }
   // The exact name wins over the first name equal ignoring case.
   char buffer[8];
-  FileHandle handle = OpenOk("\\UPLOADS\\..\\Uploads\\read.me");
-  EXPECT_EQ(fs.Read(handle, buffer).value, 5u);
+  OpenFile file = OpenOk("\\UPLOADS\\..\\Uploads\\read.me");
+  EXPECT_EQ(file->ReadAt(0, buffer).value, 5u);
   EXPECT_EQ(std::string(buffer, 5), "exact");
+  EXPECT_EQ(file->ReadAt(2, buffer).value, 3u);
+  EXPECT_EQ(std::string(buffer, 3), "act");
 }
 
 // As the real walk: an entry whose name equals another's ignoring case comes with its
@@ -94,17 +96,17 @@ TEST_F(MemoryFileSystemTest, FindGivesTheDetailsOnlyOfTheEntriesAskedAbout) {
 
 TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
   fs.AddFile("C:\\OLD.TXT", "kept");
-  DosResult<FileHandle> created = fs.OpenReport("C:\\OLD.TXT", ReportOpen::Create);
+  DosResult<OpenFile> created = fs.OpenReport("C:\\OLD.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
-  fs.Close(created.value);
+  created.value.Close();
   EXPECT_EQ(fs.Contents("old.txt"), "kept");
 
   created = fs.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
-  EXPECT_EQ(fs.Write(created.value, std::string_view("ab")).value, 2u);
+  EXPECT_EQ(created.value->WriteAt(0, std::string_view("ab")).value, 2u);
   ASSERT_EQ(fs.OpenHandles().size(), 1u);
   EXPECT_EQ(fs.OpenHandles()[0].path, "C:\\NEW.TXT");
-  fs.Close(created.value);
+  created.value.Close();
   EXPECT_TRUE(fs.OpenHandles().empty());
   EXPECT_EQ(fs.Contents("C:\\NEW.TXT"), "ab");
   EXPECT_EQ(fs.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
@@ -112,35 +114,39 @@ TEST_F(MemoryFileSystemTest, CreateMakesAMissingFileAndNeverShortensOne) {
 
 TEST_F(MemoryFileSystemTest, WriteThatDoesNotFitTakesWhatFits) {
   fs.SetDiskCapacity(5);
-  FileHandle handle = fs.OpenReport("R.TXT", ReportOpen::Create).value;
-  EXPECT_EQ(fs.Write(handle, std::string_view("abc")).value, 3u);
-  EXPECT_EQ(fs.Write(handle, std::string_view("defg")).value, 2u);
-  EXPECT_EQ(fs.Write(handle, std::string_view("h")).value, 0u);
-  EXPECT_EQ(fs.Contents("R.TXT"), "abcde");
+  OpenFile file = std::move(fs.OpenReport("R.TXT", ReportOpen::Create).value);
+  EXPECT_EQ(file->WriteAt(0, std::string_view("abc")).value, 3u);
+  EXPECT_EQ(file->WriteAt(3, std::string_view("defg")).value, 2u);
+  EXPECT_EQ(file->WriteAt(5, std::string_view("h")).value, 0u);
+  EXPECT_EQ(file->WriteAt(1, std::string_view("BC")).value, 2u) << "over its own bytes";
+  EXPECT_EQ(fs.Contents("R.TXT"), "aBCde");
 }
 
 TEST_F(MemoryFileSystemTest, FaultFiresOnTheNthCallOnceOrFromThenOn) {
   fs.AddFile("A", "");
   fs.FailCall(FsCall::OpenListing, 2, DosError::SharingViolation);
   fs.FailCall(FsCall::Close, 2, DosError::InvalidHandle, FaultRepeat::FromThenOn);
-  const DosError expected_open[] = {DosError::None, DosError::SharingViolation, DosError::None};
+  const DosError expected_open[] = {DosError::None, DosError::SharingViolation, DosError::None,
+                                    DosError::None};
+  std::vector<OpenFile> files;
   for (DosError expected : expected_open) {
-    DosResult<FileHandle> opened = fs.OpenListing("A");
+    DosResult<OpenFile> opened = fs.OpenListing("A");
     EXPECT_EQ(opened.error, expected);
+    if (opened.ok()) files.push_back(std::move(opened.value));
   }
-  EXPECT_EQ(fs.CallCount(FsCall::OpenListing), 3u);
-  EXPECT_TRUE(fs.Close(5).ok());
-  EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
-  EXPECT_EQ(fs.Close(6).error, DosError::InvalidHandle);
+  EXPECT_EQ(fs.CallCount(FsCall::OpenListing), 4u);
+  EXPECT_TRUE(files[0].Close().ok());
+  EXPECT_EQ(files[1].Close().error, DosError::InvalidHandle);
+  EXPECT_EQ(files[2].Close().error, DosError::InvalidHandle);
   EXPECT_EQ(fs.FaultsFired(), 3u);
 }
 
 TEST_F(MemoryFileSystemTest, DeviceFailureOnCloseGivesTheFileUpFirst) {
   fs.AddFile("A", "");
-  FileHandle handle = OpenOk("A");
+  OpenFile file = OpenOk("A");
   const CriticalFault not_ready{CriticalError::NotReady, DeviceKind::Disk};
   fs.FailCall(FsCall::Close, 1, not_ready);
-  EXPECT_EQ(fs.Close(handle).error, DeviceFailure(not_ready));
+  EXPECT_EQ(file.Close().error, DeviceFailure(not_ready));
   EXPECT_TRUE(fs.OpenHandles().empty());
 }
 
@@ -155,23 +161,24 @@ TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
   EXPECT_EQ(fs.EnterDirectory("RO.TXT").error, DosError::PathNotFound);
   EXPECT_EQ(fs.GetCurrentDirectory(1).error, DosError::InvalidDrive);
   EXPECT_TRUE(fs.GetCurrentDirectory(3).ok());
-  FileHandle held = OpenOk("HELD.TXT");
-  EXPECT_EQ(fs.Lock(held).error, DosError::LockViolation);
-  FileHandle free = OpenOk("RO.TXT");
-  EXPECT_TRUE(fs.Lock(free).ok());
-  EXPECT_EQ(fs.Read(99, {}).error, DosError::InvalidHandle);
+  OpenFile held = OpenOk("HELD.TXT");
+  EXPECT_EQ(held->Lock().error, DosError::LockViolation);
+  OpenFile free = OpenOk("RO.TXT");
+  EXPECT_TRUE(free->Lock().ok());
+  EXPECT_EQ(free->WriteAt(0, std::string_view("x")).error, DosError::AccessDenied);
 }
 
 TEST_F(MemoryFileSystemTest, DeviceWritesAreCapturedAndTakeNoDiskRoom) {
   fs.AddDevice("C:\\DEV\\LP");
   fs.SetDiskCapacity(0);
-  FileHandle handle = fs.OpenReport("\\dev\\lp", ReportOpen::WriteOnly).value;
-  EXPECT_TRUE(fs.Identify(handle).value.character_device);
-  EXPECT_EQ(fs.Write(handle, std::string_view("echo")).value, 4u);
+  OpenFile device = std::move(fs.OpenReport("\\dev\\lp", ReportOpen::WriteOnly).value);
+  EXPECT_TRUE(device->Identify().value.character_device);
+  EXPECT_EQ(device->WriteAt(0, std::string_view("ec")).value, 2u);
+  EXPECT_EQ(device->WriteAt(0, std::string_view("ho")).value, 2u) << "in order, the offset unread";
   EXPECT_EQ(fs.Contents("C:\\DEV\\LP"), "echo");
-  FileHandle file = fs.OpenReport("F", ReportOpen::Create).value;
-  EXPECT_FALSE(fs.Identify(file).value.character_device);
-  EXPECT_EQ(fs.Write(file, std::string_view("x")).value, 0u);
+  OpenFile file = std::move(fs.OpenReport("F", ReportOpen::Create).value);
+  EXPECT_FALSE(file->Identify().value.character_device);
+  EXPECT_EQ(file->WriteAt(0, std::string_view("x")).value, 0u);
 }
 
 TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
@@ -181,11 +188,11 @@ TEST_F(MemoryFileSystemTest, FailingEachCallInTurnUntilNoneFires) {
   for (std::uint32_t nth = 1;; ++nth) {
     MemoryFileSystem run;
     run.FailCall(FsCall::Write, nth, DosError::AccessDenied);
-    FileHandle handle = run.OpenReport("R", ReportOpen::Create).value;
-    for (int i = 0; i < 3; ++i) run.Write(handle, std::string_view("ab"));
+    OpenFile file = std::move(run.OpenReport("R", ReportOpen::Create).value);
+    for (std::uint64_t at = 0; at < 6; at += 2) file->WriteAt(at, std::string_view("ab"));
     if (run.FaultsFired() == 0) break;
     ++failed_runs;
-    EXPECT_EQ(run.Contents("R")->size(), 4u);
+    EXPECT_EQ(run.Contents("R")->size(), nth == 3 ? 4u : 6u) << "a hole where it failed";
   }
   EXPECT_EQ(failed_runs, 3);
 }
@@ -208,7 +215,7 @@ TEST(MemoryLinks, OnlyTheRunningUsersAndRootsAreFollowed) {
   fs.AddLink("UP\\DEAD.ZIP", 500, "AREA\\NOWHERE");
   EXPECT_TRUE(fs.OpenListing("UP\\MINE.ZIP").ok());
   EXPECT_TRUE(fs.OpenListing("UP\\ROOTS.ZIP").ok());
-  const DosResult<FileHandle> theirs = fs.OpenListing("UP\\THEIRS.ZIP");
+  const DosResult<OpenFile> theirs = fs.OpenListing("UP\\THEIRS.ZIP");
   EXPECT_EQ(theirs.error, DosError::AccessDenied);
   EXPECT_EQ(theirs.reason, "C:\\UP\\THEIRS.ZIP: refused: a link owned by user 77");
   EXPECT_EQ(fs.OpenReport("UP\\THEIRS.ZIP", ReportOpen::Create).error, DosError::AccessDenied);

@@ -39,18 +39,18 @@ const ErrnoCase kCases[] = {
     {ENFILE, ErrnoContext::Create, kDisk, kRefuse, DosError::TooManyOpenFiles},
     {EBADF, ErrnoContext::Read, kDisk, kRefuse, DosError::InvalidHandle},
     {EOVERFLOW, ErrnoContext::Open, kDisk, kRefuse, DosError::InvalidFunction},
-    {EINVAL, ErrnoContext::Seek, kDisk, kRefuse, DosError::InvalidFunction},
+    {EINVAL, ErrnoContext::Size, kDisk, kRefuse, DosError::InvalidFunction},
     // No room: a create cannot make the entry, a write is short, a sync loses data.
     {ENOSPC, ErrnoContext::Create, kDisk, kRefuse, DosError::CannotMake},
     {EDQUOT, ErrnoContext::Create, kDisk, kRefuse, DosError::CannotMake},
     {ENOSPC, ErrnoContext::Write, kDisk, ErrnoAction::ShortWrite, kNone},
     {EDQUOT, ErrnoContext::Write, kDisk, ErrnoAction::ShortWrite, kNone},
     {EFBIG, ErrnoContext::Write, kDisk, ErrnoAction::ShortWrite, kNone},
-    {ENOSPC, ErrnoContext::Commit, kDisk, kCritical, kNone, CriticalError::WriteFault},
+    {ENOSPC, ErrnoContext::Sync, kDisk, kCritical, kNone, CriticalError::WriteFault},
     {EDQUOT, ErrnoContext::Close, kDisk, kCritical, kNone, CriticalError::WriteFault},
     // Devices that cannot sync.
-    {EINVAL, ErrnoContext::Commit, kChar, ErrnoAction::Ignore, kNone},
-    {EROFS, ErrnoContext::Commit, kDisk, ErrnoAction::Ignore, kNone},
+    {EINVAL, ErrnoContext::Sync, kChar, ErrnoAction::Ignore, kNone},
+    {EROFS, ErrnoContext::Sync, kDisk, ErrnoAction::Ignore, kNone},
     // A read-only file system refuses writers as a write-protected disk.
     {EROFS, ErrnoContext::Write, kDisk, kCritical, kNone, CriticalError::WriteProtect},
     {EROFS, ErrnoContext::Create, kDisk, kCritical, kNone, CriticalError::WriteProtect},

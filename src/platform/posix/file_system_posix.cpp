@@ -54,18 +54,152 @@ std::string PosixSpelling(std::string_view dos_path) {
 
 namespace {
 
+// The DOS answer to the errno of a failed call: a refusal or a device failure.
+DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) {
+  return RefusalOfErrno(error_number, context, device);
+}
+
+// The name /proc gives the open descriptor, or empty.
+std::string NameOfOpenFile(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string name(4096, '\0');
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
+  name.resize(static_cast<std::size_t>(length));
+  return name;
+}
+
+// An open descriptor. A disk file is read and written at the offsets asked (pread, pwrite); a
+// fifo or character device in order, each call watched by the wait check, since it may wait on
+// outside input. A report opened through a descriptor given to the process keeps a copy of
+// that descriptor (`given`), which holds the lock and is moved to the file's end at the close.
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, bool device, const CriticalErrorSink& sink)
+      : fd_(fd), device_(device), sink_(sink) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) Release();
+  }
+  // Takes over the copy of the descriptor given.
+  void KeepGiven(int copy) { given_ = copy; }
+
+  DosResult<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
+    for (;;) {
+      if (device_) AwaitReady(fd_, POLLIN, sink_);
+      const ssize_t got = device_ ? read(fd_, buffer.data(), buffer.size())
+                                  : pread(fd_, buffer.data(), buffer.size(), Offset(offset));
+      if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
+      if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, Kind())};
+      sink_.WhileWaiting();
+    }
+  }
+
+  // Takes everything it can; a full disk (or a file at its size limit) ends the count early
+  // without an error.
+  DosResult<std::size_t> WriteAt(std::uint64_t offset, std::span<const char> bytes) override {
+    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
+      if (device_) AwaitReady(fd_, POLLOUT, sink_);
+      const std::uint64_t at = offset + (bytes.size() - rest.size());
+      const ssize_t put = device_ ? write(fd_, rest.data(), rest.size())
+                                  : pwrite(fd_, rest.data(), rest.size(), Offset(at));
+      if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
+      if (errno == EINTR) {
+        sink_.WhileWaiting();
+        return WriteStep::Again();
+      }
+      return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, Kind()));
+    });
+  }
+
+  DosResult<std::uint64_t> Size() override {
+    struct stat status;
+    if (fstat(fd_, &status) != 0) return {0, Refusal(errno, ErrnoContext::Size, Kind())};
+    return {device_ ? 0 : static_cast<std::uint64_t>(status.st_size), DosError::None};
+  }
+
+  // fsync; a device that cannot sync (a terminal, a pipe) succeeds.
+  DosStatus Sync() override {
+    if (fsync(fd_) == 0) return {};
+    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Sync, Kind());
+    if (verdict.action == ErrnoAction::Ignore) return {};
+    return {Dispatch(verdict)};
+  }
+
+  // flock, exclusive and not waiting: LockViolation while another open file holds it.
+  DosStatus Lock() override {
+    // A report given as a descriptor is locked on that descriptor: a script that holds the lock
+    // on it (flock 3) still lets the run write.
+    const int locked = given_ >= 0 ? given_ : fd_;
+    if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
+    const DosError error = Refusal(errno, ErrnoContext::Lock, Kind());
+    if (error != DosError::LockViolation) return {error};
+    return {error, LockHolderReason(locked, NameOfOpenFile(fd_))};
+  }
+
+  // ftruncate.
+  DosStatus Truncate(std::uint64_t size) override {
+    if (ftruncate(fd_, Offset(size)) == 0) return {};
+    return {Refusal(errno, ErrnoContext::Write, Kind())};
+  }
+
+  // Where: the name /proc gives the open descriptor.
+  DosResult<FileIdentity> Identify() override {
+    struct stat status;
+    if (fstat(fd_, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
+    FileIdentity identity = IdentityOf(status);
+    identity.where = NameOfOpenFile(fd_);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modified =
+        std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return {std::move(identity), DosError::None};
+  }
+
+  DosStatus Close() override {
+    const int fd = std::exchange(fd_, -1);
+    ReleaseGiven();
+    // The descriptor is released even when close reports a failure (EINTR included).
+    if (close(fd) == 0 || errno == EINTR) return {};
+    return {Refusal(errno, ErrnoContext::Close, Kind())};
+  }
+
+ private:
+  void Release() noexcept {
+    ReleaseGiven();
+    close(std::exchange(fd_, -1));  // released even when close reports a failure
+  }
+
+  // Gives up the copy of a given descriptor: the caller's later writes on the descriptor
+  // follow the block.
+  void ReleaseGiven() noexcept {
+    const int copy = std::exchange(given_, -1);
+    if (copy < 0) return;
+    // Shared with the caller's descriptor: its next write comes after the block.
+    const int status = fcntl(copy, F_GETFL);
+    if (status >= 0 && (status & O_APPEND) == 0) lseek(copy, 0, SEEK_END);
+    close(copy);
+  }
+
+  DeviceKind Kind() const { return device_ ? DeviceKind::Character : DeviceKind::Disk; }
+  static off_t Offset(std::uint64_t offset) { return static_cast<off_t>(offset); }
+
+  int fd_;
+  const bool device_;  // a fifo or character device: MayWait
+  const CriticalErrorSink& sink_;
+  int given_ = -1;
+};
+
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(posix::RunPlace& place) : place_(place) {}
   PosixFileSystem() : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_) {}
 
-  DosResult<FileHandle> OpenListing(std::string_view path) override {
+  DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
   }
 
   // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
-  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
+  DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
     if (const std::optional<int> given = NamedDescriptor(path)) {
       return OpenGivenDescriptor(PosixSpelling(path), *given, false);
     }
@@ -84,7 +218,7 @@ class PosixFileSystem final : public FileSystem {
 
   // "-" is the standard output kept for the lines; a descriptor's name goes to
   // OpenGivenDescriptor as a report's does.
-  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override {
+  DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) override {
     if (path == "-") return OpenGivenDescriptor("standard output", KeptStandardOutput(), true);
     if (const std::optional<int> given = DescriptorOfLines(path)) {
       return OpenGivenDescriptor(std::string(path), *given, false);
@@ -101,93 +235,6 @@ class PosixFileSystem final : public FileSystem {
         break;
     }
     return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Lines, ErrnoContext::OpenForWrite, plain);
-  }
-
-  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
-    for (;;) {
-      if (MayWait(handle)) AwaitReady(handle, POLLIN, *this);
-      const ssize_t got = read(handle, buffer.data(), buffer.size());
-      if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
-      if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, KindOf(handle))};
-      WhileWaiting();
-    }
-  }
-
-  // Takes everything it can; a full disk (or a file at its size limit) ends the count early
-  // without an error.
-  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
-    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
-      if (MayWait(handle)) AwaitReady(handle, POLLOUT, *this);
-      const ssize_t put = write(handle, rest.data(), rest.size());
-      if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
-      if (errno == EINTR) {
-        WhileWaiting();
-        return WriteStep::Again();
-      }
-      return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, KindOf(handle)));
-    });
-  }
-
-  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
-                                SeekOrigin origin) override {
-    const int whence = origin == SeekOrigin::Start ? SEEK_SET : SEEK_END;
-    const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
-    if (position < 0) return {0, Refusal(errno, ErrnoContext::Seek, KindOf(handle))};
-    return {static_cast<std::uint64_t>(position), DosError::None};
-  }
-
-  DosStatus Close(FileHandle handle) override {
-    const DeviceKind device = KindOf(handle);
-    Forget(handle);
-    ReleaseGiven(handle);
-    // The descriptor is released even when close reports a failure (EINTR included).
-    if (close(handle) == 0 || errno == EINTR) return {};
-    return {Refusal(errno, ErrnoContext::Close, device)};
-  }
-
-  void Release(FileHandle handle) noexcept override {
-    Forget(handle);
-    ReleaseGiven(handle);
-    close(handle);  // released even when close reports a failure, EINTR included
-  }
-
-  // fsync; a device that cannot sync (a terminal, a pipe) succeeds.
-  DosStatus Commit(FileHandle handle) override {
-    if (fsync(handle) == 0) return {};
-    const ErrnoVerdict verdict = ClassifyErrno(errno, ErrnoContext::Commit, KindOf(handle));
-    if (verdict.action == ErrnoAction::Ignore) return {};
-    return {Dispatch(verdict)};
-  }
-
-  // flock, exclusive and not waiting: LockViolation while another open file holds it.
-  DosStatus Lock(FileHandle handle) override {
-    // A report given as a descriptor is locked on that descriptor: a script that holds the lock
-    // on it (flock 3) still lets the run write.
-    const int given = GivenOf(handle);
-    const int locked = given >= 0 ? given : handle;
-    if (flock(locked, LOCK_EX | LOCK_NB) == 0) return {};
-    const DosError error = Refusal(errno, ErrnoContext::Lock, KindOf(handle));
-    if (error != DosError::LockViolation) return {error};
-    return {error, LockHolderReason(locked, NameOfOpenFile(handle))};
-  }
-
-  // ftruncate.
-  DosStatus Truncate(FileHandle handle, std::uint64_t size) override {
-    if (ftruncate(handle, static_cast<off_t>(size)) == 0) return {};
-    return {Refusal(errno, ErrnoContext::Write, KindOf(handle))};
-  }
-
-  // Where: the name /proc gives the open descriptor.
-  DosResult<FileIdentity> Identify(FileHandle handle) override {
-    struct stat status;
-    if (fstat(handle, &status) != 0)
-      return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
-    FileIdentity identity = IdentityOf(status);
-    identity.where = NameOfOpenFile(handle);
-    identity.size = static_cast<std::uint64_t>(status.st_size);
-    identity.modified =
-        std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
-    return {std::move(identity), DosError::None};
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
@@ -262,30 +309,26 @@ class PosixFileSystem final : public FileSystem {
   using Opener = posix::GuardedOpen (*)(std::string_view, int, posix::OpenedAs, ErrnoContext,
                                         const CriticalErrorSink&, const posix::RunPlace&);
 
-  DosResult<FileHandle> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
-                                        ErrnoContext context, Opener opener = posix::OpenGuarded) {
+  DosResult<OpenFile> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
+                                      ErrnoContext context, Opener opener = posix::OpenGuarded) {
     // Opened without waiting, so that a fifo without its other end cannot hold the run where no
     // signal ends it; the wait for that end follows.
     posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this, place_);
-    if (opened.fd < 0) return {-1, opened.error, std::move(opened.reason)};
+    if (opened.fd < 0) return {{}, opened.error, std::move(opened.reason)};
     const int fd = opened.fd;
     struct stat status;
     if (fstat(fd, &status) != 0) {
       close(fd);
-      return {-1, Refusal(errno, context, DeviceKind::Disk)};
+      return {{}, Refusal(errno, context, DeviceKind::Disk)};
     }
-    NoteOpened(fd, status.st_mode);
-    try {
-      // A fifo opened for reading waits for a writer, as a plain open does.
-      if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
-        AwaitReady(fd, POLLIN, *this);
-      }
-    } catch (...) {
-      Release(fd);
-      throw;
+    OpenFile file(std::make_unique<PosixFile>(fd, posix::IsDevice(status.st_mode), *this));
+    // A fifo opened for reading waits for a writer, as a plain open does; a stop meanwhile
+    // gives the file up on its way.
+    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
+      AwaitReady(fd, POLLIN, *this);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return {fd, DosError::None};
+    return {std::move(file)};
   }
 
   // The report written to descriptor `given` (/dev/stdout, /dev/stderr, /dev/fd/N): a pipe, a
@@ -293,25 +336,26 @@ class PosixFileSystem final : public FileSystem {
   // anew for reading and writing, as a report file, with the lock taken on the descriptor
   // given. Refused, with the reason, when the descriptor is not one given to the process
   // (`kept`: the standard output the run kept for the lines, its own copy).
-  DosResult<FileHandle> OpenGivenDescriptor(const std::string& shown, int given, bool kept) {
+  DosResult<OpenFile> OpenGivenDescriptor(const std::string& shown, int given, bool kept) {
     const std::string number = std::to_string(given);
     // The process's own files are opened close-on-exec; a descriptor given to it is not.
     const int descriptor_flags = fcntl(given, F_GETFD);
     struct stat status;
     if (descriptor_flags < 0 || (!kept && (descriptor_flags & FD_CLOEXEC) != 0) ||
         fstat(given, &status) != 0) {
-      return {-1, DosError::AccessDenied,
-              shown + ": refused: descriptor " + number + " is not open"};
+      return {
+          {}, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is not open"};
     }
     if (!posix::IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
       const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
-      return {-1, DosError::AccessDenied,
-              shown + ": refused: descriptor " + number + " is " + kind};
+      return {
+          {}, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is " + kind};
     }
     // Reopened below for reading and writing: a descriptor the caller opened for reading only
     // must not become a way to write its file.
     if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-      return {-1, DosError::AccessDenied,
+      return {{},
+              DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is not open for writing"};
     }
     const bool device = posix::IsDevice(status.st_mode);
@@ -320,86 +364,21 @@ class PosixFileSystem final : public FileSystem {
     const std::string reopen = "/proc/self/fd/" + number;
     const int fd =
         device ? fcntl(given, F_DUPFD_CLOEXEC, 3) : open(reopen.c_str(), O_RDWR | kOpenFlags);
-    if (fd < 0) return {-1, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
-    NoteOpened(fd, status.st_mode);
+    if (fd < 0) return {{}, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+    auto file = std::make_unique<PosixFile>(fd, device, *this);
     if (!device) {
       const int copy = fcntl(given, F_DUPFD_CLOEXEC, 3);
       if (copy < 0) {
-        const int error_number = errno;
-        Release(fd);
-        return {-1, Refusal(error_number, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+        return {{}, Refusal(errno, ErrnoContext::OpenForWrite, DeviceKind::Disk)};
       }
-      const auto index = static_cast<std::size_t>(fd);
-      if (given_.size() <= index) given_.resize(index + 1, -1);
-      given_[index] = copy;
+      file->KeepGiven(copy);
     }
-    return {fd, DosError::None};
-  }
-
-  // Notes whether the handle, of this file mode, is a fifo or a character device: a read or
-  // write of it may wait on outside input and is watched by the wait check.
-  void NoteOpened(FileHandle handle, unsigned mode) {
-    if (handle < 0) return;
-    const auto index = static_cast<std::size_t>(handle);
-    if (waits_.size() <= index) waits_.resize(index + 1);
-    waits_[index] = posix::IsDevice(mode);
-  }
-
-  bool MayWait(FileHandle handle) const {
-    const auto index = static_cast<std::size_t>(handle);
-    return handle >= 0 && index < waits_.size() && waits_[index];
-  }
-
-  void Forget(FileHandle handle) noexcept {
-    if (MayWait(handle)) waits_[static_cast<std::size_t>(handle)] = false;
-  }
-
-  // The copy of a given descriptor that the handle keeps (given_), or -1.
-  int GivenOf(FileHandle handle) const {
-    const auto index = static_cast<std::size_t>(handle);
-    return handle >= 0 && index < given_.size() ? given_[index] : -1;
-  }
-
-  // Gives up that copy: the caller's later writes on the descriptor follow the block.
-  void ReleaseGiven(FileHandle handle) noexcept {
-    const int copy = GivenOf(handle);
-    if (copy < 0) return;
-    given_[static_cast<std::size_t>(handle)] = -1;
-    // Shared with the caller's descriptor: its next write comes after the block.
-    const int status = fcntl(copy, F_GETFL);
-    if (status >= 0 && (status & O_APPEND) == 0) lseek(copy, 0, SEEK_END);
-    close(copy);
-  }
-
-  // The DOS answer to the errno of a failed call: a refusal or a device failure.
-  static DosError Refusal(int error_number, ErrnoContext context, DeviceKind device) {
-    return RefusalOfErrno(error_number, context, device);
-  }
-
-  // The name /proc gives the open descriptor, or empty.
-  static std::string NameOfOpenFile(FileHandle handle) {
-    const std::string link = "/proc/self/fd/" + std::to_string(handle);
-    std::string name(4096, '\0');
-    const ssize_t length = readlink(link.c_str(), name.data(), name.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) return {};
-    name.resize(static_cast<std::size_t>(length));
-    return name;
-  }
-
-  // Disk for files, Character for terminals, fifos and other character devices.
-  static DeviceKind KindOf(FileHandle handle) {
-    struct stat status;
-    const bool device = fstat(handle, &status) == 0 && posix::IsDevice(status.st_mode);
-    return device ? DeviceKind::Character : DeviceKind::Disk;
+    return {OpenFile(std::move(file))};
   }
 
   std::unique_ptr<posix::RunPlace> owned_place_;  // when made without the platform's
   posix::RunPlace& place_;                        // the run's current directory
   posix::DirectoryReader reader_;
-  std::vector<bool> waits_;  // by handle: MayWait
-  // By handle: for a report file opened through a descriptor given, a copy of that descriptor,
-  // which holds the lock and is moved to the file's end at the close; -1 for other handles.
-  std::vector<int> given_;
 };
 
 }  // namespace

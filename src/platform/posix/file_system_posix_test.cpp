@@ -35,16 +35,16 @@ class PosixFileSystemTest : public ::testing::Test {
 
   // The whole contents of the file that `path` opens, or the open's error as text.
   std::string ContentsOrError(const std::string& path) {
-    const DosResult<FileHandle> open = fs_.OpenListing(path);
+    DosResult<OpenFile> open = fs_.OpenListing(path);
     if (!open.ok()) return "error " + std::to_string(static_cast<int>(open.error));
     std::string contents;
     char buffer[64];
     for (;;) {
-      const DosResult<std::size_t> got = fs_.Read(open.value, buffer);
+      const DosResult<std::size_t> got = open.value->ReadAt(contents.size(), buffer);
       if (!got.ok() || got.value == 0) break;
       contents.append(buffer, got.value);
     }
-    fs_.Close(open.value);
+    open.value.Close();
     return contents;
   }
 
@@ -104,7 +104,7 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
   tree_.File("up/files.bbs", "a");
   tree_.File("up/FILES.BBS", "b");
-  const DosResult<FileHandle> two = fs_.OpenReport("UP\\TWO.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> two = fs_.OpenReport("UP\\TWO.TXT", ReportOpen::Existing);
   EXPECT_EQ(two.error, DosError::AccessDenied);
   EXPECT_EQ(two.reason,
             tree_.Path("up/TWO.TXT") +
@@ -112,7 +112,7 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
   EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
   EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
-  const DosResult<FileHandle> several = fs_.OpenListing("up\\Files.Bbs");
+  DosResult<OpenFile> several = fs_.OpenListing("up\\Files.Bbs");
   EXPECT_EQ(several.reason, tree_.Path("up/Files.Bbs") +
                                 ": refused: several names match ignoring case: "
                                 "FILES.BBS files.bbs");
@@ -145,55 +145,60 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
   ASSERT_GE(reader, 0);
   for (const auto& c : opened) {
     SCOPED_TRACE(c.path);
-    const DosResult<FileHandle> open = fs_.OpenReport(c.path, ReportOpen::Existing);
+    DosResult<OpenFile> open = fs_.OpenReport(c.path, ReportOpen::Existing);
     ASSERT_TRUE(open.ok());
-    EXPECT_EQ(fs_.Identify(open.value).value.character_device, c.character_device);
-    EXPECT_TRUE(fs_.Commit(open.value).ok());  // a fifo or /dev/null cannot sync: no failure
-    EXPECT_TRUE(fs_.Close(open.value).ok());
+    EXPECT_EQ(open.value->Identify().value.character_device, c.character_device);
+    EXPECT_TRUE(open.value->Sync().ok());  // a fifo or /dev/null cannot sync: no failure
+    EXPECT_TRUE(open.value.Close().ok());
   }
   close(reader);
-  EXPECT_EQ(fs_.Close(1000).error, DosError::InvalidHandle);
 }
 
 TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {
   tree_.File("report.txt", "kept contents");
-  const DosResult<FileHandle> existing = fs_.OpenReport("REPORT.TXT", ReportOpen::Create);
+  DosResult<OpenFile> existing = fs_.OpenReport("REPORT.TXT", ReportOpen::Create);
   ASSERT_TRUE(existing.ok());
-  EXPECT_EQ(fs_.Seek(existing.value, 0, SeekOrigin::End).value, 13u);
-  fs_.Close(existing.value);
+  EXPECT_EQ(existing.value->Size().value, 13u);
+  existing.value.Close();
   EXPECT_EQ(tree_.Contents("report.txt"), "kept contents");
   EXPECT_FALSE(std::filesystem::exists(tree_.Path("REPORT.TXT")));
 
-  const DosResult<FileHandle> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
+  DosResult<OpenFile> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string bytes = "line\r\n";
-  EXPECT_EQ(fs_.Write(created.value, bytes).value, bytes.size());
-  fs_.Close(created.value);
-  EXPECT_EQ(tree_.Contents("NEW.TXT"), bytes);  // made under the name as written
+  EXPECT_EQ(created.value->WriteAt(0, bytes).value, bytes.size());
+  EXPECT_EQ(created.value->WriteAt(2, std::string_view("ab")).value, 2u);  // at the offset
+  char back[8];
+  EXPECT_EQ(created.value->ReadAt(1, back).value, 5u);
+  EXPECT_EQ(std::string(back, 5), "iab\r\n");
+  EXPECT_TRUE(created.value->Truncate(4).ok());
+  EXPECT_EQ(created.value->Size().value, 4u);
+  created.value.Close();
+  EXPECT_EQ(tree_.Contents("NEW.TXT"), "liab");  // made under the name as written
 
   EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, LockIsRefusedWhileAnotherOpenFileHoldsIt) {
   tree_.File("report.txt", "");
-  const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
-  const DosResult<FileHandle> second = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> second = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok() && second.ok());
-  EXPECT_TRUE(fs_.Lock(first.value).ok());
-  EXPECT_EQ(fs_.Lock(second.value).error, DosError::LockViolation);
-  fs_.Close(first.value);
-  EXPECT_TRUE(fs_.Lock(second.value).ok());
-  fs_.Close(second.value);
+  EXPECT_TRUE(first.value->Lock().ok());
+  EXPECT_EQ(second.value->Lock().error, DosError::LockViolation);
+  first.value.Close();
+  EXPECT_TRUE(second.value->Lock().ok());
+  second.value.Close();
 }
 
 TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
-  const DosResult<FileHandle> full = fs_.OpenReport("C:\\dev\\full", ReportOpen::WriteOnly);
+  DosResult<OpenFile> full = fs_.OpenReport("C:\\dev\\full", ReportOpen::WriteOnly);
   ASSERT_TRUE(full.ok());
   const std::string bytes(512, 'x');
-  const DosResult<std::size_t> written = fs_.Write(full.value, bytes);
+  const DosResult<std::size_t> written = full.value->WriteAt(0, bytes);
   EXPECT_TRUE(written.ok());
   EXPECT_EQ(written.value, 0u);
-  fs_.Close(full.value);
+  full.value.Close();
 }
 
 TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {

@@ -208,12 +208,12 @@ TEST_F(WindowsConsoleTest, AReportNamedConWritesToTheConsole) {
   console.WriteTerminal("\x1b[H\x1b[2J\x1b[5;1H");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  const DosResult<FileHandle> opened =
+  DosResult<OpenFile> opened =
       file_system.OpenReport("C:\\NO\\SUCH\\DIRECTORY\\con.txt", ReportOpen::Existing);
   ASSERT_TRUE(opened.ok());
-  EXPECT_TRUE(file_system.Identify(opened.value).value.character_device);
-  EXPECT_EQ(file_system.Write(opened.value, std::string_view("REPORT LINE\r\n")).value, 13u);
-  EXPECT_TRUE(file_system.Close(opened.value).ok());
+  EXPECT_TRUE(opened.value->Identify().value.character_device);
+  EXPECT_EQ(opened.value->WriteAt(0, std::string_view("REPORT LINE\r\n")).value, 13u);
+  EXPECT_TRUE(opened.value.Close().ok());
   EXPECT_EQ(Row(5, 1, 11), L"REPORT LINE");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/windows/case_rule_windows.h"
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
+#include "platform/windows/file_windows.h"
 #include "platform/windows/find_windows.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/lines_file_windows.h"
@@ -31,8 +32,6 @@ using windows::Widen;
 
 namespace {
 
-// Handle numbers start behind DOS's five standard handles.
-constexpr FileHandle kFirstHandle = 5;
 constexpr std::uint8_t kDrives = windows::kNoDrive;
 
 bool DriveExists(std::uint8_t drive) {
@@ -74,14 +73,8 @@ class WindowsFileSystem final : public FileSystem {
   explicit WindowsFileSystem(windows::RunPlace& place) : place_(place) {}
   WindowsFileSystem()
       : owned_place_(std::make_unique<windows::RunPlace>()), place_(*owned_place_) {}
-  // Closes what the run left open.
-  ~WindowsFileSystem() override {
-    for (void* native : handles_) {
-      if (native != nullptr) CloseHandle(native);
-    }
-  }
 
-  DosResult<FileHandle> OpenListing(std::string_view path) override {
+  DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     OPEN_EXISTING, ErrnoContext::Open);
   }
@@ -90,7 +83,7 @@ class WindowsFileSystem final : public FileSystem {
   // a sharing violation. A path whose last component is a DOS device name (PRN,
   // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
   // ready.
-  DosResult<FileHandle> OpenReport(std::string_view path, ReportOpen how) override {
+  DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
     const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
     if (!device.empty()) return OpenDevice(device);
     return OpenForAppend(path, how);
@@ -99,145 +92,36 @@ class WindowsFileSystem final : public FileSystem {
   // The lines file: a path of this system, shared for reading only while open, as the report.
   // Refused in the current directory or inside it (judged by the final path of the folder it
   // lies in, or would be made in), and with more than one hard link.
-  DosResult<FileHandle> OpenLines(std::string_view path, ReportOpen how) override {
+  DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) override {
     if (path == "-") {
       HANDLE copy = nullptr;
       if (!DuplicateHandle(GetCurrentProcess(), KeptStandardOutput(), GetCurrentProcess(), &copy, 0,
                            FALSE, DUPLICATE_SAME_ACCESS)) {
-        return {-1, Refusal(GetLastError(), ErrnoContext::OpenForWrite, DeviceKind::Disk)};
+        return {{}, Refusal(GetLastError(), ErrnoContext::OpenForWrite, DeviceKind::Disk)};
       }
-      return {Keep(copy, {}), DosError::None};
+      return {OpenFile(windows::MakeWindowsFile(copy, {}))};
     }
     if (const LinesNesting nesting = NestingOfLines(place_.FullPathOf(Widen(path)), place_.Here());
         nesting != LinesNesting::Elsewhere) {
-      return {-1, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
+      return {{}, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
     }
-    const DosResult<FileHandle> opened = OpenForAppend(path, how);
+    DosResult<OpenFile> opened = OpenForAppend(path, how);
     if (!opened.ok()) return opened;
-    const DosResult<FileIdentity> identity = Identify(opened.value);
+    const DosResult<FileIdentity> identity = opened.value->Identify();
     if (identity.ok() && !identity.value.character_device && identity.value.links > 1) {
-      Release(opened.value);
-      return {-1, DosError::AccessDenied, LinesFileWithHardLinks(path, identity.value.links)};
+      return {{}, DosError::AccessDenied, LinesFileWithHardLinks(path, identity.value.links)};
     }
     return opened;
-  }
-
-  DosResult<std::size_t> Read(FileHandle handle, std::span<char> buffer) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {0, DosError::InvalidHandle};
-    DWORD got = 0;
-    if (ReadFile(native, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      return {got, DosError::None};
-    }
-    const DWORD code = GetLastError();
-    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {0, DosError::None};
-    return {0, Refusal(code, ErrnoContext::Read, KindOf(native))};
-  }
-
-  // Takes everything it can; a full disk ends the count early without an error.
-  DosResult<std::size_t> Write(FileHandle handle, std::span<const char> bytes) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {0, DosError::InvalidHandle};
-    const std::string& device = devices_[static_cast<std::size_t>(handle - kFirstHandle)];
-    return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
-      DWORD put = 0;
-      const bool wrote =
-          WriteFile(native, rest.data(), static_cast<DWORD>(rest.size()), &put, nullptr);
-      const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
-      if (!device.empty() && (!wrote || put == 0)) {
-        // A device opened by its DOS name fails as the printer echo's printer does.
-        return WriteStep::Failed({ErrnoAction::Critical,
-                                  DosError::None,
-                                  {windows::DeviceWriteFailure(code), DeviceKind::Character}});
-      }
-      if (wrote) return WriteStep::Took(put);
-      return WriteStep::Failed(ClassifyWin32Error(code, ErrnoContext::Write, KindOf(native)));
-    });
-  }
-
-  DosResult<std::uint64_t> Seek(FileHandle handle, std::int64_t offset,
-                                SeekOrigin origin) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {0, DosError::InvalidHandle};
-    const DWORD method = origin == SeekOrigin::Start ? FILE_BEGIN : FILE_END;
-    LARGE_INTEGER distance;
-    distance.QuadPart = offset;
-    LARGE_INTEGER position;
-    if (!SetFilePointerEx(native, distance, &position, method)) {
-      return {0, Refusal(GetLastError(), ErrnoContext::Seek, KindOf(native))};
-    }
-    return {static_cast<std::uint64_t>(position.QuadPart), DosError::None};
-  }
-
-  DosStatus Close(FileHandle handle) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {DosError::InvalidHandle};
-    const DeviceKind device = KindOf(native);
-    // The number is released even when the close fails.
-    handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
-    if (CloseHandle(native)) return {};
-    return {Refusal(GetLastError(), ErrnoContext::Close, device)};
-  }
-
-  void Release(FileHandle handle) noexcept override {
-    void* native = Native(handle);
-    if (native == nullptr) return;
-    handles_[static_cast<std::size_t>(handle - kFirstHandle)] = nullptr;
-    CloseHandle(native);
-  }
-
-  // FlushFileBuffers; a device that cannot flush (a console, a pipe) succeeds.
-  DosStatus Commit(FileHandle handle) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {DosError::InvalidHandle};
-    // A console, a pipe or NUL has nothing to bring to storage.
-    if (KindOf(native) == DeviceKind::Character) return {};
-    if (FlushFileBuffers(native)) return {};
-    const ErrnoVerdict verdict =
-        ClassifyWin32Error(GetLastError(), ErrnoContext::Commit, KindOf(native));
-    if (verdict.action == ErrnoAction::Ignore) return {};
-    return {Dispatch(verdict)};
-  }
-
-  // The open's sharing already keeps every other writer out: nothing more to hold.
-  DosStatus Lock(FileHandle handle) override {
-    if (Native(handle) == nullptr) return {DosError::InvalidHandle};
-    return {};
-  }
-
-  // SetEndOfFile at the size.
-  DosStatus Truncate(FileHandle handle, std::uint64_t size) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {DosError::InvalidHandle};
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(size);
-    if (SetFilePointerEx(native, at, nullptr, FILE_BEGIN) && SetEndOfFile(native)) return {};
-    return {Refusal(GetLastError(), ErrnoContext::Write, KindOf(native))};
-  }
-
-  // The volume and the file index name the file; the links are its names left.
-  DosResult<FileIdentity> Identify(FileHandle handle) override {
-    void* native = Native(handle);
-    if (native == nullptr) return {{}, DosError::InvalidHandle};
-    // A console, a pipe or NUL is told as a device and no more; where is never told here.
-    if (KindOf(native) == DeviceKind::Character) return {{0, 0, 0, true, {}}, DosError::None};
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(native, &info)) {
-      return {{}, Refusal(GetLastError(), ErrnoContext::Path, KindOf(native))};
-    }
-    return {windows::IdentityOf(info), DosError::None};
   }
 
   // Opened for no access at all and sharing everything, so that no open of the run's is in the
   // way, then identified.
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<FileHandle> opened =
+    const DosResult<OpenFile> opened =
         OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                  ErrnoContext::Open);
     if (!opened.ok()) return {{}, opened.error};
-    const DosResult<FileIdentity> identity = Identify(opened.value);
-    Release(opened.value);
-    return identity;
+    return opened.value->Identify();
   }
 
   DosStatus ListDirectory(DirectoryListing& listing) override {
@@ -313,7 +197,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // The report's or the lines file's open as `how` says: others may read it, not write it.
-  DosResult<FileHandle> OpenForAppend(std::string_view path, ReportOpen how) {
+  DosResult<OpenFile> OpenForAppend(std::string_view path, ReportOpen how) {
     switch (how) {
       case ReportOpen::Create:
         return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
@@ -329,57 +213,35 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Opens `path` with the given access, sharing and disposition.
-  DosResult<FileHandle> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
-                                 std::uint32_t disposition, ErrnoContext context) {
+  DosResult<OpenFile> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
+                               std::uint32_t disposition, ErrnoContext context) {
     path = path.substr(0, path.find('\0'));
-    if (path.empty()) return {-1, DosError::PathNotFound};
+    if (path.empty()) return {{}, DosError::PathNotFound};
     // Never a directory: without backup semantics Windows refuses to open one.
     HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
-        return {-1, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+        return {{}, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
       }
-      return {-1, Refusal(code, context, DeviceKind::Disk)};
+      return {{}, Refusal(code, context, DeviceKind::Disk)};
     }
-    return {Keep(native, {}), DosError::None};
+    return {OpenFile(windows::MakeWindowsFile(native, {}))};
   }
 
   // Opens a DOS device for writing.
   // Write access alone: a printer or a port need not be readable, and CON for reading and
   // writing at once is no console at all.
-  DosResult<FileHandle> OpenDevice(const std::string& device) {
+  DosResult<OpenFile> OpenDevice(const std::string& device) {
     HANDLE native =
         CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     // As the printer echo's printer: a device that cannot be opened is not ready.
     if (native == INVALID_HANDLE_VALUE) {
-      return {-1, DeviceFailure({CriticalError::NotReady, DeviceKind::Character})};
+      return {{}, DeviceFailure({CriticalError::NotReady, DeviceKind::Character})};
     }
-    return {Keep(native, device), DosError::None};
-  }
-
-  // A handle number for an open Win32 handle; `device` names a DOS device opened by name.
-  FileHandle Keep(void* native, std::string device) {
-    devices_.resize(handles_.size());
-    for (std::size_t i = 0; i < handles_.size(); ++i) {
-      if (handles_[i] == nullptr) {
-        handles_[i] = native;
-        devices_[i] = std::move(device);
-        return kFirstHandle + static_cast<FileHandle>(i);
-      }
-    }
-    handles_.push_back(native);
-    devices_.push_back(std::move(device));
-    return kFirstHandle + static_cast<FileHandle>(handles_.size() - 1);
-  }
-
-  // The Win32 handle behind a handle number; null for a number not open.
-  void* Native(FileHandle handle) const {
-    const auto index = static_cast<std::size_t>(handle - kFirstHandle);
-    if (handle < kFirstHandle || index >= handles_.size()) return nullptr;
-    return handles_[index];
+    return {OpenFile(windows::MakeWindowsFile(native, device))};
   }
 
   // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
@@ -387,14 +249,6 @@ class WindowsFileSystem final : public FileSystem {
     return Dispatch(ClassifyWin32Error(code, context, device));
   }
 
-  static DeviceKind KindOf(void* native) {
-    const DWORD type = GetFileType(native);
-    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? DeviceKind::Character
-                                                            : DeviceKind::Disk;
-  }
-
-  std::vector<void*> handles_;        // by handle number less kFirstHandle; null when free
-  std::vector<std::string> devices_;  // beside handles_: the DOS device's name, or empty
   std::unique_ptr<windows::RunPlace> owned_place_;  // when made without the platform's
   windows::RunPlace& place_;                        // the run's current drive and directories
   windows::DirectoryReader reader_;

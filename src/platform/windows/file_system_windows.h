@@ -1,8 +1,8 @@
 #pragma once
 // The DOS file services on Windows, through the wide-character Win32 API: real drive letters,
 // a current directory per drive (the run's own, windows::RunPlace: read from the process's
-// directory and "=X:" variables at the start, never written back), handles of the process's own
-// numbering over Win32 handles. The report lets others read only, so that a second run on the same
+// directory and "=X:" variables at the start, never written back), open files over Win32
+// handles (file_windows.h). The report lets others read only, so that a second run on the same
 // report is refused with a sharing violation; a report path whose last component is a DOS device
 // name (PRN, C:\BBS\CON.TXT) is that device.
 

@@ -124,50 +124,54 @@ TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
   EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
 }
 
-TEST_F(WindowsFileSystemTest, ReadWriteSeekAndCommit) {
-  const DosResult<FileHandle> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
+TEST_F(WindowsFileSystemTest, ReadAndWriteAtOffsetsSizeAndSync) {
+  DosResult<OpenFile> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string text = "line\r\n";
-  EXPECT_EQ(fs_.Write(created.value, text).value, text.size());
-  EXPECT_TRUE(fs_.Commit(created.value).ok());
-  EXPECT_EQ(fs_.Seek(created.value, 0, SeekOrigin::End).value, text.size());
-  EXPECT_EQ(fs_.Seek(created.value, 2, SeekOrigin::Start).value, 2u);
+  EXPECT_EQ(created.value->WriteAt(0, text).value, text.size());
+  EXPECT_TRUE(created.value->Sync().ok());
+  EXPECT_EQ(created.value->Size().value, text.size());
   char buffer[16];
-  EXPECT_EQ(fs_.Read(created.value, buffer).value, 4u);
-  EXPECT_FALSE(fs_.Identify(created.value).value.character_device);
-  EXPECT_TRUE(fs_.Close(created.value).ok());
-  EXPECT_EQ(fs_.Close(created.value).error, DosError::InvalidHandle);
+  EXPECT_EQ(created.value->ReadAt(2, buffer).value, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "ne\r\n");
+  EXPECT_EQ(created.value->ReadAt(text.size(), buffer).value, 0u);
+  EXPECT_EQ(created.value->WriteAt(1, std::string_view("I")).value, 1u);
+  EXPECT_TRUE(created.value->Truncate(5).ok());
+  EXPECT_EQ(created.value->Size().value, 5u);
+  EXPECT_EQ(created.value->WriteAt(5, std::string_view("\n")).value, 1u);
+  EXPECT_FALSE(created.value->Identify().value.character_device);
+  EXPECT_TRUE(created.value.Close().ok());
   // Create never shortens an existing file.
-  const DosResult<FileHandle> again = fs_.OpenReport(tree_.Path("new.txt"), ReportOpen::Create);
+  DosResult<OpenFile> again = fs_.OpenReport(tree_.Path("new.txt"), ReportOpen::Create);
   ASSERT_TRUE(again.ok());
-  EXPECT_TRUE(fs_.Close(again.value).ok());
-  EXPECT_EQ(tree_.Contents("NEW.TXT"), text);
+  EXPECT_TRUE(again.value.Close().ok());
+  EXPECT_EQ(tree_.Contents("NEW.TXT"), "lIne\r\n");
 }
 
 TEST_F(WindowsFileSystemTest, DevicesAreCharacterDevices) {
-  const DosResult<FileHandle> nul = fs_.OpenReport("NUL", ReportOpen::WriteOnly);
+  DosResult<OpenFile> nul = fs_.OpenReport("NUL", ReportOpen::WriteOnly);
   ASSERT_TRUE(nul.ok());
-  EXPECT_TRUE(fs_.Identify(nul.value).value.character_device);
-  EXPECT_TRUE(fs_.Commit(nul.value).ok());
-  EXPECT_TRUE(fs_.Close(nul.value).ok());
+  EXPECT_TRUE(nul.value->Identify().value.character_device);
+  EXPECT_TRUE(nul.value->Sync().ok());
+  EXPECT_TRUE(nul.value.Close().ok());
 }
 
 TEST_F(WindowsFileSystemTest, WriterKeepsOtherWritersOutButNotReaders) {
   tree_.File("REPORT.TXT", "old\r\n");
   const std::unique_ptr<FileSystem> other_owned = MakeWindowsFileSystem();
   FileSystem& other = *other_owned;
-  const DosResult<FileHandle> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
   ASSERT_TRUE(first.ok());
-  EXPECT_TRUE(fs_.Lock(first.value).ok());
+  EXPECT_TRUE(first.value->Lock().ok());
   EXPECT_EQ(other.OpenReport("report.txt", ReportOpen::Existing).error, DosError::SharingViolation);
   EXPECT_EQ(other.OpenReport("REPORT.TXT", ReportOpen::Create).error, DosError::SharingViolation);
-  const DosResult<FileHandle> reader = other.OpenListing("REPORT.TXT");
+  DosResult<OpenFile> reader = other.OpenListing("REPORT.TXT");
   EXPECT_TRUE(reader.ok());
-  other.Close(reader.value);
-  fs_.Close(first.value);
-  const DosResult<FileHandle> after = other.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  reader.value.Close();
+  first.value.Close();
+  DosResult<OpenFile> after = other.OpenReport("REPORT.TXT", ReportOpen::Existing);
   EXPECT_TRUE(after.ok());
-  other.Close(after.value);
+  after.value.Close();
 }
 
 TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
@@ -280,13 +284,13 @@ TEST(Win32ErrorTableTest, CodesBecomeDosAnswers) {
        CriticalError::PrinterOutOfPaper},
       {ERROR_CRC, ErrnoContext::Find, ErrnoAction::Critical, DosError::None,
        CriticalError::OtherFailure},
-      {ERROR_INVALID_FUNCTION, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
+      {ERROR_INVALID_FUNCTION, ErrnoContext::Sync, ErrnoAction::Ignore, DosError::None, {}},
       {ERROR_INVALID_FUNCTION,
        ErrnoContext::Read,
        ErrnoAction::Refuse,
        DosError::InvalidFunction,
        {}},
-      {ERROR_NOT_SUPPORTED, ErrnoContext::Commit, ErrnoAction::Ignore, DosError::None, {}},
+      {ERROR_NOT_SUPPORTED, ErrnoContext::Sync, ErrnoAction::Ignore, DosError::None, {}},
       {54321, ErrnoContext::Open, ErrnoAction::Refuse, DosError::InvalidFunction, {}},
   };
   for (const ErrorCase& c : cases) {
@@ -336,18 +340,18 @@ TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
 TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
   for (const char* nul : {"NUL", "nul.txt"}) {
     SCOPED_TRACE(nul);
-    const DosResult<FileHandle> opened = fs_.OpenReport(tree_.Path(nul), ReportOpen::Existing);
+    DosResult<OpenFile> opened = fs_.OpenReport(tree_.Path(nul), ReportOpen::Existing);
     ASSERT_TRUE(opened.ok());
-    EXPECT_TRUE(fs_.Identify(opened.value).value.character_device);
-    const DosResult<std::size_t> written = fs_.Write(opened.value, std::string_view("line\r\n"));
+    EXPECT_TRUE(opened.value->Identify().value.character_device);
+    const DosResult<std::size_t> written = opened.value->WriteAt(0, std::string_view("line\r\n"));
     EXPECT_EQ(written.value, 6u);
-    EXPECT_TRUE(fs_.Close(opened.value).ok());
+    EXPECT_TRUE(opened.value.Close().ok());
     EXPECT_FALSE(std::filesystem::exists(tree_.NativePath(nul)));
   }
   // The listing is read as Windows opens it: NUL reads as empty.
-  const DosResult<FileHandle> listing = fs_.OpenListing("NUL");
+  DosResult<OpenFile> listing = fs_.OpenListing("NUL");
   ASSERT_TRUE(listing.ok());
-  EXPECT_TRUE(fs_.Close(listing.value).ok());
+  EXPECT_TRUE(listing.value.Close().ok());
 
   if (GetFileAttributesW(L"\\\\.\\LPT9") != INVALID_FILE_ATTRIBUTES) {
     GTEST_SKIP() << "LPT9 is there";
