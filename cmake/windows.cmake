@@ -70,8 +70,8 @@ function(velto_add_windows_tests)
             $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
   # Names as Windows finds them (its case rule, look-alikes, columns), shown as text.
   add_test(NAME windows.names
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/names.sh ${VELTO_POSIX_BINARY}
-            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/names.sh $<TARGET_FILE:velto>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
   # Network paths, /?, standard error's line ends and the messages, as a Windows sysop meets
   # them.
   add_test(NAME windows.as_a_windows_sysop

@@ -8,6 +8,7 @@
 #include "checks.h"
 #include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
+#include "platform/dos_names.h"
 #include "property.h"
 
 namespace velto::fuzz {

@@ -8,8 +8,6 @@
 
 namespace velto {
 
-// The three arguments, in capitals, as the run shows and writes them, and as typed, as the
-// lookups try them first.
 // The three paths as typed: a lookup tries them first; what the screen and the report show is
 // derived from them: capitals, control characters as "?".
 struct CommandPaths {
@@ -28,8 +26,6 @@ std::string CommandTailFromArguments(const std::vector<std::string_view>& argume
 // The tail as the program takes it: leading blanks dropped, cut before the first CR or NUL,
 // a-z in capitals.
 std::string TakeCommandTail(std::string_view raw_tail);
-// A text in DOS's capitals: a-z as A-Z, every other byte as it is.
-std::string InCapitals(std::string_view text);
 // The same without the capitals: the names as typed, which a lookup tries first.
 std::string TypedCommandTail(std::string_view raw_tail);
 

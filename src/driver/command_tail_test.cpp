@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dosservice/run_stop.h"
+#include "platform/dos_names.h"
 
 namespace velto {
 namespace {

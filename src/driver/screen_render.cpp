@@ -168,17 +168,7 @@ char32_t Cp437Glyph(unsigned char byte) {
 }
 
 void AppendGlyph(std::string& out, unsigned char byte) {
-  const char32_t glyph = Cp437Glyph(byte);
-  if (glyph < 0x80) {
-    out += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    out += static_cast<char>(0xC0 | (glyph >> 6));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (glyph >> 12));
-    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  }
+  AppendUtf8(out, Cp437Glyph(byte));
 }
 
 ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size) {

@@ -16,11 +16,14 @@ if [[ ${2:-} == windows ]]; then
   # A POSIX thing, or a POSIX way of saying a thing: a signal or a hangup where Windows ends a
   # run by its console or a shut-down, "128 plus" a signal's number for 129 and 143, a path
   # "of this system", the return to the starting drive and directory as if cmd.exe saw it.
-  posix_words='/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'
-  posix_words+='|signal|hang-?up|128 ?(plus|\+)|path of this system|returns to the (drive|directory)'
+  # The names and paths are matched as spelled (SIG[A-Z] is SIGTERM, not "design"); the words
+  # of a sentence in either case.
+  posix_names='/srv|/dev/|/etc/|/usr/|cron|SIG[A-Z]|ulimit|man \./|terminal|fifo|symbolic'
+  posix_words='signal|hang-?up|128 ?(plus|\+)|path of this system|returns to the (drive|directory)'
   if command -v mandoc >/dev/null; then
-    if words=$(mandoc -Tascii "$page" | col -b |
-      grep -niE "$posix_words"); then
+    text=$(mandoc -Tascii "$page" | col -b)
+    words=$(grep -nE "$posix_names" <<<"$text" || true)$(grep -niE "$posix_words" <<<"$text" || true)
+    if [[ -n $words ]]; then
       echo "the Windows page speaks of POSIX things:"
       echo "$words"
       status=1

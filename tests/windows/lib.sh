@@ -1,13 +1,16 @@
-# Shared by the Windows build's comparison tests: sourced as
+# Shared by the Windows build's tests under wine: sourced as
 #   source lib.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
 # it sets posix_velto, windows_velto and wine_run (the emulator as an array), skips (77) when
-# there is no POSIX build to compare with, and makes $work, removed at the end. Both builds
+# there is no POSIX build to compare with, and makes $work, removed at the end. A test that
+# compares with no POSIX build gives "-" as POSIX_VELTO: it runs without one. Both builds
 # read local time in UTC unless a run sets TZ itself; wine takes its zone from the same variable.
 
 # Looked at before realpath, which fails on a path that does not exist (a fresh clone with
 # only the Windows build).
-[[ -x $1 && ! -d $1 ]] || { echo "no POSIX build at $1: skipped"; exit 77; }
-posix_velto=$(realpath "$1")
+if [[ $1 != - ]]; then
+  [[ -x $1 && ! -d $1 ]] || { echo "no POSIX build at $1: skipped"; exit 77; }
+  posix_velto=$(realpath "$1")
+fi
 windows_velto=$(realpath "$2")
 shift 2
 wine_run=("$@")

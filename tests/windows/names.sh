@@ -8,10 +8,10 @@
 #   - Names of other scripts padded to 12 columns by their characters.
 #   - The console shows a path in Cyrillic as text: the screen and the line on standard error.
 #
-# names.sh POSIX_VELTO WINDOWS_VELTO_EXE WINE_EMULATOR...
+# names.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
 
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.sh" - "$@"
 # Characters, not bytes, in ${#name}.
 export LC_ALL=C.UTF-8
 

@@ -147,6 +147,12 @@ run "$unc\\FILES.BBS" "$unc\\UP" "$unc\\REPORTS\\"
 expect_status 75 "a report that is a directory"
 grep -qxF "velto: $unc\\REPORTS: is a directory"$'\r' "$work/stderr" ||
   fail "a report that is a directory: $(cat -A "$work/stderr")"
+# A drive's root as the listing, in the form of a network root: named with its backslash, no
+# colon doubled.
+run '\\?\Z:' "$unc\\UP" "$unc\\R.TXT"
+expect_status 75 "a listing that is a drive's root"
+grep -qxF 'velto: \\?\Z:\: is a directory'$'\r' "$work/stderr" ||
+  fail "a listing that is a drive's root: $(cat -A "$work/stderr")"
 # A report in a directory not there, typed with a backslash at its end: named without it.
 run "$unc\\FILES.BBS" "$unc\\UP" "$unc\\NOSUCH\\"
 expect_status 76 "a report in a directory not there"

@@ -8,7 +8,9 @@
 namespace velto {
 namespace {
 
-constexpr char kPrinterDevice[] = "/dev/lp0";  // as DeviceName names it
+// The printer as messages name it, and its device's path, the name's end.
+constexpr char kPrinterName[] = "printer /dev/lp0";
+constexpr const char* kPrinterDevice = kPrinterName + sizeof "printer " - 1;
 
 PrinterStatus StatusOf(int error_number) {
   switch (error_number) {
@@ -25,7 +27,7 @@ PrinterStatus StatusOf(int error_number) {
 }  // namespace
 
 std::string_view PosixPrinter::DeviceName() const {
-  return "printer /dev/lp0";
+  return kPrinterName;
 }
 
 PosixPrinter::~PosixPrinter() {

@@ -1,6 +1,5 @@
 #include "platform/windows/error_windows.h"
 
-#include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto::windows {
@@ -50,21 +49,6 @@ constexpr ErrorRow kTable[] = {
 };
 
 }  // namespace
-
-std::string ErrorText(std::uint32_t code) {
-  wchar_t* words = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-  std::wstring text = length > 0 && words != nullptr ? std::wstring(words, length) : L"";
-  if (words != nullptr) LocalFree(words);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                           text.back() == L'.')) {
-    text.pop_back();
-  }
-  if (text.empty()) return "Windows error " + std::to_string(code);
-  return Narrow(text);
-}
 
 ErrnoVerdict ClassifyWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device) {
   return VerdictOf(kTable, code, context, device);

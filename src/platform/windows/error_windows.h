@@ -4,7 +4,6 @@
 // table (platform/call_failure.h), so that both builds answer every failure alike.
 
 #include <cstdint>
-#include <string>
 
 #include "platform/call_failure.h"
 
@@ -14,9 +13,5 @@ namespace velto::windows {
 // code not named in the table is refused with InvalidFunction, which each caller maps to its
 // own "otherwise".
 ErrnoVerdict ClassifyWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device);
-
-// Win32 error `code` in Windows' own words, for standard error ("The system cannot find the
-// path specified"), without the closing period; "Windows error N" when Windows has none.
-std::string ErrorText(std::uint32_t code);
 
 }  // namespace velto::windows

@@ -61,10 +61,14 @@ bool IsDirectory(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A path as a message names it: without a trailing separator, that no colon follows one.
+// A path as a message names it, a colon behind it: without a trailing separator, that no
+// colon follows one, but for a drive's root, which keeps its backslash (D:\, \\?\D:\) so that
+// no colon follows the drive's own.
 std::string ShownPath(std::string_view path) {
   while (path.size() > 3 && IsDosSeparator(path.back())) path.remove_suffix(1);
-  return std::string(path);
+  std::string shown(path);
+  if (shown.ends_with(':')) shown += '\\';
+  return shown;
 }
 
 // The file services of one run: the listing, the report, the walk and the current directories.
