@@ -14,6 +14,7 @@
 #include "dosservice/statement.h"
 #include "platform/platform.h"
 #include "reconcile/append_file.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_file.h"
 
 namespace velto {
@@ -30,7 +31,7 @@ class ListingLinesStep {
   // of a folder inside it, more than one hard link, a stranger's link or file where strangers
   // write), nothing made then; else opens and locks it, and notes the names it holds lines
   // for and the line end of the listing's first line.
-  void Open(const std::string& listing_typed, const std::string& report_typed, ReportFile& report);
+  void Open(const RunPath& listing, const RunPath& report_path, ReportFile& report);
   // A file the report names: its name as spelled on disk, size and date, and its identity as
   // the walk read it (empty where the walk does not tell it: the name is then looked up).
   void Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
