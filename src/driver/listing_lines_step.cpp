@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/program_line.h"
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -180,7 +181,7 @@ void ListingLinesStep::Refuse(std::string_view why) {
 void ListingLinesStep::Complain(std::string_view line) {
   // Names and archive messages come from strangers: their control bytes are shown as the
   // report shows them, so that none reaches the terminal.
-  platform_.console.WriteStandardError("velto: " + NameAsSpelled(line) + "\n");
+  platform_.console.WriteStandardError(ProgramLine(NameAsSpelled(line)));
 }
 
 }  // namespace velto
