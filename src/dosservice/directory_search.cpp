@@ -42,12 +42,19 @@ DosStatus DirectorySearch::Settle() {
       return {};
     }
     if (details.error != DosError::FileNotFound) {
-      walking_ = false;  // the walk cannot go on
+      End();  // the walk cannot go on
       return details;
     }
   }
-  walking_ = false;
+  End();
   return {DosError::NoMoreFiles};
+}
+
+void DirectorySearch::End() {
+  walking_ = false;
+  if (listing_.size() == 0) return;
+  listing_.KeepOnly(at_);
+  at_ = 0;
 }
 
 DosStatus DirectorySearch::ReadDetailsNow() {

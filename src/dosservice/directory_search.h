@@ -74,6 +74,8 @@ class DirectorySearch {
   // is told by its status. NoMoreFiles at the end; the end and a refusal leave the entry
   // found last as it was.
   DosStatus Settle();
+  // Ends the walk: the directory's room given back, the entry found last kept.
+  void End();
   // ReadEntryDetails for an entry whose details are not read yet.
   DosStatus ReadDetailsNow();
   // Reads the status of entry `index` into `details`, as ReadEntryDetails answers.

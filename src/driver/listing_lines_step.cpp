@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/program_line.h"
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -29,10 +30,10 @@ bool Same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity
   return a && b && a->SameFile(*b);
 }
 
-// The listing's first bytes, up to its first line end and one byte more.
-std::string FirstLineOf(FileSystem& fs, const std::string& listing_typed) {
+// The listing's first bytes (by its full path), up to its first line end and one byte more.
+std::string FirstLineOf(FileSystem& fs, const std::string& listing_full) {
   std::string bytes;
-  DosResult<OpenFile> opened = Checked(fs.OpenListing(listing_typed));
+  DosResult<OpenFile> opened = Checked(fs.OpenListing(listing_full));
   if (!opened.ok()) return bytes;
   OpenFile file = std::move(opened.value);
   std::array<char, 4096> buffer{};
@@ -61,23 +62,23 @@ ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, st
   });
 }
 
-void ListingLinesStep::Open(const std::string& listing_typed, const std::string& report_typed,
+void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
                             ReportFile& report) {
   FileSystem& fs = platform_.file_system;
-  listing_ = DiskFile(Checked(fs.IdentifyPath(MakeFullPath(fs, listing_typed))));
+  listing_ = DiskFile(Checked(fs.IdentifyPath(listing.Full(fs))));
   report_ = DiskFile(report.Identity());
   // Judged by name before the open, so that a file that is the listing or the report is
   // refused as that, whatever its folder; by the open file again once open.
   if (const std::optional<int> descriptor = DescriptorOfLines(path_)) {
     // "-": standard output is the lines', the screen's bytes go to standard error, and a
     // report written to descriptor 1 would go there too.
-    if (NamedDescriptor(MakeFullPath(fs, report_typed)) == *descriptor) Refuse("it is the report");
+    if (NamedDescriptor(report_path.Full(fs)) == *descriptor) Refuse("it is the report");
   } else if (const std::optional<FileIdentity> named = platform_.lines_file.Locate(path_).file) {
     if (const std::string refused = Judge(*named); !refused.empty()) {
       RaiseRunError(RunError::PathFileAccessError, refused);
     }
   }
-  line_end_ = ListingLineEnd(FirstLineOf(fs, listing_typed));
+  line_end_ = ListingLineEnd(FirstLineOf(fs, listing.Full(fs)));
   file_.Open(
       path_, [this](const FileIdentity& opened) { return Judge(opened); }, line_end_);
   lines_ = DiskFile(file_.Identity());
@@ -104,9 +105,11 @@ bool ListingLinesStep::IsRunFile(const Noted& noted) {
 }
 
 void ListingLinesStep::Write() {
-  // A terminal, fifo or pipe while the screen is drawn: the final clear would wipe lines
-  // shown on the terminal, so they wait for it.
-  const bool keep = file_.IsDevice() && platform_.console.HasTerminal();
+  // A terminal while the screen is drawn: the final clear would wipe lines shown there, so
+  // they wait for it. A fifo, a pipe or a file gets them now: the stop's close of a break
+  // during the closing pauses must lose none.
+  const bool keep =
+      file_.IsDevice() && platform_.console.HasTerminal() && file_.Identity().value.terminal;
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
     if (held_.contains(file.name) || IsRunFile(file)) continue;
@@ -178,7 +181,7 @@ void ListingLinesStep::Refuse(std::string_view why) {
 void ListingLinesStep::Complain(std::string_view line) {
   // Names and archive messages come from strangers: their control bytes are shown as the
   // report shows them, so that none reaches the terminal.
-  platform_.console.WriteStandardError("velto: " + NameAsSpelled(line) + "\n");
+  platform_.console.WriteStandardError(ProgramLine(NameAsSpelled(line)));
 }
 
 }  // namespace velto

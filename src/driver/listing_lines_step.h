@@ -14,6 +14,7 @@
 #include "dosservice/statement.h"
 #include "platform/platform.h"
 #include "reconcile/append_file.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_file.h"
 
 namespace velto {
@@ -30,7 +31,7 @@ class ListingLinesStep {
   // of a folder inside it, more than one hard link, a stranger's link or file where strangers
   // write), nothing made then; else opens and locks it, and notes the names it holds lines
   // for and the line end of the listing's first line.
-  void Open(const std::string& listing_typed, const std::string& report_typed, ReportFile& report);
+  void Open(const RunPath& listing, const RunPath& report_path, ReportFile& report);
   // A file the report names: its name as spelled on disk, size and date, and its identity as
   // the walk read it (empty where the walk does not tell it: the name is then looked up).
   void Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
@@ -38,11 +39,11 @@ class ListingLinesStep {
   // The lines of every noted file, in the walk's order, but for the listing, the report, the
   // lines file itself and a name the file holds a line for already. A name no listing line can
   // hold, or an archive that cannot be read, gets one line on standard error. A disk file gets
-  // them now and is closed, and so does a terminal, fifo or pipe when the run has no terminal;
-  // with one, such a file keeps them for Deliver.
+  // them now and is closed, and so does a fifo, a pipe or a terminal when the run draws no
+  // screen; a terminal while the screen is drawn keeps them for Deliver.
   void Write();
-  // After the screen's last word (its final clear): the lines kept for a terminal, fifo or
-  // pipe, which then stay in view below it; then the close.
+  // After the screen's last word (its final clear): the lines kept for a terminal, which then
+  // stay in view below it; then the close.
   void Deliver();
   // The stop's close: the whole lines written so far kept, synced, closed. Raises a failure
   // as AppendFile::Close does.

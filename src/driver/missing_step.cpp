@@ -8,11 +8,11 @@
 
 namespace velto {
 
-std::vector<std::string> MissingStep::Section(const std::string& listing_typed) {
+std::vector<std::string> MissingStep::Section(const RunPath& listing) {
   check_.Before(Statement::WriteFooter);
   // Read again as the first load read it, through the same reader, item by item: only the
   // section's lines are kept.
-  ListingFileSource file(OpenListing(file_system_, listing_typed), listing_typed);
+  ListingFileSource file(OpenListing(file_system_, listing), listing.typed());
   ListingText text(file);
   ListingReader reader(text, ListingReader::kDefaultBufferSize,
                        [this] { check_.Before(Statement::WriteFooter); });

@@ -10,6 +10,7 @@
 #include "dosservice/statement.h"
 #include "platform/file_system.h"
 #include "reconcile/missing_files.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 
@@ -26,7 +27,7 @@ class MissingStep {
   }
   // The second section's lines for the report. A listing that can no longer be opened or read
   // stops the run as the first load's refusals do (RunErrorFor), with the refusal's line.
-  std::vector<std::string> Section(const std::string& listing_typed);
+  std::vector<std::string> Section(const RunPath& listing);
 
  private:
   FileSystem& file_system_;

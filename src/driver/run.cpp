@@ -15,12 +15,14 @@
 #include "driver/failure_report.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
+#include "driver/program_line.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/name_table.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
 
@@ -151,6 +153,9 @@ class Run {
   ReportFile report_;
   WaitCheckInPlace wait_check_;
   CommandPaths paths_;
+  // The same paths, the listing's and the report's full paths made once, by the step that
+  // first opens each.
+  RunPaths run_paths_;
   StartPlace start_;
   NameTable names_;
   bool listed_ = false;                    // whether the listing names the entry found
@@ -177,6 +182,7 @@ int Run::Execute(std::string_view command_tail) {
 void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
+  run_paths_ = {paths_.listing, paths_.scan, paths_.report};
   Step(Statement::NoteStart);
   start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).
@@ -185,14 +191,14 @@ void Run::Sequence(std::string_view command_tail) {
   ChangeDirectory(paths_.scan, "checked directory");
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
-  LoadNameTable(fs_, check_, paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
+  LoadNameTable(fs_, check_, run_paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
   // The report is made first, so that a lines file of a name equal to it but for case is
   // judged beside it, not taken for it; nothing is written to it before the lines file is.
-  report_.Open(paths_.report, paths_.listing);
-  if (lines_) lines_->Open(paths_.listing, paths_.report, report_);
+  report_.Open(run_paths_.report, run_paths_.listing);
+  if (lines_) lines_->Open(run_paths_.listing, run_paths_.report, report_);
   report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
   Walk();
-  report_.WriteReportFooter(missing_ ? missing_->Section(paths_.listing)
+  report_.WriteReportFooter(missing_ ? missing_->Section(run_paths_.listing)
                                      : std::vector<std::string>{});
   if (lines_) lines_->Write();
   ClosingMessages();
@@ -394,8 +400,8 @@ void Run::KeyPrompt() {
 }
 
 int Run::EndUnexpectedly(const std::exception& failure) {
-  platform_.console.WriteStandardError(std::string("velto: internal error: ") + failure.what() +
-                                       "\n");
+  platform_.console.WriteStandardError(
+      ProgramLine(std::string("internal error: ") + failure.what()));
   try {
     report_.Close();
     if (lines_) lines_->Close();

@@ -31,6 +31,9 @@ enum class FsCall : std::uint8_t {
   EntryStatus,
   EnterDirectory,
   GetCurrentDirectory,
+  Truncate,
+  Identify,      // File::Identify
+  IdentifyPath,
   // Not a call: the number of kinds above, which every list of kinds is made from.
   Count,
 };

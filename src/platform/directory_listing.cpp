@@ -82,6 +82,18 @@ void DirectoryListing::Reserve(std::size_t name_bytes, std::size_t entries) {
   entries_.reserve(entries);
 }
 
+void DirectoryListing::KeepOnly(std::size_t i) {
+  Entry entry = entries_[i];
+  // The name, its NUL and, when stored, the name as given behind them.
+  const std::size_t bytes = entry.length + 1 + (entry.given_stored ? 2 + GivenOf(entry).size() : 0);
+  std::vector<char> names(names_.begin() + static_cast<std::ptrdiff_t>(entry.offset),
+                          names_.begin() + static_cast<std::ptrdiff_t>(entry.offset + bytes));
+  entry.offset = 0;
+  Release();
+  names_ = std::move(names);
+  entries_.push_back(entry);
+}
+
 void DirectoryListing::KeepOrdinary() {
   std::string name;
   std::string given;

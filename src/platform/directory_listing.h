@@ -69,6 +69,10 @@ class DirectoryListing {
 
   // --- Above the systems. ---
 
+  // Keeps entry i alone (it becomes entry 0) and gives the room of the others back: a walk
+  // that has ended keeps its last entry, not the directory.
+  void KeepOnly(std::size_t i);
+
   // Keeps the entries that may be ordinary files (IsOrdinaryEntry of what the read showed;
   // an undecided entry stays for its status to tell), works out each name as given
   // (NameAsGiven), sorts by it and then by the name (WalksBefore), and marks the look-alikes

@@ -1,6 +1,6 @@
 #pragma once
 // How a name on this system looks to a DOS program, DOS's wildcard match and its attribute
-// filter: shared by the real and the in-memory file systems so both walk alike.
+// filter: one set of rules for every system and the in-memory twin, so that all walk alike.
 
 #include <algorithm>
 #include <cstddef>
@@ -72,8 +72,8 @@ bool IsGivenAsItStands(std::string_view name);
 std::string NameAsSpelled(std::string_view name);
 
 // The walk's order of two entries, each by its name as given and its name on the system: by
-// the bytes of the names as given, then, where those are the same, by the names. Both systems'
-// walks sort by it.
+// the bytes of the names as given, then, where those are the same, by the names. The walk of
+// every system sorts by it (DirectoryListing::OrderForWalk).
 inline bool WalksBefore(std::string_view given_a, std::string_view name_a, std::string_view given_b,
                         std::string_view name_b) {
   const int by_given = given_a.compare(given_b);
@@ -85,7 +85,7 @@ inline bool WalksBefore(std::string_view given_a, std::string_view name_a, std::
 // side by side. The entries stand in walk order, sorted by the name as given first, so that
 // under the ASCII rule look-alikes, whose names as given are the same, stand in one run.
 // `name_at(i)` and `given_at(i)` give entry i's names; `mark(i)` is called for every
-// look-alike. The walks of both systems and of the in-memory twin use this.
+// look-alike. The walk of every system asks this (DirectoryListing::OrderForWalk).
 template <class NameAt, class GivenAt, class Mark>
 void MarkLookAlikes(std::size_t count, NameAt name_at, GivenAt given_at, Mark mark,
                     const CaseRule& rule) {

@@ -59,15 +59,14 @@ std::string AppendFile::ReplacedReport(File& file) {
          " went to " + (where.empty() ? std::string("a file of another name") : where);
 }
 
-void AppendFile::Open(std::string_view path, const OpenedJudge& judge, std::string_view line_end) {
-  if (path.empty()) {
+void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string_view line_end) {
+  if (path.typed().empty()) {
     RaiseRunError(RunError::BadFileNameOrNumber, "the report argument is empty");
   }
-  typed_path_ = path;
+  typed_path_ = path.typed();
   line_end_ = line_end;
   line_end_first_ = false;
-  full_path_ =
-      role_.path == AppendRole::Path::Dos ? MakeFullPath(file_system_, path) : std::string(path);
+  full_path_ = role_.path == AppendRole::Path::Dos ? path.Full(file_system_) : path.typed();
   file_ = OpenOrCreate(full_path_);
   buffer_.Clear();
   const DosResult<FileIdentity> identity = Checked(file_->Identify());

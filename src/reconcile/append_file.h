@@ -17,6 +17,7 @@
 #include "dosservice/run_stop.h"
 #include "platform/file_system.h"
 #include "reconcile/line_buffer.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 
@@ -43,7 +44,7 @@ class AppendFile {
   // and writing (creating a missing file), refuses a disk file `judge` refuses, locks a disk
   // file and moves to the write position; a line end goes before the first line when the file
   // ends in a torn line. Lines end in `line_end`.
-  void Open(std::string_view path, const OpenedJudge& judge, std::string_view line_end = "\r\n");
+  void Open(const RunPath& path, const OpenedJudge& judge, std::string_view line_end = "\r\n");
   // Adds the text and a line end to the buffer and writes out what is due.
   void PutLine(std::string_view text);
   // Room at the buffer's end for a line of up to `most` characters, made there in place and

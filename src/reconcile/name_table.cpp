@@ -151,8 +151,9 @@ bool NameTable::RestsList(NameArena::Ref ref, std::string_view rest, LetterCase 
   });
 }
 
-void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,
+void LoadNameTable(FileSystem& file_system, StatementCheck& check, const RunPath& listing,
                    NameTable& table, const std::function<void()>& item_stored) {
+  const std::string& listing_path = listing.typed();
   Statement at = Statement::OpenListing;
   const auto step = [&](Statement statement) {
     at = statement;
@@ -160,7 +161,7 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   };
   step(Statement::OpenListing);
   table.CompareBy(file_system.NameCase());
-  const std::string full_path = MakeFullPath(file_system, listing_path);
+  const std::string& full_path = listing.Full(file_system);
   ListingFileSource file(OpenListingAt(file_system, full_path, listing_path));
   ListingText text(file);
   auto heads = std::make_unique<ListingHeads>(file_system, full_path, listing_path);
@@ -189,8 +190,8 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::st
   file.Close();
 }
 
-OpenFile OpenListing(FileSystem& file_system, const std::string& listing_path) {
-  return OpenListingAt(file_system, MakeFullPath(file_system, listing_path), listing_path);
+OpenFile OpenListing(FileSystem& file_system, const RunPath& listing_path) {
+  return OpenListingAt(file_system, listing_path.Full(file_system), listing_path.typed());
 }
 
 OpenFile OpenListingAt(FileSystem& file_system, const std::string& full_path,

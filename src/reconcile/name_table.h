@@ -15,6 +15,7 @@
 #include "reconcile/listed_names.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/name_arena.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 
@@ -125,7 +126,7 @@ class NameTable {
 
 // Opens the listing (path rule) for reading. A refusal stops the run by the rule of the
 // listing's open (RunErrorFor, Operation::OpenListing), its line naming the listing as typed.
-OpenFile OpenListing(FileSystem& file_system, const std::string& listing_path);
+OpenFile OpenListing(FileSystem& file_system, const RunPath& listing_path);
 // The same for the listing's full path, made already (MakeFullPath).
 OpenFile OpenListingAt(FileSystem& file_system, const std::string& full_path,
                        const std::string& listing_path);
@@ -135,7 +136,7 @@ OpenFile OpenListingAt(FileSystem& file_system, const std::string& full_path,
 // reads its rests back from the listing (ListingHeads) when it must. Raises the
 // listing's run-time errors; the file is never left open. The console's requests are checked
 // at every statement and at every read of the file, in the statement at hand.
-void LoadNameTable(FileSystem& file_system, StatementCheck& check, const std::string& listing_path,
+void LoadNameTable(FileSystem& file_system, StatementCheck& check, const RunPath& listing,
                    NameTable& table, const std::function<void()>& item_stored);
 
 // Whether the listing names the directory entry `given` (its name as given, blank-padded or

@@ -1,8 +1,10 @@
 #pragma once
 // Makes a listing or report name a full DOS path before it is opened.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -12,5 +14,33 @@ namespace velto {
 // spelling first) with "." and ".." resolved: a full path of at most 129 characters. Raises
 // RunError::BadFileName or RunError::DeviceUnavailable.
 std::string MakeFullPath(FileSystem& file_system, std::string_view path);
+
+// A path of the run as typed, and its full path, made once by the path rule when the step that
+// first opens the file asks for it (after the checked directory is entered: a relative name is
+// taken there), then handed to every later use, so that no step makes it again.
+class RunPath {
+ public:
+  RunPath() = default;
+  RunPath(std::string typed) : typed_(std::move(typed)) {}  // NOLINT: a path is its text
+  RunPath(const char* typed) : typed_(typed) {}             // NOLINT
+  const std::string& typed() const { return typed_; }
+  // The full path (MakeFullPath), made the first time; raises its errors then.
+  const std::string& Full(FileSystem& file_system) const {
+    if (!full_) full_ = MakeFullPath(file_system, typed_);
+    return *full_;
+  }
+
+ private:
+  std::string typed_;
+  mutable std::optional<std::string> full_;
+};
+
+// The paths of one run: the command line's listing and report, each as typed and made full
+// once, and the directory to check as typed (entered by the directory rule).
+struct RunPaths {
+  RunPath listing;
+  std::string scan;
+  RunPath report;
+};
 
 }  // namespace velto

@@ -18,20 +18,19 @@ const std::string kCompletedLabel = "Report Completed - ";
 
 void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
                                    std::string_view listing_path, std::string_view listing_typed) {
-  Open(report_path, listing_typed.empty() ? listing_path : listing_typed);
+  Open(RunPath(std::string(report_path)),
+       RunPath(std::string(listing_typed.empty() ? listing_path : listing_typed)));
   WriteHeader(scan_path, listing_path);
 }
 
-void ReportFile::Open(std::string_view report_path, std::string_view listing_typed) {
+void ReportFile::Open(const RunPath& report, const RunPath& listing) {
   check_.Before(Statement::OpenReport);
   FileSystem& fs = file_system_;
-  const std::string report(report_path);
-  const std::string listing(listing_typed);
   // The listing the run has just read, under whatever name: nothing may be written into it.
-  file_.Open(report_path, [&fs, &report, &listing](const FileIdentity& opened) {
-    const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(MakeFullPath(fs, listing)));
+  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) {
+    const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(listing.Full(fs)));
     if (read.ok() && read.value.SameFile(opened)) {
-      return report + ": refused: the report is the listing";
+      return report.typed() + ": refused: the report is the listing";
     }
     return std::string();
   });

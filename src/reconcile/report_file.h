@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "reconcile/append_file.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 
 namespace velto {
@@ -26,7 +27,8 @@ class ReportFile {
                          std::string_view listing_path, std::string_view listing_typed = {});
   // The two halves of WriteReportHeader, for a run that opens another file between them: the
   // open (the report made when missing, nothing written yet), then H1 to H5.
-  void Open(std::string_view report_path, std::string_view listing_typed);
+  // The report's and the listing's full paths are made once, here when not yet made.
+  void Open(const RunPath& report, const RunPath& listing);
   void WriteHeader(std::string_view scan_path, std::string_view listing_path);
   // The body line "Nothing Done".
   void WriteNothingDone();

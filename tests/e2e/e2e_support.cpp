@@ -293,11 +293,22 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
   return result;
 }
 
+std::vector<std::string> Traced(const std::string& calls, const std::string& trace) {
+  return {"/usr/bin/env",
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+          "strace",
+          "-f",
+          "-e",
+          "trace=" + calls,
+          "-o",
+          trace,
+          "--"};
+}
+
 bool StraceWorks(const std::string& scratch) {
-  const RunResult probe = RunProgram({"/usr/bin/env", "strace", "-f", "-e", "trace=chdir,fchdir",
-                                      "-o", scratch + "/probe.trace", "--", "/bin/true"},
-                                     {});
-  return probe.exit_code == 0;
+  std::vector<std::string> argv = Traced("chdir,fchdir", scratch + "/probe.trace");
+  argv.push_back("/bin/true");
+  return RunProgram(argv, {}).exit_code == 0;
 }
 
 RunResult RunVelto(const std::vector<std::string>& args, const std::string& cwd, RunAs user) {

@@ -108,6 +108,11 @@ struct RunOptions {
 // from /dev/null and standard output and error captured.
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options);
 
+// The start of a command line that runs a program under strace, tracing `calls` into the file
+// `trace`: the program's arguments follow. The leak check of a sanitized build is off there, as
+// it cannot work under ptrace.
+std::vector<std::string> Traced(const std::string& calls, const std::string& trace);
+
 // Whether strace can trace a child here (it may be missing, or ptrace refused in a container);
 // `scratch` is a directory for its probe's trace.
 bool StraceWorks(const std::string& scratch);

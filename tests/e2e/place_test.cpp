@@ -31,9 +31,8 @@ TEST_F(PlaceTest, NoRunChangesTheWorkingDirectory) {
   int n = 0;
   for (const auto& c : cases) {
     const std::string trace = At("run" + std::to_string(++n) + ".trace");
-    std::vector<std::string> argv = {"/usr/bin/env",       "strace", "-f",  "-e",
-                                     "trace=chdir,fchdir", "-o",     trace, "--",
-                                     VeltoBinary()};
+    std::vector<std::string> argv = Traced("chdir,fchdir", trace);
+    argv.push_back(VeltoBinary());
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const RunResult run = RunProgram(argv, {At("board")});
     SCOPED_TRACE(run.err);

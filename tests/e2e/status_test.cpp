@@ -29,10 +29,9 @@ TEST_F(StatusTest, ListedFilesHaveNoStatusCall) {
   for (int n = 0; n < 20; ++n) WriteFile(At("board/N") + std::to_string(n) + ".ZIP", "x");
   WriteFile(At("files.bbs"), listing);
   const std::string trace = At("run.trace");
-  const RunResult run =
-      RunProgram({"/usr/bin/env", "strace", "-f", "-e", "trace=statx,newfstatat,stat,lstat", "-o",
-                  trace, "--", VeltoBinary(), At("files.bbs"), At("board"), At("new.txt")},
-                 {});
+  std::vector<std::string> argv = Traced("statx,newfstatat,stat,lstat", trace);
+  argv.insert(argv.end(), {VeltoBinary(), At("files.bbs"), At("board"), At("new.txt")});
+  const RunResult run = RunProgram(argv, {});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The calls that name an entry of the board.
   const std::regex entry(R"(stat[a-z]*\([^,]*, "[FN][0-9]+\.ZIP")");

@@ -190,6 +190,7 @@ DosStatus MemoryFileSystem::Lock(Handle handle) {
 }
 
 DosStatus MemoryFileSystem::Truncate(Handle handle, std::uint64_t size) {
+  if (DosError error = CountAndCheck(FsCall::Truncate); error != DosError::None) return {error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {DosError::InvalidHandle};
   if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
@@ -202,6 +203,9 @@ DosStatus MemoryFileSystem::Truncate(Handle handle, std::uint64_t size) {
 
 // A node's identity is its address; every node of the tree keeps its one name.
 DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
+  if (DosError error = CountAndCheck(FsCall::Identify); error != DosError::None) {
+    return {{}, error};
+  }
   OpenState* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
   FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node), 1,
@@ -212,6 +216,9 @@ DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
+  if (DosError error = CountAndCheck(FsCall::IdentifyPath); error != DosError::None) {
+    return {{}, error};
+  }
   Resolved found = Resolve(path);
   if (found.node == nullptr) return {{}, found.error};
   return {{0,

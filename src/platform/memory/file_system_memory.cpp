@@ -101,6 +101,18 @@ std::string MemoryFileSystem::FullPath(const Node* node) const {
   return "C:" + (path.empty() ? std::string("\\") : path);
 }
 
+std::map<std::string, std::string> MemoryFileSystem::Tree() const {
+  std::map<std::string, std::string> tree;
+  std::vector<const Node*> pending{root_.get()};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    tree[FullPath(node)] = node->link_owner ? "-> " + node->link_target : node->bytes;
+    for (const auto& [name, child] : node->children) pending.push_back(child.get());
+  }
+  return tree;
+}
+
 std::vector<OpenFileInfo> MemoryFileSystem::OpenHandles() const {
   std::vector<OpenFileInfo> open;
   for (const auto& [handle, state] : handles_) {

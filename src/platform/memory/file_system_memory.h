@@ -85,6 +85,10 @@ class MemoryFileSystem : public FileSystem {
   void SetCurrentDirectoryForTest(std::string_view path);
   // The current directory as Get Current Directory answers it (no drive, no leading backslash).
   std::string CurrentDirectory() const;
+  // Every node of the tree by its full path (C:\\UPLOADS\\NEW.TXT), with a file's or a device's
+  // bytes, a link's target and a directory's nothing: what a test compares before and after
+  // a run to see that nothing else changed.
+  std::map<std::string, std::string> Tree() const;
   // The files open now, in the order they were opened.
   std::vector<OpenFileInfo> OpenHandles() const;
   // The drive numbers that paths handed to EnterDirectory named, in order.
