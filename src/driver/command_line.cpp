@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/command_tail.h"
+#include "driver/program_line.h"
 
 #if !defined(VELTO_VERSION) || !defined(VELTO_READS_ARCHIVES)
 #error "VELTO_VERSION (the project's version) and VELTO_READS_ARCHIVES come from the build"
@@ -88,7 +89,7 @@ std::string ComposeUsage(const UsageWords& words) {
 }
 
 // What a refused command line is pointed to.
-constexpr std::string_view kSeeHelp = "; see velto --help\n";
+constexpr std::string_view kSeeHelp = "; see velto --help";
 
 constexpr std::string_view kLinesOption = "--lines";
 
@@ -98,7 +99,7 @@ TakenOptions TakeOptions(const std::vector<std::string_view>& arguments) {
   TakenOptions taken;
   std::size_t next = 0;
   const auto refuse = [&](std::string_view why) {
-    taken.complaint = "velto: " + std::string(why) + std::string(kSeeHelp);
+    taken.complaint = ProgramLine(std::string(why) + std::string(kSeeHelp));
     taken.arguments.clear();
     return taken;
   };
@@ -155,11 +156,11 @@ std::string CommandLineComplaint(std::string_view raw_tail) {
     case TailFault::None:
       return {};
     case TailFault::TooLong:
-      return "velto: command line longer than " + std::to_string(kMaxCommandTail) + " characters" +
-             std::string(kSeeHelp);
+      return ProgramLine("command line longer than " + std::to_string(kMaxCommandTail) +
+                         " characters" + std::string(kSeeHelp));
     case TailFault::OptionAfterArguments:
-      return "velto: the report's name holds \" -\": options go before the three arguments" +
-             std::string(kSeeHelp);
+      return ProgramLine("the report's name holds \" -\": options go before the three arguments" +
+                         std::string(kSeeHelp));
     case TailFault::TooFewBlanks:
       break;
   }
@@ -167,8 +168,8 @@ std::string CommandLineComplaint(std::string_view raw_tail) {
   // per blank.
   const std::string tail = TakeCommandTail(raw_tail);
   const auto count = tail.empty() ? 0 : 1 + std::count(tail.begin(), tail.end(), ' ');
-  return "velto: expected LISTING DIRECTORY REPORT, got " + std::to_string(count) +
-         (count == 1 ? " argument" : " arguments") + std::string(kSeeHelp);
+  return ProgramLine("expected LISTING DIRECTORY REPORT, got " + std::to_string(count) +
+                     (count == 1 ? " argument" : " arguments") + std::string(kSeeHelp));
 }
 
 }  // namespace velto

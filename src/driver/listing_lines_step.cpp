@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dosservice/run_stop.h"
+#include "driver/program_line.h"
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -104,9 +105,11 @@ bool ListingLinesStep::IsRunFile(const Noted& noted) {
 }
 
 void ListingLinesStep::Write() {
-  // A terminal, fifo or pipe while the screen is drawn: the final clear would wipe lines
-  // shown on the terminal, so they wait for it.
-  const bool keep = file_.IsDevice() && platform_.console.HasTerminal();
+  // A terminal while the screen is drawn: the final clear would wipe lines shown there, so
+  // they wait for it. A fifo, a pipe or a file gets them now: the stop's close of a break
+  // during the closing pauses must lose none.
+  const bool keep =
+      file_.IsDevice() && platform_.console.HasTerminal() && file_.Identity().value.terminal;
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
     if (held_.contains(file.name) || IsRunFile(file)) continue;
@@ -178,7 +181,7 @@ void ListingLinesStep::Refuse(std::string_view why) {
 void ListingLinesStep::Complain(std::string_view line) {
   // Names and archive messages come from strangers: their control bytes are shown as the
   // report shows them, so that none reaches the terminal.
-  platform_.console.WriteStandardError("velto: " + NameAsSpelled(line) + "\n");
+  platform_.console.WriteStandardError(ProgramLine(NameAsSpelled(line)));
 }
 
 }  // namespace velto

@@ -39,11 +39,11 @@ class ListingLinesStep {
   // The lines of every noted file, in the walk's order, but for the listing, the report, the
   // lines file itself and a name the file holds a line for already. A name no listing line can
   // hold, or an archive that cannot be read, gets one line on standard error. A disk file gets
-  // them now and is closed, and so does a terminal, fifo or pipe when the run has no terminal;
-  // with one, such a file keeps them for Deliver.
+  // them now and is closed, and so does a fifo, a pipe or a terminal when the run draws no
+  // screen; a terminal while the screen is drawn keeps them for Deliver.
   void Write();
-  // After the screen's last word (its final clear): the lines kept for a terminal, fifo or
-  // pipe, which then stay in view below it; then the close.
+  // After the screen's last word (its final clear): the lines kept for a terminal, which then
+  // stay in view below it; then the close.
   void Deliver();
   // The stop's close: the whole lines written so far kept, synced, closed. Raises a failure
   // as AppendFile::Close does.

@@ -9,6 +9,7 @@
 
 #include "driver/command_line.h"
 #include "driver/command_tail.h"
+#include "driver/program_line.h"
 #include "driver/run.h"
 // The platform is chosen by the build: platform/posix/posix_platform.h or
 // platform/windows/windows_platform.h.
@@ -21,7 +22,7 @@ namespace {
 int PrintRequested(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) == 0 && written) return 0;
-  std::fputs("velto: cannot write to standard output\n", stderr);
+  std::fputs(velto::ProgramLine("cannot write to standard output").c_str(), stderr);
   return 1;
 }
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
   try {
     return Main(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "velto: internal error: %s\n", failure.what());
+    std::fputs(velto::ProgramLine(std::string("internal error: ") + failure.what()).c_str(),
+               stderr);
     return velto::kExitInternalError;
   }
 }

@@ -15,6 +15,7 @@
 #include "driver/failure_report.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
+#include "driver/program_line.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
 #include "driver/sysop_notes.h"
@@ -399,8 +400,8 @@ void Run::KeyPrompt() {
 }
 
 int Run::EndUnexpectedly(const std::exception& failure) {
-  platform_.console.WriteStandardError(std::string("velto: internal error: ") + failure.what() +
-                                       "\n");
+  platform_.console.WriteStandardError(
+      ProgramLine(std::string("internal error: ") + failure.what()));
   try {
     report_.Close();
     if (lines_) lines_->Close();

@@ -1,5 +1,6 @@
 #include "driver/stop_line.h"
 
+#include "driver/program_line.h"
 #include "platform/dos_names.h"
 
 namespace velto {
@@ -59,7 +60,7 @@ std::string StopLine(const RunStop& stop, Statement at, const CommandPaths& path
     line = SubjectOf(at, paths) + ": " + std::string(cause);
   }
   // Control characters as "?", as names are shown: no byte of a path can move the cursor.
-  return "velto: " + NameAsSpelled(line) + "\n";
+  return ProgramLine(NameAsSpelled(line));
 }
 
 }  // namespace velto

@@ -1,23 +1,24 @@
 #include "driver/sysop_notes.h"
 
+#include "driver/program_line.h"
 #include "platform/dos_names.h"
 
 namespace velto {
 
 // Names and paths may hold control bytes: shown as the report shows them.
 std::string EmptyDirectoryNote(std::string_view scan_typed, std::size_t named) {
-  return "velto: " + NameAsSpelled(scan_typed) + ": no file found though the listing names " +
-         std::to_string(named) + ": is the volume mounted?\n";
+  return ProgramLine(NameAsSpelled(scan_typed) + ": no file found though the listing names " +
+                     std::to_string(named) + ": is the volume mounted?");
 }
 
 std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner) {
-  return "velto: " + NameAsSpelled(disk_name) + ": a link owned by user " + std::to_string(owner) +
-         ", not followed\n";
+  return ProgramLine(NameAsSpelled(disk_name) + ": a link owned by user " + std::to_string(owner) +
+                     ", not followed");
 }
 
 std::string UndescribedRestNote(std::size_t rest) {
-  return "velto: " + std::to_string(rest) + (rest == 1 ? " more file has" : " more files have") +
-         " no description, not named\n";
+  return ProgramLine(std::to_string(rest) + (rest == 1 ? " more file has" : " more files have") +
+                     " no description, not named");
 }
 
 }  // namespace velto

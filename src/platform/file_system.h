@@ -48,6 +48,9 @@ struct FileIdentity {
   // units, only ever compared), so that a reader can tell the file changed since it read it.
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  // A device that is a terminal (a screen may be drawn on it), not a fifo, a pipe or another
+  // device: lines written there now would be wiped by the screen's final clear.
+  bool terminal = false;
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }

@@ -1,6 +1,7 @@
 // velto on a real terminal of 80x25: the screens of a normal run, and the failure report
 // with its key prompt.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -104,6 +105,41 @@ TEST_F(TerminalTest, LinesOnTheTerminalStayInViewAfterTheFinalClear) {
   EXPECT_TRUE(Row(screen, 1).starts_with("NOTES.TXT            5  ")) << Row(screen, 1);
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(Row(screen, row), "") << "row " << row;
   EXPECT_EQ(session->Cursor(), std::make_pair(2, 1));
+  ExpectSettingsPutBack(*session);
+}
+
+// A lines file that is a fifo gets its lines before the closing pauses: a break in them loses
+// none. The clock runs a thousand times slow until the break is typed, then leaps a day ahead,
+// so that the first pause ends at the break, and no real pause is waited out.
+TEST_F(TerminalTest, ABreakInTheClosingPausesLosesNoLineOfAFifo) {
+  if (access(kFastClock, R_OK) != 0) GTEST_SKIP() << kFastClock << " is not installed";
+  WriteFile(At("BOARD/NOTES.TXT"), "notes");
+  WriteFile(At("BOARD/FILES.BBS"), "FILES.BBS      1\r\n");
+  MakeFifo(At("lines.fifo"));
+  const int reader = open(At("lines.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string clock = At("clock.faketime");
+  WriteFile(clock, "+0 x0.001\n");
+  PaneSetup slow;
+  slow.parent = std::string("env LD_PRELOAD=") + kFastClock + " FAKETIME_TIMESTAMP_FILE=" + clock +
+                " FAKETIME_NO_CACHE=1"
+                " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1";
+  auto session =
+      StartSession({"--lines", At("lines.fifo"), "FILES.BBS", "BOARD", "..\\NEW.TXT"}, slow);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->WaitForText("Work Completed"));
+  WriteFile(clock, "+1d x1\n");
+  session->SendKeys({"C-c"});
+  Screen seen;
+  ASSERT_TRUE(session->WaitForText(kKeyPrompt, &seen));
+  EXPECT_FALSE(ScreenHas(seen, kFarewell)) << ShowScreen(seen);
+  session->SendKeys({"x"});
+  EXPECT_EQ(session->WaitForExit(), 130);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) lines.append(buffer, got);
+  close(reader);
+  EXPECT_TRUE(lines.starts_with("NOTES.TXT            5  ")) << lines;
   ExpectSettingsPutBack(*session);
 }
 

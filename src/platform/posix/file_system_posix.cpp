@@ -147,6 +147,7 @@ class PosixFile final : public File {
     struct stat status;
     if (fstat(fd_, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
     FileIdentity identity = IdentityOf(status);
+    identity.terminal = S_ISCHR(status.st_mode) && isatty(fd_) == 1;
     identity.where = NameOfOpenFile(fd_);
     identity.size = static_cast<std::uint64_t>(status.st_size);
     identity.modified =

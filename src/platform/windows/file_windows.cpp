@@ -102,7 +102,12 @@ class WindowsFile final : public File {
   // The volume and the file index name the file; the links are its names left.
   DosResult<FileIdentity> Identify() override {
     // A console, a pipe or NUL is told as a device and no more; where is never told here.
-    if (IsDevice()) return {{0, 0, 0, true, {}}, DosError::None};
+    if (IsDevice()) {
+      FileIdentity device{0, 0, 0, true, {}};
+      DWORD mode = 0;
+      device.terminal = GetConsoleMode(native_, &mode) != 0;
+      return {device, DosError::None};
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(native_, &info)) {
       return {{}, Refusal(GetLastError(), ErrnoContext::Path, kind_)};
