@@ -235,11 +235,13 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Opens a DOS device for writing.
-  // Write access alone: a printer or a port need not be readable, and CON for reading and
-  // writing at once is no console at all.
+  // Write access alone: a printer or a port need not be readable. CON is the console's screen
+  // (CONOUT$), opened for reading as well: only then does the system tell it is a console, whose
+  // text is written as characters.
   DosResult<OpenFile> OpenDevice(const std::string& device) {
+    const DWORD access = device == "CON" ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
     HANDLE native =
-        CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
+        CreateFileW(windows::DeviceOpenName(device).c_str(), access,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     // As the printer echo's printer: a device that cannot be opened is not ready.
     if (native == INVALID_HANDLE_VALUE) {
