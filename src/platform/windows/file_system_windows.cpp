@@ -74,9 +74,9 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(windows::RunPlace& place) : place_(place) {}
-  WindowsFileSystem()
-      : owned_place_(std::make_unique<windows::RunPlace>()), place_(*owned_place_) {}
+  // In `place`, or in a place of its own when none is given.
+  explicit WindowsFileSystem(windows::RunPlace* place)
+      : place_(place != nullptr ? *place : own_place_) {}
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -255,18 +255,14 @@ class WindowsFileSystem final : public FileSystem {
     return Dispatch(ClassifyWin32Error(code, context, device));
   }
 
-  std::unique_ptr<windows::RunPlace> owned_place_;  // when made without the platform's
-  windows::RunPlace& place_;                        // the run's current drive and directories
+  windows::RunPlace own_place_;  // when made without the platform's
+  windows::RunPlace& place_;     // the run's current drive and directories
   windows::DirectoryReader reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeWindowsFileSystem() {
-  return std::make_unique<WindowsFileSystem>();
-}
-
-std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace& place) {
+std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace* place) {
   return std::make_unique<WindowsFileSystem>(place);
 }
 
