@@ -44,5 +44,27 @@ TEST_F(StatusTest, ListedFilesHaveNoStatusCall) {
   EXPECT_LE(count, 150u) << "status calls for 3,020 files of which 3,000 are listed";
 }
 
+// With --lines, a new file's status is read once, by the walk: the run's own files are told
+// by the identity it read, not by a second look at each new file's name.
+TEST_F(StatusTest, ANewFilesStatusIsReadOnceWithLines) {
+  if (!StraceWorks(temp_.path())) GTEST_SKIP() << "strace cannot trace a child here";
+  MakeDirs(At("board"));
+  for (int n = 0; n < 50; ++n) WriteFile(At("board/N") + std::to_string(n) + ".TXT", "x");
+  WriteFile(At("files.bbs"), "LISTED.ZIP  1  01-01-90  a listed file\r\n");
+  const std::string trace = At("run.trace");
+  const RunResult run = RunProgram(
+      {"/usr/bin/env", "strace", "-f", "-e", "trace=statx,newfstatat,stat,lstat", "-o", trace, "--",
+       VeltoBinary(), "--lines", At("lines.txt"), At("files.bbs"), At("board"), At("new.txt")},
+      {});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::regex entry(R"(stat[a-z]*\([^,]*, "N[0-9]+\.TXT")");
+  std::istringstream calls(ReadFile(trace));
+  std::size_t count = 0;
+  for (std::string line; std::getline(calls, line);) {
+    if (std::regex_search(line, entry)) ++count;
+  }
+  EXPECT_EQ(count, 50u) << "status calls naming the 50 new files";
+}
+
 }  // namespace
 }  // namespace velto::e2e
