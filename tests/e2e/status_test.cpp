@@ -52,10 +52,10 @@ TEST_F(StatusTest, ANewFilesStatusIsReadOnceWithLines) {
   for (int n = 0; n < 50; ++n) WriteFile(At("board/N") + std::to_string(n) + ".TXT", "x");
   WriteFile(At("files.bbs"), "LISTED.ZIP  1  01-01-90  a listed file\r\n");
   const std::string trace = At("run.trace");
-  const RunResult run = RunProgram(
-      {"/usr/bin/env", "strace", "-f", "-e", "trace=statx,newfstatat,stat,lstat", "-o", trace, "--",
-       VeltoBinary(), "--lines", At("lines.txt"), At("files.bbs"), At("board"), At("new.txt")},
-      {});
+  std::vector<std::string> argv = Traced("statx,newfstatat,stat,lstat", trace);
+  argv.insert(argv.end(), {VeltoBinary(), "--lines", At("lines.txt"), At("files.bbs"), At("board"),
+                           At("new.txt")});
+  const RunResult run = RunProgram(argv, {});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::regex entry(R"(stat[a-z]*\([^,]*, "N[0-9]+\.TXT")");
   std::istringstream calls(ReadFile(trace));
