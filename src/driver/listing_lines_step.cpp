@@ -50,10 +50,10 @@ std::string FirstLineOf(FileSystem& fs, const std::string& listing_full) {
 
 }  // namespace
 
-ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path)
+ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, const RunPath& path)
     : platform_(platform),
       check_(check),
-      path_(platform.lines_file.Anchor(path)),
+      path_(path.Full(platform.file_system)),
       file_(platform.file_system, kLinesRole) {
   file_.IdentifyPathBy([this](std::string_view path) -> DosResult<FileIdentity> {
     const std::optional<FileIdentity> found = platform_.lines_file.Locate(path).file;

@@ -112,7 +112,11 @@ class Run {
         search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
         wait_check_(platform) {
-    if (options.lines) lines_.emplace(platform, check_, *options.lines);
+    if (options.lines) {
+      // Made whole before the run enters the checked directory: in the starting one.
+      run_paths_.lines = RunPath(*options.lines, platform.lines_file.Anchor(*options.lines));
+      lines_.emplace(platform, check_, run_paths_.lines);
+    }
     if (options.missing) missing_.emplace(platform.file_system, check_);
   }
 
@@ -182,7 +186,9 @@ int Run::Execute(std::string_view command_tail) {
 void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
-  run_paths_ = {paths_.listing, paths_.scan, paths_.report};
+  run_paths_.listing = paths_.listing;
+  run_paths_.scan = paths_.scan;
+  run_paths_.report = paths_.report;
   Step(Statement::NoteStart);
   start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).
