@@ -32,9 +32,14 @@ class RereadSource : public ByteSource {
   std::function<void(DosError)> refused_;
 };
 
+// Whether `now` is the disk file that was loaded, whatever became of it since.
+bool SameDiskFile(const FileIdentity& now, const FileIdentity& loaded) {
+  return now.SameFile(loaded) && !now.character_device;
+}
+
+// The same, its size and its last change still as they were when it was loaded.
 bool SameListing(const FileIdentity& now, const FileIdentity& loaded) {
-  return now.SameFile(loaded) && !now.character_device && now.size == loaded.size &&
-         now.modified == loaded.modified;
+  return SameDiskFile(now, loaded) && now.size == loaded.size && now.modified == loaded.modified;
 }
 
 }  // namespace
@@ -104,9 +109,7 @@ OpenFile ListingHeads::OpenAgain() {
   // The path first: a fifo put in the listing's place would hold the open until a writer came.
   const DosResult<FileIdentity> named = Checked(file_system_.IdentifyPath(full_path_));
   if (!named.ok()) Refused(named.error);
-  if (!named.value.SameFile(loaded_) || named.value.character_device) {
-    Changed("it is not the file it was");
-  }
+  if (!SameDiskFile(named.value, loaded_)) Changed("it is not the file it was");
   DosResult<OpenFile> opened = Checked(file_system_.OpenListing(full_path_));
   if (!opened.ok()) Refused(opened.error);
   OpenFile file = std::move(opened.value);

@@ -73,9 +73,11 @@ std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>
 std::unordered_set<std::string> NamesWithLines(std::string_view text) {
   std::unordered_set<std::string> names;
   while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::size_t end = text.find_first_of("\r\n");
+    // A last line without its line end is torn (a write cut short): no line it holds.
+    if (end == std::string_view::npos) break;
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    text.remove_prefix(end + 1);
     if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.front() == '|') {
       continue;
     }

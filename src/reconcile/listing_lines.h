@@ -40,6 +40,7 @@ std::string ListingLines(const LinesEntry& entry, const std::vector<std::string>
 // The names whose lines `text` (a lines file's bytes) holds already: of every line that
 // begins with neither a blank, a tab nor "|" (no continuation line), its bytes up to the first
 // blank, tab or line end, as ListingLines writes a name. A run offers no second line for them.
+// A last line without a line end (torn by a write cut short) counts for none.
 std::unordered_set<std::string> NamesWithLines(std::string_view text);
 
 // The line end the listing's lines use, from its first bytes: CR LF when its first line ends

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace velto {
 namespace {
 
@@ -51,6 +53,21 @@ TEST(ListingLineEnd, IsTheFirstLinesEnd) {
   EXPECT_EQ(ListingLineEnd("A.ZIP 1\rB.ZIP"), "\n");
   EXPECT_EQ(ListingLineEnd("no end"), "\n");
   EXPECT_EQ(ListingLineEnd(""), "\n");
+}
+
+TEST(NamesWithLines, TakesEachWholeLinesNameButNoTornLast) {
+  using Names = std::unordered_set<std::string>;
+  const struct {
+    std::string_view text;
+    Names names;
+  } cases[] = {
+      {"A.ZIP   1  01-01-90\r\n", {"A.ZIP"}},
+      {"A.ZIP   1\n | more\n\tmore\n|more\nB.ZIP 2\rC.ZIP\n", {"A.ZIP", "B.ZIP", "C.ZIP"}},
+      {"A.ZIP   1\nUP01928.TXT       ", {"A.ZIP"}},  // the last line torn
+      {"UP01928.TXT", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NamesWithLines(c.text), c.names) << c.text;
 }
 
 TEST(NamedAsArchive, GoesByTheEnding) {

@@ -36,6 +36,21 @@ case_lines_refused_by_identity() {
   done
 }
 
+# A lines file named by a stranger's link is refused in any folder, one only root and the
+# running user write too: 75, its line, the link's target untouched.
+case_lines_strangers_link_refused_anywhere() {
+  need_two_users
+  make_lines_board
+  printf 'root notes\r\n' >"$SECRET/lines.txt"
+  ln -s "$SECRET/lines.txt" "$REPORTS/lines.txt"
+  chown -h "$NOBODY:$NOBODY" "$REPORTS/lines.txt"
+  before "$REPORT"
+  run_velto --lines "$REPORTS/lines.txt" files.bbs "$UP" "$REPORT"
+  expect_refused 75 "$REPORTS/lines.txt: refused as the lines file: it is a link owned by user $NOBODY"
+  [[ $(cat "$SECRET/lines.txt") == $'root notes\r' ]] || fail "the link's target was written"
+  expect_nothing_else_changed "$REPORT"
+}
+
 # Names equal but for case are two files: the report NEW.TXT is made first, and the lines file
 # new.txt beside it is not taken for it.
 case_lines_case_differs_from_report() {

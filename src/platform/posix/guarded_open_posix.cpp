@@ -292,11 +292,20 @@ bool Walk::FollowLink(const std::string& name, const std::string& path) {
     if (link >= 0) close(link);
     return false;
   }
-  if (!UserOrRoot(status.st_uid) && WrittenByStrangers(directory_)) {
-    close(link);
-    Fail(DosError::AccessDenied,
-         Refusal(path, "a link owned by user " + std::to_string(status.st_uid)));
-    return false;
+  if (!UserOrRoot(status.st_uid)) {
+    const std::string rule = "a link owned by user " + std::to_string(status.st_uid);
+    if (WrittenByStrangers(directory_)) {
+      close(link);
+      Fail(DosError::AccessDenied, Refusal(path, rule));
+      return false;
+    }
+    // The lines file's own name a stranger's link: refused in any folder too, since it would
+    // aim the run's lines where the stranger chose.
+    if (opened_as_ == OpenedAs::Lines && pending_.empty()) {
+      close(link);
+      Fail(DosError::AccessDenied, LinesFileRefusal(path, "it is " + rule));
+      return false;
+    }
   }
   std::string target(4096, '\0');
   const ssize_t length = readlinkat(link, "", target.data(), target.size());
