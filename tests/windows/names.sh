@@ -6,7 +6,8 @@
 #   - Look-alikes (README.TXT beside Readme.txt): each listed only by its own spelling and
 #     reported as spelled, as the POSIX build reports them.
 #   - Names of other scripts padded to 12 columns by their characters.
-#   - The console shows a path in Cyrillic as text: the screen and the line on standard error.
+#   - The console shows a path in Cyrillic as text: the screen and the line on standard error,
+#     a report named CON and the lines of "--lines -".
 #
 # names.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
@@ -59,6 +60,39 @@ if command -v tmux >/dev/null; then
     screen console | grep -qxF -- "$row" || { echo "the console shows no row \"$row\""; failed=1; }
   done
   ((failed == 0)) || screen console
+
+  # A report named CON and "--lines -" in the console: a name in Cyrillic as text there too,
+  # not as the code page's glyphs of its bytes. The CON report's block is cleared with the
+  # screen at the end: what the pane was sent is kept from before the run starts.
+  in_console() {
+    local session=$1
+    shift
+    mkdir -p "$work/$session/UP"
+    echo data >"$work/$session/UP/привет.zip"
+    printf 'OLD.ZIP  5  01-01-90  listed\r\n' >"$work/$session/FILES.BBS"
+    printf -v command '%q ' "${wine_run[@]}" "$windows_velto" "$@"
+    tmux -S "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/$session" \
+      "while [ ! -e go ]; do sleep 0.05; done; $command; echo \"exit \$?\" >status; sleep 600"
+    tmux -S "$socket" pipe-pane -t "$session" -o "cat >>$work/$session.sent"
+    touch "$work/$session/go"
+  }
+  # The block is written before "Work Completed": a break then spares the pauses.
+  in_console con_report '..\FILES.BBS' UP CON
+  wait_for con_report "Work Completed" || failed=1
+  tmux -S "$socket" send-keys -t con_report C-c
+  wait_for con_report "Hit any key" || failed=1
+  tmux -S "$socket" send-keys -t con_report x
+  wait_for con_report "" || failed=1
+  if ! grep -qF 'привет.ZIP' "$work/con_report.sent" || grep -qF '╨┐' "$work/con_report.sent"; then
+    echo "a CON report does not show привет.ZIP as text:"
+    grep -ao '.\{0,8\}\.ZIP.\{0,8\}' "$work/con_report.sent" || true
+    failed=1
+  fi
+  # The lines come after the end's clear, so that they stay in view: this run makes its pauses.
+  in_console lines_out --lines - '..\FILES.BBS' UP '..\NEW.TXT'
+  wait_for lines_out "" || failed=1
+  screen lines_out | grep -q '^привет.zip ' ||
+    { echo "--lines - does not show привет.zip as text:"; screen lines_out; failed=1; }
 else
   echo "no tmux: the console's part skipped"
 fi

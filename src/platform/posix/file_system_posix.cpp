@@ -193,8 +193,9 @@ class PosixFile final : public File {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(posix::RunPlace& place) : place_(place) {}
-  PosixFileSystem() : owned_place_(std::make_unique<posix::RunPlace>()), place_(*owned_place_) {}
+  // In `place`, or in a place of its own when none is given.
+  explicit PosixFileSystem(posix::RunPlace* place)
+      : place_(place != nullptr ? *place : own_place_) {}
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -379,18 +380,14 @@ class PosixFileSystem final : public FileSystem {
     return {OpenFile(std::move(file))};
   }
 
-  std::unique_ptr<posix::RunPlace> owned_place_;  // when made without the platform's
-  posix::RunPlace& place_;                        // the run's current directory
+  posix::RunPlace own_place_;  // when made without the platform's
+  posix::RunPlace& place_;     // the run's current directory
   posix::DirectoryReader reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakePosixFileSystem() {
-  return std::make_unique<PosixFileSystem>();
-}
-
-std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace& place) {
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place) {
   return std::make_unique<PosixFileSystem>(place);
 }
 

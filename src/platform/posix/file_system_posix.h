@@ -16,9 +16,8 @@ namespace velto {
 // Drive C: as a DOS drive number (0 is A): the one drive of a POSIX system.
 inline constexpr std::uint8_t kPosixDriveC = 2;
 
-// The file system of a run on this system, in its own place (starting where the process is).
-std::unique_ptr<FileSystem> MakePosixFileSystem();
-// The same in the run's `place`, which the platform's lines file and archive reader share.
-std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace& place);
+// The file system of a run on this system in the run's `place`, which the platform's lines file
+// and archive reader share; without one, in a place of its own (starting where the process is).
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place = nullptr);
 
 }  // namespace velto

@@ -48,7 +48,7 @@ class PosixPlatform : NonCopyable {
   IgnoredBrokenPipe broken_pipe_;
   // The run's current directory, shared by the seams that take names in it.
   posix::RunPlace place_;
-  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem(place_);
+  std::unique_ptr<FileSystem> file_system_ = MakePosixFileSystem(&place_);
   PosixClock clock_;
   PosixConsole console_;
   PosixPrinter printer_;

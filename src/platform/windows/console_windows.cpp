@@ -33,32 +33,21 @@ HANDLE OpenConsoleDevice(const wchar_t* name) {
   return handle;
 }
 
-// Hands `text` to `write(data, count, &put)` until all of it is taken, or a call takes
-// nothing: there is nowhere to write to any more.
-template <class Char, class Write>
-void WriteWhole(std::basic_string_view<Char> text, Write write) {
-  while (!text.empty()) {
-    DWORD put = 0;
-    if (!write(text.data(), static_cast<DWORD>(text.size()), &put) || put == 0) return;
-    text.remove_prefix(put);
-  }
-}
-
-// Writes the bytes to a standard handle: to a console as the characters of their UTF-8,
-// whatever the console's code page (a name or a path of any script reads as typed, not as the
-// code page's glyphs of its bytes); to a file or a pipe (a log, a mail) as they are.
+// Writes the bytes to a standard handle: to a console as the characters of their UTF-8
+// (WriteConsoleText); to a file or a pipe (a log, a mail) as they are.
 void WriteAll(HANDLE out, std::string_view bytes) {
-  DWORD mode = 0;
-  if (GetConsoleMode(out, &mode)) {
-    const std::wstring wide = windows::Widen(bytes);
-    WriteWhole(std::wstring_view(wide), [out](const wchar_t* text, DWORD count, DWORD* put) {
-      return WriteConsoleW(out, text, count, put, nullptr);
-    });
+  if (windows::IsConsole(out)) {
+    windows::WriteConsoleText(out, bytes);
     return;
   }
-  WriteWhole(bytes, [out](const char* text, DWORD count, DWORD* put) {
-    return WriteFile(out, text, count, put, nullptr);
-  });
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    if (!WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
+        put == 0) {
+      return;  // nowhere to write to any more
+    }
+    bytes.remove_prefix(put);
+  }
 }
 
 bool IsConsoleHandle(DWORD standard_handle) {

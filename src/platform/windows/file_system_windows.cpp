@@ -74,9 +74,9 @@ std::string ShownPath(std::string_view path) {
 // The file services of one run: the listing, the report, the walk and the current directories.
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(windows::RunPlace& place) : place_(place) {}
-  WindowsFileSystem()
-      : owned_place_(std::make_unique<windows::RunPlace>()), place_(*owned_place_) {}
+  // In `place`, or in a place of its own when none is given.
+  explicit WindowsFileSystem(windows::RunPlace* place)
+      : place_(place != nullptr ? *place : own_place_) {}
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -235,11 +235,13 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Opens a DOS device for writing.
-  // Write access alone: a printer or a port need not be readable, and CON for reading and
-  // writing at once is no console at all.
+  // Write access alone: a printer or a port need not be readable. CON is the console's screen
+  // (CONOUT$), opened for reading as well: only then does the system tell it is a console, whose
+  // text is written as characters.
   DosResult<OpenFile> OpenDevice(const std::string& device) {
+    const DWORD access = device == "CON" ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
     HANDLE native =
-        CreateFileW(windows::DeviceOpenName(device).c_str(), GENERIC_WRITE,
+        CreateFileW(windows::DeviceOpenName(device).c_str(), access,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     // As the printer echo's printer: a device that cannot be opened is not ready.
     if (native == INVALID_HANDLE_VALUE) {
@@ -253,18 +255,14 @@ class WindowsFileSystem final : public FileSystem {
     return Dispatch(ClassifyWin32Error(code, context, device));
   }
 
-  std::unique_ptr<windows::RunPlace> owned_place_;  // when made without the platform's
-  windows::RunPlace& place_;                        // the run's current drive and directories
+  windows::RunPlace own_place_;  // when made without the platform's
+  windows::RunPlace& place_;     // the run's current drive and directories
   windows::DirectoryReader reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeWindowsFileSystem() {
-  return std::make_unique<WindowsFileSystem>();
-}
-
-std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace& place) {
+std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace* place) {
   return std::make_unique<WindowsFileSystem>(place);
 }
 

@@ -13,9 +13,8 @@
 
 namespace velto {
 
-// The file system of a run on this system, in its own place (starting where the process is).
-std::unique_ptr<FileSystem> MakeWindowsFileSystem();
-// The same in the run's `place`, which the platform's lines file shares.
-std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace& place);
+// The file system of a run on this system in the run's `place`, which the platform's lines file
+// shares; without one, in a place of its own (starting where the process is).
+std::unique_ptr<FileSystem> MakeWindowsFileSystem(windows::RunPlace* place = nullptr);
 
 }  // namespace velto

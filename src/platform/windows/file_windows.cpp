@@ -8,6 +8,7 @@
 #include "platform/windows/device_windows.h"
 #include "platform/windows/error_windows.h"
 #include "platform/windows/identity_windows.h"
+#include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto::windows {
@@ -35,7 +36,10 @@ class Place {
 class WindowsFile final : public File {
  public:
   WindowsFile(HANDLE native, std::string device)
-      : native_(native), device_name_(std::move(device)), kind_(KindOf(native)) {}
+      : native_(native),
+        device_name_(std::move(device)),
+        kind_(KindOf(native)),
+        console_(IsConsole(native)) {}
   ~WindowsFile() override {
     if (native_ != nullptr) CloseHandle(native_);
   }
@@ -51,13 +55,19 @@ class WindowsFile final : public File {
     return {0, Refusal(code, ErrnoContext::Read, kind_)};
   }
 
-  // Takes everything it can; a full disk ends the count early without an error.
+  // Takes everything it can; a full disk ends the count early without an error. A console
+  // (CON, "--lines -" in a console window) gets the bytes as the text of their UTF-8.
   DosResult<std::size_t> WriteAt(std::uint64_t offset, std::span<const char> bytes) override {
     return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
       DWORD put = 0;
-      Place place(IsDevice(), offset + (bytes.size() - rest.size()));
-      const bool wrote =
-          WriteFile(native_, rest.data(), static_cast<DWORD>(rest.size()), &put, place.get());
+      bool wrote = false;
+      if (console_) {
+        wrote = WriteConsoleText(native_, std::string_view(rest.data(), rest.size()));
+        put = wrote ? static_cast<DWORD>(rest.size()) : 0;
+      } else {
+        Place place(IsDevice(), offset + (bytes.size() - rest.size()));
+        wrote = WriteFile(native_, rest.data(), static_cast<DWORD>(rest.size()), &put, place.get());
+      }
       const DWORD code = wrote ? ERROR_SUCCESS : GetLastError();
       if (!device_name_.empty() && (!wrote || put == 0)) {
         // A device opened by its DOS name fails as the printer echo's printer does.
@@ -133,6 +143,7 @@ class WindowsFile final : public File {
   HANDLE native_;
   const std::string device_name_;  // the DOS device it was opened as, or empty
   const DeviceKind kind_;
+  const bool console_;  // a console's handle: written as text (WriteConsoleText)
 };
 
 }  // namespace

@@ -23,6 +23,26 @@ std::string Narrow(std::wstring_view utf16) {
   return narrow;
 }
 
+bool IsConsole(void* handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(static_cast<HANDLE>(handle), &mode) != 0;
+}
+
+bool WriteConsoleText(void* console, std::string_view utf8) {
+  const std::wstring wide = Widen(utf8);
+  std::wstring_view rest(wide);
+  while (!rest.empty()) {
+    DWORD put = 0;
+    if (!WriteConsoleW(static_cast<HANDLE>(console), rest.data(), static_cast<DWORD>(rest.size()),
+                       &put, nullptr) ||
+        put == 0) {
+      return false;
+    }
+    rest.remove_prefix(put);
+  }
+  return true;
+}
+
 std::string WithCrLf(std::string_view text) {
   std::string ended;
   ended.reserve(text.size() + 2);

@@ -37,13 +37,13 @@ class WindowsPlatform : NonCopyable {
  private:
   // The run's current drive and directories, shared by the seams that take names in them.
   windows::RunPlace place_;
-  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem(place_);
+  std::unique_ptr<FileSystem> file_system_ = MakeWindowsFileSystem(&place_);
   WindowsClock clock_;
   WindowsConsole console_;
   WindowsPrinter printer_;
-  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile(place_);
   // The cross toolchain has no libarchive: lines without descriptions.
   NoArchiveReader archives_;
+  std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile(place_);
 };
 
 using NativePlatform = WindowsPlatform;
