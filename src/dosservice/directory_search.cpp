@@ -31,13 +31,13 @@ DosStatus DirectorySearch::Settle() {
     if (next_ + 1 < listing_.size()) listing_.Prefetch(next_ + 1);
     if (listing_.Kind(next_) == EntryKind::Settled) {
       details_ = {};
-      described_ = false;
+      details_read_ = false;
       at_ = next_++;
       return {};
     }
     const DosStatus details = StatusAt(next_, details_);
     if (details.ok()) {
-      described_ = true;
+      details_read_ = true;
       at_ = next_++;
       return {};
     }
@@ -59,7 +59,7 @@ void DirectorySearch::End() {
 
 DosStatus DirectorySearch::ReadDetailsNow() {
   const DosStatus details = StatusAt(at_, details_);
-  described_ = details.ok();
+  details_read_ = details.ok();
   return details;
 }
 

@@ -48,7 +48,7 @@ class DirectorySearch {
   // once per entry. Ok when read; FileNotFound when the entry is no ordinary file after all
   // (gone since the directory was read): the walk passes over it; PathNotFound when the
   // directory itself is gone.
-  DosStatus ReadEntryDetails() { return described_ ? DosStatus() : ReadDetailsNow(); }
+  DosStatus ReadEntryDetails() { return details_read_ ? DosStatus() : ReadDetailsNow(); }
   // The details: all 0 (a date and time word of 0) until ReadEntryDetails has read them.
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
@@ -65,7 +65,7 @@ class DirectorySearch {
   // The entry's device and inode as its status read them, or empty (not read, or a system
   // whose status does not tell them).
   std::optional<FileIdentity> GetEntryIdentity() const {
-    if (!described_ || !details_.identified) return std::nullopt;
+    if (!details_read_ || !details_.identified) return std::nullopt;
     return FileIdentity{details_.device, details_.inode, 0, false, {}};
   }
 
@@ -86,9 +86,9 @@ class DirectorySearch {
   std::size_t at_ = 0;    // the entry found last
   std::size_t next_ = 0;  // where the search goes on
   bool walking_ = false;
-  // The details of the entry at `at_`, when `described_`.
+  // The details of the entry at `at_`, when `details_read_`.
   EntryStatus details_;
-  bool described_ = false;
+  bool details_read_ = false;
 };
 
 }  // namespace velto

@@ -194,7 +194,7 @@ std::string RefusalDetail(std::string_view subject, std::string_view what, DosEr
   // A rule's refusal: the system's line names the file refused, which may be a component.
   if (!reason.empty() && error != DosError::PathNotFound) return std::string(reason);
   while (subject.size() > 1 && IsDosSeparator(subject.back()) &&
-         !(subject.size() == 3 && subject[1] == ':')) {
+         !(subject.size() == 3 && HasDriveColon(subject))) {
     subject.remove_suffix(1);
   }
   std::string line(subject);

@@ -285,15 +285,19 @@ void Run::ProcessEntry() {
   const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
   if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
   Step(Statement::EntryLine);
+  if (link_owner) {
+    // Listed or not: its line would offer what the stranger chose to callers, and a listed
+    // name may be one he put in an upload's place. The sysop looks at it first. A listed
+    // entry is known for a link by the directory read's type, whose status the walk reads
+    // anyway; a listed regular file costs nothing more.
+    platform_.console.WriteStandardError(
+        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
+  }
   if (listed_) return;
   const EntryDate date = search_.GetEntryDate();
   std::string shown;  // a look-alike's name as the line shows it
   report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
-  if (link_owner) {
-    // Its line would offer what the stranger chose to callers: the sysop looks at it first.
-    platform_.console.WriteStandardError(
-        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
-  } else if (lines_) {
+  if (!link_owner && lines_) {
     lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
   }
 }

@@ -66,7 +66,18 @@ TEST_F(RunLinksTest, AListedFileReplacedByAStrangersLinkIsAChangedFileWhateverIt
   EXPECT_EQ(Run(), 0) << Err();
   EXPECT_NE(Report().find("FOO.ZIP       line 1  replaced by a link\r\n"), std::string::npos)
       << Report();
-  EXPECT_EQ(Err(), "") << "a listed link is told in the report";
+  EXPECT_EQ(Err(), "velto: FOO.ZIP: a link owned by user 4242, not followed\n")
+      << "a listed link is told in the report, and named on standard error";
+}
+
+// Without --missing too, a listed name that is now a stranger's link is named on standard
+// error: the report has no line for it.
+TEST_F(RunLinksTest, AListedStrangersLinkIsNamedWithoutMissing) {
+  fs().AddLink("UPLOADS\\FOO.ZIP", kStranger, "SECRET\\SHADOW", kLinkStamp);
+  Platform platform = memory_.platform();
+  EXPECT_EQ(RunVelto(platform, " files.bbs c:\\uploads c:\\new.txt", {false, {}}), 0) << Err();
+  EXPECT_EQ(Report().find("FOO.ZIP"), std::string::npos) << Report();
+  EXPECT_EQ(Err(), "velto: FOO.ZIP: a link owned by user 4242, not followed\n");
 }
 
 TEST_F(RunLinksTest, TheRunningUsersAndRootsLinksAreFollowed) {

@@ -104,21 +104,67 @@ void RenderRow(const ScreenFrame* previous, const ScreenFrame& next, const ViewA
   }
 }
 
+// A character the model's row wrap cut: its first bytes end one row, the rest begin the next.
+struct CutCharacter {
+  std::size_t first = 0;  // its bytes at the end of the row; 0 when none is cut there
+  std::size_t rest = 0;   // its bytes at the start of the next row
+};
+
+// The character cut at the end of model row `row`, whose bytes together are valid UTF-8. A
+// lead byte is never inside another character, so no whole character is taken for a cut one.
+CutCharacter CutAtEndOf(const ScreenFrame& frame, int row) {
+  if (row < 1 || row >= kScreenRows) return {};
+  for (std::size_t first = 1; first <= 3; ++first) {
+    std::string bytes;
+    for (int column = kScreenColumns + 1 - static_cast<int>(first); column <= kScreenColumns;
+         ++column) {
+      bytes += frame.At(row, column);
+    }
+    for (int column = 1; column <= 3; ++column) bytes += frame.At(row + 1, column);
+    const std::size_t length = Utf8SequenceLength(bytes);
+    if (length > first) return {first, length - first};
+  }
+  return {};
+}
+
 // A row in view as a terminal of UTF-8 text shows it: each valid sequence of several bytes
-// one character, every other byte its glyph.
+// one character, every other byte its glyph. A character the row wrap cut (its rest at the
+// start of the next row) is shown whole where it begins, and its rest as blanks, so that
+// every other cell keeps its column.
 struct TextRow {
-  std::string bytes;  // what the row's columns show, its own blanks behind
-  int merged = 0;     // the cells that a character of several bytes took beyond its first
+  std::string bytes;    // what the row's columns show, its own blanks behind
+  int merged = 0;       // the cells that a character of several bytes took beyond its first
+  bool joined = false;  // a cut character shown whole at the end, or its rest blank at the start
 };
 
 // The row in view as text, and from `before_column` on no more of it: the cells merged
 // before that column are those the cursor stands to the left of its cell.
 TextRow RowAsText(const ScreenFrame& frame, const ViewArea& area, int row,
                   int before_column = kScreenColumns + 1) {
+  const int model_row = area.top + row - 1;
   std::string cells;
   for (int column = 1; column <= area.columns; ++column) cells += area.At(frame, row, column);
   TextRow text;
-  for (std::size_t at = 0; at < cells.size() && static_cast<int>(at) + 1 < before_column;) {
+  std::size_t at = 0;
+  if (area.left == 1) {
+    at = std::min(CutAtEndOf(frame, model_row - 1).rest, cells.size());
+    text.bytes.append(at, ' ');
+    text.joined = at > 0;
+  }
+  const CutCharacter cut = area.left + area.columns - 1 == kScreenColumns
+                               ? CutAtEndOf(frame, model_row)
+                               : CutCharacter{};
+  for (; at < cells.size() && static_cast<int>(at) + 1 < before_column;) {
+    if (cut.first > 0 && at == cells.size() - cut.first) {
+      // The cut character whole, in the column of its first byte.
+      text.bytes.append(cells, at, cut.first);
+      for (int column = 1; column <= static_cast<int>(cut.rest); ++column) {
+        text.bytes += frame.At(model_row + 1, column);
+      }
+      text.merged += static_cast<int>(cut.first) - 1;
+      text.joined = true;
+      break;
+    }
     const std::size_t length = Utf8SequenceLength(std::string_view(cells).substr(at));
     if (length > 1) {
       text.bytes.append(cells, at, length);
@@ -135,7 +181,9 @@ TextRow RowAsText(const ScreenFrame& frame, const ViewArea& area, int row,
 
 // Whether the row in view holds a character of several bytes, for a terminal of UTF-8 text.
 bool IsTextRow(const ScreenFrame& frame, const ViewArea& area, int row, ScreenText text) {
-  return text == ScreenText::Utf8Text && RowAsText(frame, area, row).merged > 0;
+  if (text != ScreenText::Utf8Text) return false;
+  const TextRow shown = RowAsText(frame, area, row);
+  return shown.merged > 0 || shown.joined;
 }
 
 // Draws a row of text whole when any cell of it changed.
@@ -145,6 +193,18 @@ void RenderTextRow(const ScreenFrame* previous, const ScreenFrame& next, const V
   for (int column = 1; column <= area.columns && !changed; ++column) {
     const char cell = area.At(next, row, column);
     changed = previous == nullptr ? cell != ' ' : area.At(*previous, row, column) != cell;
+  }
+  // What the row shows of a character the wrap cut changes with the cells beside the wrap: the
+  // next row's first three, the row before's last three.
+  const int model_row = area.top + row - 1;
+  for (int i = 0; i < 3 && !changed && previous != nullptr; ++i) {
+    if (model_row < kScreenRows) {
+      changed = previous->At(model_row + 1, 1 + i) != next.At(model_row + 1, 1 + i);
+    }
+    if (model_row > 1 && !changed) {
+      changed = previous->At(model_row - 1, kScreenColumns - i) !=
+                next.At(model_row - 1, kScreenColumns - i);
+    }
   }
   if (!changed) return;
   AppendCursorMove(out, row, 1);

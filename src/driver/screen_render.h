@@ -41,7 +41,8 @@ ScreenView ViewFollowingCursor(const ScreenFrame& next, TerminalSize size);
 // As Utf8Text, a row in view that holds characters of several bytes in valid UTF-8 (a path
 // in Cyrillic) shows each in one column, the rest of the row moved left and blanks behind
 // it, and is drawn whole whenever a cell of it changes; the cursor stands behind the
-// characters it follows.
+// characters it follows. A character the wrap at 80 bytes cut shows whole in the column of its
+// first byte, and the bytes it left at the next row's start as blanks.
 std::string RenderFrame(const ScreenFrame* previous, const ScreenFrame& next,
                         const ScreenView& view, ScreenText text = ScreenText::Cp437Glyphs);
 

@@ -234,6 +234,51 @@ TEST(ScreenRenderTest, AsUtf8TextCharactersOfSeveralBytesTakeOneColumnEach) {
   ExpectShows(glyphs, opening, view);
 }
 
+// A character the model's wrap at 80 bytes cut: shown whole at the end of its first row, the
+// bytes it left on the next row blanks, every other cell in its own column. Drawn anew when
+// the next row brings the rest of a character the first row ended with.
+TEST(ScreenRenderTest, AsUtf8TextACharacterCutByTheRowWrapShowsWholeWhereItBegins) {
+  struct Case {
+    const char* name;
+    std::string text;     // written from row 8, column 1: its 80 bytes fill the row
+    std::u32string row8;  // what row 8 shows, from column 77
+    std::u32string row9;  // what row 9 shows, from column 1
+  };
+  const Case cases[] = {
+      {"two bytes cut 1+1", std::string(79, 'a') + "\u042F" + "xyz", U"aaa\u042F", U" xyz "},
+      {"three bytes cut 2+1", std::string(78, 'a') + "\u20AC" + "xyz", U"aa\u20AC ", U" xyz "},
+      {"three bytes cut 1+2", std::string(79, 'a') + "\u20AC" + "xyz", U"aaa\u20AC", U"  xyz"},
+      {"four bytes cut 3+1", std::string(77, 'a') + "\U0001F600" + "xyz", U"a\U0001F600  ",
+       U" xyz "},
+  };
+  const ScreenView view{{80, 25}, 1, 1};
+  for (const Case& c : cases) {
+    ScreenModel screen;
+    screen.PlaceCursor(8, 1);
+    screen.WriteText(c.text.substr(0, 80));
+    const ScreenFrame first_row = screen.Frame();
+    Vt100TestTerminal terminal(80, 25);
+    terminal.Feed(RenderFrame(nullptr, first_row, view, ScreenText::Utf8Text));
+    screen.PlaceCursor(9, 1);
+    screen.WriteText(c.text.substr(80));
+    const ScreenFrame both_rows = screen.Frame();
+    terminal.Feed(RenderFrame(&first_row, both_rows, view, ScreenText::Utf8Text));
+    std::u32string row8, row9;
+    for (int column = 77; column <= 80; ++column) row8 += terminal.At(8, column);
+    for (int column = 1; column <= 5; ++column) row9 += terminal.At(9, column);
+    EXPECT_TRUE(row8 == c.row8) << c.name;
+    EXPECT_TRUE(row9 == c.row9) << c.name;
+    EXPECT_EQ(terminal.Faults(), std::vector<std::string>()) << c.name;
+    // Drawn at once, the same.
+    Vt100TestTerminal whole(80, 25);
+    whole.Feed(RenderFrame(nullptr, both_rows, view, ScreenText::Utf8Text));
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(whole.At(8, column), terminal.At(8, column)) << c.name << " column " << column;
+      EXPECT_EQ(whole.At(9, column), terminal.At(9, column)) << c.name << " column " << column;
+    }
+  }
+}
+
 TEST(ScreenRenderTest, NoControlByteIsEverSentRaw) {
   ScreenFrame frame;
   for (int byte = 0; byte < 256; ++byte) frame.cells[byte] = static_cast<char>(byte);

@@ -7,20 +7,27 @@
 
 namespace velto {
 
+std::vector<std::string_view> DosPathComponents(std::string_view text) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsDosSeparator(text[i])) continue;
+    components.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  return components;
+}
+
 DosResult<DosPathParts> ParseDosPath(std::string_view path) {
   path = path.substr(0, path.find('\0'));
-  if (path.size() >= 2 && path[1] == ':') {
+  if (HasDriveColon(path)) {
     if (AsciiUpper(path[0]) != 'C') return {{}, DosError::PathNotFound};
     path.remove_prefix(2);
   }
   if (path.empty()) return {{}, DosError::PathNotFound};
   DosPathParts parts;
   parts.from_root = IsDosSeparator(path.front());
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !IsDosSeparator(path[i])) continue;
-    const std::string_view name = path.substr(start, i - start);
-    start = i + 1;
+  for (const std::string_view name : DosPathComponents(path)) {
     if (name.empty() || name == ".") continue;
     if (name != "..") {
       parts.names.push_back(name);
@@ -132,7 +139,7 @@ std::string StartingDirectoryPath(char drive, std::string_view directory) {
 }
 
 std::optional<std::uint8_t> DriveNamedBy(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return std::nullopt;
+  if (!HasDriveColon(path)) return std::nullopt;
   const unsigned char letter = static_cast<unsigned char>(path[0]);
   const bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
   if (!is_letter) return std::nullopt;

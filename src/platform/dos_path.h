@@ -20,6 +20,19 @@ constexpr bool IsDosSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// Whether a path begins with a drive's "X:" as typed: its second character is a colon. The one
+// test of it for the path rule, the directory rule and every system; DriveNamedBy says which
+// drive, when the first character is a letter.
+constexpr bool HasDriveColon(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+// The one tokenizer of a path's text: the components between its separators, in order, each
+// as typed; an empty one where two separators meet, before a leading and after a trailing one
+// (the empty text is one empty component). The path rule keeps the empty ones, the directory
+// rule drops them.
+std::vector<std::string_view> DosPathComponents(std::string_view text);
+
 // A DOS path taken apart lexically: "." dropped, ".." applied.
 struct DosPathParts {
   // The path began with a separator: it starts at the root, not the current directory.

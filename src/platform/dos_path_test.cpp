@@ -16,6 +16,35 @@ std::string Joined(const std::vector<std::string_view>& names) {
   return text;
 }
 
+// The one tokenizer: every component between separators as typed, the empty ones kept.
+TEST(DosPathComponentsTest, EachComponentAsTypedTheEmptyOnesKept) {
+  const struct {
+    std::string_view text;
+    std::string expected;
+  } cases[] = {
+      {"", "<>"},
+      {"A", "<A>"},
+      {"\\A", "<><A>"},
+      {"a\\\\b/", "<a><><b><>"},
+      {"..\\.\\x.y", "<..><.><x.y>"},
+      {"/", "<><>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Joined(DosPathComponents(c.text)), c.expected);
+  }
+}
+
+// The one test of a drive's colon: the second character, whatever the first.
+TEST(HasDriveColonTest, TheSecondCharacterIsAColon) {
+  EXPECT_TRUE(HasDriveColon("C:"));
+  EXPECT_TRUE(HasDriveColon("z:\\X"));
+  EXPECT_TRUE(HasDriveColon("1:"));
+  EXPECT_FALSE(HasDriveColon("C"));
+  EXPECT_FALSE(HasDriveColon(":C"));
+  EXPECT_FALSE(HasDriveColon(""));
+}
+
 // The one grammar both file systems read paths by.
 TEST(ParseDosPathTest, ComponentsDotsAndClimbs) {
   struct Case {

@@ -125,7 +125,7 @@ PathStart StartOf(FileSystem& file_system, std::string_view path) {
   }
   std::uint8_t drive = 0;  // 0 for A
   std::string_view rest = path;
-  if (path.size() >= 2 && path[1] == ':') {
+  if (HasDriveColon(path)) {
     const char letter = AsciiUpper(path[0]);
     if (letter < 'A' || letter > 'Z') RaiseBadFileName(path, "no drive letter before the colon");
     drive = static_cast<std::uint8_t>(letter - 'A');
@@ -158,17 +158,12 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
 
   std::string full = std::move(start.root);
   const std::size_t root_size = full.size();
-  std::string component;
-  for (const char c : components) {
-    if (IsDosSeparator(c)) {
-      AddComponent(full, component, path, root_size);
-      component.clear();
-      continue;
+  for (const std::string_view component : DosPathComponents(components)) {
+    for (const char c : component) {
+      if (IsRefusedCharacter(c)) RaiseBadFileName(path, RefusedCharacterText(c));
     }
-    if (IsRefusedCharacter(c)) RaiseBadFileName(path, RefusedCharacterText(c));
-    component += c;  // as typed: the lookup tries it first
+    AddComponent(full, std::string(component), path, root_size);  // as typed: looked up first
   }
-  AddComponent(full, component, path, root_size);
   if (full.size() == root_size) full += '\\';
   return full;
 }

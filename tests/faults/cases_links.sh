@@ -55,9 +55,11 @@ links_run_as() {
   if grep -q SHADOW "$REPORTS/lines.txt"; then fail "a lines-file line for the link: $(cat "$REPORTS/lines.txt")"; fi
   grep -q '^ROOT.ZIP  *10  12-30-26' "$REPORTS/lines.txt" || fail "lines file: $(cat "$REPORTS/lines.txt")"
   grep -q '^OWN.ZIP  *17  12-30-26' "$REPORTS/lines.txt" || fail "lines file: $(cat "$REPORTS/lines.txt")"
-  # One line names the stranger's link (the others say why the files have no description).
-  if [[ $(grep -c 'link owned' "$WORK/err") -ne 1 ]] ||
-    ! grep -qx "velto: SHADOW.TXT: a link owned by user $NOBODY, not followed" "$WORK/err"; then
+  # One line names each stranger's link, the listed FOO.ZIP too (the others say why the files
+  # have no description).
+  if [[ $(grep -c 'link owned' "$WORK/err") -ne 2 ]] ||
+    ! grep -qx "velto: SHADOW.TXT: a link owned by user $NOBODY, not followed" "$WORK/err" ||
+    ! grep -qx "velto: FOO.ZIP: a link owned by user $NOBODY, not followed" "$WORK/err"; then
     fail "standard error: $(cat -v "$WORK/err")"
   fi
   expect_nothing_else_changed "$REPORTS*"

@@ -50,7 +50,7 @@ std::string DosDirectoryText(std::wstring_view full) {
   const std::string text = Narrow(full);
   if (!NetworkRootOf(text).root.empty())
     return Narrow(WithoutTrailingSeparator(std::wstring(full)));
-  if (full.size() >= 2 && full[1] == L':') full.remove_prefix(2);
+  if (DriveOf(full) < kNoDrive) full.remove_prefix(2);
   while (!full.empty() && (full.front() == L'\\' || full.front() == L'/')) full.remove_prefix(1);
   return Narrow(full);
 }

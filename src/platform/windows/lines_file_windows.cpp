@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -29,9 +30,9 @@ std::optional<FileIdentity> IdentityOf(std::string_view path) {
 std::string FolderOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   if (slash == std::string_view::npos)
-    return path.size() == 2 && path[1] == ':' ? std::string(path) : ".";
-  return slash == 0 || (slash == 2 && path[1] == ':') ? std::string(path.substr(0, slash + 1))
-                                                      : std::string(path.substr(0, slash));
+    return path.size() == 2 && HasDriveColon(path) ? std::string(path) : ".";
+  return slash == 0 || (slash == 2 && HasDriveColon(path)) ? std::string(path.substr(0, slash + 1))
+                                                           : std::string(path.substr(0, slash));
 }
 
 // The final path of a file or folder (links followed, in the system's one spelling), or
