@@ -204,7 +204,7 @@ class PosixFileSystem final : public FileSystem {
   // A report path that names a descriptor given to the process goes to OpenGivenDescriptor.
   DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
     if (const std::optional<int> given = NamedDescriptor(path)) {
-      return OpenGivenDescriptor(PosixSpelling(path), *given, false);
+      return OpenGivenDescriptor(PosixSpelling(path), *given, false, false);
     }
     switch (how) {
       case ReportOpen::Create:
@@ -222,9 +222,11 @@ class PosixFileSystem final : public FileSystem {
   // "-" is the standard output kept for the lines; a descriptor's name goes to
   // OpenGivenDescriptor as a report's does.
   DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) override {
-    if (path == "-") return OpenGivenDescriptor("standard output", KeptStandardOutput(), true);
+    if (path == "-") {
+      return OpenGivenDescriptor("standard output", KeptStandardOutput(), true, true);
+    }
     if (const std::optional<int> given = DescriptorOfLines(path)) {
-      return OpenGivenDescriptor(std::string(path), *given, false);
+      return OpenGivenDescriptor(std::string(path), *given, false, true);
     }
     const Opener plain = posix::OpenGuardedPlain;
     switch (how) {
@@ -340,7 +342,9 @@ class PosixFileSystem final : public FileSystem {
   // anew for reading and writing, as a report file, with the lock taken on the descriptor
   // given. Refused, with the reason, when the descriptor is not one given to the process
   // (`kept`: the standard output the run kept for the lines, its own copy).
-  DosResult<OpenFile> OpenGivenDescriptor(const std::string& shown, int given, bool kept) {
+  // `lines`: the lines file's own rules too (RefusalOfGivenLines).
+  DosResult<OpenFile> OpenGivenDescriptor(const std::string& shown, int given, bool kept,
+                                          bool lines) {
     const std::string number = std::to_string(given);
     // The process's own files are opened close-on-exec; a descriptor given to it is not.
     const int descriptor_flags = fcntl(given, F_GETFD);
@@ -361,6 +365,12 @@ class PosixFileSystem final : public FileSystem {
       return {{},
               DosError::AccessDenied,
               shown + ": refused: descriptor " + number + " is not open for writing"};
+    }
+    if (lines) {
+      if (std::string refused = RefusalOfGivenLines(given, status, shown, place_.Directory());
+          !refused.empty()) {
+        return {{}, DosError::AccessDenied, std::move(refused)};
+      }
     }
     const bool device = posix::IsDevice(status.st_mode);
     // A device is written through a copy of the descriptor; a regular file is opened anew, so
