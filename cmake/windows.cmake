@@ -79,11 +79,16 @@ function(velto_add_windows_tests)
             ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(windows.as_a_windows_sysop
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
+  # The nightly task's action as the documents give it, in a console and without one.
+  add_test(NAME windows.scheduled_task
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/scheduled.sh $<TARGET_FILE:velto>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
   # The console's own tests, in a console.
   add_test(NAME windows.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
             ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(console_tests windows.same_screen windows.same_keys windows.console windows.names)
+  set(console_tests windows.same_screen windows.same_keys windows.console windows.names
+      windows.scheduled_task)
   set_tests_properties(windows.same_report_bytes ${console_tests}
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # One wine console at a time: consoles started together under wine now and then stay blank.

@@ -154,10 +154,11 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     if (!archives_ready_) Complain("no descriptions from archives: " + failed);
   }
   if (!archives_ready_) return {};
-  // A break or a signal while a slow archive is read ends the run there: the wait check
-  // throws the stop, and the file gets no line.
+  // A break or a signal while a slow archive is read ends the run there: the wait check notes
+  // the stop, the reading gives up, and the file gets no line.
   const ArchiveDescription found =
-      platform_.archives.Describe(name, [this] { platform_.file_system.WhileWaiting(); });
+      platform_.archives.Describe(name, [this] { return platform_.file_system.WhileWaiting(); });
+  if (found.stopped) RaiseWaitStop();
   if (!found.trouble.empty()) {
     Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {

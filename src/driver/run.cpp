@@ -80,12 +80,20 @@ class WaitCheckInPlace : public WaitCheck {
   WaitCheckInPlace(const WaitCheckInPlace&) = delete;
   WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
 
-  void WhileWaiting() override {
-    StopOnBreakOrSignal(platform_.console);
-    if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
-      RaiseRunErrorFor(RunError::DeviceTimeout,
-                       "nobody takes the output: given up after waiting a second");
+  // The stop is noted, not thrown: the platform's wait gives up and answers WaitEnded, and the
+  // caller's Checked throws it.
+  bool WhileWaiting() override {
+    try {
+      StopOnBreakOrSignal(platform_.console);
+      if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
+        RaiseRunErrorFor(RunError::DeviceTimeout,
+                         "nobody takes the output: given up after waiting a second");
+      }
+    } catch (const RunStop&) {
+      NoteWaitStop(std::current_exception());
+      return false;
     }
+    return true;
   }
 
   void BeginStop() { stop_began_ = platform_.clock.MonotonicNanoseconds(); }

@@ -27,13 +27,15 @@ struct ArchiveDescription {
   bool found = false;
   std::string bytes;
   std::string trouble;
+  bool stopped = false;  // the poll ended the reading: the run stops, nothing else holds
 };
 
 // Asked by a reader between its own steps over an archive (a member's header, each 64 KiB
 // unpacked), so that however slow the archive's compression, a break or a termination
-// signal ends the run at once: it throws the run's stop, else returns. Never asked from
-// inside the archive library, which the stop's throw must not cross.
-using StopPoll = std::function<void()>;
+// signal ends the run at once: false then, and the reading gives up with
+// ArchiveDescription::stopped; true while it may go on. Never asked from inside the archive
+// library.
+using StopPoll = std::function<bool()>;
 
 class ArchiveReader : NonCopyable {
  public:
@@ -46,7 +48,7 @@ class ArchiveReader : NonCopyable {
   virtual std::string Prepare() = 0;
   // The description of the file `name` of the run's directory (its name as spelled on
   // disk), after Prepare succeeded. A file that is no archive gives no description, no
-  // trouble, and `archive` false. `poll` is asked as the reading goes on; a stop it throws
+  // trouble, and `archive` false. `poll` is asked as the reading goes on; a reading it stops
   // leaves nothing open.
   virtual ArchiveDescription Describe(std::string_view name, const StopPoll& poll) = 0;
 };

@@ -11,7 +11,8 @@ make_lines_board() {
 }
 
 # A lines file that is, or would be made, where the next walk meets it, or that has another
-# name: 75, its line, nothing made, no file changed. Rows: set-up, lines path, path named, why.
+# name, by its path or through a descriptor given to the run (/dev/fd/7): 75, its line,
+# nothing made, no file changed. Rows: set-up, lines path, path named, why.
 case_lines_refused_by_identity() {
   local rows=(
     "ln -s \$UP/NEWLINES.TXT \$REPORTS/lines.txt|\$REPORTS/lines.txt|\$UP/NEWLINES.TXT|it lies in the checked directory, whose next walk would meet it"
@@ -19,6 +20,9 @@ case_lines_refused_by_identity() {
     "ln \$UP/UPLOAD.DAT \$REPORTS/lines.txt|\$REPORTS/lines.txt|\$REPORTS/lines.txt|it has 2 hard links"
     "mkdir \$UP/sub|\$UP/sub/lines.txt|\$UP/sub/lines.txt|it lies inside the checked directory"
     "mkdir \$UP/sub; ln -s \$UP/sub \$REPORTS/into|\$REPORTS/into/lines.txt|\$UP/sub/lines.txt|it lies inside the checked directory"
+    "exec 7>>\$UP/UPLOAD.DAT|/dev/fd/7|/dev/fd/7|it lies in the checked directory, whose next walk would meet it"
+    "mkdir \$UP/sub; : >\$UP/sub/x; exec 7>>\$UP/sub/x|/dev/fd/7|/dev/fd/7|it lies inside the checked directory"
+    ": >\$REPORTS/lines.txt; ln \$REPORTS/lines.txt \$WORK/other; exec 7>>\$REPORTS/lines.txt|/dev/fd/7|/dev/fd/7|it has 2 hard links"
   )
   local row setup lines named why
   for row in "${rows[@]}"; do
@@ -30,6 +34,7 @@ case_lines_refused_by_identity() {
     printf 'upload bytes\r\n' >"$UP/UPLOAD.DAT"
     before "$REPORT"
     run_velto --lines "$lines" files.bbs "$UP" "$REPORT"
+    exec 7>&-
     expect_refused 75 "$named: refused as the lines file: $why"
     [[ ! -s $REPORT ]] || fail "$row: the report was written"
     expect_nothing_else_changed "$REPORT"

@@ -52,7 +52,11 @@ class MemoryArchiveReader : public ArchiveReader {
   ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override {
     ++described;
     if (while_reading) while_reading();
-    poll();
+    if (!poll()) {
+      ArchiveDescription stopped;
+      stopped.stopped = true;
+      return stopped;
+    }
     const auto found = archives.find(name);
     return found == archives.end() ? ArchiveDescription{} : found->second;
   }

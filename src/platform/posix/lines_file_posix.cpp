@@ -59,6 +59,35 @@ LinesNesting NestingOfFolder(int directory_fd, int place_fd) {
   return nesting;
 }
 
+std::string RefusalOfGivenLines(int fd, const struct stat& status, std::string_view shown,
+                                int place_fd) {
+  if (!S_ISREG(status.st_mode)) return {};
+  if (status.st_nlink > 1) {
+    return LinesFileWithHardLinks(shown, static_cast<std::uint64_t>(status.st_nlink));
+  }
+  if (status.st_nlink == 0) return {};  // removed: no folder holds it
+  std::string name(4096, '\0');
+  const ssize_t length =
+      readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name.data(), name.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= name.size() || name[0] != '/') {
+    return {};  // no /proc here: the hard links alone are judged
+  }
+  name.resize(static_cast<std::size_t>(length));
+  const std::string folder = FolderOf(name);
+  const std::string last = name.substr(name.rfind('/') + 1);
+  const int folder_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat found {};
+  const bool same = folder_fd >= 0 &&
+                    fstatat(folder_fd, last.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    SameNode(found, status);
+  const LinesNesting nesting =
+      same ? NestingOfFolder(folder_fd, place_fd) : LinesNesting::Elsewhere;
+  if (folder_fd >= 0) close(folder_fd);
+  if (!same) return LinesFileRefusal(shown, "the folder that holds it cannot be told");
+  if (nesting != LinesNesting::Elsewhere) return LinesFileInCheckedDirectory(shown, nesting);
+  return {};
+}
+
 void GiveStandardOutputToLines() {
   if (kept_standard_output >= 0) return;
   kept_standard_output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
