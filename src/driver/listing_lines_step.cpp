@@ -149,9 +149,9 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     // Loaded for the first file only; a library that cannot be loaded is told once.
     archives_tried_ = true;
     if (!platform_.archives.ReadsArchives()) return {};
-    const std::string failed = platform_.archives.Prepare();
-    archives_ready_ = failed.empty();
-    if (!archives_ready_) Complain("no descriptions from archives: " + failed);
+    const DosStatus prepared = platform_.archives.Prepare();
+    archives_ready_ = prepared.ok();
+    if (!archives_ready_) Complain("no descriptions from archives: " + prepared.reason);
   }
   if (!archives_ready_) return {};
   // A break or a signal while a slow archive is read ends the run there: the wait check notes

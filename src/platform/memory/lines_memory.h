@@ -45,9 +45,10 @@ class MemoryArchiveReader : public ArchiveReader {
   // Run while an archive is read, before the poll is asked (a signal that comes meanwhile).
   std::function<void()> while_reading;
 
-  std::string Prepare() override {
+  DosStatus Prepare() override {
     ++prepared;
-    return load_failure;
+    if (load_failure.empty()) return {};
+    return {DosError::FileNotFound, load_failure};
   }
   ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override {
     ++described;

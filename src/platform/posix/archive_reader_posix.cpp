@@ -317,18 +317,19 @@ ArchiveDescription DescribeArchiveBytes(std::string_view bytes) {
 PosixArchiveReader::PosixArchiveReader(const posix::RunPlace* place) : place_(place) {}
 PosixArchiveReader::~PosixArchiveReader() = default;
 
-std::string PosixArchiveReader::Prepare() {
+DosStatus PosixArchiveReader::Prepare() {
   if (!load_tried_) {
     load_tried_ = true;
     auto lib = std::make_unique<LibArchive>();
     load_failure_ = Load(*lib);
     if (load_failure_.empty()) library_ = std::move(lib);
   }
-  return load_failure_;
+  if (load_failure_.empty()) return {};
+  return {DosError::FileNotFound, load_failure_};
 }
 
 ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const StopPoll& poll) {
-  if (!Prepare().empty() || place_ == nullptr) return {};
+  if (!Prepare().ok() || place_ == nullptr) return {};
   const std::string path(name);
   // Not a link (a stranger's link could point anywhere), never a wait on a fifo.
   const int fd = ::openat(place_->Directory(), path.c_str(),
@@ -355,7 +356,7 @@ ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const Sto
 }
 
 ArchiveDescription PosixArchiveReader::DescribeBytes(std::string_view bytes) {
-  if (!Prepare().empty()) return {};
+  if (!Prepare().ok()) return {};
   OpenArchive opened(*library_);
   if (opened.get() == nullptr ||
       library_->open_memory(opened.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {

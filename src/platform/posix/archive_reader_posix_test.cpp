@@ -81,7 +81,7 @@ std::size_t OpenDescriptors() {
 TEST(PosixArchiveReader, AStopAtItsNthPollEndsTheSearchThere) {
   posix::RunPlace place;
   PosixArchiveReader on_disk(&place);
-  if (!on_disk.Prepare().empty()) GTEST_SKIP() << "libarchive cannot be loaded here";
+  if (!on_disk.Prepare().ok()) GTEST_SKIP() << "libarchive cannot be loaded here";
   TestTree tree;
   const std::string diz = TarMember("FILE_ID.DIZ", "the description\r\n");
   std::string members;  // members passed over between polls
