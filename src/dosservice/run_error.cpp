@@ -160,6 +160,7 @@ std::string_view CauseText(DosError error) {
       return "no room for another directory entry";
     case DosError::InvalidFunction:
     case DosError::DeviceFailureBase:
+    case DosError::WaitEnded:
       break;
   }
   return "refused by the system";

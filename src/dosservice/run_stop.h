@@ -46,9 +46,18 @@ struct RunStop : std::exception {
   throw RunStop{StopKind::RunError, error, 0, {}, std::move(cause)};
 }
 
+// Notes the stop a wait check met (a break, a signal, a wait given up), which it did not throw
+// through the platform: the call that waited answers WaitEnded, and StopOnDeviceFailure
+// throws the stop noted. Kept per thread, for the run of that thread.
+void NoteWaitStop(std::exception_ptr stop);
+// Throws the stop NoteWaitStop noted.
+[[noreturn]] void RaiseWaitStop();
+
 // The critical-error stop: when `error` carries a device failure (DeviceFailureOf), stops the
-// run with the run-time error for it, its cause said on standard error; returns otherwise.
+// run with the run-time error for it, its cause said on standard error; a wait the wait check
+// ended (WaitEnded) stops it with the stop the check noted; returns otherwise.
 inline void StopOnDeviceFailure(DosError error) {
+  if (error == DosError::WaitEnded) RaiseWaitStop();
   if (const std::optional<CriticalFault> fault = DeviceFailureOf(error)) {
     RaiseRunErrorFor(RunErrorFor(*fault), std::string(CauseText(*fault)));
   }

@@ -50,10 +50,10 @@ std::string FirstLineOf(FileSystem& fs, const std::string& listing_full) {
 
 }  // namespace
 
-ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path)
+ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, const RunPath& path)
     : platform_(platform),
       check_(check),
-      path_(platform.lines_file.Anchor(path)),
+      path_(path.Full(platform.file_system)),
       file_(platform.file_system, kLinesRole) {
   file_.IdentifyPathBy([this](std::string_view path) -> DosResult<FileIdentity> {
     const std::optional<FileIdentity> found = platform_.lines_file.Locate(path).file;
@@ -149,15 +149,16 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     // Loaded for the first file only; a library that cannot be loaded is told once.
     archives_tried_ = true;
     if (!platform_.archives.ReadsArchives()) return {};
-    const std::string failed = platform_.archives.Prepare();
-    archives_ready_ = failed.empty();
-    if (!archives_ready_) Complain("no descriptions from archives: " + failed);
+    const DosStatus prepared = platform_.archives.Prepare();
+    archives_ready_ = prepared.ok();
+    if (!archives_ready_) Complain("no descriptions from archives: " + prepared.reason);
   }
   if (!archives_ready_) return {};
-  // A break or a signal while a slow archive is read ends the run there: the wait check
-  // throws the stop, and the file gets no line.
+  // A break or a signal while a slow archive is read ends the run there: the wait check notes
+  // the stop, the reading gives up, and the file gets no line.
   const ArchiveDescription found =
-      platform_.archives.Describe(name, [this] { platform_.file_system.WhileWaiting(); });
+      platform_.archives.Describe(name, [this] { return platform_.file_system.WhileWaiting(); });
+  if (found.stopped) RaiseWaitStop();
   if (!found.trouble.empty()) {
     Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {

@@ -21,9 +21,9 @@ namespace velto {
 
 class ListingLinesStep {
  public:
-  // Made before the run changes the current directory: a relative path is taken where the
-  // program was started.
-  ListingLinesStep(Platform& platform, StatementCheck& check, std::string_view path);
+  // The lines file by its path of the run (RunPaths::lines), made whole where the program was
+  // started.
+  ListingLinesStep(Platform& platform, StatementCheck& check, const RunPath& path);
 
   // Once the report is open (made when missing), before anything is written to it, in the
   // checked directory: refuses the lines file with 75 when it is, by identity, the listing or

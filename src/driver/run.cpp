@@ -80,12 +80,20 @@ class WaitCheckInPlace : public WaitCheck {
   WaitCheckInPlace(const WaitCheckInPlace&) = delete;
   WaitCheckInPlace& operator=(const WaitCheckInPlace&) = delete;
 
-  void WhileWaiting() override {
-    StopOnBreakOrSignal(platform_.console);
-    if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
-      RaiseRunErrorFor(RunError::DeviceTimeout,
-                       "nobody takes the output: given up after waiting a second");
+  // The stop is noted, not thrown: the platform's wait gives up and answers WaitEnded, and the
+  // caller's Checked throws it.
+  bool WhileWaiting() override {
+    try {
+      StopOnBreakOrSignal(platform_.console);
+      if (stop_began_ != 0 && platform_.clock.MonotonicNanoseconds() - stop_began_ > kStopWait) {
+        RaiseRunErrorFor(RunError::DeviceTimeout,
+                         "nobody takes the output: given up after waiting a second");
+      }
+    } catch (const RunStop&) {
+      NoteWaitStop(std::current_exception());
+      return false;
     }
+    return true;
   }
 
   void BeginStop() { stop_began_ = platform_.clock.MonotonicNanoseconds(); }
@@ -112,7 +120,11 @@ class Run {
         search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
         wait_check_(platform) {
-    if (options.lines) lines_.emplace(platform, check_, *options.lines);
+    if (options.lines) {
+      // Made whole before the run enters the checked directory: in the starting one.
+      run_paths_.lines = RunPath(*options.lines, platform.lines_file.Anchor(*options.lines));
+      lines_.emplace(platform, check_, run_paths_.lines);
+    }
     if (options.missing) missing_.emplace(platform.file_system, check_);
   }
 
@@ -182,7 +194,9 @@ int Run::Execute(std::string_view command_tail) {
 void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
-  run_paths_ = {paths_.listing, paths_.scan, paths_.report};
+  run_paths_.listing = paths_.listing;
+  run_paths_.scan = paths_.scan;
+  run_paths_.report = paths_.report;
   Step(Statement::NoteStart);
   start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_types.h"
 #include "platform/non_copyable.h"
 
 namespace velto {
@@ -27,13 +28,15 @@ struct ArchiveDescription {
   bool found = false;
   std::string bytes;
   std::string trouble;
+  bool stopped = false;  // the poll ended the reading: the run stops, nothing else holds
 };
 
 // Asked by a reader between its own steps over an archive (a member's header, each 64 KiB
 // unpacked), so that however slow the archive's compression, a break or a termination
-// signal ends the run at once: it throws the run's stop, else returns. Never asked from
-// inside the archive library, which the stop's throw must not cross.
-using StopPoll = std::function<void()>;
+// signal ends the run at once: false then, and the reading gives up with
+// ArchiveDescription::stopped; true while it may go on. Never asked from inside the archive
+// library.
+using StopPoll = std::function<bool()>;
 
 class ArchiveReader : NonCopyable {
  public:
@@ -41,12 +44,12 @@ class ArchiveReader : NonCopyable {
   // False for a build that reads no archives at all: its lines have no descriptions, and
   // nothing is said of any file.
   virtual bool ReadsArchives() const { return true; }
-  // Makes the reader ready (a library loaded on first use): empty when it is, else why no
-  // archive can be read (every file then has no description).
-  virtual std::string Prepare() = 0;
+  // Makes the reader ready (a library loaded on first use): refused, with the reason why no
+  // archive can be read, when it cannot be (every file then has no description).
+  virtual DosStatus Prepare() = 0;
   // The description of the file `name` of the run's directory (its name as spelled on
   // disk), after Prepare succeeded. A file that is no archive gives no description, no
-  // trouble, and `archive` false. `poll` is asked as the reading goes on; a stop it throws
+  // trouble, and `archive` false. `poll` is asked as the reading goes on; a reading it stops
   // leaves nothing open.
   virtual ArchiveDescription Describe(std::string_view name, const StopPoll& poll) = 0;
 };
@@ -66,7 +69,7 @@ class NoArchiveReader : public ArchiveReader {
  public:
   bool ReadsArchives() const override { return false; }
   // Ready at once: it finds no description in any file.
-  std::string Prepare() override { return {}; }
+  DosStatus Prepare() override { return {}; }
   ArchiveDescription Describe(std::string_view, const StopPoll&) override { return {}; }
   // The one such reader, for the platforms that name none.
   static NoArchiveReader& Instance() {

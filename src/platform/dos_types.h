@@ -24,6 +24,9 @@ enum class DosError : std::uint16_t {
   CannotMake = 82,        // no room for another directory entry
   // Not a refusal: the first of the answers that carry a device failure (DeviceFailure).
   DeviceFailureBase = 0x100,
+  // Not a refusal: a wait on outside input given up because the wait check ended it (the run
+  // stops, WaitCheck).
+  WaitEnded = 0x200,
 };
 
 // The kind of device failure the system reports through its critical-error call.
@@ -88,13 +91,14 @@ struct DosStatus {
 
 // Asked, about four times a second, by a platform service that waits on outside input (a fifo
 // or a terminal that gives or takes nothing), and as often as it goes on by one that works
-// long on a stranger's input (an archive read). Returns when the wait may go on; throws the
-// run-time stop when a break or a termination signal ends the run, or when a stop under way
-// has waited long enough.
+// long on a stranger's input (an archive read). True when the wait may go on; false when a
+// break or a termination signal ends the run, or when a stop under way has waited long
+// enough: the service then gives up at once and answers WaitEnded, and the layer above stops
+// the run with the stop the check noted.
 class WaitCheck {
  public:
   virtual ~WaitCheck() = default;
-  virtual void WhileWaiting() = 0;
+  virtual bool WhileWaiting() = 0;
 };
 
 // Holds the wait check, which a waiting service asks. A device failure comes back in the
@@ -102,9 +106,8 @@ class WaitCheck {
 class CriticalErrorSink {
  public:
   void SetWaitCheck(WaitCheck* check) { wait_check_ = check; }
-  void WhileWaiting() const {
-    if (wait_check_ != nullptr) wait_check_->WhileWaiting();
-  }
+  // True when the wait may go on (always, without a check in place).
+  bool WhileWaiting() const { return wait_check_ == nullptr || wait_check_->WhileWaiting(); }
 
  private:
   WaitCheck* wait_check_ = nullptr;

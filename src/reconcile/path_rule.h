@@ -23,6 +23,9 @@ class RunPath {
   RunPath() = default;
   RunPath(std::string typed) : typed_(std::move(typed)) {}  // NOLINT: a path is its text
   RunPath(const char* typed) : typed_(typed) {}             // NOLINT
+  // A path whose full path another rule made already (the lines file's, a path of this
+  // system).
+  RunPath(std::string typed, std::string full) : typed_(std::move(typed)), full_(std::move(full)) {}
   const std::string& typed() const { return typed_; }
   // The full path (MakeFullPath), made the first time; raises its errors then.
   const std::string& Full(FileSystem& file_system) const {
@@ -36,11 +39,14 @@ class RunPath {
 };
 
 // The paths of one run: the command line's listing and report, each as typed and made full
-// once, and the directory to check as typed (entered by the directory rule).
+// once, the directory to check as typed (entered by the directory rule), and the lines file of
+// --lines by its own rule: a path of this system, made whole in the starting directory
+// (LinesFile::Anchor) before the run enters the checked one.
 struct RunPaths {
   RunPath listing;
   std::string scan;
   RunPath report;
+  RunPath lines;
 };
 
 }  // namespace velto

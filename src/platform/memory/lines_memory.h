@@ -45,14 +45,19 @@ class MemoryArchiveReader : public ArchiveReader {
   // Run while an archive is read, before the poll is asked (a signal that comes meanwhile).
   std::function<void()> while_reading;
 
-  std::string Prepare() override {
+  DosStatus Prepare() override {
     ++prepared;
-    return load_failure;
+    if (load_failure.empty()) return {};
+    return {DosError::FileNotFound, load_failure};
   }
   ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override {
     ++described;
     if (while_reading) while_reading();
-    poll();
+    if (!poll()) {
+      ArchiveDescription stopped;
+      stopped.stopped = true;
+      return stopped;
+    }
     const auto found = archives.find(name);
     return found == archives.end() ? ArchiveDescription{} : found->second;
   }

@@ -124,7 +124,7 @@ Member MemberOf(const char* pathname) {
   return Member::Other;
 }
 
-// A descriptor closed however the reading ends, a stop the poll throws included.
+// A descriptor closed however the reading ends, a stop the poll asks for included.
 class ClosedAtEnd {
  public:
   explicit ClosedAtEnd(int fd) : fd_(fd) {}
@@ -168,7 +168,7 @@ class DescriptionSearch {
     ArchiveDescription result;
     ArchiveDescription sdi;
     for (std::size_t members = 0;; ++members) {
-      poll_();
+      if (!poll_()) return Stopped();
       archive_entry* entry = nullptr;
       const int status = lib_.next_header(a_, &entry);
       if (status == ARCHIVE_EOF) {
@@ -196,12 +196,22 @@ class DescriptionSearch {
       }
       if (member == Member::DescSdi && !sdi.found && !ReadMember(entry, sdi)) return sdi;
       // The rest of a DESC.SDI longer than what was read is passed over like any member.
-      if (!PassOver(entry, result)) break;
+      if (!PassOver(entry, result)) {
+        if (result.stopped) return result;
+        break;
+      }
     }
     return sdi.found ? sdi : result;
   }
 
  private:
+  // The answer of a reading the poll ended.
+  static ArchiveDescription Stopped() {
+    ArchiveDescription stopped;
+    stopped.stopped = true;
+    return stopped;
+  }
+
   std::string Error(std::string_view what) const {
     const char* why = lib_.error_string(a_);
     return std::string(what) + (why != nullptr ? std::string(": ") + why : std::string());
@@ -219,7 +229,10 @@ class DescriptionSearch {
     target.bytes.resize(kDescriptionBytes);
     std::size_t filled = 0;
     while (filled < kDescriptionBytes) {
-      poll_();
+      if (!poll_()) {
+        target = Stopped();
+        return false;
+      }
       const la_ssize_t got =
           lib_.read_data(a_, target.bytes.data() + filled, kDescriptionBytes - filled);
       if (got < 0) {
@@ -251,7 +264,10 @@ class DescriptionSearch {
     }
     scratch_.resize(kDescriptionBytes);
     while (true) {
-      poll_();
+      if (!poll_()) {
+        result = Stopped();
+        return false;
+      }
       const la_ssize_t got = lib_.read_data(a_, scratch_.data(), scratch_.size());
       if (got == 0) return true;
       if (got < 0) {
@@ -301,18 +317,19 @@ ArchiveDescription DescribeArchiveBytes(std::string_view bytes) {
 PosixArchiveReader::PosixArchiveReader(const posix::RunPlace* place) : place_(place) {}
 PosixArchiveReader::~PosixArchiveReader() = default;
 
-std::string PosixArchiveReader::Prepare() {
+DosStatus PosixArchiveReader::Prepare() {
   if (!load_tried_) {
     load_tried_ = true;
     auto lib = std::make_unique<LibArchive>();
     load_failure_ = Load(*lib);
     if (load_failure_.empty()) library_ = std::move(lib);
   }
-  return load_failure_;
+  if (load_failure_.empty()) return {};
+  return {DosError::FileNotFound, load_failure_};
 }
 
 ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const StopPoll& poll) {
-  if (!Prepare().empty() || place_ == nullptr) return {};
+  if (!Prepare().ok() || place_ == nullptr) return {};
   const std::string path(name);
   // Not a link (a stranger's link could point anywhere), never a wait on a fifo.
   const int fd = ::openat(place_->Directory(), path.c_str(),
@@ -339,13 +356,13 @@ ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const Sto
 }
 
 ArchiveDescription PosixArchiveReader::DescribeBytes(std::string_view bytes) {
-  if (!Prepare().empty()) return {};
+  if (!Prepare().ok()) return {};
   OpenArchive opened(*library_);
   if (opened.get() == nullptr ||
       library_->open_memory(opened.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     return {};
   }
-  const StopPoll never = [] {};
+  const StopPoll never = [] { return true; };
   return DescriptionSearch(*library_, opened.get(), never).Run();
 }
 

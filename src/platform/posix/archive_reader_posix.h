@@ -20,7 +20,7 @@ class PosixArchiveReader : public ArchiveReader {
   explicit PosixArchiveReader(const posix::RunPlace* place);
   ~PosixArchiveReader() override;
 
-  std::string Prepare() override;
+  DosStatus Prepare() override;
   ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override;
 
   // The same reading over an archive held in memory (the fuzzer's input).

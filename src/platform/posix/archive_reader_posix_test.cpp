@@ -70,8 +70,6 @@ std::string Gzip(const std::string& bytes) {
   return out;
 }
 
-struct Stopped {};
-
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -83,7 +81,7 @@ std::size_t OpenDescriptors() {
 TEST(PosixArchiveReader, AStopAtItsNthPollEndsTheSearchThere) {
   posix::RunPlace place;
   PosixArchiveReader on_disk(&place);
-  if (!on_disk.Prepare().empty()) GTEST_SKIP() << "libarchive cannot be loaded here";
+  if (!on_disk.Prepare().ok()) GTEST_SKIP() << "libarchive cannot be loaded here";
   TestTree tree;
   const std::string diz = TarMember("FILE_ID.DIZ", "the description\r\n");
   std::string members;  // members passed over between polls
@@ -103,19 +101,19 @@ TEST(PosixArchiveReader, AStopAtItsNthPollEndsTheSearchThere) {
     tree.File(archive.name, archive.bytes);
     const std::string path = tree.Path(archive.name);
     std::size_t polls = 0;
-    const ArchiveDescription whole = on_disk.Describe(path, [&] { ++polls; });
+    const ArchiveDescription whole = on_disk.Describe(path, [&] {
+      ++polls;
+      return true;
+    });
     ASSERT_TRUE(whole.found);
     EXPECT_EQ(whole.bytes, "the description\r\n");
     ASSERT_GE(polls, archive.least_polls);
     const std::size_t open = OpenDescriptors();
     for (std::size_t n = 1; n <= polls; ++n) {
       std::size_t calls = 0;
-      EXPECT_THROW(on_disk.Describe(path,
-                                    [&] {
-                                      if (++calls == n) throw Stopped{};
-                                    }),
-                   Stopped)
-          << "poll " << n;
+      const ArchiveDescription stopped = on_disk.Describe(path, [&] { return ++calls != n; });
+      EXPECT_TRUE(stopped.stopped) << "poll " << n;
+      EXPECT_FALSE(stopped.found) << "poll " << n;
       EXPECT_EQ(calls, n);
       EXPECT_EQ(OpenDescriptors(), open) << "poll " << n;
     }

@@ -85,12 +85,12 @@ class PosixFile final : public File {
 
   DosResult<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
     for (;;) {
-      if (device_) AwaitReady(fd_, POLLIN, sink_);
+      if (device_ && !AwaitReady(fd_, POLLIN, sink_)) return {0, DosError::WaitEnded};
       const ssize_t got = device_ ? read(fd_, buffer.data(), buffer.size())
                                   : pread(fd_, buffer.data(), buffer.size(), Offset(offset));
       if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
       if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, Kind())};
-      sink_.WhileWaiting();
+      if (!sink_.WhileWaiting()) return {0, DosError::WaitEnded};
     }
   }
 
@@ -98,15 +98,12 @@ class PosixFile final : public File {
   // without an error.
   DosResult<std::size_t> WriteAt(std::uint64_t offset, std::span<const char> bytes) override {
     return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
-      if (device_) AwaitReady(fd_, POLLOUT, sink_);
+      if (device_ && !AwaitReady(fd_, POLLOUT, sink_)) return WaitEnded();
       const std::uint64_t at = offset + (bytes.size() - rest.size());
       const ssize_t put = device_ ? write(fd_, rest.data(), rest.size())
                                   : pwrite(fd_, rest.data(), rest.size(), Offset(at));
       if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
-      if (errno == EINTR) {
-        sink_.WhileWaiting();
-        return WriteStep::Again();
-      }
+      if (errno == EINTR) return sink_.WhileWaiting() ? WriteStep::Again() : WaitEnded();
       return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, Kind()));
     });
   }
@@ -181,6 +178,10 @@ class PosixFile final : public File {
   }
 
   DeviceKind Kind() const { return device_ ? DeviceKind::Character : DeviceKind::Disk; }
+  // A write given up because the wait check ended the wait.
+  static WriteStep WaitEnded() {
+    return WriteStep::Failed({ErrnoAction::Refuse, DosError::WaitEnded, {}});
+  }
   static off_t Offset(std::uint64_t offset) { return static_cast<off_t>(offset); }
 
   int fd_;
@@ -328,8 +329,9 @@ class PosixFileSystem final : public FileSystem {
     OpenFile file(std::make_unique<PosixFile>(fd, posix::IsDevice(status.st_mode), *this));
     // A fifo opened for reading waits for a writer, as a plain open does; a stop meanwhile
     // gives the file up on its way.
-    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing) {
-      AwaitReady(fd, POLLIN, *this);
+    if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing &&
+        !AwaitReady(fd, POLLIN, *this)) {
+      return {{}, DosError::WaitEnded};
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {std::move(file)};

@@ -366,7 +366,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       // the access its type needs.
       close(fd);
       flags = AccessFor(flags_, opened.st_mode) | kHow;
-      sink_.WhileWaiting();
+      if (!sink_.WhileWaiting()) return Fail(DosError::WaitEnded);
       continue;
     }
     if (fd >= 0) {
@@ -375,13 +375,14 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     }
     struct stat now;
     if (errno == EINTR) {
-      sink_.WhileWaiting();
+      if (!sink_.WhileWaiting()) return Fail(DosError::WaitEnded);
     } else if (errno == ENXIO &&
                fstatat(directory_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISFIFO(now.st_mode)) {
       // Judged again: the fifo waited for may have been put there since the look.
       if (StrangersOwn(now, path)) return;
-      PauseWhileWaiting(sink_);  // a fifo opened for writing only waits for a reader
+      // A fifo opened for writing only waits for a reader.
+      if (!PauseWhileWaiting(sink_)) return Fail(DosError::WaitEnded);
     } else {
       // A link put in its place since the look is refused as a name that cannot be opened.
       Fail(errno == ELOOP ? DosError::AccessDenied : Classified(errno, context_));

@@ -11,18 +11,18 @@ constexpr int kSliceMilliseconds = 250;
 
 }  // namespace
 
-void AwaitReady(int fd, short events, const CriticalErrorSink& sink) {
+bool AwaitReady(int fd, short events, const CriticalErrorSink& sink) {
   pollfd entry{fd, events, 0};
   for (;;) {
     const int ready = poll(&entry, 1, kSliceMilliseconds);
-    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
-    sink.WhileWaiting();
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    if (!sink.WhileWaiting()) return false;
   }
 }
 
-void PauseWhileWaiting(const CriticalErrorSink& sink) {
+bool PauseWhileWaiting(const CriticalErrorSink& sink) {
   poll(nullptr, 0, kSliceMilliseconds);
-  sink.WhileWaiting();
+  return sink.WhileWaiting();
 }
 
 }  // namespace velto::posix
