@@ -1,5 +1,5 @@
 // The walk reads an entry's status only where its report line needs it: a board's listed files
-// cost the run no system call of their own.
+// cost the run no system call of their own, and with --lines a new file costs one.
 
 #include <cstdio>
 #include <regex>
@@ -13,6 +13,16 @@ namespace velto::e2e {
 namespace {
 
 class StatusTest : public E2eTest {};
+
+// The calls of a trace that match `call`.
+std::size_t CallsMatching(const std::string& trace, const std::regex& call) {
+  std::istringstream calls(ReadFile(trace));
+  std::size_t count = 0;
+  for (std::string line; std::getline(calls, line);) {
+    if (std::regex_search(line, call)) ++count;
+  }
+  return count;
+}
 
 // A board of 3,000 listed files and 20 new ones: the run asks for the status of the new files
 // and of a few of its own, not of each listed file.
@@ -35,11 +45,7 @@ TEST_F(StatusTest, ListedFilesHaveNoStatusCall) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The calls that name an entry of the board.
   const std::regex entry(R"(stat[a-z]*\([^,]*, "[FN][0-9]+\.ZIP")");
-  std::istringstream calls(ReadFile(trace));
-  std::size_t count = 0;
-  for (std::string line; std::getline(calls, line);) {
-    if (std::regex_search(line, entry)) ++count;
-  }
+  const std::size_t count = CallsMatching(trace, entry);
   EXPECT_GE(count, 20u);
   EXPECT_LE(count, 150u) << "status calls for 3,020 files of which 3,000 are listed";
 }
@@ -58,11 +64,7 @@ TEST_F(StatusTest, ANewFilesStatusIsReadOnceWithLines) {
   const RunResult run = RunProgram(argv, {});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::regex entry(R"(stat[a-z]*\([^,]*, "N[0-9]+\.TXT")");
-  std::istringstream calls(ReadFile(trace));
-  std::size_t count = 0;
-  for (std::string line; std::getline(calls, line);) {
-    if (std::regex_search(line, entry)) ++count;
-  }
+  const std::size_t count = CallsMatching(trace, entry);
   EXPECT_EQ(count, 50u) << "status calls naming the 50 new files";
 }
 

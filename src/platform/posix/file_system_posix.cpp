@@ -291,7 +291,7 @@ class PosixFileSystem final : public FileSystem {
       // Entered only where names may be looked up, as a change of the working directory asks.
       struct stat status;
       if (fstatat(opened.fd, ".", &status, 0) == 0) {
-        place_.Enter(opened.fd);
+        place_.Enter(opened.fd, opened.path.empty() ? std::string("/") : opened.path);
         return {};
       }
       error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);

@@ -151,12 +151,12 @@ bool Walk::EnterRoot() {
 
 GuardedOpen Walk::Run(std::string_view dos_path) {
   const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
-  if (!parsed.ok()) return {-1, parsed.error, {}};
+  if (!parsed.ok()) return {-1, parsed.error, {}, {}};
   const DosPathParts& parts = parsed.value;
   std::vector<std::string> current;
   if (!parts.from_root) {
     const std::string cwd = place_.Path();
-    if (cwd.empty()) return {-1, Classified(errno), {}};
+    if (cwd.empty()) return {-1, Classified(errno), {}, {}};
     current = SplitPosixPath(cwd);
   }
   const std::size_t kept = KeptOfCurrent(current.size(), parts);
@@ -175,11 +175,11 @@ GuardedOpen Walk::Run(std::string_view dos_path) {
 }
 
 GuardedOpen Walk::RunPlain(std::string_view posix_path) {
-  if (posix_path.empty()) return {-1, DosError::FileNotFound, {}};
+  if (posix_path.empty()) return {-1, DosError::FileNotFound, {}, {}};
   std::vector<std::string> current;
   if (!posix_path.starts_with('/')) {
     const std::string cwd = place_.Path();
-    if (cwd.empty()) return {-1, Classified(errno), {}};
+    if (cwd.empty()) return {-1, Classified(errno), {}, {}};
     current = SplitPosixPath(cwd);
   }
   for (std::string& name : SplitPosixPath(posix_path)) pending_.push_back({std::move(name), false});
@@ -214,6 +214,7 @@ GuardedOpen Walk::Finish(std::string_view shown, std::vector<std::string> curren
   }
   if (opened_as_ == OpenedAs::Directory && result_.error == DosError::None) {
     result_.fd = std::exchange(directory_, -1);
+    result_.path = directory_path_;
     return result_;
   }
   // The walk ended on a directory (the root, a link to one): no file to open.

@@ -32,6 +32,7 @@ struct GuardedOpen {
   int fd = -1;  // open, with O_NONBLOCK set
   DosError error = DosError::None;
   std::string reason;  // with AccessDenied: which rule refused which name
+  std::string path;    // of a directory opened: its path as the walk reached it ("" the root)
 };
 
 // Opens the file that the DOS path names with open(2) `flags` (O_NOFOLLOW and O_NONBLOCK are

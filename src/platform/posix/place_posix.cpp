@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/posix/path_posix.h"
 
@@ -13,9 +14,10 @@ RunPlace::~RunPlace() {
   if (fd_ >= 0) close(fd_);
 }
 
-void RunPlace::Enter(int directory_fd) {
+void RunPlace::Enter(int directory_fd, std::string path) {
   if (fd_ >= 0) close(fd_);
   fd_ = directory_fd;
+  entered_path_ = std::move(path);
 }
 
 std::string RunPlace::Path() const {
@@ -30,6 +32,7 @@ std::string RunPlace::Path() const {
   std::string path(4096, '\0');
   const std::string link = "/proc/self/fd/" + std::to_string(fd_);
   const ssize_t length = readlink(link.c_str(), path.data(), path.size());
+  if (length < 0 && errno == ENOENT) return entered_path_;  // no /proc: the path as reached
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path.front() != '/') {
     if (length >= 0) errno = ENAMETOOLONG;
     return {};

@@ -23,11 +23,13 @@ class RunPlace : NonCopyable {
   // Its absolute path by the name the system gives it now (as getcwd names a working
   // directory: renamed, by its new name); empty, errno set, when it has none (removed).
   std::string Path() const;
-  // Takes over `directory_fd` (an O_PATH descriptor of a directory) as the run's place.
-  void Enter(int directory_fd);
+  // Takes over `directory_fd` (an O_PATH descriptor of a directory) as the run's place;
+  // `path` is its path as reached, told where the system cannot name the descriptor (no /proc).
+  void Enter(int directory_fd, std::string path);
 
  private:
   int fd_ = AT_FDCWD;
+  std::string entered_path_;
 };
 
 }  // namespace velto::posix
