@@ -111,7 +111,7 @@ class OpenFile {
 // rule of this system made it (an owner, a link, several names that match ignoring case), and
 // a device failure in the same answer (DeviceFailure), which the layer above stops the run on
 // (Checked). No call throws.
-class FileSystem : public CriticalErrorSink, NonCopyable {
+class FileSystem : public WaitCheckHolder, NonCopyable {
  public:
   virtual ~FileSystem() = default;
 
