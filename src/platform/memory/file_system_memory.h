@@ -183,6 +183,8 @@ class MemoryFileSystem : public FileSystem {
   DosResult<OpenFile> OpenExisting(std::string_view path, OpenAccess access);
   // Opens for reading and writing, making a missing file.
   DosResult<OpenFile> Create(std::string_view path);
+  // The open of OpenReport after its call was counted (OpenLines's too, counted as its own).
+  DosResult<OpenFile> OpenAsReport(std::string_view path, ReportOpen how);
   // The calls of an open file (MemoryFile), by its number.
   DosResult<std::size_t> ReadAt(Handle handle, std::uint64_t offset, std::span<char> buffer);
   DosResult<std::size_t> WriteAt(Handle handle, std::uint64_t offset, std::span<const char> bytes);
