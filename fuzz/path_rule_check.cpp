@@ -6,6 +6,7 @@
 
 #include "checks.h"
 #include "dosservice/run_stop.h"
+#include "platform/dos_path.h"
 #include "platform/memory/file_system_memory.h"
 #include "property.h"
 #include "reconcile/path_rule.h"
@@ -152,6 +153,32 @@ void CheckIn(MemoryFileSystem& file_system, const std::string& directory, std::s
   RequireThat(joined == outcome, differs("relative and joined differ", joined));
 }
 
+// The directory rule: a full path it makes again unchanged, from a drive's root, with no empty,
+// "." or ".." component left; or PathNotFound.
+void CheckDirectoryRule(MemoryFileSystem& file_system, std::string_view name) {
+  const DosResult<std::string> full = MakeDirectoryPath(file_system, name);
+  const auto fail = [&](const char* what) {
+    return [&, what] {
+      return std::string(what) + ": " + Printable(full.value) + " for " + Printable(name);
+    };
+  };
+  if (!full.ok()) {
+    RequireThat(full.error == DosError::PathNotFound, fail("a refusal other than PathNotFound"));
+    return;
+  }
+  RequireThat(full.value.size() >= 3 && full.value[1] == ':' && full.value[2] == '\\',
+              fail("no drive and root"));
+  if (full.value.size() > 3) {
+    for (const std::string_view component :
+         DosPathComponents(std::string_view(full.value).substr(3))) {
+      RequireThat(!component.empty() && component != "." && component != "..",
+                  fail("a component the rule drops or climbs"));
+    }
+  }
+  const DosResult<std::string> again = MakeDirectoryPath(file_system, full.value);
+  RequireThat(again.ok() && again.value == full.value, fail("not idempotent"));
+}
+
 }  // namespace
 
 void CheckPathRule(std::string_view bytes) {
@@ -159,7 +186,10 @@ void CheckPathRule(std::string_view bytes) {
   for (const std::string& directory : kDirectories) {
     if (!directory.empty()) file_system.AddDirectory(directory);
   }
-  for (const std::string& directory : kDirectories) CheckIn(file_system, directory, bytes);
+  for (const std::string& directory : kDirectories) {
+    CheckIn(file_system, directory, bytes);
+    CheckDirectoryRule(file_system, bytes);
+  }
 }
 
 }  // namespace velto::fuzz

@@ -23,6 +23,7 @@ constexpr std::string_view kListing =
     "FOO.ZIP      8  05-15-90  Listed file\r\n"
     "GONE.ZIP     3  05-15-90  Listed, not there\r\n";
 constexpr std::string_view kReport = "C:\\UPLOADS\\NEW.TXT";
+constexpr std::string_view kLines = "/srv/new-lines.txt";  // --lines, where a board asks it
 
 // A run the sweep fails: its board and how it ends without a fault.
 struct Board {
@@ -31,6 +32,7 @@ struct Board {
   bool missing = false;                   // --missing
   std::optional<std::uint64_t> capacity;  // a disk that fills
   int number = 0;                         // the run's own end: 0, or 61 for a full disk
+  bool lines = false;                     // --lines kLines
 };
 
 const Board kBoards[] = {
@@ -39,6 +41,7 @@ const Board kBoards[] = {
     {"--missing on a report that ends in a Ctrl-Z", "OLD BLOCK\r\n\x1a tail", true, std::nullopt,
      0},
     {"a disk that fills in the first block", "OLD BLOCK\r\n", false, 600, 61},
+    {"--lines to a new lines file", std::nullopt, false, std::nullopt, 0, true},
 };
 
 // The device failures, taken in turn from one call to the next.
@@ -54,6 +57,7 @@ class FaultSweepTest : public ::testing::Test {
   void Reset(const Board& board) {
     memory_ = std::make_unique<MemoryPlatform>();
     fs().AddDirectory("HOME\\SYSOP");
+    if (board.lines) fs().AddDirectory("SRV");
     fs().AddFile("UPLOADS\\FILES.BBS", kListing);
     fs().AddFile("UPLOADS\\FOO.ZIP", "12345678");
     for (int i = 10; i < 16; ++i) fs().AddFile("UPLOADS\\F" + std::to_string(i) + ".DAT", "x");
@@ -70,15 +74,20 @@ class FaultSweepTest : public ::testing::Test {
     Platform platform = memory_->platform();
     RunOptions options;
     options.missing = board.missing;
+    if (board.lines) options.lines = std::string(kLines);
     return RunVelto(platform, " files.bbs c:\\uploads new.txt", options);
   }
 
   MemoryFileSystem& fs() { return memory_->file_system; }
 
-  // The tree but the report.
+  // The tree but the report and the lines file.
   std::map<std::string, std::string> Others() {
     std::map<std::string, std::string> tree = fs().Tree();
-    std::erase_if(tree, [](const auto& node) { return NameAsGiven(node.first) == kReport; });
+    const std::string lines = NameAsGiven(MemoryFileSystem::TreePathOfLines(kLines));
+    std::erase_if(tree, [&](const auto& node) {
+      const std::string name = NameAsGiven(node.first);
+      return name == kReport || name.ends_with(lines);
+    });
     return tree;
   }
 

@@ -56,9 +56,10 @@ ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, co
       path_(path.Full(platform.file_system)),
       file_(platform.file_system, kLinesRole) {
   file_.IdentifyPathBy([this](std::string_view path) -> DosResult<FileIdentity> {
-    const std::optional<FileIdentity> found = platform_.lines_file.Locate(path).file;
-    if (!found) return {{}, DosError::FileNotFound};
-    return {*found, DosError::None};
+    const DosResult<PlainPlace> located = platform_.lines_file.Locate(path);
+    if (!located.ok()) return {{}, located.error};
+    if (!located.value.file) return {{}, DosError::FileNotFound};
+    return {*located.value.file, DosError::None};
   });
 }
 
@@ -73,7 +74,8 @@ void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
     // "-": standard output is the lines', the screen's bytes go to standard error, and a
     // report written to descriptor 1 would go there too.
     if (NamedDescriptor(report_path.Full(fs)) == *descriptor) Refuse("it is the report");
-  } else if (const std::optional<FileIdentity> named = platform_.lines_file.Locate(path_).file) {
+  } else if (const std::optional<FileIdentity> named =
+                 Checked(platform_.lines_file.Locate(path_)).value.file) {
     if (const std::string refused = Judge(*named); !refused.empty()) {
       RaiseRunError(RunError::PathFileAccessError, refused);
     }
@@ -100,7 +102,7 @@ bool ListingLinesStep::IsRunFile(const Noted& noted) {
   if (!listing_ && !report_ && !lines_) return false;
   // The walk's status of the entry, not a second look by name that a stranger could race.
   const std::optional<FileIdentity> file =
-      noted.identity ? noted.identity : platform_.lines_file.Locate(noted.name).file;
+      noted.identity ? noted.identity : Checked(platform_.lines_file.Locate(noted.name)).value.file;
   return Same(file, listing_) || Same(file, report_) || Same(file, lines_);
 }
 

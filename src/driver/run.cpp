@@ -137,8 +137,14 @@ class Run {
 
  private:
   void Sequence(std::string_view command_tail);
-  // Makes `path` current; `what` names it for standard error.
-  void ChangeDirectory(std::string_view path, std::string_view what);
+  // Makes the directory of full path `full` current; `shown` and `what` name it for standard
+  // error.
+  void ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what);
+  // The checked directory's full path made by the directory rule, then entered.
+  void EnterCheckedDirectory();
+  // The line and stop of a directory change refused with `status`.
+  [[noreturn]] void RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
+                                          std::string_view what);
   void Walk();
   // The entry `found` stands on made ready for ProcessEntry; the search's answer.
   DosStatus Settle(DosStatus found);
@@ -195,14 +201,14 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
   run_paths_.listing = paths_.listing;
-  run_paths_.scan = paths_.scan;
+  run_paths_.scan.typed = paths_.scan;
   run_paths_.report = paths_.report;
   Step(Statement::NoteStart);
   start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).
   Step(Statement::SelectScanDrive);
   Step(Statement::ChangeToScanPath);
-  ChangeDirectory(paths_.scan, "checked directory");
+  EnterCheckedDirectory();
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, run_paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
@@ -228,16 +234,27 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::EndRun);
 }
 
-void Run::ChangeDirectory(std::string_view path, std::string_view what) {
-  const DosStatus status = Checked(fs_.EnterDirectory(path));
-  if (status.ok()) return;
+void Run::EnterCheckedDirectory() {
+  DosResult<std::string> full = MakeDirectoryPath(fs_, paths_.scan);
+  if (!full.ok()) RaiseDirectoryRefusal({full.error}, paths_.scan, "checked directory");
+  run_paths_.scan.full = std::move(full.value);
+  ChangeDirectory(run_paths_.scan.full, paths_.scan, "checked directory");
+}
+
+void Run::ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what) {
+  const DosStatus status = Checked(fs_.EnterDirectory(full));
+  if (!status.ok()) RaiseDirectoryRefusal(status, shown, what);
+}
+
+void Run::RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
+                                std::string_view what) {
   // Any refusal but a denied access is a directory not there.
   const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
                              ? status.error
                              : DosError::PathNotFound;
   RaiseRunError(
       RunErrorFor(Operation::ChangeDirectory, status.error),
-      RefusalDetail(path.empty() ? std::string_view("\"\"") : path, what, error, status.reason));
+      RefusalDetail(shown.empty() ? std::string_view("\"\"") : shown, what, error, status.reason));
 }
 
 void Run::Walk() {
@@ -330,7 +347,8 @@ void Run::RestoreStart() {
     RaiseRunError(RunError::PathNotFound,
                   "the starting directory cannot be found again: the system could not name it");
   }
-  ChangeDirectory(StartingDirectoryPath(start_.drive, *start_.directory), "starting directory");
+  const std::string start = StartingDirectoryPath(start_.drive, *start_.directory);
+  ChangeDirectory(start, start, "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;

@@ -21,6 +21,7 @@ enum class FsCall : std::uint8_t {
   OpenListing,
   OpenReport,
   CreateReport,  // OpenReport with ReportOpen::Create
+  OpenLines,     // FileSystem::OpenLines, however it opens
   Read,          // File::ReadAt
   Write,         // File::WriteAt
   Size,
@@ -32,7 +33,7 @@ enum class FsCall : std::uint8_t {
   EnterDirectory,
   GetCurrentDirectory,
   Truncate,
-  Identify,      // File::Identify
+  Identify,  // File::Identify
   IdentifyPath,
   // Not a call: the number of kinds above, which every list of kinds is made from.
   Count,

@@ -18,6 +18,16 @@ std::vector<std::string_view> DosPathComponents(std::string_view text) {
   return components;
 }
 
+FullPathParts SplitFullPath(std::string_view full) {
+  FullPathParts parts;
+  parts.drive = DriveNamedBy(full);
+  if (HasDriveColon(full)) full.remove_prefix(2);
+  for (const std::string_view name : DosPathComponents(full)) {
+    if (!name.empty()) parts.names.push_back(name);
+  }
+  return parts;
+}
+
 DosResult<DosPathParts> ParseDosPath(std::string_view path) {
   path = path.substr(0, path.find('\0'));
   if (HasDriveColon(path)) {

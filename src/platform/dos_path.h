@@ -33,6 +33,17 @@ constexpr bool HasDriveColon(std::string_view path) {
 // rule drops them.
 std::vector<std::string_view> DosPathComponents(std::string_view text);
 
+// A full path as the rules above the seam make it (MakeFullPath, MakeDirectoryPath, the
+// start's path), taken apart as it stands, no rule applied: the drive its letter and colon
+// name, and its names below the root in order, "." and ".." among them as any name. An empty
+// name, where the listing's rule kept a doubled separator, names no directory of its own, as
+// every system reads a path. A path with no drive's letter and colon gives no drive.
+struct FullPathParts {
+  std::optional<std::uint8_t> drive;
+  std::vector<std::string_view> names;  // views into the path
+};
+FullPathParts SplitFullPath(std::string_view full);
+
 // A DOS path taken apart lexically: "." dropped, ".." applied.
 struct DosPathParts {
   // The path began with a separator: it starts at the root, not the current directory.

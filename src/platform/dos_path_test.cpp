@@ -45,6 +45,29 @@ TEST(HasDriveColonTest, TheSecondCharacterIsAColon) {
   EXPECT_FALSE(HasDriveColon(""));
 }
 
+// A full path split as it stands: no name dropped or climbed but the empty ones.
+TEST(SplitFullPathTest, TheDriveAndTheNamesAsTheyStand) {
+  struct Case {
+    std::string path;
+    std::optional<std::uint8_t> drive;
+    const char* names;
+  } cases[] = {
+      {"C:\\UPLOADS\\NEW.TXT", 2, "<UPLOADS><NEW.TXT>"},
+      {"c:/Up/new.txt", 2, "<Up><new.txt>"},
+      {"C:\\", 2, ""},
+      {"D:\\A\\\\B\\", 3, "<A><B>"},
+      {"C:\\A\\..\\.", 2, "<A><..><.>"},
+      {"\\UP\\X", std::nullopt, "<UP><X>"},
+      {"UP", std::nullopt, "<UP>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FullPathParts parts = SplitFullPath(c.path);
+    EXPECT_EQ(parts.drive, c.drive);
+    EXPECT_EQ(Joined(parts.names), c.names);
+  }
+}
+
 // The one grammar both file systems read paths by.
 TEST(ParseDosPathTest, ComponentsDotsAndClimbs) {
   struct Case {

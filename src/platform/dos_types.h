@@ -103,7 +103,7 @@ class WaitCheck {
 
 // Holds the wait check, which a waiting service asks. A device failure comes back in the
 // call's answer (DeviceFailure), never through here.
-class CriticalErrorSink {
+class WaitCheckHolder {
  public:
   void SetWaitCheck(WaitCheck* check) { wait_check_ = check; }
   // True when the wait may go on (always, without a check in place).

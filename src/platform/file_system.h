@@ -111,7 +111,7 @@ class OpenFile {
 // rule of this system made it (an owner, a link, several names that match ignoring case), and
 // a device failure in the same answer (DeviceFailure), which the layer above stops the run on
 // (Checked). No call throws.
-class FileSystem : public CriticalErrorSink, NonCopyable {
+class FileSystem : public WaitCheckHolder, NonCopyable {
  public:
   virtual ~FileSystem() = default;
 
@@ -143,7 +143,9 @@ class FileSystem : public CriticalErrorSink, NonCopyable {
   virtual DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing,
                                                std::size_t index) = 0;
 
-  // Get Current Drive (19h): 0 for A, 2 for C.
+  // Get Current Drive (19h): 0 for A, 2 for C. Read from the run's place, which the system
+  // holds in memory (no call of the system is made), so it cannot fail and has no kind of
+  // call for the twin to fault (FsCall).
   virtual std::uint8_t GetCurrentDrive() = 0;
   // Get Current Directory (47h): drive 0 is the current drive, 1 A, 3 C. The path without
   // drive and leading backslash, components joined by backslashes; InvalidDrive for no drive.

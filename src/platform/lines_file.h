@@ -27,15 +27,17 @@ class LinesFile : NonCopyable {
   // The path made whole against the current directory (before the run changes it); "-" and
   // a whole path as they are.
   virtual std::string Anchor(std::string_view path) = 0;
-  // Where `path` leads now, links followed. "." is the current directory itself.
-  virtual PlainPlace Locate(std::string_view path) = 0;
+  // Where `path` leads now, links followed. "." is the current directory itself. A path the
+  // system cannot look at is no file (nullopt); a device failure under the look comes back in
+  // the answer (DeviceFailure), as from every call of the file system.
+  virtual DosResult<PlainPlace> Locate(std::string_view path) = 0;
 };
 
 // A platform without a lines file (a test's that needs none).
 class NoLinesFile : public LinesFile {
  public:
   std::string Anchor(std::string_view path) override { return std::string(path); }
-  PlainPlace Locate(std::string_view) override { return {}; }
+  DosResult<PlainPlace> Locate(std::string_view) override { return {}; }
   // The one such file, for the platforms that name none.
   static NoLinesFile& Instance() {
     static NoLinesFile none;

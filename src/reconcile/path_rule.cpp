@@ -98,6 +98,10 @@ struct PathStart {
   std::string below;
 };
 
+// What keeps a path from having a start: no letter before its colon, or a drive that gives no
+// current directory for a relative rest. Each rule answers it in its own way.
+enum class StartFault { None, NoDriveLetter, NoCurrentDirectory };
+
 // A relative name in a network directory, or one from the root with no drive named: below
 // that directory's root. Nothing when the current directory is on a drive.
 std::optional<PathStart> InNetworkDirectory(FileSystem& file_system, std::string_view rest) {
@@ -113,45 +117,65 @@ std::optional<PathStart> InNetworkDirectory(FileSystem& file_system, std::string
 }
 
 // Steps 1 and 2: a network root typed, else the drive named or the current one, with its current
-// directory in front of a relative rest (a network directory's root where that is current).
-PathStart StartOf(FileSystem& file_system, std::string_view path) {
+// directory in front of a relative rest (a network directory's root where that is current). On
+// a fault `start.root` still names the drive.
+StartFault StartOf(FileSystem& file_system, std::string_view path, PathStart& start) {
   const bool network = file_system.ServesNetworkPaths();
   if (network) {
     const NetworkRoot typed = NetworkRootOf(path);
     if (!typed.root.empty()) {
-      CheckNetworkRoot(typed, path);
-      return {std::string(typed.root), std::string(path.substr(typed.root.size()))};
+      start = {std::string(typed.root), std::string(path.substr(typed.root.size()))};
+      return StartFault::None;
     }
   }
   std::uint8_t drive = 0;  // 0 for A
   std::string_view rest = path;
   if (HasDriveColon(path)) {
-    const char letter = AsciiUpper(path[0]);
-    if (letter < 'A' || letter > 'Z') RaiseBadFileName(path, "no drive letter before the colon");
-    drive = static_cast<std::uint8_t>(letter - 'A');
+    const std::optional<std::uint8_t> named = DriveNamedBy(path);
+    if (!named) return StartFault::NoDriveLetter;
+    drive = *named;
     rest = path.substr(2);
   } else {
     if (network) {
-      if (std::optional<PathStart> start = InNetworkDirectory(file_system, rest)) return *start;
+      if (std::optional<PathStart> in_network = InNetworkDirectory(file_system, rest)) {
+        start = std::move(*in_network);
+        return StartFault::None;
+      }
     }
     drive = file_system.GetCurrentDrive();
   }
-  std::string root{static_cast<char>('A' + drive), ':'};
-  if (!rest.empty() && IsDosSeparator(rest.front())) return {std::move(root), std::string(rest)};
+  start = {std::string{static_cast<char>('A' + drive), ':'}, std::string(rest)};
+  if (!rest.empty() && IsDosSeparator(rest.front())) return StartFault::None;
   // Get Current Directory counts drives from 1 (0 is the current drive).
   DosResult<std::string> directory =
       Checked(file_system.GetCurrentDirectory(static_cast<std::uint8_t>(drive + 1)));
-  if (!directory.ok()) {
-    RaiseRunError(RunError::DeviceUnavailable,
-                  std::string(path) + ": no drive " + static_cast<char>('A' + drive) + ":");
+  if (!directory.ok()) return StartFault::NoCurrentDirectory;
+  start.below = directory.value + '\\' + std::string(rest);
+  return StartFault::None;
+}
+
+// Steps 1 and 2 by the path rule: a network root typed is checked, a fault stops the run.
+PathStart FileStartOf(FileSystem& file_system, std::string_view path) {
+  if (file_system.ServesNetworkPaths()) {
+    const NetworkRoot typed = NetworkRootOf(path);
+    if (!typed.root.empty()) CheckNetworkRoot(typed, path);
   }
-  return {std::move(root), directory.value + '\\' + std::string(rest)};
+  PathStart start;
+  switch (StartOf(file_system, path, start)) {
+    case StartFault::None:
+      break;
+    case StartFault::NoDriveLetter:
+      RaiseBadFileName(path, "no drive letter before the colon");
+    case StartFault::NoCurrentDirectory:
+      RaiseRunError(RunError::DeviceUnavailable, std::string(path) + ": no drive " + start.root);
+  }
+  return start;
 }
 
 }  // namespace
 
 std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
-  PathStart start = StartOf(file_system, path);
+  PathStart start = FileStartOf(file_system, path);
   // The root's separator; the current directory comes without one and "" at the root.
   std::string_view components = start.below;
   if (!components.empty() && IsDosSeparator(components.front())) components.remove_prefix(1);
@@ -166,6 +190,27 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
   }
   if (full.size() == root_size) full += '\\';
   return full;
+}
+
+DosResult<std::string> MakeDirectoryPath(FileSystem& file_system, std::string_view path) {
+  path = path.substr(0, path.find('\0'));  // Set Current Directory reads up to the NUL
+  // An empty path, or a drive's letter and colon alone, names no directory.
+  if (path.size() == (HasDriveColon(path) ? 2u : 0u)) return {{}, DosError::PathNotFound};
+  PathStart start;
+  if (StartOf(file_system, path, start) != StartFault::None) return {{}, DosError::PathNotFound};
+  std::string full = std::move(start.root);
+  const std::size_t root_size = full.size();
+  for (const std::string_view component : DosPathComponents(start.below)) {
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (full.size() > root_size) full.erase(full.rfind('\\'));  // at the root: stays
+      continue;
+    }
+    full += '\\';
+    full += component;  // as typed: looked up first
+  }
+  if (full.size() == root_size) full += '\\';
+  return {std::move(full), DosError::None};
 }
 
 }  // namespace velto

@@ -233,5 +233,56 @@ TEST(MakeFullPath, RefusesBadNetworkNamesWith64) {
   EXPECT_EQ(MakeFullPath(drives, "\\\\srv\\bbs\\" + std::string(119, 'A')).size(), 129u);
 }
 
+// The directory rule: the drive and current directory as the path rule takes them, "." and
+// empty components dropped, ".." at the root staying there, the names as typed.
+TEST(MakeDirectoryPath, MakesTheDirectorysFullPath) {
+  struct Case {
+    std::string path;
+    std::string full;  // "" for PathNotFound
+  } cases[] = {
+      {"C:\\UPLOADS\\NEW", "C:\\UPLOADS\\NEW"},
+      {"c:/uploads/new", "C:\\uploads\\new"},
+      {"Up", "C:\\SRV\\BBS\\Up"},
+      {"C:Up", "C:\\SRV\\BBS\\Up"},
+      {"A\\\\B\\", "C:\\SRV\\BBS\\A\\B"},
+      {".\\A\\.\\B", "C:\\SRV\\BBS\\A\\B"},
+      {"A\\..\\B", "C:\\SRV\\BBS\\B"},
+      {"..\\..\\B", "C:\\B"},
+      {"..\\..\\..\\..\\B", "C:\\B"},
+      {"A\\..\\..\\B\\..", "C:\\SRV"},
+      {"\\..\\UP", "C:\\UP"},
+      {"\\", "C:\\"},
+      {".", "C:\\SRV\\BBS"},
+      {"...", "C:\\SRV\\BBS\\..."},
+      {"a:x", "A:\\x"},
+      {"D:\\UPLOADS", "D:\\UPLOADS"},  // from a drive's root: the system tells if it is there
+      {"\\a+b;c", "C:\\a+b;c"},        // no character refused
+      {std::string("UP\0LOADS", 8), "C:\\SRV\\BBS\\UP"},
+      {"", ""},
+      {"C:", ""},
+      {std::string(1, '\0'), ""},
+      {"d:NEW", ""},  // a drive with no current directory
+      {"1:\\X", ""},  // no letter before the colon
+  };
+  DrivesOnly drives;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const DosResult<std::string> full = MakeDirectoryPath(drives, c.path);
+    EXPECT_EQ(full.error, c.full.empty() ? DosError::PathNotFound : DosError::None);
+    EXPECT_EQ(full.value, c.full);
+  }
+}
+
+TEST(MakeDirectoryPath, KeepsANetworkRoot) {
+  DrivesOnly drives;
+  drives.network = true;
+  EXPECT_EQ(MakeDirectoryPath(drives, "\\\\srv\\bbs\\up\\..\\..\\x").value, "\\\\srv\\bbs\\x");
+  EXPECT_EQ(MakeDirectoryPath(drives, "\\\\srv\\bbs").value, "\\\\srv\\bbs\\");
+  EXPECT_EQ(MakeDirectoryPath(drives, "\\\\s<v\\b.a.d").value, "\\\\s<v\\b.a.d\\");
+  drives.directories[3] = "\\\\srv\\bbs\\UP";
+  EXPECT_EQ(MakeDirectoryPath(drives, "NEW").value, "\\\\srv\\bbs\\UP\\NEW");
+  EXPECT_EQ(MakeDirectoryPath(drives, "..\\..").value, "\\\\srv\\bbs\\");
+}
+
 }  // namespace
 }  // namespace velto

@@ -54,10 +54,13 @@ DosResult<OpenFile> MemoryFileSystem::OpenListing(std::string_view path) {
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  const FsCall call = how == ReportOpen::Create ? FsCall::CreateReport : FsCall::OpenReport;
+  if (DosError error = CountAndCheck(call); error != DosError::None) return {{}, error};
+  return OpenAsReport(path, how);
+}
+
+DosResult<OpenFile> MemoryFileSystem::OpenAsReport(std::string_view path, ReportOpen how) {
   if (how == ReportOpen::Create) return Create(path);
-  if (DosError error = CountAndCheck(FsCall::OpenReport); error != DosError::None) {
-    return {{}, error};
-  }
   return OpenExisting(path,
                       how == ReportOpen::WriteOnly ? OpenAccess::Write : OpenAccess::ReadWrite);
 }
@@ -69,6 +72,9 @@ std::string MemoryFileSystem::TreePathOfLines(std::string_view path) {
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenLines(std::string_view path, ReportOpen how) {
+  if (DosError error = CountAndCheck(FsCall::OpenLines); error != DosError::None) {
+    return {{}, error};
+  }
   const std::string tree_path = TreePathOfLines(path);
   const Resolved found = Resolve(tree_path);
   if (found.parent != nullptr) {
@@ -81,7 +87,7 @@ DosResult<OpenFile> MemoryFileSystem::OpenLines(std::string_view path, ReportOpe
       }
     }
   }
-  return OpenReport(tree_path, how);
+  return OpenAsReport(tree_path, how);
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenExisting(std::string_view path, OpenAccess access) {
@@ -96,9 +102,6 @@ DosResult<OpenFile> MemoryFileSystem::OpenExisting(std::string_view path, OpenAc
 }
 
 DosResult<OpenFile> MemoryFileSystem::Create(std::string_view path) {
-  if (DosError error = CountAndCheck(FsCall::CreateReport); error != DosError::None) {
-    return {{}, error};
-  }
   Resolved found = Resolve(path);
   if (found.node == nullptr) {
     if (found.error != DosError::FileNotFound) return {{}, found.error, std::move(found.reason)};

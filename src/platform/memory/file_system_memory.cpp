@@ -23,7 +23,7 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 MemoryFileSystem::Node* MemoryFileSystem::MakePath(std::string_view path) {
   Node* node = root_.get();
-  for (const std::string_view name : ParseDosPath(path).value.names) {
+  for (const std::string_view name : SplitFullPath(path).names) {
     auto& child = node->children[std::string(name)];
     if (!child) {
       child = std::make_unique<Node>();
@@ -152,43 +152,34 @@ DosError MemoryFileSystem::CountAndCheck(FsCall call, Handle give_up) {
 // --- Paths. ---
 
 MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) const {
-  const DosResult<DosPathParts> parsed = ParseDosPath(path);
-  if (!parsed.ok()) {
+  const FullPathParts parts = SplitFullPath(path);
+  if (parts.drive && *parts.drive != kDriveC) {
     Resolved refused;
-    refused.error = parsed.error;
+    refused.error = DosError::PathNotFound;
     return refused;
   }
-  return Resolve(parsed.value);
-}
-
-MemoryFileSystem::Resolved MemoryFileSystem::Resolve(const DosPathParts& parts) const {
-  Resolved out = ResolveToLink(parts);
+  Resolved out = ResolveToLink(parts.names);
   if (out.node != nullptr && out.node->link_owner) return FollowLink(std::move(out));
   return out;
 }
 
-MemoryFileSystem::Resolved MemoryFileSystem::ResolveToLink(const DosPathParts& parts) const {
+MemoryFileSystem::Resolved MemoryFileSystem::ResolveToLink(
+    const std::vector<std::string_view>& names) const {
   Resolved out;
-  std::vector<std::string> names;
-  for (const Node* node = current_; node != root_.get(); node = node->parent) {
-    names.insert(names.begin(), node->name);
-  }
-  names.resize(KeptOfCurrent(names.size(), parts));
-  names.insert(names.end(), parts.names.begin(), parts.names.end());
   Node* dir = root_.get();
   if (names.empty()) {
     out.node = dir;
     return out;
   }
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    dir = LookUp(*dir, names[i], &out.reason);
+    dir = LookUp(*dir, std::string(names[i]), &out.reason);
     if (dir == nullptr || dir->kind != NodeKind::Directory) {
       out.error = out.reason.empty() ? DosError::PathNotFound : DosError::AccessDenied;
       return out;
     }
   }
   out.parent = dir;
-  out.last = names.back();
+  out.last = std::string(names.back());
   out.node = LookUp(*dir, out.last, &out.reason);
   if (out.node == nullptr) {
     out.error = out.reason.empty() ? DosError::FileNotFound : DosError::AccessDenied;
@@ -210,10 +201,7 @@ MemoryFileSystem::Resolved MemoryFileSystem::FollowLink(Resolved link) const {
 
 MemoryFileSystem::Resolved MemoryFileSystem::ResolveTarget(const Node& link) const {
   // From the root; a link to a link leads nowhere, as far as the twin's links go.
-  const std::string path = "C:\\" + link.link_target;  // the parts point into it
-  const DosResult<DosPathParts> parsed = ParseDosPath(path);
-  Resolved target;
-  if (parsed.ok()) target = ResolveToLink(parsed.value);
+  Resolved target = ResolveToLink(SplitFullPath(link.link_target).names);
   if (target.node == nullptr || target.node->link_owner) {
     target.node = nullptr;
     target.error = DosError::FileNotFound;

@@ -50,8 +50,6 @@ struct OpenFileInfo {
 
 // A directory, file or device of the tree (file_tree_memory.h).
 struct MemoryNode;
-// A path taken apart (dos_path.h).
-struct DosPathParts;
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -59,7 +57,8 @@ class MemoryFileSystem : public FileSystem {
   ~MemoryFileSystem() override;
 
   // --- Set-up. Paths are taken from the root (a leading C: and separators optional), with
-  // each component's name exactly as it shall be stored; missing parents are made. ---
+  // each component's name exactly as it shall be stored; missing parents are made. The file
+  // system's operations take full paths too (SplitFullPath): the rules above make them. ---
 
   // Adds a directory (and its parents); a test may give it attribute bits.
   void AddDirectory(std::string_view path, std::uint8_t attribute = kAttrDirectory);
@@ -167,10 +166,10 @@ class MemoryFileSystem : public FileSystem {
   // Counts the call and fires a planted fault: a refusal comes back, or a device failure,
   // after `give_up` has released what the call held.
   DosError CountAndCheck(FsCall call, Handle give_up = -1);
+  // A full path's node, from the root (SplitFullPath; the drive, when named, C:).
   Resolved Resolve(std::string_view path) const;
-  Resolved Resolve(const DosPathParts& parts) const;
-  // The same, a link at its end left as it is.
-  Resolved ResolveToLink(const DosPathParts& parts) const;
+  // The names from the root, a link at their end left as it is.
+  Resolved ResolveToLink(const std::vector<std::string_view>& names) const;
   // The node a followed link leads to: FileNotFound when none, or another link.
   Resolved ResolveTarget(const Node& link) const;
   // A link at the end of a path resolved: followed to its target when it is the running
@@ -184,6 +183,8 @@ class MemoryFileSystem : public FileSystem {
   DosResult<OpenFile> OpenExisting(std::string_view path, OpenAccess access);
   // Opens for reading and writing, making a missing file.
   DosResult<OpenFile> Create(std::string_view path);
+  // The open of OpenReport after its call was counted (OpenLines's too, counted as its own).
+  DosResult<OpenFile> OpenAsReport(std::string_view path, ReportOpen how);
   // The calls of an open file (MemoryFile), by its number.
   DosResult<std::size_t> ReadAt(Handle handle, std::uint64_t offset, std::span<char> buffer);
   DosResult<std::size_t> WriteAt(Handle handle, std::uint64_t offset, std::span<const char> bytes);

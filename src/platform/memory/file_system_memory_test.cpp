@@ -19,7 +19,9 @@ class MemoryFileSystemTest : public ::testing::Test {
   MemoryFileSystem fs;
 };
 
-TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
+// Full paths, as the path rule and the directory rule above make them: each name looked up as
+// typed first, then ignoring case, never guessed between several.
+TEST_F(MemoryFileSystemTest, FullPathsResolveLikeTheRealPlatform) {
   fs.AddFile("C:\\Uploads\\Read.Me", "x");
   fs.AddFile("/Uploads/read.me", "exact");
   fs.AddFile("\\Uploads\\Sub\\A.TXT", "a");
@@ -30,13 +32,12 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   } cases[] = {
       {"C:\\UPLOADS\\READ.ME", DosError::AccessDenied},  // Read.Me or read.me: no guess
       {"c:/uploads/read.me", DosError::None},
-      {"A.TXT", DosError::None},
-      {"..\\SUB\\.\\a.txt", DosError::None},
-      {"\\..\\UPLOADS\\SUB\\A.TXT", DosError::None},
-      {"C:A.TXT", DosError::None},
-      {"B.TXT", DosError::FileNotFound},
-      {"NODIR\\A.TXT", DosError::PathNotFound},
-      {"..\\read.me\\X", DosError::PathNotFound},
+      {"C:\\UPLOADS\\SUB\\A.TXT", DosError::None},
+      {"C:\\uploads\\sub\\a.txt", DosError::None},
+      {"C:\\UPLOADS\\\\SUB\\A.TXT", DosError::None},  // an empty name: no directory of its own
+      {"C:\\UPLOADS\\SUB\\B.TXT", DosError::FileNotFound},
+      {"C:\\UPLOADS\\SUB\\NODIR\\A.TXT", DosError::PathNotFound},
+      {"C:\\UPLOADS\\read.me\\X", DosError::PathNotFound},
       {"D:\\UPLOADS\\READ.ME", DosError::PathNotFound},
       {"C:\\UPLOADS", DosError::AccessDenied},
       {"C:\\", DosError::AccessDenied},
@@ -49,7 +50,7 @@ TEST_F(MemoryFileSystemTest, PathsResolveLikeTheRealPlatform) {
   }
   // The exact name wins over the first name equal ignoring case.
   char buffer[8];
-  OpenFile file = OpenOk("\\UPLOADS\\..\\Uploads\\read.me");
+  OpenFile file = OpenOk("C:\\Uploads\\read.me");
   EXPECT_EQ(file->ReadAt(0, buffer).value, 5u);
   EXPECT_EQ(std::string(buffer, 5), "exact");
   EXPECT_EQ(file->ReadAt(2, buffer).value, 3u);
@@ -154,8 +155,7 @@ TEST_F(MemoryFileSystemTest, RefusalsAsDosGivesThem) {
   fs.AddFile("C:\\RO.TXT", "", {.attribute = kAttrReadOnly});
   fs.AddFile("C:\\HELD.TXT", "");
   fs.MarkLockedByOther("held.txt");
-  EXPECT_EQ(fs.OpenListing("").error, DosError::PathNotFound);
-  EXPECT_EQ(fs.OpenListing("C:").error, DosError::PathNotFound);
+  EXPECT_EQ(fs.OpenListing("D:\\RO.TXT").error, DosError::PathNotFound);  // no drive but C:
   EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::WriteOnly).error, DosError::AccessDenied);
   EXPECT_EQ(fs.OpenReport("RO.TXT", ReportOpen::Create).error, DosError::AccessDenied);
   EXPECT_EQ(fs.EnterDirectory("RO.TXT").error, DosError::PathNotFound);

@@ -23,12 +23,14 @@ class MemoryLinesFile : public LinesFile {
   std::map<std::string, PlainPlace, std::less<>> places;
 
   std::string Anchor(std::string_view path) override { return std::string(path); }
-  PlainPlace Locate(std::string_view path) override {
+  DosResult<PlainPlace> Locate(std::string_view path) override {
     const auto found = places.find(path);
     if (found != places.end()) return found->second;
     const DosResult<FileIdentity> file =
         file_system_.IdentifyPath(MemoryFileSystem::TreePathOfLines(path));
-    return {file.ok() ? std::optional<FileIdentity>(file.value) : std::nullopt, std::nullopt};
+    if (DeviceFailureOf(file.error)) return {{}, file.error};
+    return PlainPlace{file.ok() ? std::optional<FileIdentity>(file.value) : std::nullopt,
+                      std::nullopt};
   }
 
  private:

@@ -75,8 +75,8 @@ std::string NameOfOpenFile(int fd) {
 // that descriptor (`given`), which holds the lock and is moved to the file's end at the close.
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool device, const CriticalErrorSink& sink)
-      : fd_(fd), device_(device), sink_(sink) {}
+  PosixFile(int fd, bool device, const WaitCheckHolder& waits)
+      : fd_(fd), device_(device), waits_(waits) {}
   ~PosixFile() override {
     if (fd_ >= 0) Release();
   }
@@ -85,12 +85,12 @@ class PosixFile final : public File {
 
   DosResult<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
     for (;;) {
-      if (device_ && !AwaitReady(fd_, POLLIN, sink_)) return {0, DosError::WaitEnded};
+      if (device_ && !AwaitReady(fd_, POLLIN, waits_)) return {0, DosError::WaitEnded};
       const ssize_t got = device_ ? read(fd_, buffer.data(), buffer.size())
                                   : pread(fd_, buffer.data(), buffer.size(), Offset(offset));
       if (got >= 0) return {static_cast<std::size_t>(got), DosError::None};
       if (errno != EINTR) return {0, Refusal(errno, ErrnoContext::Read, Kind())};
-      if (!sink_.WhileWaiting()) return {0, DosError::WaitEnded};
+      if (!waits_.WhileWaiting()) return {0, DosError::WaitEnded};
     }
   }
 
@@ -98,12 +98,12 @@ class PosixFile final : public File {
   // without an error.
   DosResult<std::size_t> WriteAt(std::uint64_t offset, std::span<const char> bytes) override {
     return WriteAll(bytes, [&](std::span<const char> rest) -> WriteStep {
-      if (device_ && !AwaitReady(fd_, POLLOUT, sink_)) return WaitEnded();
+      if (device_ && !AwaitReady(fd_, POLLOUT, waits_)) return WaitEnded();
       const std::uint64_t at = offset + (bytes.size() - rest.size());
       const ssize_t put = device_ ? write(fd_, rest.data(), rest.size())
                                   : pwrite(fd_, rest.data(), rest.size(), Offset(at));
       if (put >= 0) return WriteStep::Took(static_cast<std::size_t>(put));
-      if (errno == EINTR) return sink_.WhileWaiting() ? WriteStep::Again() : WaitEnded();
+      if (errno == EINTR) return waits_.WhileWaiting() ? WriteStep::Again() : WaitEnded();
       return WriteStep::Failed(ClassifyErrno(errno, ErrnoContext::Write, Kind()));
     });
   }
@@ -186,7 +186,7 @@ class PosixFile final : public File {
 
   int fd_;
   const bool device_;  // a fifo or character device: MayWait
-  const CriticalErrorSink& sink_;
+  const WaitCheckHolder& waits_;
   int given_ = -1;
 };
 
@@ -312,7 +312,7 @@ class PosixFileSystem final : public FileSystem {
   // The guarded open of a DOS path (OpenGuarded) or of a path of this system
   // (OpenGuardedPlain).
   using Opener = posix::GuardedOpen (*)(std::string_view, int, posix::OpenedAs, ErrnoContext,
-                                        const CriticalErrorSink&, const posix::RunPlace&);
+                                        const WaitCheckHolder&, const posix::RunPlace&);
 
   DosResult<OpenFile> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
                                       ErrnoContext context, Opener opener = posix::OpenGuarded) {

@@ -82,9 +82,9 @@ int AccessFor(int flags, mode_t mode) {
 // The walk: the directory reached, with its path for messages, and what is left to look up.
 class Walk {
  public:
-  Walk(int flags, OpenedAs opened_as, ErrnoContext context, const CriticalErrorSink& sink,
+  Walk(int flags, OpenedAs opened_as, ErrnoContext context, const WaitCheckHolder& waits,
        const RunPlace& place)
-      : flags_(flags), opened_as_(opened_as), context_(context), sink_(sink), place_(place) {}
+      : flags_(flags), opened_as_(opened_as), context_(context), waits_(waits), place_(place) {}
   ~Walk() {
     if (directory_ >= 0) close(directory_);
   }
@@ -128,7 +128,7 @@ class Walk {
   const int flags_;
   const OpenedAs opened_as_;
   const ErrnoContext context_;
-  const CriticalErrorSink& sink_;
+  const WaitCheckHolder& waits_;
   const RunPlace& place_;  // where a relative path starts
   int directory_ = -1;
   std::string directory_path_;  // "" for the root
@@ -367,7 +367,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
       // the access its type needs.
       close(fd);
       flags = AccessFor(flags_, opened.st_mode) | kHow;
-      if (!sink_.WhileWaiting()) return Fail(DosError::WaitEnded);
+      if (!waits_.WhileWaiting()) return Fail(DosError::WaitEnded);
       continue;
     }
     if (fd >= 0) {
@@ -376,14 +376,14 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     }
     struct stat now;
     if (errno == EINTR) {
-      if (!sink_.WhileWaiting()) return Fail(DosError::WaitEnded);
+      if (!waits_.WhileWaiting()) return Fail(DosError::WaitEnded);
     } else if (errno == ENXIO &&
                fstatat(directory_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISFIFO(now.st_mode)) {
       // Judged again: the fifo waited for may have been put there since the look.
       if (StrangersOwn(now, path)) return;
       // A fifo opened for writing only waits for a reader.
-      if (!PauseWhileWaiting(sink_)) return Fail(DosError::WaitEnded);
+      if (!PauseWhileWaiting(waits_)) return Fail(DosError::WaitEnded);
     } else {
       // A link put in its place since the look is refused as a name that cannot be opened.
       Fail(errno == ELOOP ? DosError::AccessDenied : Classified(errno, context_));
@@ -429,22 +429,21 @@ bool Walk::Judge(int fd, const struct stat* opened, const std::string& path) {
 }  // namespace
 
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
-                        ErrnoContext context, const CriticalErrorSink& sink,
-                        const RunPlace& place) {
-  Walk walk(flags, opened_as, context, sink, place);
+                        ErrnoContext context, const WaitCheckHolder& waits, const RunPlace& place) {
+  Walk walk(flags, opened_as, context, waits, place);
   return walk.Run(dos_path);
 }
 
 GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
-                             ErrnoContext context, const CriticalErrorSink& sink,
+                             ErrnoContext context, const WaitCheckHolder& waits,
                              const RunPlace& place) {
-  Walk walk(flags, opened_as, context, sink, place);
+  Walk walk(flags, opened_as, context, waits, place);
   return walk.RunPlain(posix_path);
 }
 
-GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink,
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const WaitCheckHolder& waits,
                                  const RunPlace& place) {
-  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, sink, place);
+  Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, waits, place);
   return walk.Run(dos_path);
 }
 

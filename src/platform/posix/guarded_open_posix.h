@@ -44,20 +44,20 @@ struct GuardedOpen {
 //   - a report must have a single hard link;
 // else AccessDenied with the reason. Elsewhere links are followed as the system would. A failed
 // open of the file itself is judged as a call of kind `context`; waits for a fifo's other end
-// ask the wait check of `sink`. A relative path is taken in the run's `place`.
+// ask the wait check of `waits`. A relative path is taken in the run's `place`.
 GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
-                        ErrnoContext context, const CriticalErrorSink& sink, const RunPlace& place);
+                        ErrnoContext context, const WaitCheckHolder& waits, const RunPlace& place);
 
 // The same for a path of this system (the lines file's): each name as it stands, none looked up
 // ignoring case.
 GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
-                             ErrnoContext context, const CriticalErrorSink& sink,
+                             ErrnoContext context, const WaitCheckHolder& waits,
                              const RunPlace& place);
 
 // The directory that the DOS path names, walked by the same rules (a stranger's link in a
 // directory others can write is not followed), as an O_PATH descriptor to make current;
 // PathNotFound when it is missing or no directory.
-GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const CriticalErrorSink& sink,
+GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const WaitCheckHolder& waits,
                                  const RunPlace& place);
 
 }  // namespace velto::posix

@@ -46,7 +46,7 @@ class GuardedOpenTest : public ::testing::Test {
   // What opening `path` as a listing gives: the bytes, or the error and its reason.
   std::string Opened(const std::string& path) {
     const GuardedOpen opened =
-        OpenGuarded(path, O_RDONLY, OpenedAs::Listing, ErrnoContext::Open, sink_, place_);
+        OpenGuarded(path, O_RDONLY, OpenedAs::Listing, ErrnoContext::Open, waits_, place_);
     if (opened.fd < 0) {
       return "error " + std::to_string(static_cast<int>(opened.error)) + " " + opened.reason;
     }
@@ -58,7 +58,7 @@ class GuardedOpenTest : public ::testing::Test {
 
   std::string start_;
   TestTree tree_;
-  CriticalErrorSink sink_;
+  WaitCheckHolder waits_;
   RunPlace place_;  // the working directory
 };
 
@@ -114,7 +114,7 @@ TEST_F(GuardedOpenTest, WorkingDirectoryMovedOrRemoved) {
   ASSERT_EQ(rename(tree_.Path("up").c_str(), tree_.Path("moved").c_str()), 0);
   EXPECT_EQ(Opened("SUB\\DEEP.TXT"), "deep");
   EXPECT_EQ(Opened(DosSpelling(tree_.Path("moved")) + "\\SUB\\DEEP.TXT"), "deep");
-  const GuardedOpen directory = OpenGuardedDirectory("SUB", sink_, place_);
+  const GuardedOpen directory = OpenGuardedDirectory("SUB", waits_, place_);
   ASSERT_GE(directory.fd, 0);
   struct stat opened, expected;
   ASSERT_EQ(fstat(directory.fd, &opened), 0);
@@ -124,7 +124,7 @@ TEST_F(GuardedOpenTest, WorkingDirectoryMovedOrRemoved) {
 
   std::filesystem::remove_all(tree_.Path("moved"));
   EXPECT_NE(Opened("SUB\\DEEP.TXT").substr(0, 6), "deep");
-  EXPECT_LT(OpenGuardedDirectory("SUB", sink_, place_).fd, 0);
+  EXPECT_LT(OpenGuardedDirectory("SUB", waits_, place_).fd, 0);
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ class PosixLinesFile final : public LinesFile {
     return whole + std::string(path);
   }
 
-  PlainPlace Locate(std::string_view path) override {
+  DosResult<PlainPlace> Locate(std::string_view path) override {
     const std::string whole(path);
-    return {IdentityOf(place_.Directory(), whole), IdentityOf(place_.Directory(), FolderOf(path))};
+    return PlainPlace{IdentityOf(place_.Directory(), whole),
+                      IdentityOf(place_.Directory(), FolderOf(path))};
   }
 
  private:

@@ -11,18 +11,18 @@ constexpr int kSliceMilliseconds = 250;
 
 }  // namespace
 
-bool AwaitReady(int fd, short events, const CriticalErrorSink& sink) {
+bool AwaitReady(int fd, short events, const WaitCheckHolder& waits) {
   pollfd entry{fd, events, 0};
   for (;;) {
     const int ready = poll(&entry, 1, kSliceMilliseconds);
     if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
-    if (!sink.WhileWaiting()) return false;
+    if (!waits.WhileWaiting()) return false;
   }
 }
 
-bool PauseWhileWaiting(const CriticalErrorSink& sink) {
+bool PauseWhileWaiting(const WaitCheckHolder& waits) {
   poll(nullptr, 0, kSliceMilliseconds);
-  return sink.WhileWaiting();
+  return waits.WhileWaiting();
 }
 
 }  // namespace velto::posix

@@ -7,11 +7,11 @@
 namespace velto::posix {
 
 // Waits until descriptor `fd` is ready for `events` (POLLIN, POLLOUT), hung up or in error,
-// asking the wait check of `sink` about four times a second and after every signal. The call
+// asking the wait check of `waits` about four times a second and after every signal. The call
 // that follows tells which it was. False when the wait check ended the wait (WaitEnded).
-bool AwaitReady(int fd, short events, const CriticalErrorSink& sink);
+bool AwaitReady(int fd, short events, const WaitCheckHolder& waits);
 
 // A quarter of a second's sleep, then the wait check: false when it ended the wait.
-bool PauseWhileWaiting(const CriticalErrorSink& sink);
+bool PauseWhileWaiting(const WaitCheckHolder& waits);
 
 }  // namespace velto::posix

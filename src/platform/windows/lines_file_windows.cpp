@@ -106,9 +106,9 @@ class WindowsLinesFile final : public LinesFile {
     return Whole(path);
   }
 
-  PlainPlace Locate(std::string_view path) override {
+  DosResult<PlainPlace> Locate(std::string_view path) override {
     const std::string whole = Whole(path);
-    return {IdentityOf(whole), IdentityOf(FolderOf(whole))};
+    return PlainPlace{IdentityOf(whole), IdentityOf(FolderOf(whole))};
   }
 
  private:
