@@ -158,9 +158,9 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
   if (!archives_ready_) return {};
   // A break or a signal while a slow archive is read ends the run there: the wait check notes
   // the stop, the reading gives up, and the file gets no line.
-  const ArchiveDescription found =
-      platform_.archives.Describe(name, [this] { return platform_.file_system.WhileWaiting(); });
-  if (found.stopped) RaiseWaitStop();
+  const ArchiveDescription found = Checked(platform_.archives.Describe(name, [this] {
+                                     return platform_.file_system.WhileWaiting();
+                                   })).value;
   if (!found.trouble.empty()) {
     Undescribed(name, found.trouble);
   } else if (!found.archive && NamedAsArchive(name)) {

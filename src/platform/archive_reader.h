@@ -28,13 +28,12 @@ struct ArchiveDescription {
   bool found = false;
   std::string bytes;
   std::string trouble;
-  bool stopped = false;  // the poll ended the reading: the run stops, nothing else holds
 };
 
 // Asked by a reader between its own steps over an archive (a member's header, each 64 KiB
 // unpacked), so that however slow the archive's compression, a break or a termination
-// signal ends the run at once: false then, and the reading gives up with
-// ArchiveDescription::stopped; true while it may go on. Never asked from inside the archive
+// signal ends the run at once: false then, and the reading gives up and answers WaitEnded;
+// true while it may go on. Never asked from inside the archive
 // library.
 using StopPoll = std::function<bool()>;
 
@@ -50,8 +49,8 @@ class ArchiveReader : NonCopyable {
   // The description of the file `name` of the run's directory (its name as spelled on
   // disk), after Prepare succeeded. A file that is no archive gives no description, no
   // trouble, and `archive` false. `poll` is asked as the reading goes on; a reading it stops
-  // leaves nothing open.
-  virtual ArchiveDescription Describe(std::string_view name, const StopPoll& poll) = 0;
+  // leaves nothing open and answers WaitEnded.
+  virtual DosResult<ArchiveDescription> Describe(std::string_view name, const StopPoll& poll) = 0;
 };
 
 namespace posix {
@@ -70,7 +69,7 @@ class NoArchiveReader : public ArchiveReader {
   bool ReadsArchives() const override { return false; }
   // Ready at once: it finds no description in any file.
   DosStatus Prepare() override { return {}; }
-  ArchiveDescription Describe(std::string_view, const StopPoll&) override { return {}; }
+  DosResult<ArchiveDescription> Describe(std::string_view, const StopPoll&) override { return {}; }
   // The one such reader, for the platforms that name none.
   static NoArchiveReader& Instance() {
     static NoArchiveReader none;

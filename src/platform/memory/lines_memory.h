@@ -52,14 +52,10 @@ class MemoryArchiveReader : public ArchiveReader {
     if (load_failure.empty()) return {};
     return {DosError::FileNotFound, load_failure};
   }
-  ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override {
+  DosResult<ArchiveDescription> Describe(std::string_view name, const StopPoll& poll) override {
     ++described;
     if (while_reading) while_reading();
-    if (!poll()) {
-      ArchiveDescription stopped;
-      stopped.stopped = true;
-      return stopped;
-    }
+    if (!poll()) return {{}, DosError::WaitEnded};
     const auto found = archives.find(name);
     return found == archives.end() ? ArchiveDescription{} : found->second;
   }

@@ -162,6 +162,9 @@ class DescriptionSearch {
   DescriptionSearch(const LibArchive& lib, archive* a, const StopPoll& poll)
       : lib_(lib), a_(a), poll_(poll) {}
 
+  // True when the poll ended the last Run.
+  bool Ended() const { return stopped_; }
+
   // Looks at the members in order: a FILE_ID.DIZ ends the search, a DESC.SDI is kept in
   // case none comes. At most kArchiveMembers are looked at.
   ArchiveDescription Run() {
@@ -197,7 +200,7 @@ class DescriptionSearch {
       if (member == Member::DescSdi && !sdi.found && !ReadMember(entry, sdi)) return sdi;
       // The rest of a DESC.SDI longer than what was read is passed over like any member.
       if (!PassOver(entry, result)) {
-        if (result.stopped) return result;
+        if (stopped_) return result;
         break;
       }
     }
@@ -205,11 +208,10 @@ class DescriptionSearch {
   }
 
  private:
-  // The answer of a reading the poll ended.
-  static ArchiveDescription Stopped() {
-    ArchiveDescription stopped;
-    stopped.stopped = true;
-    return stopped;
+  // The answer of a reading the poll ended: nothing found (Ended tells it).
+  ArchiveDescription Stopped() {
+    stopped_ = true;
+    return {};
   }
 
   std::string Error(std::string_view what) const {
@@ -301,6 +303,7 @@ class DescriptionSearch {
   const StopPoll& poll_;
   std::vector<char> scratch_;
   std::size_t unpacked_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -328,15 +331,17 @@ DosStatus PosixArchiveReader::Prepare() {
   return {DosError::FileNotFound, load_failure_};
 }
 
-ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const StopPoll& poll) {
+DosResult<ArchiveDescription> PosixArchiveReader::Describe(std::string_view name,
+                                                           const StopPoll& poll) {
   if (!Prepare().ok() || place_ == nullptr) return {};
   const std::string path(name);
   // Not a link (a stranger's link could point anywhere), never a wait on a fifo.
   const int fd = ::openat(place_->Directory(), path.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ELOOP) return {false, false, {}, "a symbolic link, not read"};
-    return {false, false, {}, std::string("cannot be opened: ") + std::strerror(errno)};
+    if (errno == ELOOP) return ArchiveDescription{false, false, {}, "a symbolic link, not read"};
+    return ArchiveDescription{
+        false, false, {}, std::string("cannot be opened: ") + std::strerror(errno)};
   }
   const ClosedAtEnd closing(fd);
   struct stat status {};
@@ -345,7 +350,9 @@ ArchiveDescription PosixArchiveReader::Describe(std::string_view name, const Sto
     OpenArchive opened(*library_);
     if (opened.get() != nullptr &&
         library_->open_fd(opened.get(), fd, static_cast<std::size_t>(64 * 1024)) == ARCHIVE_OK) {
-      result = DescriptionSearch(*library_, opened.get(), poll).Run();
+      DescriptionSearch search(*library_, opened.get(), poll);
+      result = search.Run();
+      if (search.Ended()) return {{}, DosError::WaitEnded};
     } else if (opened.get() != nullptr) {
       const int number = library_->error_number(opened.get());
       result.archive = number != kUnknownFormat;

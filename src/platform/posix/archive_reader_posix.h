@@ -21,7 +21,7 @@ class PosixArchiveReader : public ArchiveReader {
   ~PosixArchiveReader() override;
 
   DosStatus Prepare() override;
-  ArchiveDescription Describe(std::string_view name, const StopPoll& poll) override;
+  DosResult<ArchiveDescription> Describe(std::string_view name, const StopPoll& poll) override;
 
   // The same reading over an archive held in memory (the fuzzer's input).
   ArchiveDescription DescribeBytes(std::string_view bytes);

@@ -101,19 +101,22 @@ TEST(PosixArchiveReader, AStopAtItsNthPollEndsTheSearchThere) {
     tree.File(archive.name, archive.bytes);
     const std::string path = tree.Path(archive.name);
     std::size_t polls = 0;
-    const ArchiveDescription whole = on_disk.Describe(path, [&] {
+    const DosResult<ArchiveDescription> read = on_disk.Describe(path, [&] {
       ++polls;
       return true;
     });
+    ASSERT_TRUE(read.ok());
+    const ArchiveDescription& whole = read.value;
     ASSERT_TRUE(whole.found);
     EXPECT_EQ(whole.bytes, "the description\r\n");
     ASSERT_GE(polls, archive.least_polls);
     const std::size_t open = OpenDescriptors();
     for (std::size_t n = 1; n <= polls; ++n) {
       std::size_t calls = 0;
-      const ArchiveDescription stopped = on_disk.Describe(path, [&] { return ++calls != n; });
-      EXPECT_TRUE(stopped.stopped) << "poll " << n;
-      EXPECT_FALSE(stopped.found) << "poll " << n;
+      const DosResult<ArchiveDescription> stopped =
+          on_disk.Describe(path, [&] { return ++calls != n; });
+      EXPECT_EQ(stopped.error, DosError::WaitEnded) << "poll " << n;
+      EXPECT_FALSE(stopped.value.found) << "poll " << n;
       EXPECT_EQ(calls, n);
       EXPECT_EQ(OpenDescriptors(), open) << "poll " << n;
     }
