@@ -28,13 +28,9 @@ class Model {
     line_start_ = false;
     SkipBlanks();
     if (Done()) return false;
-    std::string text;
     if (Peek() == '"') {
       ++at_;
-      while (!Done() && Peek() != '"') {
-        if (Peek() != '\0') text += Peek();
-        ++at_;
-      }
+      const std::string text = WithoutNuls(Through("\""));
       if (!Done()) ++at_;  // the closing quote
       SkipBlanks();
       line_start_ = !Done() && (Peek() == '\n' || Peek() == '\r');
@@ -47,19 +43,11 @@ class Model {
       Keep(text, item);
       return true;
     }
-    while (!Done()) {
+    const std::string text = WithoutNuls(Through(",\r\n"));
+    if (!Done()) {
       const char c = bytes_[at_++];
-      if (c == ',') break;
-      if (c == '\n') {
-        line_start_ = true;
-        break;
-      }
-      if (c == '\r') {
-        if (!Done() && Peek() == '\n') ++at_;
-        line_start_ = true;
-        break;
-      }
-      if (c != '\0') text += c;
+      if (c == '\r' && !Done() && Peek() == '\n') ++at_;
+      line_start_ = c != ',';
     }
     Keep(Trimmed(text), item);
     return true;
@@ -67,29 +55,42 @@ class Model {
 
  private:
   bool Done() const { return at_ >= bytes_.size(); }
+  // The bytes from here up to the first of `stops` (or the end), passed over.
+  std::string_view Through(std::string_view stops) {
+    const std::size_t stop = std::min(bytes_.find_first_of(stops, at_), bytes_.size());
+    const std::string_view taken = bytes_.substr(at_, stop - at_);
+    at_ = stop;
+    return taken;
+  }
+  // The bytes with every NUL left out (a NUL is no character of an item).
+  static std::string WithoutNuls(std::string_view bytes) {
+    std::string text(bytes);
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    return text;
+  }
   char Peek() const { return bytes_[at_]; }
   void SkipBlanks() {
     while (at_ < bytes_.size() && Peek() == ' ') ++at_;
   }
 
   // The key and the head of an item's whole text.
-  static void Keep(const std::string& text, ModelItem& item) {
+  static void Keep(std::string_view text, ModelItem& item) {
     item.key = text.substr(0, 12);
     item.after_key = text.size() > 12 ? text[12] : '\0';
     const std::size_t first = text.find_first_not_of(" \t");
-    item.head = first == std::string::npos ? "" : text.substr(first, 256);
+    item.head = first == std::string_view::npos ? "" : text.substr(first, 256);
   }
 
   // Leading blanks and tabs and trailing blanks go; a quote then left in front quotes the rest
   // up to the next quote.
-  static std::string Trimmed(const std::string& text) {
+  static std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    std::string kept = text.substr(first);
-    kept.erase(kept.find_last_not_of(' ') + 1);
+    if (first == std::string_view::npos) return {};
+    std::string_view kept = text.substr(first);
+    kept = kept.substr(0, kept.find_last_not_of(' ') + 1);
     if (!kept.empty() && kept.front() == '"') {
       const std::size_t close = kept.find('"', 1);
-      kept = kept.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      kept = kept.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
     }
     return kept;
   }
@@ -103,14 +104,24 @@ char Capital(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string Capitals(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Capital(c);
-  return out;
-}
-
 bool Blank(char c) {
   return c == ' ' || c == '\t';
+}
+
+// Whether `a` sorts before `b` with their letters in capitals.
+bool CapitalsBefore(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    const char x = Capital(a[at]);
+    const char y = Capital(b[at]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  return a.size() < b.size();
+}
+
+// A text up to its first blank or tab.
+std::string_view FirstWord(std::string_view text) {
+  return text.substr(0, text.find_first_of(" \t"));
 }
 
 // The UTF-8 bytes of a code point.
@@ -135,18 +146,22 @@ void AppendUtf8(std::string& out, unsigned point) {
 }  // namespace
 
 ListedModel::ListedModel(const std::vector<ModelItem>& items) {
+  keys_.reserve(items.size());
+  heads_.reserve(items.size());
   for (const ModelItem& item : items) {
     const std::string& key = item.key;
     const bool cuts =
         key.size() == 12 && !Blank(key[11]) && item.after_key != '\0' && !Blank(item.after_key);
-    if (key.size() == 12 && !cuts) {
-      keys_.insert(key);
-      keys_capitals_.insert(Capitals(key));
+    if (key.size() == 12 && !cuts) keys_.push_back(key);
+    if (item.begins_line && !item.head.empty()) {
+      heads_.emplace_back(FirstWord(item.head), item.head);
     }
-    if (!item.begins_line || item.head.empty()) continue;
-    const std::string_view head = item.head;
-    heads_[Capitals(head.substr(0, head.find_first_of(" \t")))].push_back(head);
   }
+  keys_capitals_ = keys_;
+  std::sort(keys_.begin(), keys_.end());
+  std::sort(keys_capitals_.begin(), keys_capitals_.end(), CapitalsBefore);
+  std::sort(heads_.begin(), heads_.end(),
+            [](const auto& a, const auto& b) { return CapitalsBefore(a.first, b.first); });
 }
 
 bool ListedModel::Lists(std::string_view name, bool exact) const {
@@ -160,27 +175,38 @@ bool ListedModel::Lists(std::string_view name, bool exact) const {
   if (name.size() <= 12) {
     std::string field(name);
     field.resize(12, ' ');
-    if ((exact ? keys_ : keys_capitals_).contains(exact ? field : Capitals(field))) return true;
+    const std::string_view sought = field;
+    if (exact ? std::binary_search(keys_.begin(), keys_.end(), sought)
+              : std::binary_search(keys_capitals_.begin(), keys_capitals_.end(), sought,
+                                   CapitalsBefore)) {
+      return true;
+    }
   }
   if (name.empty() || name.size() > 255 || name.front() == ' ' || name.back() == ' ' ||
       name.find('\t') != std::string_view::npos || name.find("  ") != std::string_view::npos) {
     return false;
   }
-  const auto found = heads_.find(Capitals(name.substr(0, name.find(' '))));
-  if (found == heads_.end()) return false;
-  for (const std::string_view head : found->second) {
+  // The heads whose first word is the name's, ignoring case.
+  const std::string_view first = FirstWord(name);
+  const auto before = [](const auto& entry, std::string_view word) {
+    return CapitalsBefore(entry.first, word);
+  };
+  for (auto at = std::lower_bound(heads_.begin(), heads_.end(), first, before);
+       at != heads_.end() && !CapitalsBefore(first, at->first); ++at) {
+    const std::string_view head = at->second;
     if (head.size() < name.size() || !same(head.substr(0, name.size()), name)) continue;
     if (head.size() == name.size() || Blank(head[name.size()])) return true;
   }
   return false;
 }
 
+bool IsUtf16Listing(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 std::string ListingText(std::string_view bytes) {
-  if (bytes.size() < 2) return std::string(bytes);
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  const bool little = b0 == 0xFF && b1 == 0xFE;
-  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return std::string(bytes);
+  if (!IsUtf16Listing(bytes)) return std::string(bytes);
+  const bool little = bytes.starts_with("\xFF\xFE");
   std::vector<unsigned> units;
   for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
     const auto lo = static_cast<unsigned char>(bytes[at + (little ? 0 : 1)]);
@@ -206,6 +232,10 @@ std::string ListingText(std::string_view bytes) {
 
 ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items) {
   ModelOutcome outcome;
+  // Room for every item at once: at most one more than the commas and line ends.
+  const std::size_t ends = static_cast<std::size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](char c) { return c == ',' || c == '\n' || c == '\r'; }));
+  outcome.items.reserve(std::min(ends + 1, max_items));
   Model model(bytes);
   while (!model.AtEnd() && outcome.items.size() < max_items) {
     ModelItem item;

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace velto::fuzz {
@@ -47,22 +46,27 @@ ModelOutcome ReadListingModel(std::string_view bytes, std::size_t max_items);
 // heads it could begin.
 class ListedModel {
  public:
+  // Holds views of the items, which must outlive it.
   explicit ListedModel(const std::vector<ModelItem>& items);
   // Whether some item lists `name`, its ASCII letters in either case or, with `exact`, byte
   // for byte.
   bool Lists(std::string_view name, bool exact) const;
 
  private:
-  std::unordered_set<std::string> keys_;           // the keys that list, as read
-  std::unordered_set<std::string> keys_capitals_;  // the same in capitals
-  // The heads of the items that begin a line, by their text up to the first blank or tab in
-  // capitals.
-  std::unordered_map<std::string, std::vector<std::string_view>> heads_;
+  // The items' texts, sorted to be searched by halves: the keys that list byte for byte, the
+  // same with their letters in capitals, and the heads of the items that begin a line by their
+  // first word (up to a blank or tab) in capitals, each beside its first word.
+  std::vector<std::string_view> keys_;
+  std::vector<std::string_view> keys_capitals_;
+  std::vector<std::pair<std::string_view, std::string_view>> heads_;
 };
 
 // A UTF-16 listing (its first two bytes FF FE or FE FF) as its UTF-8 text, the mark itself
 // included as EF BB BF; an unpaired surrogate, or a last lone byte, as "?". Any other bytes as
 // they are.
 std::string ListingText(std::string_view bytes);
+
+// Whether the listing begins with a UTF-16 mark, so that ListingText changes it.
+bool IsUtf16Listing(std::string_view bytes);
 
 }  // namespace velto::fuzz

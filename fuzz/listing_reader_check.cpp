@@ -44,6 +44,16 @@ std::string Describe(const Outcome& outcome) {
   return text + " }";
 }
 
+// Whether the reader's outcome is the model's, item by item.
+bool Agrees(const Outcome& outcome, const ModelOutcome& model) {
+  const auto same = [](const ListingItem& item, const ModelItem& rule) {
+    return item.key == rule.key && item.head == rule.head && item.after_key == rule.after_key &&
+           (item.place == ItemPlace::BeginsLine) == rule.begins_line;
+  };
+  return outcome.error == model.error && std::equal(outcome.items.begin(), outcome.items.end(),
+                                                    model.items.begin(), model.items.end(), same);
+}
+
 Outcome FromModel(const ModelOutcome& model) {
   Outcome outcome;
   outcome.items.reserve(model.items.size());
@@ -56,11 +66,13 @@ Outcome FromModel(const ModelOutcome& model) {
   return outcome;
 }
 
-// Reads items as the load does.
-Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chunk) {
+// Reads items as the load does, with room made for `expected` of them.
+Outcome ReadAll(std::string_view bytes, std::size_t buffer_size, std::size_t chunk,
+                std::size_t expected) {
   MemoryByteSource source(std::string(bytes), chunk);
   ListingReader reader(source, buffer_size);
   Outcome outcome;
+  outcome.items.reserve(expected);
   try {
     while (outcome.items.size() < kMaxItems && !reader.AtEnd()) {
       outcome.items.push_back(reader.ReadItem());
@@ -85,24 +97,28 @@ char Lower(char c) {
 // each start of a head that a blank, a tab or its end follows (two words with two blanks
 // between them and a name that ends in a blank among them), of every item whether it begins a
 // line or not; as read, and changed in their last byte so that most are not listed.
-std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::uint64_t& choice) {
+std::vector<std::string> NamesToTry(const std::vector<ModelItem>& items, std::uint64_t& choice) {
   std::vector<std::string> names;
+  names.reserve(2 * 4 * (2 + 7));  // both forms of 4 items' 2 keys and 7 starts at the most
   const std::size_t step = items.size() / 4 + 1;  // 4 items at the most: others, other inputs
   for (std::size_t at = NextChoice(choice) % step; at < items.size(); at += step) {
-    const ListingItem& item = items[at];
+    const ModelItem& item = items[at];
     names.push_back(item.key);
     std::string key = item.key;
     key.resize(ListingReader::kKeyLength, ' ');
     names.push_back(key);
     const std::string& head = item.head;
-    std::vector<std::size_t> ends;
-    for (std::size_t end = 1; end <= head.size(); ++end) {
-      if (end == head.size() || head[end] == ' ' || head[end] == '\t') ends.push_back(end);
-    }
+    const auto is_end = [&head](std::size_t end) {
+      return end == head.size() || head[end] == ' ' || head[end] == '\t';
+    };
+    std::size_t ends = 0;
+    for (std::size_t end = 1; end <= head.size(); ++end) ends += is_end(end) ? 1 : 0;
     // Six of them at the most, spread over the head, its first and its last among them.
-    const std::size_t every = (ends.size() + 5) / 6;
-    for (std::size_t at = 0; at < ends.size(); ++at) {
-      if (at % every == 0 || at + 1 == ends.size()) names.push_back(head.substr(0, ends[at]));
+    const std::size_t every = (ends + 5) / 6;
+    for (std::size_t end = 1, at = 0; end <= head.size(); ++end) {
+      if (!is_end(end)) continue;
+      if (at % every == 0 || at + 1 == ends) names.push_back(head.substr(0, end));
+      ++at;
     }
   }
   const std::size_t tried = names.size();
@@ -117,7 +133,7 @@ std::vector<std::string> NamesToTry(const std::vector<ListingItem>& items, std::
 // LoadNameTable over the bytes as file C:\L.LST into `table`: every key stored, the file
 // closed on every way out, the lookup agreeing with the rules item by item, in capitals and
 // small letters, and for a look-alike by its spelling alone.
-void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedModel& rules,
+void CheckLoad(std::string_view bytes, const ModelOutcome& expected, const ListedModel& rules,
                std::uint64_t& choice, NameTable& table) {
   MemoryFileSystem file_system;
   file_system.AddFile("L.LST", bytes);
@@ -136,11 +152,11 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedMode
   Require(error == expected.error, "the load stops otherwise than the reader");
   // Every item read is stored, a stop included: each 12-character key that cuts no word lists
   // its name.
-  for (const ListingItem& item : expected.items) {
+  for (const ModelItem& item : expected.items) {
     if (item.key.size() != ListingReader::kKeyLength) continue;
     const auto in_word = [](char c) { return c != ' ' && c != '\t'; };
     if (in_word(item.key.back()) && item.after_key != '\0' && in_word(item.after_key)) continue;
-    std::string upper = item.key;
+    std::string upper = item.key;  // 12 characters: no room taken
     for (char& c : upper) c = AsciiUpper(c);
     RequireThat(IsNameListed(table, upper),
                 [&] { return "the key " + Printable(item.key) + " lists no name"; });
@@ -148,17 +164,20 @@ void CheckLoad(std::string_view bytes, const Outcome& expected, const ListedMode
   if (error) return;
   RequireThat(!forgets || IsNameListed(table, kForgotten) == rules.Lists(kForgotten, false),
               [] { return "the load kept a name of the listing loaded before it"; });
-  // Each name in capitals, and by turns in small letters or as a look-alike.
+  // Each name in capitals, and by turns in small letters or as a look-alike (the two texts
+  // keep their room from name to name).
   const std::vector<std::string> names = NamesToTry(expected.items, choice);
+  std::string upper;
+  std::string lower;
   for (std::size_t at = 0; at < names.size(); ++at) {
     const std::string& name = names[at];
-    std::string upper = name;
+    upper = name;
     for (char& c : upper) c = AsciiUpper(c);
     const bool listed = rules.Lists(upper, false);
     RequireThat(IsNameListed(table, upper) == listed,
                 [&] { return "the lookup and the rules differ on " + Printable(upper); });
     if (at % 2 == 0) {
-      std::string lower = upper;
+      lower = upper;
       for (char& c : lower) c = Lower(c);
       RequireThat(IsNameListed(table, lower) == listed,
                   [&] { return "small letters change the lookup of " + Printable(upper); });
@@ -197,14 +216,16 @@ void CheckInsertions(std::string_view bytes, const ModelOutcome& model, const Ou
     const auto [begin, end] = ranges[item];
     const std::size_t at = begin + NextChoice(choice) % std::max<std::size_t>(end - begin, 1);
     const std::string changed = Inserted(bytes, at, text);
-    const Outcome after = ReadAll(changed, ListingReader::kDefaultBufferSize, 4096);
+    const ModelOutcome model_after = ReadListingModel(changed, kMaxItems);
+    const Outcome after =
+        ReadAll(changed, ListingReader::kDefaultBufferSize, 4096, model_after.items.size());
     Require(after.items.size() >= item, "items before an insertion were lost");
     RequireThat(
         std::equal(outcome.items.begin(), outcome.items.begin() + item, after.items.begin()), [&] {
           return "an insertion at " + std::to_string(at) +
                  " changed an item before it: " + Describe(after);
         });
-    RequireThat(after == FromModel(ReadListingModel(changed, kMaxItems)), [&] {
+    RequireThat(Agrees(after, model_after), [&] {
       return "the reader and the model differ after an insertion: " + Describe(after);
     });
   }
@@ -288,11 +309,11 @@ void CheckMemoryBound(std::string_view bytes, std::uint64_t& choice) {
 
 void CheckListingReader(std::string_view bytes) {
   const ModelOutcome model = ReadListingModel(bytes, kMaxItems);
-  const Outcome expected = FromModel(model);
-  const Outcome outcome = ReadAll(bytes, ListingReader::kDefaultBufferSize, 4096);
-  RequireThat(outcome == expected, [&] {
-    return "the reader gives " + Describe(outcome) + ", the rules give " + Describe(expected) +
-           " for " + Printable(bytes);
+  const Outcome outcome =
+      ReadAll(bytes, ListingReader::kDefaultBufferSize, 4096, model.items.size());
+  RequireThat(Agrees(outcome, model), [&] {
+    return "the reader gives " + Describe(outcome) + ", the rules give " +
+           Describe(FromModel(model)) + " for " + Printable(bytes);
   });
   for (const ListingItem& item : outcome.items) {
     Require(item.key.size() <= ListingReader::kKeyLength, "a key longer than 12");
@@ -309,15 +330,15 @@ void CheckListingReader(std::string_view bytes) {
   // table keeps its storage, so that an input takes no new block of it (and frees what it
   // takes besides).
   std::uint64_t choice = InputHash(bytes);
-  const std::string text = ListingText(bytes);
-  const bool utf16 = text != bytes;
-  const ModelOutcome decoded = utf16 ? ReadListingModel(text, kMaxItems) : ModelOutcome{};
+  const bool utf16 = IsUtf16Listing(bytes);
+  const ModelOutcome decoded =
+      utf16 ? ReadListingModel(ListingText(bytes), kMaxItems) : ModelOutcome{};
   const ModelOutcome& loaded = utf16 ? decoded : model;
   const ListedModel rules(loaded.items);
   static NameTable roomy;
   static NameTable reading_back(NameTable::kCapacity, 0);
   NameTable& table = NextChoice(choice) % 2 == 0 ? roomy : reading_back;
-  CheckLoad(bytes, utf16 ? FromModel(loaded) : expected, rules, choice, table);
+  CheckLoad(bytes, loaded, rules, choice, table);
   table.Clear();
 
   // Then, for one input in two, one of the reader's other properties, by the input's pick;
@@ -332,7 +353,7 @@ void CheckListingReader(std::string_view bytes) {
       const std::size_t pick = NextChoice(choice) % std::size(sizes);
       const std::size_t buffer = sizes[pick].first;
       const std::size_t chunk = sizes[pick].second;
-      RequireThat(ReadAll(bytes, buffer, chunk) == outcome, [&] {
+      RequireThat(ReadAll(bytes, buffer, chunk, outcome.items.size()) == outcome, [&] {
         return "buffer " + std::to_string(buffer) + " chunk " + std::to_string(chunk) +
                " gives other keys";
       });

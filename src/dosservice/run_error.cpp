@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 namespace {
@@ -197,13 +198,9 @@ std::string RefusalDetail(std::string_view subject, std::string_view what, DosEr
          !(subject.size() == 3 && HasDriveColon(subject))) {
     subject.remove_suffix(1);
   }
-  std::string line(subject);
-  line += ": ";
-  line += what;
-  if (error == DosError::FileNotFound) return line + " not found";
-  line += ": ";
-  line += reason.empty() ? CauseText(error) : reason;
-  return line;
+  if (error == DosError::FileNotFound)
+    return FailureText(subject, std::string(what) + " not found");
+  return FailureText(subject, FailureText(what, reason.empty() ? CauseText(error) : reason));
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "driver/program_line.h"
 #include "platform/dos_names.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 namespace {
@@ -57,7 +58,7 @@ std::string StopLine(const RunStop& stop, Statement at, const CommandPaths& path
   if (line.empty()) {
     const std::string_view cause =
         stop.cause.empty() ? MessageText(stop.error) : std::string_view(stop.cause);
-    line = SubjectOf(at, paths) + ": " + std::string(cause);
+    line = FailureText(SubjectOf(at, paths), cause);
   }
   // Control characters as "?", as names are shown: no byte of a path can move the cursor.
   return ProgramLine(NameAsSpelled(line));

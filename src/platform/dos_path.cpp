@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dos_names.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 
@@ -71,7 +72,7 @@ SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string
 std::string SeveralSpellingsReason(std::string_view where, std::string_view name,
                                    const SpellingChoice& choice) {
   std::string reason =
-      std::string(where) + std::string(name) + ": refused: several names match ignoring case:";
+      RefusedText(std::string(where) + std::string(name), "several names match ignoring case:");
   for (std::string_view candidate : choice.several) {
     reason += ' ';
     reason += candidate;

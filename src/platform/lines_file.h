@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_text.h"
 #include "platform/file_system.h"
 #include "platform/non_copyable.h"
 
@@ -47,7 +48,7 @@ class NoLinesFile : public LinesFile {
 
 // What standard error says of a lines file refused for a rule of its own.
 inline std::string LinesFileRefusal(std::string_view path, std::string_view why) {
-  return std::string(path) + ": refused as the lines file: " + std::string(why);
+  return RefusedText(path, why, "the lines file");
 }
 
 // Where the folder a lines file lies in, or would be made in, is from the current directory's

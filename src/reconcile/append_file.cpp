@@ -7,6 +7,7 @@
 
 #include "dosservice/run_stop.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/write_position.h"
 
@@ -135,7 +136,7 @@ OpenFile AppendFile::OpenOrCreate(const std::string& full_path) {
     if (write_only.ok()) {
       Checked(write_only.value.Close());
       RaiseRunError(RunError::PathFileAccessError,
-                    typed_path_ + ": " + Noun(" cannot be read, so its end cannot be found"));
+                    FailureText(typed_path_, Noun(" cannot be read, so its end cannot be found")));
     }
     RaiseOpenRefused(Operation::OpenReport, write_only);
   }

@@ -4,6 +4,7 @@
 
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
+#include "platform/failure_text.h"
 #include "reconcile/listed_names.h"
 #include "reconcile/listing_reader.h"
 
@@ -140,8 +141,8 @@ void ListingHeads::Changed(std::string_view what) const {
 void ListingHeads::Refused(DosError error, std::string_view failed) const {
   const bool gone = error == DosError::FileNotFound || error == DosError::PathNotFound;
   const std::string detail =
-      gone ? subject_ + ": listing changed during the run: it is gone"
-           : subject_ + ": listing " + std::string(failed) + ": " + std::string(CauseText(error));
+      gone ? FailureText(subject_, "listing changed during the run: it is gone")
+           : FailureText(subject_, FailureText("listing " + std::string(failed), CauseText(error)));
   RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), detail);
 }
 

@@ -9,6 +9,7 @@
 
 #include "dosservice/run_stop.h"
 #include "platform/byte_words.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 namespace {
@@ -129,13 +130,11 @@ class UnquotedItem {
 [[noreturn]] void RaiseRefused(DosError error, const std::string& reason, std::string_view what,
                                const std::string& subject) {
   if (!reason.empty()) RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), reason);
+  const std::string why = FailureText("listing " + std::string(what), CauseText(error));
   if (!subject.empty()) {
-    RaiseRunError(
-        RunErrorFor(Operation::DiskFileIo, error),
-        subject + ": listing " + std::string(what) + ": " + std::string(CauseText(error)));
+    RaiseRunError(RunErrorFor(Operation::DiskFileIo, error), FailureText(subject, why));
   }
-  RaiseRunErrorFor(RunErrorFor(Operation::DiskFileIo, error),
-                   "listing " + std::string(what) + ": " + std::string(CauseText(error)));
+  RaiseRunErrorFor(RunErrorFor(Operation::DiskFileIo, error), why);
 }
 
 }  // namespace

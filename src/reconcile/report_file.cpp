@@ -1,6 +1,7 @@
 #include "reconcile/report_file.h"
 
 #include "dosservice/run_stop.h"
+#include "platform/failure_text.h"
 #include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
 
@@ -30,7 +31,7 @@ void ReportFile::Open(const RunPath& report, const RunPath& listing) {
   file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) {
     const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(listing.Full(fs)));
     if (read.ok() && read.value.SameFile(opened)) {
-      return report.typed() + ": refused: the report is the listing";
+      return RefusedText(report.typed(), "the report is the listing");
     }
     return std::string();
   });

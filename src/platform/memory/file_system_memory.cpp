@@ -6,6 +6,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "platform/link_rule.h"
 #include "platform/memory/file_tree_memory.h"
 
@@ -193,7 +194,7 @@ MemoryFileSystem::Resolved MemoryFileSystem::FollowLink(Resolved link) const {
     Resolved refused;
     refused.error = DosError::AccessDenied;
     refused.reason =
-        FullPath(link.node) + ": refused: a link owned by user " + std::to_string(owner);
+        RefusedText(FullPath(link.node), "a link owned by user " + std::to_string(owner));
     return refused;
   }
   return ResolveTarget(*link.node);

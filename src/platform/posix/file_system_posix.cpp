@@ -18,6 +18,7 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/find_posix.h"
 #include "platform/posix/guarded_open_posix.h"
@@ -352,19 +353,19 @@ class PosixFileSystem final : public FileSystem {
     if (descriptor_flags < 0 || (!kept && (descriptor_flags & FD_CLOEXEC) != 0) ||
         fstat(given, &status) != 0) {
       return {
-          {}, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is not open"};
+          {}, DosError::AccessDenied, RefusedText(shown, "descriptor " + number + " is not open")};
     }
     if (!posix::IsDevice(status.st_mode) && !S_ISREG(status.st_mode)) {
       const char* kind = S_ISDIR(status.st_mode) ? "a directory" : "a block device";
       return {
-          {}, DosError::AccessDenied, shown + ": refused: descriptor " + number + " is " + kind};
+          {}, DosError::AccessDenied, RefusedText(shown, "descriptor " + number + " is " + kind)};
     }
     // Reopened below for reading and writing: a descriptor the caller opened for reading only
     // must not become a way to write its file.
     if ((fcntl(given, F_GETFL) & O_ACCMODE) == O_RDONLY) {
       return {{},
               DosError::AccessDenied,
-              shown + ": refused: descriptor " + number + " is not open for writing"};
+              RefusedText(shown, "descriptor " + number + " is not open for writing")};
     }
     if (lines) {
       if (std::string refused = RefusalOfGivenLines(given, status, shown, place_.Directory());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "platform/lines_file.h"
 #include "platform/posix/errno_posix.h"
 #include "platform/posix/lines_file_posix.h"
@@ -42,7 +43,7 @@ bool WrittenByStrangers(int directory_fd) {
 }
 
 std::string Refusal(const std::string& path, const std::string& rule) {
-  return path + ": refused: " + rule + " in a directory others can write";
+  return RefusedText(path, rule + " in a directory others can write");
 }
 
 // A directory, a block device or a socket is never opened as a file (a disk is not woken by an
@@ -351,7 +352,7 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     }
   }
   if (RefusedType(status.st_mode)) {
-    Fail(DosError::AccessDenied, path + ": " + TypeName(status.st_mode) + ", not a file");
+    Fail(DosError::AccessDenied, FailureText(path, TypeName(status.st_mode) + ", not a file"));
     return;
   }
   // A stranger's fifo or device is refused before any open, which could wait on it.
