@@ -1,5 +1,5 @@
 #pragma once
-// The process's current drive and current directory.
+// The run's current drive and current directory (its own place, not the process's).
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// File and directory services of the DOS kind: handles, drives, current directories, find.
+// The file system as VELTO needs it: the listing, the report and the lines file opened as file
+// objects, a directory listed as values, and the run's own drive and directories.
 
 #include <cstdint>
 #include <memory>
