@@ -1,9 +1,10 @@
 #pragma once
 // The DOS file services on a POSIX system: one drive, C:, whose root is "/"; open files are
-// file descriptors, relative names are opened in the run's directory descriptor. The listing and the report are opened by the rules of an upload
-// directory (guarded_open_posix.h); a report path that names a descriptor given to the process
-// (/dev/stdout, /dev/fd/N) writes to that descriptor; flock, exclusive and not waiting, for the
-// report's lock.
+// file descriptors, and relative names are opened in the run's directory descriptor. The
+// listing and the report are opened by the rules of an upload directory
+// (guarded_open_posix.h); a report path that names a descriptor given to the process
+// (/dev/stdout, /dev/fd/N) writes to that descriptor; flock, exclusive and not waiting, for
+// the report's lock.
 
 #include <cstdint>
 #include <memory>
