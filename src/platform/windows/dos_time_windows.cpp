@@ -49,11 +49,6 @@ const TIME_ZONE_INFORMATION* ZoneRules::Of(std::uint16_t year) {
   return known->second ? &*known->second : nullptr;
 }
 
-DosStamp DosStampOfFileTime(std::uint64_t utc_file_time) {
-  static ZoneRules rules;
-  return DosStampOfFileTime(utc_file_time, rules);
-}
-
 DosStamp DosStampOfFileTime(std::uint64_t utc_file_time, ZoneRules& rules) {
   const FILETIME utc = AsFileTime(utc_file_time);
   FILETIME local;

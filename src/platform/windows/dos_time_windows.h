@@ -34,7 +34,5 @@ class ZoneRules {
 // (1990's end of summer time for a file of 1990, not this year's), seconds rounded down to
 // even; before 1980 gives 1 Jan 1980 00:00:00, after 2107 gives 31 Dec 2107 23:59:58.
 DosStamp DosStampOfFileTime(std::uint64_t utc_file_time, ZoneRules& rules);
-// The same with the process's rules of the zone in force.
-DosStamp DosStampOfFileTime(std::uint64_t utc_file_time);
 
 }  // namespace velto::windows

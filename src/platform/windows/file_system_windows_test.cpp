@@ -111,15 +111,16 @@ TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {
 }
 
 TEST_F(WindowsFileSystemTest, ModificationTimesBecomeLocalDosWords) {
+  windows::ZoneRules rules;
   // Outside the years DOS can show, the first and the last stamp.
-  EXPECT_EQ(windows::DosStampOfFileTime(0).date, (0 << 9) | (1 << 5) | 1);
-  EXPECT_EQ(windows::DosStampOfFileTime(0).time, 0);
+  EXPECT_EQ(windows::DosStampOfFileTime(0, rules).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(windows::DosStampOfFileTime(0, rules).time, 0);
   const std::uint64_t year_2200 = 189025920000000000u;
-  EXPECT_EQ(windows::DosStampOfFileTime(year_2200).date, (127 << 9) | (12 << 5) | 31);
-  EXPECT_EQ(windows::DosStampOfFileTime(year_2200).time, (23 << 11) | (59 << 5) | 29);
+  EXPECT_EQ(windows::DosStampOfFileTime(year_2200, rules).date, (127 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(windows::DosStampOfFileTime(year_2200, rules).time, (23 << 11) | (59 << 5) | 29);
   // Noon on 15 May 1990 (UTC) keeps its date in every time zone; seconds go down to even.
   const std::uint64_t may_1990 = 122872464070000000u;  // 12:00:07
-  const DosStamp stamp = windows::DosStampOfFileTime(may_1990);
+  const DosStamp stamp = windows::DosStampOfFileTime(may_1990, rules);
   EXPECT_EQ(stamp.date, (10 << 9) | (5 << 5) | 15);
   EXPECT_EQ(stamp.time & 0x7FF, (0 << 5) | 3);
 }

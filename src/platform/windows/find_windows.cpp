@@ -60,7 +60,7 @@ DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing,
   if (found == details_.end()) return {{}, DosError::FileNotFound};
   EntryStatus status;
   status.attributes = found->second.attributes;
-  status.stamp = DosStampOfFileTime(found->second.write_time);
+  status.stamp = DosStampOfFileTime(found->second.write_time, zone_rules_);
   status.size = found->second.size;
   return {status};
 }

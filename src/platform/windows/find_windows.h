@@ -10,6 +10,7 @@
 
 #include "platform/directory_listing.h"
 #include "platform/dos_types.h"
+#include "platform/windows/dos_time_windows.h"
 
 namespace velto::windows {
 
@@ -30,6 +31,9 @@ class DirectoryReader {
   };
 
   std::unordered_map<std::string, Details> details_;  // by the name as on the disk
+  // The zone's rules of the years this run's entries were asked in: the reader's own, so that
+  // runs at once share no cache.
+  mutable ZoneRules zone_rules_;
 };
 
 }  // namespace velto::windows
