@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/lines_file.h"
+#include "platform/place_maker.h"
 #include "platform/printer.h"
 
 namespace velto {
@@ -18,6 +19,9 @@ struct Platform {
   // For --lines; a platform that names none writes no lines file and reads no archive.
   LinesFile& lines_file = NoLinesFile::Instance();
   ArchiveReader& archives = NoArchiveReader::Instance();
+  // For a board run: a place of its own for each area checked at once; without it the areas
+  // are checked one after another in this platform's own place.
+  PlaceMaker* places = nullptr;
 };
 
 }  // namespace velto
