@@ -12,6 +12,11 @@ struct RunOptions {
   // --lines FILE: a listing line for every unlisted file, appended to FILE ("-": standard
   // output). A path of this system, not a DOS path.
   std::optional<std::string> lines;
+  // --areas BOARD: every area the board file names is checked, and the one argument left is
+  // the report. In a board run --lines names a directory that takes one lines file per area.
+  std::optional<std::string> areas;
+  // --jobs N: at most N areas checked at once; 0 is the number of processors (at most 16).
+  unsigned jobs = 0;
 };
 
 }  // namespace velto
