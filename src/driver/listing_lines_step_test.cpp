@@ -42,7 +42,9 @@ class ListingLinesStepTest : public ::testing::Test {
 };
 
 RunOptions LinesTo(std::string path) {
-  return {false, std::move(path)};
+  RunOptions options;
+  options.lines = std::move(path);
+  return options;
 }
 
 TEST_F(ListingLinesStepTest, WithoutTheOptionNoArchiveIsLookedAtAndNoFileWritten) {

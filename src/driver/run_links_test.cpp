@@ -32,8 +32,10 @@ class RunLinksTest : public ::testing::Test {
 
   int Run() {
     Platform platform = memory_.platform();
-    return RunVelto(platform, " files.bbs c:\\uploads c:\\new.txt",
-                    {true, "/home/sysop/lines.txt"});
+    RunOptions options;
+    options.missing = true;
+    options.lines = "/home/sysop/lines.txt";
+    return RunVelto(platform, " files.bbs c:\\uploads c:\\new.txt", options);
   }
   MemoryFileSystem& fs() { return memory_.file_system; }
   std::string Report() { return fs().Contents("C:\\NEW.TXT").value_or("<none>"); }
@@ -75,7 +77,7 @@ TEST_F(RunLinksTest, AListedFileReplacedByAStrangersLinkIsAChangedFileWhateverIt
 TEST_F(RunLinksTest, AListedStrangersLinkIsNamedWithoutMissing) {
   fs().AddLink("UPLOADS\\FOO.ZIP", kStranger, "SECRET\\SHADOW", kLinkStamp);
   Platform platform = memory_.platform();
-  EXPECT_EQ(RunVelto(platform, " files.bbs c:\\uploads c:\\new.txt", {false, {}}), 0) << Err();
+  EXPECT_EQ(RunVelto(platform, " files.bbs c:\\uploads c:\\new.txt"), 0) << Err();
   EXPECT_EQ(Report().find("FOO.ZIP"), std::string::npos) << Report();
   EXPECT_EQ(Err(), "velto: FOO.ZIP: a link owned by user 4242, not followed\n");
 }
