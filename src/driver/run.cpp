@@ -7,23 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
 #include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
+#include "driver/directory_walk.h"
 #include "driver/failure_report.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
-#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/name_table.h"
 #include "reconcile/path_rule.h"
-#include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
 
 namespace velto {
@@ -49,24 +47,6 @@ struct StartPlace {
   char drive = 'C';
   std::optional<std::string> directory;  // nullopt when the system could not tell it
 };
-
-// The walk searches the current directory for every ordinary file.
-
-// The find services end a walk with 2 (file not found) or 18 (no more files). Any other
-// answer is a directory gone since it was entered or one the system refuses to read (on POSIX
-// one that may be entered but not listed): neither may pass for an empty one.
-void RaiseIfRefused(const DosStatus& search, const std::string& scan_typed) {
-  switch (search.error) {
-    case DosError::None:
-    case DosError::FileNotFound:
-    case DosError::NoMoreFiles:
-      return;
-    default:
-      RaiseRunError(RunErrorFor(Operation::Walk, search.error),
-                    RefusalDetail(scan_typed, "checked directory cannot be read", search.error,
-                                  search.reason));
-  }
-}
 
 // Ends a wait on outside input (a fifo, a terminal) for a break or a termination signal, for
 // as long as it lives. Once the stop is under way, a wait of more than about a second ends as
@@ -110,6 +90,18 @@ std::string Shown(const std::string& typed) {
   return NameAsGiven(typed);
 }
 
+// The walk's working indicator on the screen, its notes on standard error.
+class ShownWalk : public WalkOutput {
+ public:
+  ShownWalk(ConsoleScreen& screen, Console& console) : screen_(screen), console_(console) {}
+  void EntryMet() override { screen_.WorkingIndicator(); }
+  void Note(std::string line) override { console_.WriteStandardError(line); }
+
+ private:
+  ConsoleScreen& screen_;
+  Console& console_;
+};
+
 class Run {
  public:
   Run(Platform& platform, const RunOptions& options)
@@ -117,15 +109,17 @@ class Run {
         fs_(platform.file_system),
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
-        search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
-        wait_check_(platform) {
+        wait_check_(platform),
+        shown_walk_(screen_, platform.console) {
     if (options.lines) {
       // Made whole before the run enters the checked directory: in the starting one.
       run_paths_.lines = RunPath(*options.lines, platform.lines_file.Anchor(*options.lines));
       lines_.emplace(platform, check_, run_paths_.lines);
     }
     if (options.missing) missing_.emplace(platform.file_system, check_);
+    walk_.emplace(platform.file_system, check_, report_, shown_walk_,
+                  missing_ ? &*missing_ : nullptr, lines_ ? &*lines_ : nullptr);
   }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
@@ -137,23 +131,9 @@ class Run {
 
  private:
   void Sequence(std::string_view command_tail);
-  // Makes the directory of full path `full` current; `shown` and `what` name it for standard
-  // error.
-  void ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what);
-  // The checked directory's full path made by the directory rule, then entered.
-  void EnterCheckedDirectory();
-  // The line and stop of a directory change refused with `status`.
-  [[noreturn]] void RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
-                                          std::string_view what);
-  void Walk();
-  // The entry `found` stands on made ready for ProcessEntry; the search's answer.
-  DosStatus Settle(DosStatus found);
-  void ProcessEntry();
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
-  // Whether the listing names the entry found (IsNameListed).
-  bool Listed() const;
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -167,18 +147,18 @@ class Run {
   FileSystem& fs_;
   ConsoleScreen screen_;
   RunCheck check_;
-  DirectorySearch search_;
   ReportFile report_;
   WaitCheckInPlace wait_check_;
+  ShownWalk shown_walk_;
   CommandPaths paths_;
   // The same paths, the listing's and the report's full paths made once, by the step that
   // first opens each.
   RunPaths run_paths_;
   StartPlace start_;
   NameTable names_;
-  bool listed_ = false;                    // whether the listing names the entry found
   std::optional<ListingLinesStep> lines_;  // with --lines
   std::optional<MissingStep> missing_;     // with --missing
+  std::optional<DirectoryWalk> walk_;      // the checked directory's
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -208,7 +188,7 @@ void Run::Sequence(std::string_view command_tail) {
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).
   Step(Statement::SelectScanDrive);
   Step(Statement::ChangeToScanPath);
-  EnterCheckedDirectory();
+  walk_->Enter(run_paths_.scan);
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, run_paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
@@ -217,7 +197,7 @@ void Run::Sequence(std::string_view command_tail) {
   report_.Open(run_paths_.report, run_paths_.listing);
   if (lines_) lines_->Open(run_paths_.listing, run_paths_.report, report_);
   report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
-  Walk();
+  walk_->Walk(paths_.scan, names_);
   report_.WriteReportFooter(missing_ ? missing_->Section(run_paths_.listing)
                                      : std::vector<std::string>{});
   if (lines_) lines_->Write();
@@ -232,101 +212,6 @@ void Run::Sequence(std::string_view command_tail) {
     lines_->Deliver();
   }
   Step(Statement::EndRun);
-}
-
-void Run::EnterCheckedDirectory() {
-  DosResult<std::string> full = MakeDirectoryPath(fs_, paths_.scan);
-  if (!full.ok()) RaiseDirectoryRefusal({full.error}, paths_.scan, "checked directory");
-  run_paths_.scan.full = std::move(full.value);
-  ChangeDirectory(run_paths_.scan.full, paths_.scan, "checked directory");
-}
-
-void Run::ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what) {
-  const DosStatus status = Checked(fs_.EnterDirectory(full));
-  if (!status.ok()) RaiseDirectoryRefusal(status, shown, what);
-}
-
-void Run::RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
-                                std::string_view what) {
-  // Any refusal but a denied access is a directory not there.
-  const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
-                             ? status.error
-                             : DosError::PathNotFound;
-  RaiseRunError(
-      RunErrorFor(Operation::ChangeDirectory, status.error),
-      RefusalDetail(shown.empty() ? std::string_view("\"\"") : shown, what, error, status.reason));
-}
-
-void Run::Walk() {
-  Step(Statement::FindFirst);
-  DosStatus found = Settle(search_.FindFirstEntry());
-  RaiseIfRefused(found, paths_.scan);
-  if (!found.ok()) {
-    Step(Statement::NothingDone);
-    report_.WriteNothingDone();
-    if (names_.NamingItems() > 0) {
-      platform_.console.WriteStandardError(EmptyDirectoryNote(paths_.scan, names_.NamingItems()));
-    }
-    return;
-  }
-  do {
-    ProcessEntry();
-    Step(Statement::FindNext);
-    found = Settle(search_.FindNextEntry());
-    RaiseIfRefused(found, paths_.scan);
-  } while (found.ok());
-}
-
-// Part of the search's step: the entry found is looked up, and its details read where its
-// line or --missing needs them (a listed file needs no status: its line is never written); an
-// entry gone since the directory was read is passed over.
-DosStatus Run::Settle(DosStatus found) {
-  for (; found.ok(); found = search_.FindNextEntry()) {
-    listed_ = Listed();
-    if (listed_ && !missing_) return found;
-    const DosStatus details = search_.ReadEntryDetails();
-    if (details.error != DosError::FileNotFound) return details;
-  }
-  return found;
-}
-
-// Every entry goes through all of this, listed or not; only the report line depends on the
-// lookup.
-void Run::ProcessEntry() {
-  Step(Statement::WorkingIndicator);
-  screen_.WorkingIndicator();
-  Step(Statement::EntryName);
-  const std::string_view name = search_.GetEntryName();
-  // The date and time are unpacked for the report line alone, when one is written.
-  Step(Statement::EntryDate);
-  Step(Statement::EntryTime);
-  Step(Statement::EntrySize);
-  const std::uint64_t size = search_.GetEntrySize();
-  // The lookup was made as the entry was found (Settle): its answer stands.
-  Step(Statement::Lookup);
-  const std::string_view spelled = search_.GetEntrySpelling();
-  const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
-  if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
-  Step(Statement::EntryLine);
-  if (link_owner) {
-    // Listed or not: its line would offer what the stranger chose to callers, and a listed
-    // name may be one he put in an upload's place. The sysop looks at it first. A listed
-    // entry is known for a link by the directory read's type, whose status the walk reads
-    // anyway; a listed regular file costs nothing more.
-    platform_.console.WriteStandardError(
-        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
-  }
-  if (listed_) return;
-  const EntryDate date = search_.GetEntryDate();
-  std::string shown;  // a look-alike's name as the line shows it
-  report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
-  if (!link_owner && lines_) {
-    lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
-  }
-}
-
-bool Run::Listed() const {
-  return IsNameListed(names_, search_.GetEntryName(), search_.GetEntrySpelling());
 }
 
 void Run::ClosingMessages() {
@@ -348,7 +233,7 @@ void Run::RestoreStart() {
                   "the starting directory cannot be found again: the system could not name it");
   }
   const std::string start = StartingDirectoryPath(start_.drive, *start_.directory);
-  ChangeDirectory(start, start, "starting directory");
+  ChangeDirectory(fs_, start, start, "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;
