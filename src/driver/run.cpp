@@ -9,6 +9,7 @@
 
 #include "dosservice/drive_directory.h"
 #include "dosservice/run_stop.h"
+#include "driver/board_run.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/directory_walk.h"
@@ -118,6 +119,8 @@ class Run {
       lines_.emplace(platform, check_, run_paths_.lines);
     }
     if (options.missing) missing_.emplace(platform.file_system, check_);
+    options_areas_ = options.areas;
+    if (options.areas) board_.emplace(platform, check_, screen_, report_, options);
     walk_.emplace(platform.file_system, check_, report_, shown_walk_,
                   missing_ ? &*missing_ : nullptr, lines_ ? &*lines_ : nullptr);
   }
@@ -131,6 +134,9 @@ class Run {
 
  private:
   void Sequence(std::string_view command_tail);
+  // The steps of a board run: the board file's areas between the start and the closing
+  // messages.
+  void BoardSequence(std::string_view command_tail);
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
@@ -156,9 +162,12 @@ class Run {
   RunPaths run_paths_;
   StartPlace start_;
   NameTable names_;
-  std::optional<ListingLinesStep> lines_;  // with --lines
-  std::optional<MissingStep> missing_;     // with --missing
-  std::optional<DirectoryWalk> walk_;      // the checked directory's
+  std::optional<ListingLinesStep> lines_;     // with --lines
+  std::optional<MissingStep> missing_;        // with --missing
+  std::optional<DirectoryWalk> walk_;         // the checked directory's
+  std::optional<BoardRun> board_;             // with --areas
+  std::optional<std::string> options_areas_;  // the board file, as typed
+  int status_ = kExitNormal;                  // a board run's: its first failed area's error
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -173,11 +182,15 @@ int Run::Execute(std::string_view command_tail) {
         RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {}, "out of memory (see ulimit -v)"});
   }
   screen_.Sync();
-  return kExitNormal;
+  return status_;
 }
 
 // The run's steps, in order.
 void Run::Sequence(std::string_view command_tail) {
+  if (board_) {
+    BoardSequence(command_tail);
+    return;
+  }
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
   run_paths_.listing = paths_.listing;
@@ -211,6 +224,22 @@ void Run::Sequence(std::string_view command_tail) {
     screen_.Sync();
     lines_->Deliver();
   }
+  Step(Statement::EndRun);
+}
+
+void Run::BoardSequence(std::string_view command_tail) {
+  // The one argument left is the report, all of it.
+  Step(Statement::SplitCommandLine);
+  paths_.listing = *options_areas_;
+  paths_.report = TypedCommandTail(command_tail);
+  Step(Statement::NoteStart);
+  start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
+  status_ = board_->Check(paths_.listing, paths_.report);
+  ClosingMessages();
+  Step(Statement::RestoreStart);
+  RestoreStart();
+  Step(Statement::FinalClear);
+  screen_.FinalClear();
   Step(Statement::EndRun);
 }
 
