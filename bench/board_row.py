@@ -127,9 +127,9 @@ def goal_lines(figures):
 
 def run(bench, runs, keep):
     """Measures the row; returns its goal lines, or one line saying why it was skipped."""
-    lacking = rows.missing_options(bench.velto, ["--areas"])
-    if lacking:
-        return [f"  board: skipped, this velto has no {lacking}"]
+    reason = rows.unavailable(bench.velto, bench.scratch, ["--areas"])
+    if reason:
+        return [f"  board: skipped, {reason}"]
     name = f"A{AREAS}"  # short: the loop's single runs take 126 characters of arguments
     row = BoardRow(bench, bench.scratch / name)
     row.check_command_tail()

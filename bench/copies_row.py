@@ -232,9 +232,9 @@ def board_bytes(layout):
 
 def run(bench, runs, keep):
     """Measures the row; returns its goal lines, or one line saying why it was skipped."""
-    lacking = rows.missing_options(bench.velto, ["--areas", "--duplicates"])
-    if lacking:
-        return [f"  copies: skipped, this velto has no {lacking}"]
+    reason = rows.unavailable(bench.velto, bench.scratch, ["--areas", "--duplicates"])
+    if reason:
+        return [f"  copies: skipped, {reason}"]
     layout = Layout()
     name = f"C{layout.areas}x{layout.originals + len(layout.copy_of)}"
     stamp = bench.scratch / f"{name}.ready"

@@ -2,6 +2,7 @@
 of their tools side by side with wall time, CPU time and peak memory, and their table."""
 
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -25,6 +26,31 @@ def missing_options(velto, needed):
     """Those of the options needed that this velto lacks, as one line for a skipped row."""
     lacking = [option for option in needed if option not in velto_options(velto)]
     return ", ".join(lacking)
+
+
+def unavailable(velto, scratch, options):
+    """Why this velto cannot make a row's board run: an option its --help does not name, or a
+    board run with the options failing on a board of one area (two equal files); else None."""
+    lacking = missing_options(velto, options)
+    if lacking:
+        return f"this velto has no {lacking}"
+    board = boards.AreaBoard(scratch / "probe", 1)
+    shutil.rmtree(board.root, ignore_errors=True)
+    board.make_folders()
+    board.listing(board.tags[0]).write_bytes(b"")
+    for name in ("ONE.ZIP", "TWO.ZIP"):
+        (board.directory(board.tags[0]) / name).write_bytes(b"the same bytes\r\n")
+    board.write_board_file()
+    command = [str(velto)] + [option for option in options if option != "--areas"] + [
+        "--areas", str(board.board_file), str(board.root / "PROBE.TXT")]
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            start_new_session=True)
+    shutil.rmtree(board.root)
+    if result.returncode == 0:
+        return None
+    told = (result.stderr.strip() or result.stdout.strip() or "nothing told").splitlines()[0]
+    return (f"velto {' '.join(options)} fails on a board of one area (status "
+            f"{result.returncode}: {told})")
 
 
 def measured(bench, row, what, command, cwd, output=None):

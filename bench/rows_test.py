@@ -44,7 +44,14 @@ class LocalBench:
 
 
 def has_options(*options):
-    return VELTO.exists() and not rows.missing_options(VELTO, list(options))
+    """Whether the velto binary makes board runs with these options."""
+    if not VELTO.exists():
+        return False
+    scratch = Path(tempfile.mkdtemp(prefix="velto-bench-probe."))
+    try:
+        return rows.unavailable(VELTO, scratch, list(options)) is None
+    finally:
+        shutil.rmtree(scratch)
 
 
 def block(directory, lines, stamp=b"01-04-2027    02:30:00"):
@@ -63,6 +70,33 @@ class Workspace(unittest.TestCase):
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="velto-bench-rows."))
         self.addCleanup(shutil.rmtree, self.scratch)
+
+
+class RowsSkip(Workspace):
+    """A row is skipped, with why, when velto lacks its options or its board run fails."""
+
+    def fake_velto(self, help_text, status):
+        velto = self.scratch / "velto"
+        velto.write_text(f"#!/bin/sh\n[ \"$1\" = --help ] && echo '{help_text}' && exit 0\n"
+                         f"echo 'velto: no board run here' >&2\nexit {status}\n")
+        velto.chmod(0o755)
+        return velto
+
+    def test_why_a_velto_cannot_make_the_board_run(self):
+        cases = [("usage: velto [--missing] LISTING DIRECTORY REPORT", 0, ["--areas"],
+                  "this velto has no --areas"),
+                 ("velto --areas BOARD REPORT", 0, ["--areas", "--duplicates"],
+                  "this velto has no --duplicates"),
+                 ("velto --areas BOARD REPORT", 5, ["--areas"],
+                  "velto --areas fails on a board of one area (status 5: velto: no board run "
+                  "here)"),
+                 ("velto --duplicates --areas BOARD REPORT", 0, ["--areas", "--duplicates"],
+                  None)]
+        for help_text, status, options, why in cases:
+            with self.subTest(help_text=help_text, status=status):
+                velto = self.fake_velto(help_text, status)
+                self.assertEqual(rows.unavailable(velto, self.scratch, options), why)
+                self.assertFalse((self.scratch / "probe").exists())
 
 
 class ReportComparison(unittest.TestCase):
