@@ -15,6 +15,7 @@
 #include "driver/area_check.h"
 #include "driver/board_jobs.h"
 #include "platform/dos_names.h"
+#include "platform/dos_path.h"
 #include "platform/failure_text.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
@@ -23,12 +24,20 @@ namespace velto {
 namespace {
 
 // The most areas checked at once.
-constexpr std::size_t kMostJobs = 16;
+constexpr std::size_t kMostJobs = kMaxJobs;
 
-// The folder of a full path: all before its last backslash.
-std::string FolderOf(const std::string& full) {
-  const std::size_t last = full.find_last_of('\\');
-  return last == std::string::npos ? std::string() : full.substr(0, last);
+// The board file's folder, which its relative paths are joined to: of a path typed from a
+// root, the folder as typed (so that the areas' paths read as the sysop writes them); else of
+// its full path, made in the starting directory.
+std::string BoardFolder(FileSystem& fs, const RunPath& board) {
+  const std::string& typed = board.typed();
+  const bool rooted = (!typed.empty() && IsDosSeparator(typed[0])) ||
+                      (HasDriveColon(typed) && typed.size() > 2 && IsDosSeparator(typed[2]));
+  const std::string& path = rooted ? typed : board.Full(fs);
+  const std::size_t last = path.find_last_of("/\\");
+  if (last == std::string::npos) return {};
+  // A file in a root keeps the root's separator.
+  return path.substr(0, last == 0 || (last == 2 && HasDriveColon(path)) ? last + 1 : last);
 }
 
 // The board file's bytes, read whole from its start.
@@ -64,7 +73,7 @@ std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
   const std::string text = ReadWhole(*opened.value, board.typed());
   Checked(opened.value.Close());
   const HostSystem system = fs.ServesNetworkPaths() ? HostSystem::Windows : HostSystem::Posix;
-  auto read = ReadBoardFile(text, FolderOf(full), system);
+  auto read = ReadBoardFile(text, BoardFolder(fs, board), system);
   if (const BoardFault* fault = std::get_if<BoardFault>(&read)) {
     RaiseRunError(RunError::IllegalFunctionCall,
                   board.typed() + ":" + std::to_string(fault->line) + ": " + fault->why);

@@ -99,11 +99,9 @@ void ReportFile::WriteBlocks(std::string_view blocks) {
 void ReportFile::WriteBoardBlock(const BoardSummary& summary) {
   check_.Before(Statement::WriteFooter);
   std::vector<std::string> lines = {
-      StampText(),
-      kBoardLabel + summary.board_path,
+      StampText(), kBoardLabel + summary.board_path,
       kCheckedLabel + std::to_string(summary.checked) + " of " + std::to_string(summary.areas),
-      kFailedTitle,
-      kReportRule};
+      kFailedTitle, kReportRule};
   for (const FailedArea& area : summary.failed) lines.push_back(FailedAreaLine(area));
   if (summary.failed.empty()) lines.emplace_back("Nothing Failed");
   check_.Before(Statement::WriteFooter);
