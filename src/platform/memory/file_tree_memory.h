@@ -19,6 +19,7 @@ struct MemoryNode {
   FileStamp stamp;
   std::string bytes;  // a file's data, or what was written to a device
   bool locked_by_other = false;
+  bool removed = false;  // RemoveFile took it out of its directory
   // A symbolic link: its owner and its target (a path of the tree); `stamp` is the link's own
   // and its size the target path's length, as the system tells of a link itself.
   std::optional<std::uint32_t> link_owner;
