@@ -7,8 +7,7 @@ namespace velto {
 
 void CopiesStep::Note(std::string_view shown, std::string_view disk_name, std::uint64_t size,
                       const std::optional<FileIdentity>& walked) {
-  files_.push_back(
-      {std::nullopt, std::string(shown), std::string(disk_name), size, this, walked});
+  files_.push_back({std::nullopt, std::string(shown), std::string(disk_name), size, this, walked});
 }
 
 std::vector<std::string> CopiesStep::Section() {

@@ -156,7 +156,8 @@ Compared CopySearch::Compare(std::size_t a, std::size_t b) {
   if (seen_[a]->SameFile(*seen_[b])) return Compared::SameFile;
   const std::uint64_t size = files_[a].size;
   for (std::uint64_t offset = 0; offset < size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunkBytes, size - offset));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunkBytes, size - offset));
     if (!ReadWhole(a, first, offset, {first_.data(), n})) return Compared::FirstOut;
     if (!ReadWhole(b, second, offset, {second_.data(), n})) return Compared::SecondOut;
     if (std::memcmp(first_.data(), second_.data(), n) != 0) return Compared::Different;
@@ -181,7 +182,8 @@ std::optional<std::uint64_t> CopySearch::WholeHash(std::size_t i) {
   hash_.Reset();
   const std::uint64_t size = files_[i].size;
   for (std::uint64_t offset = 0; offset < size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunkBytes, size - offset));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunkBytes, size - offset));
     if (!ReadWhole(i, file, offset, {first_.data(), n})) return std::nullopt;
     hash_.Add({first_.data(), n});
     offset += n;

@@ -53,7 +53,8 @@ std::vector<std::string> FutureSectionLines(const std::vector<FutureFile>& files
   std::vector<std::string> body;
   body.reserve(files.size());
   for (const FutureFile& file : files) {
-    body.push_back(SectionLine(file.tag, EntryLineText({file.shown, file.size, file.date, file.time})));
+    body.push_back(
+        SectionLine(file.tag, EntryLineText({file.shown, file.size, file.date, file.time})));
   }
   return Section(kFutureTitle, std::move(body), "Nothing Dated In The Future");
 }

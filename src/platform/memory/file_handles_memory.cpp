@@ -215,8 +215,8 @@ DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
   OpenState* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
   FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node),
-                        open->node->removed ? 0u : 1u,
-                        open->node->kind == NodeKind::Device, open->node->name};
+                        open->node->removed ? 0u : 1u, open->node->kind == NodeKind::Device,
+                        open->node->name};
   identity.size = open->node->bytes.size();
   identity.modified = std::int64_t{open->node->stamp.date} << 16 | open->node->stamp.time;
   return {std::move(identity), DosError::None};
@@ -231,9 +231,10 @@ DosResult<OpenFile> MemoryFileSystem::OpenEntry(std::string_view name) {
   Node* node = found->second.get();
   if (node->link_owner) {
     if (!FollowsLinkOf(*node->link_owner, running_user_)) {
-      return {{},
-              DosError::AccessDenied,
-              RefusedText(FullPath(node), "a link owned by user " + std::to_string(*node->link_owner))};
+      return {
+          {},
+          DosError::AccessDenied,
+          RefusedText(FullPath(node), "a link owned by user " + std::to_string(*node->link_owner))};
     }
     node = ResolveTarget(*node).node;
     if (node == nullptr) return {{}, DosError::FileNotFound};

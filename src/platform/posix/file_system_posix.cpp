@@ -245,7 +245,8 @@ class PosixFileSystem final : public FileSystem {
 
   // The name as it stands, in the run's directory, walked by the entry's rules (OpenedAs::Entry).
   DosResult<OpenFile> OpenEntry(std::string_view name) override {
-    if (name.empty() || name.find('/') != std::string_view::npos) return {{}, DosError::FileNotFound};
+    if (name.empty() || name.find('/') != std::string_view::npos)
+      return {{}, DosError::FileNotFound};
     return OpenGuardedPath(name, O_RDONLY, posix::OpenedAs::Entry, ErrnoContext::Open,
                            posix::OpenGuardedPlain);
   }
