@@ -49,8 +49,8 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output
   const RunPath listing(job.area.listing);
   std::optional<MissingStep> missing;
   if (job.missing) missing.emplace(job.file_system, job.check);
-  DirectoryWalk walk(job.file_system, job.check, report, output, missing ? &*missing : nullptr,
-                     nullptr);
+  DirectoryWalk walk(job.file_system, job.check, report, output,
+                     WalkSteps{missing ? &*missing : nullptr});
   NameTable own;
   const NameTable* names = &own;
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {

@@ -150,9 +150,23 @@ class PauseHolds {
   RunCheck& check_;
 };
 
+// The options a board run does not take yet: refused before anything is opened, so that no
+// report is written without what the sysop asked of it.
+void RefuseOptionsNotYetTaken(const RunOptions& options) {
+  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"},
+                                    std::pair{options.duplicates, "--duplicates"},
+                                    std::pair{options.future, "--future"}}) {
+    if (asked) {
+      RaiseRunError(RunError::IllegalFunctionCall,
+                    std::string("option ") + name + " is not available in a board run yet");
+    }
+  }
+}
+
 }  // namespace
 
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
+  RefuseOptionsNotYetTaken(options_);
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);

@@ -80,7 +80,7 @@ void DirectoryWalk::Walk(std::string_view scan_typed, const NameTable& names) {
 DosStatus DirectoryWalk::Settle(DosStatus found) {
   for (; found.ok(); found = search_.FindNextEntry()) {
     listed_ = IsNameListed(*names_, search_.GetEntryName(), search_.GetEntrySpelling());
-    if (listed_ && missing_ == nullptr) return found;
+    if (listed_ && missing_ == nullptr && copies_ == nullptr && future_ == nullptr) return found;
     const DosStatus details = search_.ReadEntryDetails();
     if (details.error != DosError::FileNotFound) return details;
   }
@@ -104,6 +104,7 @@ void DirectoryWalk::ProcessEntry() {
   const std::string_view spelled = search_.GetEntrySpelling();
   const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
   if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
+  if (copies_ || future_) NoteContent(link_owner.has_value());
   Step(Statement::EntryLine);
   if (link_owner) {
     // Listed or not: its line would offer what the stranger chose to callers, and a listed
@@ -119,6 +120,17 @@ void DirectoryWalk::ProcessEntry() {
   if (!link_owner && lines_) {
     lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
   }
+}
+
+void DirectoryWalk::NoteContent(bool unfollowed_link) {
+  std::string shown;
+  const ReportEntry entry{ReportName(search_.GetEntryName(), search_.GetEntrySpelling(), shown),
+                          search_.GetEntrySize(), search_.GetEntryDate(), search_.GetEntryTime()};
+  // A stranger's link is never opened.
+  if (copies_ && !unfollowed_link) {
+    copies_->Note(entry.name, search_.GetEntryDiskName(), entry.size, search_.GetEntryIdentity());
+  }
+  if (future_) future_->Note(search_.GetEntryModifiedSeconds(), entry);
 }
 
 }  // namespace velto

@@ -10,6 +10,8 @@
 
 #include "dosservice/directory_search.h"
 #include "dosservice/statement.h"
+#include "driver/copies_step.h"
+#include "driver/future_step.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "platform/file_system.h"
@@ -34,18 +36,27 @@ class WalkOutput {
 void ChangeDirectory(FileSystem& file_system, std::string_view full, std::string_view shown,
                      std::string_view what);
 
+// The steps of the options that note the walk's entries, each null without its option.
+struct WalkSteps {
+  MissingStep* missing = nullptr;     // --missing
+  ListingLinesStep* lines = nullptr;  // --lines
+  CopiesStep* copies = nullptr;       // --duplicates
+  FutureStep* future = nullptr;       // --future
+};
+
 class DirectoryWalk {
  public:
-  // `missing` and `lines` are the run's --missing and --lines steps, null without them.
   DirectoryWalk(FileSystem& file_system, StatementCheck& check, ReportFile& report,
-                WalkOutput& output, MissingStep* missing, ListingLinesStep* lines)
+                WalkOutput& output, WalkSteps steps)
       : fs_(file_system),
         check_(check),
         report_(report),
         output_(output),
         search_(file_system),
-        missing_(missing),
-        lines_(lines) {}
+        missing_(steps.missing),
+        lines_(steps.lines),
+        copies_(steps.copies),
+        future_(steps.future) {}
 
   // The checked directory's full path made by the directory rule from `scan.typed`, kept in
   // `scan.full`, then entered.
@@ -58,6 +69,8 @@ class DirectoryWalk {
   // The entry `found` stands on made ready for ProcessEntry; the search's answer.
   DosStatus Settle(DosStatus found);
   void ProcessEntry();
+  // The entry found noted for --duplicates and --future, listed or not.
+  void NoteContent(bool unfollowed_link);
   void Step(Statement statement) { check_.Before(statement); }
 
   FileSystem& fs_;
@@ -67,6 +80,8 @@ class DirectoryWalk {
   DirectorySearch search_;
   MissingStep* missing_;
   ListingLinesStep* lines_;
+  CopiesStep* copies_;
+  FutureStep* future_;
   const NameTable* names_ = nullptr;  // the walk's table, while it walks
   bool listed_ = false;               // whether the listing names the entry found
 };

@@ -12,8 +12,10 @@
 #include "driver/board_run.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
+#include "driver/copies_step.h"
 #include "driver/directory_walk.h"
 #include "driver/failure_report.h"
+#include "driver/future_step.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
@@ -119,10 +121,14 @@ class Run {
       lines_.emplace(platform, check_, run_paths_.lines);
     }
     if (options.missing) missing_.emplace(platform.file_system, check_);
+    if (options.duplicates) copies_.emplace(platform, check_);
+    // The run's start, which a file's date is compared with.
+    if (options.future) future_.emplace(platform.clock.SecondsNow());
     options_areas_ = options.areas;
     if (options.areas) board_.emplace(platform, check_, screen_, report_, options);
     walk_.emplace(platform.file_system, check_, report_, shown_walk_,
-                  missing_ ? &*missing_ : nullptr, lines_ ? &*lines_ : nullptr);
+                  WalkSteps{missing_ ? &*missing_ : nullptr, lines_ ? &*lines_ : nullptr,
+                            copies_ ? &*copies_ : nullptr, future_ ? &*future_ : nullptr});
   }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
@@ -140,6 +146,8 @@ class Run {
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
+  // The sections after the first, in their order: --missing, --duplicates, --future.
+  std::vector<std::string> LaterSections();
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -164,6 +172,8 @@ class Run {
   NameTable names_;
   std::optional<ListingLinesStep> lines_;     // with --lines
   std::optional<MissingStep> missing_;        // with --missing
+  std::optional<CopiesStep> copies_;          // with --duplicates
+  std::optional<FutureStep> future_;          // with --future
   std::optional<DirectoryWalk> walk_;         // the checked directory's
   std::optional<BoardRun> board_;             // with --areas
   std::optional<std::string> options_areas_;  // the board file, as typed
@@ -211,8 +221,7 @@ void Run::Sequence(std::string_view command_tail) {
   if (lines_) lines_->Open(run_paths_.listing, run_paths_.report, report_);
   report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
   walk_->Walk(paths_.scan, names_);
-  report_.WriteReportFooter(missing_ ? missing_->Section(run_paths_.listing)
-                                     : std::vector<std::string>{});
+  report_.WriteReportFooter(LaterSections());
   if (lines_) lines_->Write();
   ClosingMessages();
   Step(Statement::RestoreStart);
@@ -241,6 +250,18 @@ void Run::BoardSequence(std::string_view command_tail) {
   Step(Statement::FinalClear);
   screen_.FinalClear();
   Step(Statement::EndRun);
+}
+
+std::vector<std::string> Run::LaterSections() {
+  std::vector<std::string> sections;
+  if (missing_) sections = missing_->Section(run_paths_.listing);
+  for (std::vector<std::string> section :
+       {copies_ ? copies_->Section() : std::vector<std::string>{},
+        future_ ? future_->Section() : std::vector<std::string>{}}) {
+    sections.insert(sections.end(), std::make_move_iterator(section.begin()),
+                    std::make_move_iterator(section.end()));
+  }
+  return sections;
 }
 
 void Run::ClosingMessages() {
