@@ -194,8 +194,9 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
 
 DosResult<std::string> MakeDirectoryPath(FileSystem& file_system, std::string_view path) {
   path = path.substr(0, path.find('\0'));  // Set Current Directory reads up to the NUL
-  // An empty path, or a drive's letter and colon alone, names no directory.
-  if (path.size() == (HasDriveColon(path) ? 2u : 0u)) return {{}, DosError::PathNotFound};
+  // An empty path names no directory; a drive's letter and colon alone name that drive's
+  // current directory, as Set Current Directory takes them.
+  if (path.empty()) return {{}, DosError::PathNotFound};
   PathStart start;
   if (StartOf(file_system, path, start) != StartFault::None) return {{}, DosError::PathNotFound};
   std::string full = std::move(start.root);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/call_failure.h"
+#include "platform/dos_path.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -139,9 +140,6 @@ class MemoryFileSystem : public FileSystem {
   CaseRule NameCase() const override { return case_rule_; }
   // Makes the walk, and the run above it, compare names ignoring case by `rule`.
   void UseCaseRule(CaseRule rule) { case_rule_ = rule; }
-
-  // The one drive: C, number 2.
-  static constexpr std::uint8_t kDriveC = 2;
 
  private:
   using Node = MemoryNode;

@@ -36,7 +36,7 @@ using posix::IdentityOf;
 using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
-using posix::ResolveDosPath;
+using posix::ResolveFullPath;
 
 namespace {
 
@@ -244,7 +244,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
+    const DosResult<std::string> resolved = ResolveFullPath(path, PathTarget::ExistingFile);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -266,9 +266,9 @@ class PosixFileSystem final : public FileSystem {
     return reader_.Status(listing, index);
   }
 
-  std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
+  std::uint8_t GetCurrentDrive() override { return kDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
-    if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
+    if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
     std::string path = place_.Path();
     if (path.empty()) {
       // The run's directory was removed, say.
