@@ -301,7 +301,7 @@ class PosixFileSystem final : public FileSystem {
     // Set Current Directory answers "path not found" or "access denied": no descriptor left
     // for the walk (a low ulimit -n) is the second.
     if (error == DosError::TooManyOpenFiles) {
-      return {DosError::AccessDenied, std::string(path) + ": too many open files to reach it"};
+      return {DosError::AccessDenied, FailureText(path, "too many open files to reach it")};
     }
     return {AsDirectoryError(error), std::move(opened.reason)};
   }
@@ -368,9 +368,9 @@ class PosixFileSystem final : public FileSystem {
               RefusedText(shown, "descriptor " + number + " is not open for writing")};
     }
     if (lines) {
-      if (std::string refused = RefusalOfGivenLines(given, status, shown, place_.Directory());
-          !refused.empty()) {
-        return {{}, DosError::AccessDenied, std::move(refused)};
+      if (DosStatus refused = RefusalOfGivenLines(given, status, shown, place_.Directory());
+          !refused.ok()) {
+        return {{}, refused.error, std::move(refused.reason)};
       }
     }
     const bool device = posix::IsDevice(status.st_mode);

@@ -209,7 +209,7 @@ GuardedOpen Walk::Finish(std::string_view shown, std::vector<std::string> curren
   }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) {
-    Fail(DosError::AccessDenied, std::string(shown) + ": a directory, not a file");
+    Fail(DosError::AccessDenied, FailureText(shown, "a directory, not a file"));
   }
   return result_;
 }

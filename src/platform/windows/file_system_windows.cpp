@@ -10,6 +10,7 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "platform/lines_file.h"
 #include "platform/windows/case_rule_windows.h"
 #include "platform/windows/device_windows.h"
@@ -227,7 +228,7 @@ class WindowsFileSystem final : public FileSystem {
     if (native == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
-        return {{}, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+        return {{}, DosError::AccessDenied, FailureText(ShownPath(path), "is a directory")};
       }
       return {{}, Refusal(code, context, DeviceKind::Disk)};
     }
@@ -252,7 +253,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
   static DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) {
-    return Dispatch(ClassifyWin32Error(code, context, device));
+    return windows::RefusalOfWin32Error(code, context, device);
   }
 
   windows::RunPlace own_place_;  // when made without the platform's
