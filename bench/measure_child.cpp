@@ -1,8 +1,8 @@
 // measure_child [--new-session] --output FILE -- COMMAND [ARGUMENT...]
 //
 // Runs COMMAND as a child, waits for it with wait4 and writes one line to FILE:
-//   user_seconds system_seconds peak_rss_kib wait_status
-// The rusage of wait4 covers the child and every descendant it waited for. The child is
+//   user_seconds system_seconds peak_rss_kib wait_status wall_seconds
+// The wall time runs from before the fork to the end of the wait. The rusage of wait4 covers the child and every descendant it waited for. The child is
 // forked from this small static program, not from the Python driver: Linux carries the
 // peak RSS of the image a process had before exec into its own, so a child forked from a
 // large interpreter would report the interpreter's memory as its own.
@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -56,12 +57,18 @@ double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-bool WriteResult(const char* output, const rusage& usage, int status) {
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+bool WriteResult(const char* output, const rusage& usage, int status, double wall) {
   const std::string temporary = std::string(output) + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (file == nullptr) return false;
-  std::fprintf(file, "%.6f %.6f %ld %d\n", Seconds(usage.ru_utime), Seconds(usage.ru_stime),
-               usage.ru_maxrss, status);
+  std::fprintf(file, "%.6f %.6f %ld %d %.6f\n", Seconds(usage.ru_utime),
+               Seconds(usage.ru_stime), usage.ru_maxrss, status, wall);
   const bool written = std::fclose(file) == 0;
   return written && std::rename(temporary.c_str(), output) == 0;
 }
@@ -71,6 +78,7 @@ bool WriteResult(const char* output, const rusage& usage, int status) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
+  const double started = Now();
   const pid_t child = fork();
   if (child < 0) {
     std::perror("measure_child: fork");
@@ -90,7 +98,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!WriteResult(options.output, usage, status)) {
+  if (!WriteResult(options.output, usage, status, Now() - started)) {
     std::perror("measure_child: output");
     return 1;
   }

@@ -27,14 +27,18 @@ CommandLineRequest ClassifyCommandLine(const std::vector<std::string_view>& argu
 // command line.
 struct TakenOptions {
   RunOptions options;
-  std::vector<std::string_view> arguments;  // the three arguments (or what stands for them)
+  std::vector<std::string_view> arguments;  // the three arguments (or what stands for them);
+                                            // with --areas the report alone
   std::string complaint;  // for a refused option, the line for standard error; else empty
 };
 
-// Takes --missing, --lines FILE and --lines=FILE from the front, up to the first argument that
-// does not begin with "-" (a lone "-" included) or past "--". Any other argument beginning
-// with "-" there is refused, as is --lines without a FILE. --help, -h and --version are
-// refused too: they are requests only when given alone.
+// Takes --missing, --lines FILE, --areas BOARD and --jobs N (each value also as
+// --name=VALUE) from the front, up to the first argument that does not begin with "-" (a lone
+// "-" included) or past "--". Any other argument beginning with "-" there is refused, as is an
+// option without its value, --jobs other than 1 to 16 or without --areas, and with --areas
+// anything but the one argument REPORT left (handed on as the tail's one argument) or --lines
+// "-". --help, -h and --version are refused too: they are requests only when given alone. A
+// refusal leaves no option and no argument.
 TakenOptions TakeOptions(const std::vector<std::string_view>& arguments);
 
 // The usage text --help prints: synopsis, options, arguments, keys, exit status and the

@@ -119,6 +119,8 @@ struct OptionCase {
   std::optional<std::string> lines;
   std::vector<std::string_view> rest;
   std::string complaint;  // without "velto: " and "; see velto --help\n"
+  std::optional<std::string> areas = std::nullopt;
+  unsigned jobs = 0;
 };
 
 const OptionCase kOptionCases[] = {
@@ -161,6 +163,126 @@ const OptionCase kOptionCases[] = {
      std::nullopt,
      {},
      "--version is taken alone"},
+    // A board run: the one argument left is the report.
+    {"areas BOARD", {"--areas", "B.TXT", "R"}, false, std::nullopt, {"R"}, "", "B.TXT"},
+    {"areas=BOARD", {"--areas=B.TXT", "R"}, false, std::nullopt, {"R"}, "", "B.TXT"},
+    {"every option of a board run",
+     {"--missing", "--lines", "new", "--jobs", "4", "--areas=B", "R"},
+     true,
+     "new",
+     {"R"},
+     "",
+     "B",
+     4},
+    {"jobs=16, the most",
+     {"--jobs=16", "--areas", "B", "R"},
+     false,
+     std::nullopt,
+     {"R"},
+     "",
+     "B",
+     16},
+    {"jobs 1, the least",
+     {"--areas", "B", "--jobs", "1", "R"},
+     false,
+     std::nullopt,
+     {"R"},
+     "",
+     "B",
+     1},
+    {"jobs 016", {"--areas", "B", "--jobs", "016", "R"}, false, std::nullopt, {"R"}, "", "B", 16},
+    {"-- ends a board run's options",
+     {"--areas", "B", "--", "-r"},
+     false,
+     std::nullopt,
+     {"-r"},
+     "",
+     "B"},
+    {"jobs 0",
+     {"--jobs", "0", "--areas", "B", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not 0"},
+    {"jobs 17",
+     {"--jobs=17", "--areas", "B", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not 17"},
+    {"jobs -1",
+     {"--areas", "B", "--jobs", "-1", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not -1"},
+    {"jobs +4",
+     {"--areas", "B", "--jobs", "+4", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not +4"},
+    {"jobs 4x",
+     {"--areas", "B", "--jobs=4x", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not 4x"},
+    {"jobs 0016",
+     {"--areas", "B", "--jobs=0016", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not 0016"},
+    {"jobs 4294967300",
+     {"--areas", "B", "--jobs=4294967300", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs takes 1 to 16, not 4294967300"},
+    {"jobs at the end",
+     {"--areas", "B", "--jobs"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs needs N"},
+    {"jobs= empty",
+     {"--areas", "B", "--jobs=", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs needs N"},
+    {"jobs without areas",
+     {"--jobs", "4", "L", "D", "R"},
+     false,
+     std::nullopt,
+     {},
+     "option --jobs needs --areas"},
+    {"areas at the end",
+     {"--missing", "--areas"},
+     false,
+     std::nullopt,
+     {},
+     "option --areas needs a BOARD"},
+    {"areas= empty", {"--areas=", "R"}, false, std::nullopt, {}, "option --areas needs a BOARD"},
+    {"a board run without its report",
+     {"--areas", "B"},
+     false,
+     std::nullopt,
+     {},
+     "expected REPORT after --areas BOARD, got 0 arguments"},
+    {"a board run with the three arguments",
+     {"--areas", "B", "L", "D", "R"},
+     false,
+     std::nullopt,
+     {},
+     "expected REPORT after --areas BOARD, got 3 arguments"},
+    {"a board run's lines to standard output",
+     {"--lines", "-", "--areas", "B", "R"},
+     false,
+     std::nullopt,
+     {},
+     "in a board run --lines names a directory, not \"-\""},
 };
 
 TEST(TakeOptions, TakesTheFrontAndLeavesTheThreeArguments) {
@@ -172,16 +294,32 @@ TEST(TakeOptions, TakesTheFrontAndLeavesTheThreeArguments) {
       EXPECT_EQ(taken.options.missing, c.missing);
       EXPECT_EQ(taken.options.lines, c.lines);
       EXPECT_EQ(taken.arguments, c.rest);
+      EXPECT_EQ(taken.options.areas, c.areas);
+      EXPECT_EQ(taken.options.jobs, c.jobs);
     } else {
       EXPECT_EQ(taken.complaint, "velto: " + c.complaint + "; see velto --help\n");
       EXPECT_TRUE(taken.arguments.empty());
+      // A refused command line is no board run either.
+      EXPECT_FALSE(taken.options.areas);
+      EXPECT_EQ(taken.options.jobs, 0u);
     }
   }
 }
 
+// The board run's report reaches the run as the tail's one argument, as typed.
+TEST(TakeOptions, HandsABoardRunsReportOnAsTheTailsOneArgument) {
+  const TakenOptions taken = TakeOptions({"--areas", "/srv/bbs/BOARD.TXT", "new report.txt"});
+  const std::string tail = CommandTailFromArguments(taken.arguments);
+  EXPECT_EQ(tail, " new report.txt");
+  EXPECT_EQ(TypedCommandTail(tail), "new report.txt");
+}
+
 TEST(UsageText, ListsTheOptions) {
   for (const HostSystem system : {HostSystem::Posix, HostSystem::Windows}) {
-    for (const std::string_view option : {"--missing", "--lines FILE", "--lines=FILE", "\"--\""}) {
+    for (const std::string_view option :
+         {"--missing", "--lines FILE", "--lines=FILE", "\"--\"", "--areas BOARD", "--areas=BOARD",
+          "--jobs N", "--jobs=N", "1 to 16", "--lines DIR", "TAG.LIN", "BOARD's folder",
+          "of the first such", "--jobs N] --areas BOARD REPORT\n"}) {
       EXPECT_NE(UsageText(system).find(option), std::string_view::npos) << option;
     }
   }

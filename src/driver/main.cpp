@@ -1,4 +1,5 @@
 // velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT
+// velto [--missing] [--lines DIR] [--jobs N] --areas BOARD REPORT
 // velto --help | -h | --version
 
 #include <cstdio>
@@ -47,8 +48,10 @@ int Main(int argc, char** argv) {
   velto::Platform platform = native.platform();
   // Said before the run, so that on a terminal it stands above the failure report and its
   // key prompt.
-  const std::string complaint =
-      taken.complaint.empty() ? velto::CommandLineComplaint(tail) : taken.complaint;
+  // In a board run the tail is the report alone, its one argument: the three arguments'
+  // complaints are not its own.
+  std::string complaint = taken.complaint;
+  if (complaint.empty() && !taken.options.areas) complaint = velto::CommandLineComplaint(tail);
   if (!complaint.empty()) platform.console.WriteStandardError(complaint);
   return velto::RunVelto(platform, tail, taken.options);
 }

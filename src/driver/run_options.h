@@ -6,6 +6,9 @@
 
 namespace velto {
 
+// The most areas a board run checks at once, --jobs N's greatest N.
+inline constexpr unsigned kMaxJobs = 16;
+
 struct RunOptions {
   // --missing: a second section names the listed files that are gone or changed.
   bool missing = false;

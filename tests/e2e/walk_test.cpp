@@ -182,7 +182,9 @@ TEST_F(WalkTest, SampleBoardReportsOnlyItsUnlistedFiles) {
       reported.push_back(line.substr(0, line.find("  ")));
     }
   }
-  EXPECT_EQ(reported, (std::vector<std::string>{"DOORKIT.ZIP", "FILES.BBS", "NEW.TXT",
+  // The board file and the listing lie in the directory, as on many boards; the areas'
+  // folders are directories, never reported.
+  EXPECT_EQ(reported, (std::vector<std::string>{"BOARD.TXT", "DOORKIT.ZIP", "FILES.BBS", "NEW.TXT",
                                                 "NEWGAME.ZIP", "README.TXT"}));
 }
 

@@ -2,14 +2,63 @@
 
 namespace velto {
 
+void FakeClock::SetDate(const DosDate& date) {
+  const std::lock_guard lock(mutex_);
+  date_ = date;
+}
+
+void FakeClock::SetTime(const DosTime& time) {
+  const std::lock_guard lock(mutex_);
+  time_ = time;
+}
+
+void FakeClock::SetMonotonic(std::uint64_t nanoseconds) {
+  const std::lock_guard lock(mutex_);
+  now_ = nanoseconds;
+}
+
+void FakeClock::Advance(std::uint64_t nanoseconds) {
+  const std::lock_guard lock(mutex_);
+  now_ += nanoseconds;
+}
+
+std::uint64_t FakeClock::Now() const {
+  const std::lock_guard lock(mutex_);
+  return now_;
+}
+
+std::uint64_t FakeClock::MonotonicReads() const {
+  const std::lock_guard lock(mutex_);
+  return monotonic_reads_;
+}
+
+std::vector<std::uint64_t> FakeClock::Sleeps() const {
+  const std::lock_guard lock(mutex_);
+  return sleeps_;
+}
+
+DosDate FakeClock::GetDate() {
+  const std::lock_guard lock(mutex_);
+  return date_;
+}
+
+DosTime FakeClock::GetTime() {
+  const std::lock_guard lock(mutex_);
+  return time_;
+}
+
 std::uint64_t FakeClock::MonotonicNanoseconds() {
+  const std::lock_guard lock(mutex_);
   ++monotonic_reads_;
   return now_;
 }
 
 void FakeClock::Sleep(std::uint64_t nanoseconds) {
-  now_ += nanoseconds;
-  sleeps_.push_back(nanoseconds);
+  {
+    const std::lock_guard lock(mutex_);
+    now_ += nanoseconds;
+    sleeps_.push_back(nanoseconds);
+  }
   if (on_sleep_) on_sleep_(nanoseconds);
 }
 

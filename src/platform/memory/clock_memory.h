@@ -1,9 +1,11 @@
 #pragma once
 // A clock for the unit tests: the date and time stand where the test puts them, and the
-// monotonic clock moves only when the program sleeps or the test advances it.
+// monotonic clock moves only when the program sleeps or the test advances it. One clock serves
+// every place of a platform: its calls may come from several threads at once.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/clock.h"
@@ -13,30 +15,32 @@ namespace velto {
 class FakeClock : public Clock {
  public:
   // --- Set-up. ---
-  void SetDate(const DosDate& date) { date_ = date; }
-  void SetTime(const DosTime& time) { time_ = time; }
+  void SetDate(const DosDate& date);
+  void SetTime(const DosTime& time);
   // Puts the monotonic clock at this many nanoseconds.
-  void SetMonotonic(std::uint64_t nanoseconds) { now_ = nanoseconds; }
+  void SetMonotonic(std::uint64_t nanoseconds);
   // Moves the monotonic clock on, as time passing outside a sleep.
-  void Advance(std::uint64_t nanoseconds) { now_ += nanoseconds; }
-  // Called at every sleep, after the clock has moved (a test sets key requests here).
+  void Advance(std::uint64_t nanoseconds);
+  // Called at every sleep, after the clock has moved (a test sets key requests here), on the
+  // sleeping thread and without the clock's lock; set before the run.
   void OnSleep(std::function<void(std::uint64_t)> hook) { on_sleep_ = std::move(hook); }
 
   // --- What was done. ---
-  std::uint64_t Now() const { return now_; }
+  std::uint64_t Now() const;
   // How often MonotonicNanoseconds was read.
-  std::uint64_t MonotonicReads() const { return monotonic_reads_; }
+  std::uint64_t MonotonicReads() const;
   // The length of every sleep, in order.
-  const std::vector<std::uint64_t>& Sleeps() const { return sleeps_; }
+  std::vector<std::uint64_t> Sleeps() const;
 
   // --- Clock. ---
-  DosDate GetDate() override { return date_; }
-  DosTime GetTime() override { return time_; }
+  DosDate GetDate() override;
+  DosTime GetTime() override;
   std::uint64_t MonotonicNanoseconds() override;
   // Takes no time: the monotonic clock jumps by the full length.
   void Sleep(std::uint64_t nanoseconds) override;
 
  private:
+  mutable std::mutex mutex_;  // held by every call but the sleep's hook
   DosDate date_;
   DosTime time_;
   std::uint64_t now_ = 0;

@@ -15,7 +15,7 @@ class MemoryFile final : public File {
   MemoryFile(MemoryFileSystem& twin, MemoryFileSystem::Handle handle)
       : twin_(twin), handle_(handle) {}
   // Given up without a word: counted as no call, never failing.
-  ~MemoryFile() override { twin_.handles_.erase(handle_); }
+  ~MemoryFile() override { twin_.Forget(handle_); }
 
   DosResult<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) override {
     return twin_.ReadAt(handle_, offset, buffer);
@@ -35,18 +35,24 @@ class MemoryFile final : public File {
   const MemoryFileSystem::Handle handle_;
 };
 
+void MemoryFileSystem::Forget(Handle handle) {
+  const std::unique_lock lock = Hold();
+  shared_->handles.erase(handle);
+}
+
 MemoryFileSystem::OpenState* MemoryFileSystem::Find(Handle handle) {
-  auto it = handles_.find(handle);
-  return it == handles_.end() ? nullptr : &it->second;
+  auto it = shared_->handles.find(handle);
+  return it == shared_->handles.end() ? nullptr : &it->second;
 }
 
 DosResult<OpenFile> MemoryFileSystem::NewFile(Node* node, OpenAccess access) {
-  const Handle handle = next_handle_++;
-  handles_[handle] = OpenState{node, access, false};
+  const Handle handle = shared_->next_handle++;
+  shared_->handles[handle] = OpenState{node, access, false};
   return {OpenFile(std::make_unique<MemoryFile>(*this, handle))};
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenListing(std::string_view path) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::OpenListing); error != DosError::None) {
     return {{}, error};
   }
@@ -54,6 +60,7 @@ DosResult<OpenFile> MemoryFileSystem::OpenListing(std::string_view path) {
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenReport(std::string_view path, ReportOpen how) {
+  const std::unique_lock lock = Hold();
   const FsCall call = how == ReportOpen::Create ? FsCall::CreateReport : FsCall::OpenReport;
   if (DosError error = CountAndCheck(call); error != DosError::None) return {{}, error};
   return OpenAsReport(path, how);
@@ -72,6 +79,7 @@ std::string MemoryFileSystem::TreePathOfLines(std::string_view path) {
 }
 
 DosResult<OpenFile> MemoryFileSystem::OpenLines(std::string_view path, ReportOpen how) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::OpenLines); error != DosError::None) {
     return {{}, error};
   }
@@ -120,6 +128,7 @@ DosResult<OpenFile> MemoryFileSystem::Create(std::string_view path) {
 
 DosResult<std::size_t> MemoryFileSystem::ReadAt(Handle handle, std::uint64_t offset,
                                                 std::span<char> buffer) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Read); error != DosError::None) return {0, error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {0, DosError::InvalidHandle};
@@ -134,6 +143,7 @@ DosResult<std::size_t> MemoryFileSystem::ReadAt(Handle handle, std::uint64_t off
 
 DosResult<std::size_t> MemoryFileSystem::WriteAt(Handle handle, std::uint64_t offset,
                                                  std::span<const char> bytes) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Write); error != DosError::None) return {0, error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {0, DosError::InvalidHandle};
@@ -144,23 +154,25 @@ DosResult<std::size_t> MemoryFileSystem::WriteAt(Handle handle, std::uint64_t of
     return {bytes.size(), DosError::None};
   }
   std::size_t n = bytes.size();
-  if (capacity_) {
+  if (shared_->capacity) {
     // Bytes written over the file's own take no room; only those beyond its end do.
     const std::uint64_t over = data.size() > offset ? data.size() - offset : 0;
-    const std::uint64_t room = *capacity_ > disk_used_ ? *capacity_ - disk_used_ : 0;
+    const std::uint64_t room =
+        *shared_->capacity > shared_->disk_used ? *shared_->capacity - shared_->disk_used : 0;
     n = static_cast<std::size_t>(std::min<std::uint64_t>(n, over + room));
   }
   if (n == 0) return {0, DosError::None};
   if (data.size() < offset + n) {
-    disk_used_ += offset + n - data.size();
+    shared_->disk_used += offset + n - data.size();
     data.resize(offset + n, '\0');
   }
   std::memcpy(data.data() + offset, bytes.data(), n);
-  bytes_written_ += n;
+  shared_->bytes_written += n;
   return {n, DosError::None};
 }
 
 DosResult<std::uint64_t> MemoryFileSystem::Size(Handle handle) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Size); error != DosError::None) return {0, error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {0, DosError::InvalidHandle};
@@ -169,21 +181,25 @@ DosResult<std::uint64_t> MemoryFileSystem::Size(Handle handle) {
 }
 
 DosStatus MemoryFileSystem::Close(Handle handle) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Close, handle); error != DosError::None) {
-    handles_.erase(handle);  // a refused close releases the file all the same, as POSIX's does
+    shared_->handles.erase(
+        handle);  // a refused close releases the file all the same, as POSIX's does
     return {error};
   }
-  if (handles_.erase(handle) == 0) return {DosError::InvalidHandle};
+  if (shared_->handles.erase(handle) == 0) return {DosError::InvalidHandle};
   return {};
 }
 
 DosStatus MemoryFileSystem::Sync(Handle handle) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Sync); error != DosError::None) return {error};
   if (Find(handle) == nullptr) return {DosError::InvalidHandle};
   return {};
 }
 
 DosStatus MemoryFileSystem::Lock(Handle handle) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Lock); error != DosError::None) return {error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {DosError::InvalidHandle};
@@ -193,12 +209,13 @@ DosStatus MemoryFileSystem::Lock(Handle handle) {
 }
 
 DosStatus MemoryFileSystem::Truncate(Handle handle, std::uint64_t size) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Truncate); error != DosError::None) return {error};
   OpenState* open = Find(handle);
   if (open == nullptr) return {DosError::InvalidHandle};
   if (open->node->kind == NodeKind::File && open->node->bytes.size() > size) {
     const std::uint64_t freed = open->node->bytes.size() - size;
-    disk_used_ -= std::min(disk_used_, freed);
+    shared_->disk_used -= std::min(shared_->disk_used, freed);
     open->node->bytes.resize(static_cast<std::size_t>(size));
   }
   return {};
@@ -206,6 +223,7 @@ DosStatus MemoryFileSystem::Truncate(Handle handle, std::uint64_t size) {
 
 // A node's identity is its address; every node of the tree keeps its one name.
 DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Identify); error != DosError::None) {
     return {{}, error};
   }
@@ -219,6 +237,7 @@ DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::IdentifyPath); error != DosError::None) {
     return {{}, error};
   }

@@ -12,18 +12,32 @@
 
 namespace velto {
 
-MemoryFileSystem::MemoryFileSystem() : root_(std::make_unique<Node>()) {
-  root_->kind = NodeKind::Directory;
-  root_->stamp.attribute = kAttrDirectory;
-  current_ = root_.get();
+MemoryFileSystem::MemoryFileSystem() : MemoryFileSystem(std::make_shared<Shared>()) {
+  shared_->root = std::make_unique<Node>();
+  shared_->root->kind = NodeKind::Directory;
+  shared_->root->stamp.attribute = kAttrDirectory;
+  shared_->start = shared_->root.get();
+  current_ = shared_->start;
 }
 
+MemoryFileSystem::MemoryFileSystem(std::shared_ptr<Shared> shared)
+    : shared_(std::move(shared)), current_(shared_->start) {}
+
 MemoryFileSystem::~MemoryFileSystem() = default;
+
+std::unique_ptr<MemoryFileSystem> MemoryFileSystem::NewPlace() const {
+  const std::unique_lock lock = Hold();
+  return std::unique_ptr<MemoryFileSystem>(new MemoryFileSystem(shared_));
+}
+
+std::unique_lock<std::mutex> MemoryFileSystem::Hold() const {
+  return std::unique_lock(shared_->mutex);
+}
 
 // --- Set-up. ---
 
 MemoryFileSystem::Node* MemoryFileSystem::MakePath(std::string_view path) {
-  Node* node = root_.get();
+  Node* node = shared_->root.get();
   for (const std::string_view name : SplitFullPath(path).names) {
     auto& child = node->children[std::string(name)];
     if (!child) {
@@ -39,6 +53,7 @@ MemoryFileSystem::Node* MemoryFileSystem::MakePath(std::string_view path) {
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view path, std::uint8_t attribute) {
+  const std::unique_lock lock = Hold();
   Node* node = MakePath(path);
   node->kind = NodeKind::Directory;
   node->stamp.attribute = static_cast<std::uint8_t>(attribute | kAttrDirectory);
@@ -46,23 +61,31 @@ void MemoryFileSystem::AddDirectory(std::string_view path, std::uint8_t attribut
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes,
                                const FileStamp& stamp) {
+  const std::unique_lock lock = Hold();
+  MakeFile(path, bytes, stamp);
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::MakeFile(std::string_view path, std::string_view bytes,
+                                                   const FileStamp& stamp) {
   Node* node = MakePath(path);
   node->kind = NodeKind::File;
   node->children.clear();
   node->stamp = stamp;
   node->bytes = std::string(bytes);
+  return node;
 }
 
 void MemoryFileSystem::AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
                                const FileStamp& stamp) {
-  AddFile(path, {}, stamp);
-  Node* node = MakePath(path);
+  const std::unique_lock lock = Hold();
+  Node* node = MakeFile(path, {}, stamp);
   node->link_owner = owner;
   node->link_target = std::string(target);
   if (!stamp.size) node->stamp.size = target.size();
 }
 
 void MemoryFileSystem::AddDevice(std::string_view path) {
+  const std::unique_lock lock = Hold();
   Node* node = MakePath(path);
   node->kind = NodeKind::Device;
   node->children.clear();
@@ -72,39 +95,51 @@ void MemoryFileSystem::AddDevice(std::string_view path) {
 }
 
 void MemoryFileSystem::MarkLockedByOther(std::string_view path) {
+  const std::unique_lock lock = Hold();
   Resolved found = Resolve(path);
   if (found.node != nullptr) found.node->locked_by_other = true;
 }
 
 std::optional<std::string> MemoryFileSystem::Contents(std::string_view path) const {
+  const std::unique_lock lock = Hold();
   Resolved found = Resolve(path);
   if (found.node == nullptr || found.node->kind == NodeKind::Directory) return std::nullopt;
   return found.node->bytes;
 }
 
 void MemoryFileSystem::SetCurrentDirectoryForTest(std::string_view path) {
+  const std::unique_lock lock = Hold();
   Resolved found = Resolve(path);
-  if (found.node != nullptr && found.node->kind == NodeKind::Directory) current_ = found.node;
+  if (found.node != nullptr && found.node->kind == NodeKind::Directory) {
+    current_ = found.node;
+    shared_->start = found.node;
+  }
 }
 
 std::string MemoryFileSystem::CurrentDirectory() const {
+  const std::unique_lock lock = Hold();
+  return CurrentPath();
+}
+
+std::string MemoryFileSystem::CurrentPath() const {
   std::string path;
-  for (const Node* node = current_; node != root_.get(); node = node->parent) {
+  for (const Node* node = current_; node != shared_->root.get(); node = node->parent) {
     path.insert(0, node->name);
-    if (node->parent != root_.get()) path.insert(0, "\\");
+    if (node->parent != shared_->root.get()) path.insert(0, "\\");
   }
   return path;
 }
 
 std::string MemoryFileSystem::FullPath(const Node* node) const {
   std::string path;
-  for (; node != root_.get(); node = node->parent) path.insert(0, "\\" + node->name);
+  for (; node != shared_->root.get(); node = node->parent) path.insert(0, "\\" + node->name);
   return "C:" + (path.empty() ? std::string("\\") : path);
 }
 
 std::map<std::string, std::string> MemoryFileSystem::Tree() const {
+  const std::unique_lock lock = Hold();
   std::map<std::string, std::string> tree;
-  std::vector<const Node*> pending{root_.get()};
+  std::vector<const Node*> pending{shared_->root.get()};
   while (!pending.empty()) {
     const Node* node = pending.back();
     pending.pop_back();
@@ -115,14 +150,61 @@ std::map<std::string, std::string> MemoryFileSystem::Tree() const {
 }
 
 std::vector<OpenFileInfo> MemoryFileSystem::OpenHandles() const {
+  const std::unique_lock lock = Hold();
   std::vector<OpenFileInfo> open;
-  for (const auto& [handle, state] : handles_) {
+  for (const auto& [handle, state] : shared_->handles) {
     open.push_back({handle, FullPath(state.node), state.access});
   }
   return open;
 }
 
 // --- Faults. ---
+
+void MemoryFileSystem::Plant(const PlantedFault& fault) {
+  const std::unique_lock lock = Hold();
+  shared_->faults.push_back(fault);
+}
+
+void MemoryFileSystem::ClearFaults() {
+  const std::unique_lock lock = Hold();
+  shared_->faults.clear();
+}
+
+void MemoryFileSystem::SetDiskCapacity(std::uint64_t bytes) {
+  const std::unique_lock lock = Hold();
+  shared_->capacity = bytes;
+  shared_->disk_used = 0;
+}
+
+std::uint32_t MemoryFileSystem::CallCount(FsCall call) const {
+  const std::unique_lock lock = Hold();
+  return shared_->counts[Index(call)];
+}
+
+std::uint32_t MemoryFileSystem::FaultsFired() const {
+  const std::unique_lock lock = Hold();
+  return shared_->faults_fired;
+}
+
+std::uint64_t MemoryFileSystem::BytesWritten() const {
+  const std::unique_lock lock = Hold();
+  return shared_->bytes_written;
+}
+
+void MemoryFileSystem::SetRunningUser(std::uint32_t user) {
+  const std::unique_lock lock = Hold();
+  shared_->running_user = user;
+}
+
+CaseRule MemoryFileSystem::NameCase() const {
+  const std::unique_lock lock = Hold();
+  return shared_->case_rule;
+}
+
+void MemoryFileSystem::UseCaseRule(CaseRule rule) {
+  const std::unique_lock lock = Hold();
+  shared_->case_rule = rule;
+}
 
 void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, DosError error,
                                 FaultRepeat repeat) {
@@ -135,16 +217,16 @@ void MemoryFileSystem::FailCall(FsCall call, std::uint32_t nth, CriticalFault fa
 }
 
 DosError MemoryFileSystem::CountAndCheck(FsCall call, Handle give_up) {
-  const std::uint32_t count = ++counts_[Index(call)];
-  for (const PlantedFault& fault : faults_) {
+  const std::uint32_t count = ++shared_->counts[Index(call)];
+  for (const PlantedFault& fault : shared_->faults) {
     if (fault.call != call) continue;
     const bool fires = count == fault.nth || (fault.repeat == FaultRepeat::FromThenOn &&
                                               fault.nth != 0 && count > fault.nth);
     if (!fires) continue;
-    ++faults_fired_;
+    ++shared_->faults_fired;
     if (const auto* error = std::get_if<DosError>(&fault.effect)) return *error;
     // A device failure abandons the call for good: a file being closed is given up first.
-    if (give_up >= 0) handles_.erase(give_up);
+    if (give_up >= 0) shared_->handles.erase(give_up);
     return DeviceFailure(std::get<CriticalFault>(fault.effect));
   }
   return DosError::None;
@@ -167,7 +249,7 @@ MemoryFileSystem::Resolved MemoryFileSystem::Resolve(std::string_view path) cons
 MemoryFileSystem::Resolved MemoryFileSystem::ResolveToLink(
     const std::vector<std::string_view>& names) const {
   Resolved out;
-  Node* dir = root_.get();
+  Node* dir = shared_->root.get();
   if (names.empty()) {
     out.node = dir;
     return out;
@@ -190,7 +272,7 @@ MemoryFileSystem::Resolved MemoryFileSystem::ResolveToLink(
 
 MemoryFileSystem::Resolved MemoryFileSystem::FollowLink(Resolved link) const {
   const std::uint32_t owner = *link.node->link_owner;
-  if (!FollowsLinkOf(owner, running_user_)) {
+  if (!FollowsLinkOf(owner, shared_->running_user)) {
     Resolved refused;
     refused.error = DosError::AccessDenied;
     refused.reason =
@@ -211,6 +293,7 @@ MemoryFileSystem::Resolved MemoryFileSystem::ResolveTarget(const Node& link) con
 }
 
 DosStatus MemoryFileSystem::EnterDirectory(std::string_view path) {
+  const std::unique_lock lock = Hold();
   if (const std::optional<std::uint8_t> drive = DriveNamedBy(path)) {
     selected_disks_.push_back(*drive);
   }
@@ -229,16 +312,18 @@ DosStatus MemoryFileSystem::EnterDirectory(std::string_view path) {
 }
 
 DosResult<std::string> MemoryFileSystem::GetCurrentDirectory(std::uint8_t drive) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::GetCurrentDirectory); error != DosError::None) {
     return {{}, error};
   }
   if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
-  return {CurrentDirectory(), DosError::None};
+  return {CurrentPath(), DosError::None};
 }
 
 // --- Find. ---
 
 DosStatus MemoryFileSystem::ListDirectory(DirectoryListing& listing) {
+  const std::unique_lock lock = Hold();
   listing.Release();
   listed_ = nullptr;
   if (DosError error = CountAndCheck(FsCall::ListDirectory); error != DosError::None) {
@@ -258,6 +343,7 @@ DosStatus MemoryFileSystem::ListDirectory(DirectoryListing& listing) {
 
 DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& listing,
                                                        std::size_t index) {
+  const std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::EntryStatus); error != DosError::None) {
     return {{}, error};
   }
@@ -268,7 +354,7 @@ DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& l
   const Node& child = *found->second;
   const Node* described = &child;
   EntryStatus status;
-  if (child.link_owner && FollowsLinkOf(*child.link_owner, running_user_)) {
+  if (child.link_owner && FollowsLinkOf(*child.link_owner, shared_->running_user)) {
     // The running user's link is walked as its target; one that leads nowhere is no file.
     described = ResolveTarget(child).node;
     if (described == nullptr) return {{}, DosError::FileNotFound};

@@ -1,11 +1,13 @@
 #pragma once
 // An in-memory file system for the unit tests: one drive C: over a tree of directories, files
 // and character devices, built by the test; every call counted, faults planted as plain data.
+// Several places (NewPlace) share one tree and may be used on several threads at once.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +54,18 @@ struct OpenFileInfo {
 // A directory, file or device of the tree (file_tree_memory.h).
 struct MemoryNode;
 
+// One place of the twin: its own current directory and listing, over the tree, the open files,
+// the disk, the planted faults and their countdowns that every place made from it shares.
+// Every call holds the shared tree's lock, so that places may be used on threads at once.
 class MemoryFileSystem : public FileSystem {
  public:
   MemoryFileSystem();
   ~MemoryFileSystem() override;
+
+  // Another place over this one's tree, faults and countdowns, its current directory at the
+  // start (where SetCurrentDirectoryForTest put it last, else the root), whatever any place has
+  // entered since. Lives no longer than the tree's first place, whose set-up it shares.
+  std::unique_ptr<MemoryFileSystem> NewPlace() const;
 
   // --- Set-up. Paths are taken from the root (a leading C: and separators optional), with
   // each component's name exactly as it shall be stored; missing parents are made. The file
@@ -75,13 +85,14 @@ class MemoryFileSystem : public FileSystem {
   void AddLink(std::string_view path, std::uint32_t owner, std::string_view target,
                const FileStamp& stamp = {});
   // The user the twin runs as, whose links are followed (1000 unless set).
-  void SetRunningUser(std::uint32_t user) { running_user_ = user; }
+  void SetRunningUser(std::uint32_t user);
   // Marks a file as locked by another process: Lock on it is refused with LockViolation.
   void MarkLockedByOther(std::string_view path);
   // The bytes of a file or captured by a device, found as an open would (case-insensitively,
   // from the root when the path is absolute); nullopt when there is no such file.
   std::optional<std::string> Contents(std::string_view path) const;
-  // Makes a directory current without counting a call; the path as EnterDirectory takes.
+  // Makes a directory current without counting a call, and the start of every place made
+  // later (as the process's working directory at its start); the path as EnterDirectory takes.
   void SetCurrentDirectoryForTest(std::string_view path);
   // The current directory as Get Current Directory answers it (no drive, no leading backslash).
   std::string CurrentDirectory() const;
@@ -91,33 +102,30 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> Tree() const;
   // The files open now, in the order they were opened.
   std::vector<OpenFileInfo> OpenHandles() const;
-  // The drive numbers that paths handed to EnterDirectory named, in order.
+  // The drive numbers that paths handed to this place's EnterDirectory named, in order.
   const std::vector<std::uint8_t>& SelectedDisks() const { return selected_disks_; }
 
   // --- Faults. ---
 
   // Plants a fault; several may stand on one kind (the first that matches fires).
-  void Plant(const PlantedFault& fault) { faults_.push_back(fault); }
+  void Plant(const PlantedFault& fault);
   // Refuse the nth call of this kind with the error.
   void FailCall(FsCall call, std::uint32_t nth, DosError error,
                 FaultRepeat repeat = FaultRepeat::Once);
   // Fail the nth call of this kind with a device failure.
   void FailCall(FsCall call, std::uint32_t nth, CriticalFault fault,
                 FaultRepeat repeat = FaultRepeat::Once);
-  void ClearFaults() { faults_.clear(); }
+  void ClearFaults();
   // The disk fills once files have grown by this many bytes (devices take none): a write takes
   // room only for what it adds beyond a file's end, a cut gives it back, and a write that does
   // not fit takes what fits.
-  void SetDiskCapacity(std::uint64_t bytes) {
-    capacity_ = bytes;
-    disk_used_ = 0;
-  }
-  // How many calls of this kind were made so far.
-  std::uint32_t CallCount(FsCall call) const { return counts_[Index(call)]; }
-  // How many planted faults (device failures included) have fired so far.
-  std::uint32_t FaultsFired() const { return faults_fired_; }
+  void SetDiskCapacity(std::uint64_t bytes);
+  // How many calls of this kind were made so far, by every place.
+  std::uint32_t CallCount(FsCall call) const;
+  // How many planted faults (device failures included) have fired so far, in every place.
+  std::uint32_t FaultsFired() const;
   // Bytes written to files in total.
-  std::uint64_t BytesWritten() const { return bytes_written_; }
+  std::uint64_t BytesWritten() const;
 
   // --- FileSystem. ---
   DosResult<OpenFile> OpenListing(std::string_view path) override;
@@ -137,9 +145,9 @@ class MemoryFileSystem : public FileSystem {
   // A drive the path names (DriveNamedBy) is noted (SelectedDisks) and C: stays current.
   DosStatus EnterDirectory(std::string_view path) override;
   // The ASCII rule unless a test gave another (UseCaseRule).
-  CaseRule NameCase() const override { return case_rule_; }
-  // Makes the walk, and the run above it, compare names ignoring case by `rule`.
-  void UseCaseRule(CaseRule rule) { case_rule_ = rule; }
+  CaseRule NameCase() const override;
+  // Makes the walk, and the run above it, compare names ignoring case by `rule`, in every place.
+  void UseCaseRule(CaseRule rule);
 
  private:
   using Node = MemoryNode;
@@ -151,6 +159,13 @@ class MemoryFileSystem : public FileSystem {
     bool locked = false;
   };
   friend class MemoryFile;
+  // What every place of one tree shares (file_tree_memory.h), behind its one lock.
+  struct Shared;
+
+  // A place over `shared`, current at its start.
+  explicit MemoryFileSystem(std::shared_ptr<Shared> shared);
+  // Holds the shared lock for the call at hand; no call made while holding it takes it again.
+  [[nodiscard]] std::unique_lock<std::mutex> Hold() const;
   // A path resolved as far as it goes: the directory it lies in and its last component.
   struct Resolved {
     DosError error = DosError::None;
@@ -174,7 +189,13 @@ class MemoryFileSystem : public FileSystem {
   // user's or root's, else refused with AccessDenied.
   Resolved FollowLink(Resolved link) const;
   Node* MakePath(std::string_view path);
+  // AddFile, the lock held: the file's node.
+  Node* MakeFile(std::string_view path, std::string_view bytes, const FileStamp& stamp);
   std::string FullPath(const Node* node) const;
+  // CurrentDirectory, the lock held.
+  std::string CurrentPath() const;
+  // Gives up an open file without a call (MemoryFile's destructor).
+  void Forget(Handle handle);
   OpenState* Find(Handle handle);
   DosResult<OpenFile> NewFile(Node* node, OpenAccess access);
   // Opens an existing file or device; a read-only file only for reading.
@@ -193,20 +214,12 @@ class MemoryFileSystem : public FileSystem {
   DosStatus Truncate(Handle handle, std::uint64_t size);
   DosResult<FileIdentity> Identify(Handle handle);
 
-  std::unique_ptr<Node> root_;
+  const std::shared_ptr<Shared> shared_;
+  // This place's own: its current directory, the directory its last ListDirectory read, the
+  // disks its EnterDirectory named.
   Node* current_ = nullptr;
-  std::map<Handle, OpenState> handles_;
-  Handle next_handle_ = 5;        // 0 to 4 are the standard handles
-  const Node* listed_ = nullptr;  // the directory the last ListDirectory read
-  std::vector<PlantedFault> faults_;
-  std::uint32_t counts_[kFsCallKinds] = {};
-  std::uint32_t faults_fired_ = 0;
-  std::optional<std::uint64_t> capacity_;
-  std::uint64_t disk_used_ = 0;  // room taken since the capacity was set
-  std::uint64_t bytes_written_ = 0;
+  const Node* listed_ = nullptr;
   std::vector<std::uint8_t> selected_disks_;
-  CaseRule case_rule_;
-  std::uint32_t running_user_ = 1000;
 };
 
 }  // namespace velto

@@ -1,8 +1,9 @@
 #pragma once
-// The tree behind MemoryFileSystem.
+// The tree behind MemoryFileSystem, and what its places share.
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,25 @@ struct MemoryNode {
   std::string link_target;
   MemoryNode* parent = nullptr;
   std::map<std::string, std::unique_ptr<MemoryNode>> children;  // in byte order of the name
+};
+
+// What every place of one twin shares: the tree and where a place starts, the open files, the
+// planted faults and their countdowns, the disk and the set-up's rules. Each call of a place
+// holds `mutex` while it reads or changes any of it.
+struct MemoryFileSystem::Shared {
+  std::mutex mutex;
+  std::unique_ptr<MemoryNode> root;
+  MemoryNode* start = nullptr;  // where a place starts (SetCurrentDirectoryForTest)
+  std::map<Handle, OpenState> handles;
+  Handle next_handle = 5;  // 0 to 4 are the standard handles
+  std::vector<PlantedFault> faults;
+  std::uint32_t counts[kFsCallKinds] = {};
+  std::uint32_t faults_fired = 0;
+  std::optional<std::uint64_t> capacity;
+  std::uint64_t disk_used = 0;  // room taken since the capacity was set
+  std::uint64_t bytes_written = 0;
+  CaseRule case_rule;
+  std::uint32_t running_user = 1000;
 };
 
 // The child of that name: the exact name first, else the spelling ChooseSpelling takes;
