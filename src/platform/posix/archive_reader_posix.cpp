@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,21 @@ bool ResolveSupport(LibArchive& lib) {
     if (!Resolve(lib.handle, kSupport[i], lib.support[i])) return false;
   }
   return true;
+}
+
+// strerror_r's answer, as the GNU C library gives it (the text) or as POSIX does (0 when
+// `buffer` holds the text).
+[[maybe_unused]] const char* TextOfAnswer(const char* text, const char* /*buffer*/) {
+  return text;
+}
+[[maybe_unused]] const char* TextOfAnswer(int answer, const char* buffer) {
+  return answer == 0 ? buffer : "Unknown error";
+}
+
+// The system's text for an errno, safe on every thread (strerror's buffer is the process's).
+std::string ErrnoText(int error_number) {
+  char buffer[256] = {};
+  return TextOfAnswer(strerror_r(error_number, buffer, sizeof buffer), buffer);
 }
 
 // Loads the library and every entry point; empty when all are there, else why not.
@@ -342,8 +358,7 @@ DosResult<ArchiveDescription> PosixArchiveReader::Describe(std::string_view name
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ELOOP) return ArchiveDescription{false, false, {}, "a symbolic link, not read"};
-    return ArchiveDescription{
-        false, false, {}, std::string("cannot be opened: ") + std::strerror(errno)};
+    return ArchiveDescription{false, false, {}, "cannot be opened: " + ErrnoText(errno)};
   }
   const ClosedAtEnd closing(fd);
   struct stat status {};

@@ -1,11 +1,13 @@
 #pragma once
 // The run's own current directory on POSIX: a directory descriptor that every relative name of
 // the run is taken in (the *at() calls), in place of the process's working directory, which no
-// run changes. Each run has its own, so that runs never share a place.
+// run changes. Each run has its own, so that runs never share a place; a place is used by one
+// thread at a time.
 
 #include <fcntl.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/non_copyable.h"
 
@@ -15,6 +17,10 @@ class RunPlace : NonCopyable {
  public:
   // Where the process is: its working directory, until the run enters another.
   RunPlace() = default;
+  // At the directory open as `directory_fd` (an O_PATH descriptor, taken over), reached by
+  // `path`: a place that starts where the process started, whatever it has entered since.
+  RunPlace(int directory_fd, std::string path)
+      : fd_(directory_fd), entered_path_(std::move(path)) {}
   ~RunPlace();
 
   // The descriptor relative names are taken in: AT_FDCWD until Enter, then the directory

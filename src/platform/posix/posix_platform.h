@@ -13,6 +13,7 @@
 #include "platform/posix/console_posix.h"
 #include "platform/posix/file_system_posix.h"
 #include "platform/posix/lines_file_posix.h"
+#include "platform/posix/place_maker_posix.h"
 #include "platform/posix/place_posix.h"
 #include "platform/posix/printer_posix.h"
 #include "platform/posix/standard_descriptors_posix.h"
@@ -26,7 +27,7 @@ class PosixPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_, console_, printer_, *lines_file_, *archives_};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, *archives_, &places_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -54,6 +55,9 @@ class PosixPlatform : NonCopyable {
   PosixPrinter printer_;
   std::unique_ptr<LinesFile> lines_file_ = MakePosixLinesFile(place_);
   std::unique_ptr<ArchiveReader> archives_ = MakeArchiveReader(place_);
+  // Places of their own for the areas of a board checked at once, each starting where the
+  // process started (opened now, after the standard descriptors).
+  PosixPlaceMaker places_;
 };
 
 using NativePlatform = PosixPlatform;

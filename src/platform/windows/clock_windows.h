@@ -16,6 +16,7 @@ class WindowsClock : public Clock {
   DosDate GetDate() override;
   DosTime GetTime() override;
   std::uint64_t MonotonicNanoseconds() override;
+  std::int64_t SecondsNow() override;
   // Sleeps the whole time on a high-resolution timer where the system has one (Sleep's
   // milliseconds otherwise); the console-control keys are noted meanwhile and acted on after.
   void Sleep(std::uint64_t nanoseconds) override;
