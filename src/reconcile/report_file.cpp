@@ -28,12 +28,12 @@ void ReportFile::Open(const RunPath& report, const RunPath& listing) {
   check_.Before(Statement::OpenReport);
   FileSystem& fs = file_system_;
   // The listing the run has just read, under whatever name: nothing may be written into it.
-  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) {
+  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) -> DosStatus {
     const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(listing.Full(fs)));
     if (read.ok() && read.value.SameFile(opened)) {
-      return RefusedText(report.typed(), "the report is the listing");
+      return {DosError::AccessDenied, RefusedText(report.typed(), "the report is the listing")};
     }
-    return std::string();
+    return {};
   });
 }
 

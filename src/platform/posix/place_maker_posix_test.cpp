@@ -23,11 +23,17 @@ std::string DosSpelling(std::string posix_path) {
   return "C:" + posix_path;
 }
 
+// The full path the path rule makes of `relative` in the file system's current directory (its
+// place's own): the file system takes full paths only.
+std::string InPlace(FileSystem& files, const std::string& relative) {
+  return "C:\\" + files.GetCurrentDirectory(0).value + "\\" + relative;
+}
+
 // What a place saw, in one of its rounds, of the directory it entered.
 struct Seen {
   std::string current;             // GetCurrentDirectory, as DOS gives it
   std::vector<std::string> names;  // ListDirectory, sorted
-  std::string bytes;               // ONE.TXT, opened by its relative name
+  std::string bytes;               // ONE.TXT, opened by its full path made there
   bool located = false;            // the lines file found ONE.TXT by its relative name
   std::string trouble;             // the archive reader's word on ONE.TXT
   std::string refusal;             // the call that failed, when one did
@@ -42,19 +48,19 @@ std::string Whole(FileSystem& files, const std::string& path) {
   return std::string(buffer, read.value);
 }
 
-// One round in a place: back to `root`, then into `directory` by its relative name, and every
-// seam asked about a relative name there.
+// One round in a place: back to `root`, then into `directory` by the full path made of its
+// relative name there, and every seam asked about a name there.
 Seen Round(PlacedSeams& place, const std::string& root, const std::string& directory) {
   Seen seen;
   FileSystem& files = place.file_system();
   if (!files.EnterDirectory(DosSpelling(root)).ok()) seen.refusal = "enter root";
-  if (!files.EnterDirectory(directory).ok()) seen.refusal = "enter " + directory;
+  if (!files.EnterDirectory(InPlace(files, directory)).ok()) seen.refusal = "enter " + directory;
   seen.current = files.GetCurrentDirectory(0).value;
   DirectoryListing listing;
   if (!files.ListDirectory(listing).ok()) seen.refusal = "list";
   for (std::size_t i = 0; i < listing.size(); ++i) seen.names.emplace_back(listing.Name(i));
   std::sort(seen.names.begin(), seen.names.end());
-  seen.bytes = Whole(files, "ONE.TXT");
+  seen.bytes = Whole(files, InPlace(files, "ONE.TXT"));
   const DosResult<PlainPlace> located = place.lines_file().Locate("ONE.TXT");
   seen.located = located.ok() && located.value.file.has_value();
   const DosResult<ArchiveDescription> described =
@@ -130,14 +136,14 @@ TEST_F(PosixPlacesTest, PlacesOnThreadsEachKeepTheirOwnDirectory) {
 // the platform's own file system has gone since, nor where the working directory is now.
 TEST_F(PosixPlacesTest, APlaceStartsAtTheStart) {
   const std::unique_ptr<PlacedSeams> first = maker_->MakePlace();
-  ASSERT_TRUE(first->file_system().EnterDirectory("GAMES").ok());
+  ASSERT_TRUE(first->file_system().EnterDirectory(InPlace(first->file_system(), "GAMES")).ok());
   const std::unique_ptr<FileSystem> own = MakePosixFileSystem();
-  ASSERT_TRUE(own->EnterDirectory("DOORS").ok());
+  ASSERT_TRUE(own->EnterDirectory(InPlace(*own, "DOORS")).ok());
   ASSERT_EQ(chdir("DOORS"), 0);
 
   const std::unique_ptr<PlacedSeams> second = maker_->MakePlace();
   EXPECT_EQ(second->file_system().GetCurrentDirectory(0).value, RootAsDos());
-  EXPECT_EQ(Whole(second->file_system(), "START.TXT"), "start");
+  EXPECT_EQ(Whole(second->file_system(), InPlace(second->file_system(), "START.TXT")), "start");
   const DosResult<PlainPlace> located = second->lines_file().Locate("START.TXT");
   EXPECT_TRUE(located.ok() && located.value.file.has_value());
   EXPECT_EQ(second->lines_file().Anchor("NEW.LIN"), tree_.Path("NEW.LIN"));
@@ -145,7 +151,7 @@ TEST_F(PosixPlacesTest, APlaceStartsAtTheStart) {
     EXPECT_EQ(second->archives().Describe("ONE.TXT", [] { return true; }).value.trouble,
               "cannot be opened: No such file or directory");
   }
-  EXPECT_EQ(Whole(first->file_system(), "ONE.TXT"), "games");
+  EXPECT_EQ(Whole(first->file_system(), InPlace(first->file_system(), "ONE.TXT")), "games");
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ class WindowsFileSystem final : public FileSystem {
     if (native == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
-        return {{}, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+        return {{}, DosError::AccessDenied, FailureText(ShownPath(path), "is a directory")};
       }
       return {{}, Refusal(code, context, DeviceKind::Disk)};
     }
@@ -276,7 +276,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
   static DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) {
-    return Dispatch(ClassifyWin32Error(code, context, device));
+    return windows::RefusalOfWin32Error(code, context, device);
   }
 
   windows::RunPlace own_place_;  // when made without the platform's
