@@ -17,13 +17,6 @@ const std::string kCompletedLabel = "Report Completed - ";
 
 }  // namespace
 
-void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
-                                   std::string_view listing_path, std::string_view listing_typed) {
-  Open(RunPath(std::string(report_path)),
-       RunPath(std::string(listing_typed.empty() ? listing_path : listing_typed)));
-  WriteHeader(scan_path, listing_path);
-}
-
 void ReportFile::Open(const RunPath& report, const RunPath& listing) {
   check_.Before(Statement::OpenReport);
   FileSystem& fs = file_system_;
