@@ -153,15 +153,53 @@ class PauseHolds {
 // The options a board run does not take yet: refused before anything is opened, so that no
 // report is written without what the sysop asked of it.
 void RefuseOptionsNotYetTaken(const RunOptions& options) {
-  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"},
-                                    std::pair{options.duplicates, "--duplicates"},
-                                    std::pair{options.future, "--future"}}) {
+  for (const auto& [asked, name] :
+       {std::pair{options.lines.has_value(), "--lines"},
+        std::pair{options.duplicates, "--duplicates"}, std::pair{options.future, "--future"}}) {
     if (asked) {
       RaiseRunError(RunError::IllegalFunctionCall,
                     std::string("option ") + name + " is not available in a board run yet");
     }
   }
 }
+
+// Tells the screen's progress row how far the run has come: the area last begun, the areas
+// taken in order, the files walked in every area.
+class ProgressTeller {
+ public:
+  ProgressTeller(ConsoleScreen& screen, const std::vector<BoardArea>& areas,
+                 const std::atomic<std::uint64_t>& entries)
+      : screen_(screen), areas_(areas), entries_(entries) {}
+
+  // `begun`: the areas begun so far, the last of them area `begun` (none yet: nothing shown).
+  void Tell(std::size_t begun, std::size_t done) {
+    if (begun == 0) return;
+    screen_.BoardProgress({begun, areas_.size(), areas_[begun - 1].tag, done,
+                           entries_.load(std::memory_order_relaxed)});
+  }
+
+ private:
+  ConsoleScreen& screen_;
+  const std::vector<BoardArea>& areas_;
+  const std::atomic<std::uint64_t>& entries_;
+};
+
+// The run's check of areas one after another in the run's own place, telling the progress row
+// of each entry met as the single run's working indicator is.
+class ProgressCheck : public StatementCheck {
+ public:
+  ProgressCheck(StatementCheck& run_check, ProgressTeller& progress, std::size_t area)
+      : run_check_(run_check), progress_(progress), area_(area) {}
+  void Before(Statement statement) override {
+    if (statement == Statement::WorkingIndicator) progress_.Tell(area_ + 1, area_);
+    run_check_.Before(statement);
+  }
+
+ private:
+  StatementCheck& run_check_;
+  ProgressTeller& progress_;
+  std::size_t area_;
+};
 
 }  // namespace
 
@@ -170,7 +208,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
-  screen_.OpeningScreen({}, NameAsGiven(board_typed), NameAsGiven(report_typed));
+  screen_.BoardOpeningScreen(NameAsGiven(board_typed), NameAsGiven(report_typed));
   check_.Before(Statement::OpenListing);
   const std::vector<BoardArea> areas = LoadBoard(fs, board);
   // Made in the starting directory, before any area enters one of its own.
@@ -188,12 +226,16 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     return CheckArea(area_job);
   };
   OrderedWriter writer(platform_.console, report_);
+  ProgressTeller progress(screen_, areas, entries);
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      AreaCheckpoint check(check_);
+      progress.Tell(at + 1, at);
+      ProgressCheck progress_check(check_, progress, at);
+      AreaCheckpoint check(progress_check);
       writer.Take(areas[at], job(at, fs, check, nullptr));
     }
+    progress.Tell(areas.size(), areas.size());
   } else {
     BoardControl control;
     const PauseHolds holds(check_, control);
@@ -203,7 +245,11 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
                     return job(at, place.file_system(), check, &wait);
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      writer.Take(areas[at], pool.Next([this] { check_.Before(Statement::WriteFooter); }));
+      writer.Take(areas[at], pool.Next([&] {
+        check_.Before(Statement::WriteFooter);
+        progress.Tell(pool.Begun(), at);
+      }));
+      progress.Tell(pool.Begun(), at + 1);
     }
   }
   BoardSummary& summary = writer.summary();
