@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "driver/command_tail.h"
+#include "driver/copies_step.h"
 #include "driver/directory_walk.h"
+#include "driver/future_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
 #include "driver/stop_line.h"
@@ -45,12 +47,17 @@ void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
 // The area's blocks, one per directory, into `report`; its table loaded into `own` unless
 // another area shares it.
 void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output,
-                      CommandPaths& paths) {
+                      CommandPaths& paths, AreaSectionFiles& sections) {
   const RunPath listing(job.area.listing);
   std::optional<MissingStep> missing;
   if (job.missing) missing.emplace(job.file_system, job.check);
+  std::optional<CopyNotes> copies;
+  if (job.duplicates) copies.emplace(job.area.tag);
+  std::optional<FutureStep> future;
+  if (job.future) future.emplace(job.start, job.area.tag);
   DirectoryWalk walk(job.file_system, job.check, report, output,
-                     WalkSteps{missing ? &*missing : nullptr});
+                     WalkSteps{missing ? &*missing : nullptr, nullptr, copies ? &*copies : nullptr,
+                               future ? &*future : nullptr});
   NameTable own;
   const NameTable* names = &own;
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
@@ -58,6 +65,11 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output
     RunDirectory scan{paths.scan, {}};
     job.check.Before(Statement::ChangeToScanPath);
     walk.Enter(scan);
+    if (copies) {
+      DirectoryOpener& opener = job.sections->OpenerOf(job.area_index, at);
+      opener.SetFullPath(scan.full);
+      copies->UseOpener(opener);
+    }
     if (at == 0) {
       // Read once the first directory is entered, as a single run reads it.
       if (job.shared != nullptr) {
@@ -73,6 +85,8 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output
     report.WriteReportFooter(missing && last ? missing->Section(listing)
                                              : std::vector<std::string>{});
   }
+  if (copies) sections.copies = copies->TakeFiles();
+  if (future) sections.future = future->TakeFiles();
 }
 
 }  // namespace
@@ -117,8 +131,10 @@ AreaOutcome CheckArea(const AreaJob& job) {
   report.HoldInMemory();
   CommandPaths paths{job.area.listing, {}, job.report_typed};
   try {
-    CheckDirectories(job, report, output, paths);
+    AreaSectionFiles sections;
+    CheckDirectories(job, report, output, paths, sections);
     outcome.blocks = report.TakeBlocks();
+    outcome.sections = std::move(sections);
   } catch (const RunStop& stop) {
     outcome.stop = stop;
   } catch (const std::bad_alloc&) {

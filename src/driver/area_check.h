@@ -14,6 +14,7 @@
 
 #include "dosservice/run_stop.h"
 #include "dosservice/statement.h"
+#include "driver/board_sections.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/place_maker.h"
@@ -75,6 +76,7 @@ struct AreaOutcome {
   std::optional<RunStop> stop;     // what ended it early: a failure, a break or a signal
   std::string stop_line;           // a failure's line for standard error, tagged
   std::exception_ptr fault;        // a fault of the program itself, for the run's thread
+  AreaSectionFiles sections;       // with --duplicates or --future, the files of a checked area
 };
 
 // One area's check and what it is given.
@@ -89,6 +91,14 @@ struct AreaJob {
   const std::string& report_typed;     // the report, for the stop's line
   std::optional<FileIdentity> report;  // the report's file, which no area may read as a listing
   std::atomic<std::uint64_t>* entries = nullptr;  // the files walked, counted on
+  // With --duplicates or --future: the board block's sections, which give each directory's
+  // opener; `duplicates` and `future` say which the area notes its files for, `start` is the
+  // run's start on the system clock.
+  BoardSections* sections = nullptr;
+  std::size_t area_index = 0;  // the area's place in the board file, from 0
+  bool duplicates = false;
+  bool future = false;
+  std::int64_t start = 0;
 };
 
 // Checks the area: its blocks, notes and stop.

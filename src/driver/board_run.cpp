@@ -116,10 +116,12 @@ std::size_t JobsFor(unsigned asked) {
 // blocks into the report, their failures into the board block.
 class OrderedWriter {
  public:
-  OrderedWriter(Console& console, ReportFile& report) : console_(console), report_(report) {}
+  OrderedWriter(Console& console, ReportFile& report, BoardSections& sections)
+      : console_(console), report_(report), sections_(sections) {}
 
-  // A break or a signal an area met ends the whole run: raised again here.
-  void Take(const BoardArea& area, const AreaOutcome& outcome) {
+  // A break or a signal an area met ends the whole run: raised again here. A checked area's
+  // files go to the board block's sections.
+  void Take(const BoardArea& area, AreaOutcome outcome) {
     for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
     if (outcome.stop) {
       if (outcome.stop->kind != StopKind::RunError) throw *outcome.stop;
@@ -130,6 +132,7 @@ class OrderedWriter {
     }
     ++summary_.checked;
     report_.WriteBlocks(outcome.blocks);
+    sections_.Take(std::move(outcome.sections));
   }
   BoardSummary& summary() { return summary_; }
   int status() const { return status_; }
@@ -137,6 +140,7 @@ class OrderedWriter {
  private:
   Console& console_;
   ReportFile& report_;
+  BoardSections& sections_;
   BoardSummary summary_;
   int status_ = 0;
 };
@@ -158,9 +162,7 @@ class PauseHolds {
 // The options a board run does not take yet: refused before anything is opened, so that no
 // report is written without what the sysop asked of it.
 void RefuseOptionsNotYetTaken(const RunOptions& options) {
-  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"},
-                                    std::pair{options.duplicates, "--duplicates"},
-                                    std::pair{options.future, "--future"}}) {
+  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"}}) {
     if (asked) {
       RaiseRunError(RunError::IllegalFunctionCall,
                     std::string("option ") + name + " is not available in a board run yet");
@@ -172,6 +174,8 @@ void RefuseOptionsNotYetTaken(const RunOptions& options) {
 
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
   RefuseOptionsNotYetTaken(options_);
+  // The run's start, which --future compares the files' dates with.
+  const std::int64_t start = platform_.clock.SecondsNow();
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
@@ -184,15 +188,21 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
   std::atomic<std::uint64_t> entries{0};
+  BoardSections sections(platform_, check_, areas);
   const auto job = [&](std::size_t at, FileSystem& place, AreaCheckpoint& check, WaitCheck* wait) {
     AreaJob area_job{areas[at], place,      platform_.clock,  check,
                      wait,      shared[at], options_.missing, report_typed,
                      {},        &entries};
     if (report_file.ok() && !report_file.value.character_device)
       area_job.report = report_file.value;
+    area_job.sections = &sections;
+    area_job.area_index = at;
+    area_job.duplicates = options_.duplicates;
+    area_job.future = options_.future;
+    area_job.start = start;
     return CheckArea(area_job);
   };
-  OrderedWriter writer(platform_.console, report_);
+  OrderedWriter writer(platform_.console, report_, sections);
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
@@ -214,7 +224,10 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();
-  report_.WriteBoardBlock(summary);
+  std::optional<FileIdentity> report_disk_file;
+  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
+  report_.WriteBoardBlock(summary,
+                          sections.Lines(options_.duplicates, options_.future, report_disk_file));
   return writer.status();
 }
 
