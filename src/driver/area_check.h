@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,6 +90,8 @@ struct AreaJob {
   const std::string& report_typed;     // the report, for the stop's line
   std::optional<FileIdentity> report;  // the report's file, which no area may read as a listing
   std::atomic<std::uint64_t>* entries = nullptr;  // the files walked, counted on
+  // Called after each file walked, on the area's thread: the run's own thread shows progress.
+  std::function<void()> entry_met = {};
 };
 
 // Checks the area: its blocks, notes and stop.

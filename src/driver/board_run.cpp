@@ -158,9 +158,9 @@ class PauseHolds {
 // The options a board run does not take yet: refused before anything is opened, so that no
 // report is written without what the sysop asked of it.
 void RefuseOptionsNotYetTaken(const RunOptions& options) {
-  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"},
-                                    std::pair{options.duplicates, "--duplicates"},
-                                    std::pair{options.future, "--future"}}) {
+  for (const auto& [asked, name] :
+       {std::pair{options.lines.has_value(), "--lines"},
+        std::pair{options.duplicates, "--duplicates"}, std::pair{options.future, "--future"}}) {
     if (asked) {
       RaiseRunError(RunError::IllegalFunctionCall,
                     std::string("option ") + name + " is not available in a board run yet");
@@ -175,7 +175,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
-  screen_.OpeningScreen({}, NameAsGiven(board_typed), NameAsGiven(report_typed));
+  screen_.BoardOpeningScreen(NameAsGiven(board_typed), NameAsGiven(report_typed));
   check_.Before(Statement::OpenListing);
   const std::vector<BoardArea> areas = LoadBoard(fs, board);
   // Made in the starting directory, before any area enters one of its own.
@@ -188,16 +188,25 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     AreaJob area_job{areas[at], place,      platform_.clock,  check,
                      wait,      shared[at], options_.missing, report_typed,
                      {},        &entries};
-    if (report_file.ok() && !report_file.value.character_device)
+    if (report_file.ok() && !report_file.value.character_device) {
       area_job.report = report_file.value;
-    return CheckArea(area_job);
+    }
+    return area_job;
   };
   OrderedWriter writer(platform_.console, report_);
+  // The progress row: the area last begun, the areas done, the files walked.
+  const auto progress = [&](std::size_t begun, std::size_t done) {
+    const std::size_t at = std::clamp<std::size_t>(begun, 1, areas.size());
+    screen_.BoardProgress({at, areas.size(), areas[at - 1].tag, done, entries.load()});
+  };
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
       AreaCheckpoint check(check_);
-      writer.Take(areas[at], job(at, fs, check, nullptr));
+      progress(at + 1, at);
+      AreaJob area_job = job(at, fs, check, nullptr);
+      area_job.entry_met = [&progress, at] { progress(at + 1, at); };
+      writer.Take(areas[at], CheckArea(area_job));
     }
   } else {
     BoardControl control;
@@ -205,12 +214,17 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     const std::size_t jobs = JobsFor(options_.jobs);
     AreaPool pool(*platform_.places, areas.size(), jobs, 2 * jobs, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
-                    return job(at, place.file_system(), check, &wait);
+                    return CheckArea(job(at, place.file_system(), check, &wait));
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      writer.Take(areas[at], pool.Next([this] { check_.Before(Statement::WriteFooter); }));
+      const auto serve = [&] {
+        progress(pool.Begun(), at);
+        check_.Before(Statement::WriteFooter);
+      };
+      writer.Take(areas[at], pool.Next(serve));
     }
   }
+  if (!areas.empty()) progress(areas.size(), areas.size());
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();

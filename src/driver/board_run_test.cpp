@@ -253,5 +253,22 @@ TEST_F(BoardRunTest, ABreakAnywhereLeavesWholeBlocksAndNoBoardBlock) {
   }
 }
 
+// On a terminal the board's screen is drawn once, with the progress row of the last area;
+// without one nothing is drawn.
+TEST_F(BoardRunTest, TheScreenShowsTheBoardAndTheProgressOnATerminal) {
+  for (const bool places : {false, true}) {
+    Reset();
+    console().facts.has_terminal = true;
+    EXPECT_EQ(Board(places), 0);
+    const std::string& drawn = console().Terminal();
+    EXPECT_NE(drawn.find("Area 3 of 3 - UTILS"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("Areas Done 3 - Files 6"), std::string::npos) << drawn;
+    Reset();
+    console().facts.has_terminal = false;
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().Terminal(), "");
+  }
+}
+
 }  // namespace
 }  // namespace velto
