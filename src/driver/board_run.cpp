@@ -212,7 +212,8 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     BoardControl control;
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
-    AreaPool pool(*platform_.places, areas.size(), jobs, 2 * jobs, control,
+    // At most `jobs` areas wait, done, for the one before them.
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
                     return CheckArea(job(at, place.file_system(), check, &wait));
                   });
