@@ -56,8 +56,8 @@ std::string DosDirectoryText(std::wstring_view full) {
 }
 
 // Whether `path` names a directory: what a denied open of it means.
-bool IsDirectory(std::string_view path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -221,12 +221,15 @@ class WindowsFileSystem final : public FileSystem {
                                std::uint32_t disposition, ErrnoContext context) {
     path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
+    // A relative name is taken in the run's directories, never the process's.
+    const std::wstring whole = place_.WholeOf(Widen(path));
+    if (whole.empty()) return {{}, Refusal(GetLastError(), context, DeviceKind::Disk)};
     // Never a directory: without backup semantics Windows refuses to open one.
-    HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
+    HANDLE native = CreateFileW(whole.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+      if (code == ERROR_ACCESS_DENIED && IsDirectory(whole)) {
         return {{}, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
       }
       return {{}, Refusal(code, context, DeviceKind::Disk)};
