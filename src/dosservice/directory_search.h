@@ -52,6 +52,8 @@ class DirectorySearch {
   // The details: all 0 (a date and time word of 0) until ReadEntryDetails has read them.
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
+  // The last change in seconds since 1970 UTC, past 2107 too: 0 until the details are read.
+  std::int64_t GetEntryModifiedSeconds() const { return details_.modified_seconds; }
   // The full size: the record's two 16-bit words describe only the low 32 bits.
   std::uint64_t GetEntrySize() const { return details_.size; }
   // The DOS attribute bits: the read's, with the status's once read.

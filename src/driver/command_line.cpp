@@ -31,6 +31,10 @@ constexpr std::string_view kUsageOptions =
     "Options, before the arguments (\"--\" ends them):\n"
     "  --missing       add a section naming the listed files that are gone, or\n"
     "                  whose size differs from the listed one\n"
+    "  --duplicates    add a section naming the files that hold the same bytes as\n"
+    "                  another file of DIRECTORY, listed or not\n"
+    "  --future        add a section naming the files dated later than the run's\n"
+    "                  start: a wrong clock, or an upload that sorts itself first\n"
     "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n";
 constexpr std::string_view kBoardOptions =
     "  --areas BOARD   check every area of BOARD, each as its own run, then append\n"
@@ -183,6 +187,10 @@ TakenOptions TakeOptions(const std::vector<std::string_view>& arguments) {
     if (argument == "--") break;
     if (argument == "--missing") {
       taken.options.missing = true;
+    } else if (argument == "--duplicates") {
+      taken.options.duplicates = true;
+    } else if (argument == "--future") {
+      taken.options.future = true;
     } else if (auto lines = TakeValue(arguments, next, kLinesOption)) {
       if (lines->empty()) return refuse("option --lines needs a FILE");
       taken.options.lines = std::move(*lines);

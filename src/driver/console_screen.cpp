@@ -60,6 +60,7 @@ struct ConsoleScreen::Impl {
 
   // Brings the terminal up to the model, cursor included; `now` is when, for the next refresh.
   void DrawAt(std::uint64_t now) {
+    PutProgress();
     drawn = true;
     last_draw = now;
     const ScreenView view = ViewFollowingCursor(model.Frame(), console.GetTerminalSize());
@@ -73,6 +74,20 @@ struct ConsoleScreen::Impl {
     shown = model.Frame();
     shown_view = view;
     shown_clears = model.ClearCount();
+  }
+
+  // The progress row kept since it was last written goes into the model.
+  void PutProgress() {
+    if (!progress_pending) return;
+    progress_pending = false;
+    progress_end = ShowBoardProgress(model, progress);
+  }
+
+  // Before any other change of the model: the progress row kept is written first, in order,
+  // and what follows is no longer behind it.
+  void BeforeChange() {
+    PutProgress();
+    progress_end.reset();
   }
 
   // Sends what the screen received while the echo is on; a printer failure stops the run.
@@ -107,6 +122,12 @@ struct ConsoleScreen::Impl {
   bool echo = false;
   std::string echo_pending;
   bool progress_shown = false;  // the indicators' shared turn: shown, then blanked
+  // A board run's progress, its tag held here; pending until it is written into the model.
+  velto::BoardProgress progress;
+  std::string progress_tag;
+  bool progress_pending = false;
+  // While the progress row is the last thing written: the column behind its text.
+  std::optional<int> progress_end;
   // What the terminal shows as the last drawing left it; none when not known.
   std::optional<ScreenFrame> shown;
   ScreenView shown_view;
@@ -122,32 +143,55 @@ ConsoleScreen::~ConsoleScreen() = default;
 
 void ConsoleScreen::OpeningScreen(const std::string& scan_path, const std::string& listing_path,
                                   const std::string& report_path) {
+  impl_->BeforeChange();
   impl_->in_use = true;
   ShowOpeningScreen(impl_->model, scan_path, listing_path, report_path);
   impl_->AfterChange();
 }
 
+void ConsoleScreen::BoardOpeningScreen(std::string_view board_shown,
+                                       std::string_view report_shown) {
+  impl_->BeforeChange();
+  impl_->in_use = true;
+  ShowBoardOpeningScreen(impl_->model, board_shown, report_shown);
+  impl_->AfterChange();
+}
+
+void ConsoleScreen::BoardProgress(const velto::BoardProgress& progress) {
+  Impl& screen = *impl_;
+  screen.progress_tag.assign(progress.tag);
+  screen.progress = progress;
+  screen.progress.tag = screen.progress_tag;
+  screen.progress_pending = true;
+  screen.AfterChange();
+}
+
 void ConsoleScreen::ReadingIndicator() {
+  impl_->BeforeChange();
   ShowReadingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 
 void ConsoleScreen::WorkingIndicator() {
+  impl_->BeforeChange();
   ShowWorkingIndicator(impl_->model, impl_->progress_shown);
   impl_->AfterChange();
 }
 
 void ConsoleScreen::CompletionMessage() {
+  impl_->BeforeChange();
   ShowCompletionMessage(impl_->model);
   impl_->AfterChange();
 }
 
 void ConsoleScreen::Farewell() {
+  impl_->BeforeChange();
   ShowFarewell(impl_->model);
   impl_->AfterChange();
 }
 
 void ConsoleScreen::FinalClear() {
+  impl_->BeforeChange();
   impl_->model.Clear();
   impl_->AfterChange();
 }
@@ -187,9 +231,14 @@ KeyWait ConsoleScreen::WaitForKey() {
 
 void ConsoleScreen::WriteStopText(std::string_view text) {
   Impl& screen = *impl_;
+  screen.PutProgress();
+  const std::optional<int> progress_end = screen.progress_end;
+  screen.progress_end.reset();
   // Like DOS's direct console output the stop's text follows standard output, and it is not
   // echoed to the printer.
   if (screen.in_use && screen.console.StandardOutputIsConsole() && screen.console.HasTerminal()) {
+    // Behind the progress row's text, as behind the single run's indicator.
+    if (progress_end) screen.model.PlaceCursor(kBoardProgressRow, *progress_end);
     screen.model.WriteTeletype(text);
     screen.Draw();
   } else {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/screen_model.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -23,6 +24,13 @@ class ConsoleScreen {
   // Clear, banner on rows 1, 3 and 4, the three argument lines from row 8.
   void OpeningScreen(const std::string& scan_path, const std::string& listing_path,
                      const std::string& report_path);
+  // A board run's opening screen, once for all its areas: clear, the banner, the board file's
+  // line and the report's, from row 8. The paths as shown (capitals, controls as "?").
+  void BoardOpeningScreen(std::string_view board_shown, std::string_view report_shown);
+  // A board run's progress row (row 13): kept, and written and drawn when the refresh is due
+  // or at the next Sync, so a call per file walked costs a clock read; without a terminal,
+  // nothing. The tag is copied.
+  void BoardProgress(const velto::BoardProgress& progress);
   // Row 15, column 32: "Reading Data" or 12 blanks by turns; the two indicators share one
   // turn, kept here.
   void ReadingIndicator();

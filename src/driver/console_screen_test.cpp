@@ -40,6 +40,13 @@ struct Rig {
     screen.WorkingIndicator();
     ShowWorkingIndicator(model, model_flag);
   }
+  void OpenBoard() {
+    screen.BoardOpeningScreen("/SRV/BBS/BOARD.TXT", "NEW.TXT");
+    ShowBoardOpeningScreen(model, "/SRV/BBS/BOARD.TXT", "NEW.TXT");
+  }
+  // The screen is told the progress; the model gets it only when the test says it is shown.
+  void Progress(const BoardProgress& progress) { screen.BoardProgress(progress); }
+  void ModelProgress(const BoardProgress& progress) { ShowBoardProgress(model, progress); }
 
   // The terminal shows the model's cells that fit and its cursor, and took no liberties.
   void ExpectTerminalShowsModel() const {
@@ -418,6 +425,111 @@ TEST(ConsoleScreenTest, WithoutATerminalTheIndicatorsReadNoClock) {
   std::string echoed = "            Reading Data            ";
   for (int entry = 0; entry < 500; ++entry) echoed += "Working       ";
   EXPECT_EQ(rig.printer.bytes, echoed);
+}
+
+// A board run tells the screen of every file walked: the terminal gets a few frames, and at
+// the Sync the last progress.
+TEST(ConsoleScreenTest, ABoardsProgressIsDrawnAtTheRefreshOnly) {
+  Rig rig;
+  rig.OpenBoard();
+  const std::string tags[] = {"DOORS", "GAMES", "UPLOADS"};
+  BoardProgress last;
+  // A microsecond a file: 100,000 files in a tenth of a second, which is 2 refreshes.
+  for (std::uint64_t file = 1; file <= 100'000; ++file) {
+    rig.clock.Advance(1000);
+    const std::size_t area = 1 + file / 40'000;
+    last = {area, 3, tags[area - 1], area - 1, file};
+    rig.Progress(last);
+  }
+  EXPECT_LE(FramesIn(rig.console.Terminal()), 1u + 2u);
+  rig.screen.Sync();
+  rig.ModelProgress(last);
+  rig.ExpectTerminalShowsModel();
+  EXPECT_EQ(rig.model.Row(13).substr(0, 22), "Area 3 of 3 - UPLOADS ");
+}
+
+// Whatever the terminal's size, its window shows the progress row; from 40 columns on, from
+// its first column, however long the counts.
+TEST(ConsoleScreenTest, EveryTerminalShowsTheProgressRow) {
+  const struct {
+    TerminalSize size;
+    std::u32string row;  // what the terminal's bottom row begins with
+  } cases[] = {
+      {{80, 25}, U""},
+      {{120, 40}, U""},
+      {{40, 10}, U"Area 137 of 200 - UPLOADS_AND_NEW"},
+      {{40, 3}, U"Area 137 of 200 - UPLOADS_AND_NEW"},
+      {{20, 5}, U"0 - UPLOADS_AND_NEW "},
+  };
+  for (const auto& test_case : cases) {
+    const TerminalSize size = test_case.size;
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    Rig rig(size);
+    rig.OpenBoard();
+    const BoardProgress progress{137, 200, "UPLOADS_AND_NEW", 136, 123'456'789};
+    rig.Progress(progress);
+    rig.screen.Sync();
+    rig.ModelProgress(progress);
+    rig.ExpectTerminalShowsModel();
+    Vt100TestTerminal terminal(size.columns, size.rows);
+    terminal.Feed(rig.console.Terminal());
+    const int row = std::min(size.rows, kBoardProgressRow);
+    EXPECT_EQ(terminal.CursorRow(), row);
+    for (std::size_t i = 0; i < test_case.row.size(); ++i) {
+      EXPECT_EQ(terminal.At(row, static_cast<int>(i) + 1), test_case.row[i]) << "column " << i + 1;
+    }
+  }
+}
+
+// A break between refreshes: the last progress written, "*Break*" behind its whole text and
+// the key prompt below, as behind the single run's indicator.
+TEST(ConsoleScreenTest, ABreakFollowsTheProgressRow) {
+  Rig rig;
+  rig.OpenBoard();
+  rig.Progress({1, 2, "DOORS", 0, 10});
+  const BoardProgress last{2, 2, "GAMES", 1, 250};
+  rig.Progress(last);
+  rig.screen.WriteStopText("*Break*");
+  rig.screen.WriteStopText("\r\nHit any key to return to system");
+  rig.ModelProgress(last);
+  rig.model.PlaceCursor(kBoardProgressRow, 65);
+  rig.model.WriteTeletype("*Break*\r\nHit any key to return to system");
+  EXPECT_EQ(rig.model.Row(13).substr(40, 31), "Areas Done 1 - Files 250*Break*");
+  rig.ExpectTerminalShowsModel();
+}
+
+// The closing messages after a progress not yet drawn: the row written first, below it the
+// single run's messages.
+TEST(ConsoleScreenTest, TheClosingMessagesFollowTheLastProgress) {
+  Rig rig;
+  rig.OpenBoard();
+  const BoardProgress last{3, 3, "UPLOADS", 3, 42};
+  rig.Progress(last);
+  rig.screen.CompletionMessage();
+  rig.screen.Farewell();
+  rig.screen.Sync();
+  rig.ModelProgress(last);
+  ShowCompletionMessage(rig.model);
+  ShowFarewell(rig.model);
+  rig.ExpectTerminalShowsModel();
+  EXPECT_EQ(rig.model.Row(18).substr(0, 25), "Thank You For Using VELTO");
+}
+
+// Without a terminal a board run's screen costs nothing: no clock read, nothing written.
+TEST(ConsoleScreenTest, WithoutATerminalTheBoardsProgressReadsNoClock) {
+  Rig rig;
+  rig.console.facts.has_terminal = false;
+  rig.console.facts.standard_output_is_console = false;
+  rig.OpenBoard();
+  for (std::uint64_t file = 1; file <= 1000; ++file) {
+    rig.clock.Advance(kMillisecond);
+    rig.Progress({1, 1, "DOORS", 0, file});
+  }
+  rig.screen.CompletionMessage();
+  rig.screen.Sync();
+  EXPECT_EQ(rig.clock.MonotonicReads(), 0u);
+  EXPECT_EQ(rig.console.Terminal(), "");
+  EXPECT_EQ(rig.console.StandardOutput(), "");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Board {
   std::optional<std::uint64_t> capacity;  // a disk that fills
   int number = 0;                         // the run's own end: 0, or 61 for a full disk
   bool lines = false;                     // --lines kLines
+  bool copies = false;                    // --duplicates and --future
 };
 
 const Board kBoards[] = {
@@ -42,6 +43,8 @@ const Board kBoards[] = {
      0},
     {"a disk that fills in the first block", "OLD BLOCK\r\n", false, 600, 61},
     {"--lines to a new lines file", std::nullopt, false, std::nullopt, 0, true},
+    {"--missing, --duplicates and --future over files of one size", "OLD BLOCK\r\n", true,
+     std::nullopt, 0, false, true},
 };
 
 // The device failures, taken in turn from one call to the next.
@@ -75,6 +78,8 @@ class FaultSweepTest : public ::testing::Test {
     RunOptions options;
     options.missing = board.missing;
     if (board.lines) options.lines = std::string(kLines);
+    options.duplicates = board.copies;
+    options.future = board.copies;
     return RunVelto(platform, " files.bbs c:\\uploads new.txt", options);
   }
 

@@ -12,7 +12,9 @@
 #include "dosservice/run_stop.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
+#include "driver/copies_step.h"
 #include "driver/failure_report.h"
+#include "driver/future_step.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
@@ -126,6 +128,9 @@ class Run {
       lines_.emplace(platform, check_, run_paths_.lines);
     }
     if (options.missing) missing_.emplace(platform.file_system, check_);
+    if (options.duplicates) copies_.emplace(platform, check_);
+    // The run's start, which a file's date is compared with.
+    if (options.future) future_.emplace(platform.clock.SecondsNow());
   }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
@@ -154,6 +159,10 @@ class Run {
   void Step(Statement statement) { check_.Before(statement); }
   // Whether the listing names the entry found (IsNameListed).
   bool Listed() const;
+  // The entry found noted for --duplicates and --future, listed or not.
+  void NoteContent(bool unfollowed_link);
+  // The sections after the first, in their order: --missing, --duplicates, --future.
+  std::vector<std::string> LaterSections();
 
   int Stop(const RunStop& stop);
   std::optional<RunStop> CloseOpenFiles();
@@ -179,6 +188,8 @@ class Run {
   bool listed_ = false;                    // whether the listing names the entry found
   std::optional<ListingLinesStep> lines_;  // with --lines
   std::optional<MissingStep> missing_;     // with --missing
+  std::optional<CopiesStep> copies_;       // with --duplicates
+  std::optional<FutureStep> future_;       // with --future
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -218,8 +229,7 @@ void Run::Sequence(std::string_view command_tail) {
   if (lines_) lines_->Open(run_paths_.listing, run_paths_.report, report_);
   report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
   Walk();
-  report_.WriteReportFooter(missing_ ? missing_->Section(run_paths_.listing)
-                                     : std::vector<std::string>{});
+  report_.WriteReportFooter(LaterSections());
   if (lines_) lines_->Write();
   ClosingMessages();
   Step(Statement::RestoreStart);
@@ -283,7 +293,7 @@ void Run::Walk() {
 DosStatus Run::Settle(DosStatus found) {
   for (; found.ok(); found = search_.FindNextEntry()) {
     listed_ = Listed();
-    if (listed_ && !missing_) return found;
+    if (listed_ && !missing_ && !copies_ && !future_) return found;
     const DosStatus details = search_.ReadEntryDetails();
     if (details.error != DosError::FileNotFound) return details;
   }
@@ -307,6 +317,7 @@ void Run::ProcessEntry() {
   const std::string_view spelled = search_.GetEntrySpelling();
   const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
   if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
+  if (copies_ || future_) NoteContent(link_owner.has_value());
   Step(Statement::EntryLine);
   if (link_owner) {
     // Listed or not: its line would offer what the stranger chose to callers, and a listed
@@ -323,6 +334,29 @@ void Run::ProcessEntry() {
   if (!link_owner && lines_) {
     lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
   }
+}
+
+void Run::NoteContent(bool unfollowed_link) {
+  std::string shown;
+  const ReportEntry entry{ReportName(search_.GetEntryName(), search_.GetEntrySpelling(), shown),
+                          search_.GetEntrySize(), search_.GetEntryDate(), search_.GetEntryTime()};
+  // A stranger's link is never opened.
+  if (copies_ && !unfollowed_link) {
+    copies_->Note(entry.name, search_.GetEntryDiskName(), entry.size, search_.GetEntryIdentity());
+  }
+  if (future_) future_->Note(search_.GetEntryModifiedSeconds(), entry);
+}
+
+std::vector<std::string> Run::LaterSections() {
+  std::vector<std::string> sections;
+  if (missing_) sections = missing_->Section(run_paths_.listing);
+  for (std::vector<std::string> section :
+       {copies_ ? copies_->Section() : std::vector<std::string>{},
+        future_ ? future_->Section() : std::vector<std::string>{}}) {
+    sections.insert(sections.end(), std::make_move_iterator(section.begin()),
+                    std::make_move_iterator(section.end()));
+  }
+  return sections;
 }
 
 bool Run::Listed() const {

@@ -12,6 +12,10 @@ inline constexpr unsigned kMaxJobs = 16;
 struct RunOptions {
   // --missing: a second section names the listed files that are gone or changed.
   bool missing = false;
+  // --duplicates: a section names the files that hold the same bytes as another file.
+  bool duplicates = false;
+  // --future: a section names the files dated later than the run's start.
+  bool future = false;
   // --lines FILE: a listing line for every unlisted file, appended to FILE ("-": standard
   // output). A path of this system, not a DOS path.
   std::optional<std::string> lines;

@@ -1,6 +1,7 @@
 #include "driver/screen_model.h"
 
 #include <algorithm>
+#include <string>
 
 #include "dosservice/run_stop.h"
 
@@ -99,19 +100,74 @@ void ShowIndicator(ScreenModel& screen, bool& progress_shown, std::string_view s
   progress_shown = !progress_shown;
 }
 
-}  // namespace
-
-void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
-                       std::string_view listing_path, std::string_view report_path) {
+// Clear, the banner on rows 1, 3 and 4, three empty lines: the cursor on row 8.
+void ShowBanner(ScreenModel& screen) {
   screen.Clear();
   WriteLine(screen, "                  Trovant To RBBS Files Directory");
   WriteLine(screen, "");
   WriteLine(screen, "                            Version 1.01 - 05/15/90");
   WriteLine(screen, "                          (c) 2026 The VELTO developers");
   for (int line = 0; line < 3; ++line) WriteLine(screen, "");
+}
+
+// The progress row's two parts: the area begun, cut to its columns, and from column 41 the
+// counts.
+constexpr std::size_t kAreaPartColumns = 39;
+constexpr std::size_t kCountsColumn = 41;
+// The row's text leaves column 80 free, so the cursor behind it stays on the row.
+constexpr std::size_t kRowColumns = kScreenColumns - 1;
+// A path longer than a row is shown as its tail behind this.
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
+void ShowOpeningScreen(ScreenModel& screen, std::string_view scan_path,
+                       std::string_view listing_path, std::string_view report_path) {
+  ShowBanner(screen);
   WriteArgumentLine(screen, "Checking DOS Directory          - ", scan_path);
   WriteArgumentLine(screen, "To RBBS Files Directory Listing - ", listing_path);
   WriteArgumentLine(screen, "Output File                     - ", report_path);
+}
+
+std::string BoardScreenPath(std::string_view shown) {
+  const std::size_t row = static_cast<std::size_t>(kScreenColumns);
+  if (shown.size() <= row) return std::string(shown);
+  std::size_t from = shown.size() - (row - kCutMark.size());
+  // A UTF-8 character's continuation bytes are not shown without its first.
+  while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) ++from;
+  return std::string(kCutMark) + std::string(shown.substr(from));
+}
+
+void ShowBoardOpeningScreen(ScreenModel& screen, std::string_view board_shown,
+                            std::string_view report_shown) {
+  ShowBanner(screen);
+  WriteArgumentLine(screen, "Board Areas                     - ", BoardScreenPath(board_shown));
+  WriteArgumentLine(screen, "Output File                     - ", BoardScreenPath(report_shown));
+}
+
+std::string BoardProgressText(const BoardProgress& progress) {
+  std::string text =
+      "Area " + std::to_string(progress.area) + " of " + std::to_string(progress.areas) + " - ";
+  text += progress.tag;
+  // Whatever the tag and the numbers, the counts keep their column and the row its 80.
+  text.resize(kAreaPartColumns, ' ');
+  text.resize(kCountsColumn - 1, ' ');
+  text +=
+      "Areas Done " + std::to_string(progress.done) + " - Files " + std::to_string(progress.files);
+  if (text.size() > kRowColumns) text.resize(kRowColumns);
+  return text;
+}
+
+int ShowBoardProgress(ScreenModel& screen, const BoardProgress& progress) {
+  std::string text = BoardProgressText(progress);
+  const int end = static_cast<int>(text.size()) + 1;
+  // The area part's end, its blanks behind it not counted.
+  const std::size_t area_end = text.find_last_not_of(' ', kAreaPartColumns - 1) + 1;
+  text.resize(kScreenColumns, ' ');
+  screen.PlaceCursor(kBoardProgressRow, 1);
+  screen.WriteText(text);
+  screen.PlaceCursor(kBoardProgressRow, static_cast<int>(area_end) + 1);
+  return end;
 }
 
 void ShowReadingIndicator(ScreenModel& screen, bool& progress_shown) {

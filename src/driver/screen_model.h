@@ -3,8 +3,10 @@
 // the BASIC rules for writing a text, the line end and the scroll of rows 1 to 24.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -106,5 +108,39 @@ void ShowWorkingIndicator(ScreenModel& screen, bool& progress_shown);
 void ShowCompletionMessage(ScreenModel& screen);
 // An empty line, "Thank You For Using VELTO" (row 18 after the completion message), a line end.
 void ShowFarewell(ScreenModel& screen);
+
+// A board run's screen: one banner for all its areas, the board file's and the report's lines,
+// and a progress row in place of the single run's indicators; the closing messages are the
+// single run's.
+
+// How far a board run has come: what its progress row shows.
+struct BoardProgress {
+  std::size_t area = 0;     // from 1, the area last begun
+  std::size_t areas = 0;    // the areas the board file names
+  std::string_view tag;     // that area's tag, as spelled in the board file
+  std::size_t done = 0;     // the areas finished, checked or failed
+  std::uint64_t files = 0;  // the entries walked so far, in every area
+};
+
+// The row the progress stands on: below the argument lines, which take rows 8 to 11 at most,
+// and above the completion message on row 15.
+inline constexpr int kBoardProgressRow = 13;
+
+// A path as an argument line of the board's screen shows it: whole up to 80 characters, so it
+// takes one row or two; a longer one as "..." and its last 77 characters (the file's name
+// stays), cut where a character begins.
+std::string BoardScreenPath(std::string_view shown);
+// Clear, the banner as the opening screen has it, then "Board Areas" and the board file's
+// path, "Output File" and the report's, each label and path two texts as there.
+void ShowBoardOpeningScreen(ScreenModel& screen, std::string_view board_shown,
+                            std::string_view report_shown);
+// The progress row's text: "Area 37 of 200 - GAMES" (at most 39 columns), then from column 41
+// "Areas Done 36 - Files 1234567"; never more than 79 columns.
+std::string BoardProgressText(const BoardProgress& progress);
+// The progress row written whole over the last one (blanks behind the text), the cursor
+// behind "Area 37 of 200 - GAMES": a terminal of 40 columns or more shows it from column 1.
+// No line end. Gives the column behind the whole text, where a stop's text is to follow it as
+// it follows the single run's indicator.
+int ShowBoardProgress(ScreenModel& screen, const BoardProgress& progress);
 
 }  // namespace velto

@@ -8,46 +8,10 @@
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "driver/screen_rows_testing.h"
 
 namespace velto {
 namespace {
-
-// A row as it should read: `text` from `column`, blanks elsewhere.
-std::string RowWith(int column, const std::string& text) {
-  std::string row(kScreenColumns, ' ');
-  row.replace(column - 1, text.size(), text);
-  return row;
-}
-
-std::string Repeat(char character, int count) {
-  return std::string(count, character);
-}
-
-// A path of `length` characters: C:\ then letters, so every cell shows where it landed.
-std::string PathOf(int length) {
-  std::string path = "C:\\";
-  for (int i = 0; static_cast<int>(path.size()) < length; ++i)
-    path += static_cast<char>('A' + i % 26);
-  return path;
-}
-
-const std::string kTitle = Repeat(' ', 18) + "Trovant To RBBS Files Directory";
-const std::string kVersion = Repeat(' ', 28) + "Version 1.01 - 05/15/90";
-const std::string kNotice = Repeat(' ', 26) + "(c) 2026 The VELTO developers";
-const std::string kScanLabel = "Checking DOS Directory          - ";
-const std::string kListingLabel = "To RBBS Files Directory Listing - ";
-const std::string kReportLabel = "Output File                     - ";
-
-// The banner rows every opening screen has.
-std::map<int, std::string> Banner() {
-  return {{1, RowWith(1, kTitle)}, {3, RowWith(1, kVersion)}, {4, RowWith(1, kNotice)}};
-}
-
-std::map<int, std::string> With(std::map<int, std::string> rows,
-                                const std::map<int, std::string>& more) {
-  for (const auto& [row, text] : more) rows[row] = text;
-  return rows;
-}
 
 // A listing pass of `items` items and a walk of `entries` entries, sharing the flag.
 void Indicators(ScreenModel& screen, int items, int entries) {
@@ -64,15 +28,6 @@ const std::map<int, std::string> kShortArguments = {
     {8, RowWith(1, kScanLabel + "C:\\UPLOADS")},
     {9, RowWith(1, kListingLabel + "DIR01.LST")},
     {10, RowWith(1, kReportLabel + "NEW.TXT")},
-};
-
-struct ModelCase {
-  const char* name;
-  std::function<void(ScreenModel&)> run;
-  std::map<int, std::string> rows;  // rows not named are blank
-  int cursor_row;
-  int cursor_column;
-  std::uint64_t scrolls = 0;
 };
 
 std::vector<ModelCase> ModelCases() {
@@ -276,20 +231,7 @@ std::vector<ModelCase> ModelCases() {
 }
 
 TEST(ScreenModelTest, CellsAndCursorAfterEachCase) {
-  for (const ModelCase& test_case : ModelCases()) {
-    SCOPED_TRACE(test_case.name);
-    ScreenModel screen;
-    test_case.run(screen);
-    for (int row = 1; row <= kScreenRows; ++row) {
-      const auto expected = test_case.rows.find(row);
-      EXPECT_EQ(std::string(screen.Row(row)),
-                expected == test_case.rows.end() ? Repeat(' ', 80) : expected->second)
-          << "row " << row;
-    }
-    EXPECT_EQ(screen.CursorRow(), test_case.cursor_row);
-    EXPECT_EQ(screen.CursorColumn(), test_case.cursor_column);
-    EXPECT_EQ(screen.ScrollCount(), test_case.scrolls);
-  }
+  for (const ModelCase& test_case : ModelCases()) ExpectModelCase(test_case);
 }
 
 TEST(ScreenModelTest, IndicatorsTurnTheSharedFlag) {

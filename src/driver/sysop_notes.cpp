@@ -16,6 +16,12 @@ std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner) 
                      ", not followed");
 }
 
+std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,
+                            std::string_view why) {
+  const std::string name = tag ? *tag + ": " + std::string(shown) : std::string(shown);
+  return ProgramLine(name + ": left out of the copies: " + std::string(why));
+}
+
 std::string UndescribedRestNote(std::size_t rest) {
   return ProgramLine(std::to_string(rest) + (rest == 1 ? " more file has" : " more files have") +
                      " no description, not named");

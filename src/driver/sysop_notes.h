@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace velto {
 std::string EmptyDirectoryNote(std::string_view scan_typed, std::size_t named);
 // A stranger's link in the checked directory, reported as itself and offered to no one.
 std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner);
+// A file the copy search left out (it changed or vanished while read, or could not be read):
+// its name as the report shows it, in a board run its area's tag in front.
+std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,
+                            std::string_view why);
 // The files without a description beyond those named: `rest` of them.
 std::string UndescribedRestNote(std::size_t rest);
 

@@ -35,6 +35,7 @@ enum class FsCall : std::uint8_t {
   Truncate,
   Identify,  // File::Identify
   IdentifyPath,
+  OpenEntry,  // FileSystem::OpenEntry: a file of the checked directory read by the copy search
   // Not a call: the number of kinds above, which every list of kinds is made from.
   Count,
 };

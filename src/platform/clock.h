@@ -30,6 +30,9 @@ class Clock : NonCopyable {
   // Nanoseconds on a clock that never goes back; the base of the tick count and of the
   // screen's refresh rate.
   virtual std::uint64_t MonotonicNanoseconds() = 0;
+  // The system clock in whole seconds since 1 January 1970 UTC: the run's start, which a
+  // file's last change (EntryStatus::modified_seconds) is compared with.
+  virtual std::int64_t SecondsNow() = 0;
   // Blocks for about this long; may return early (a signal), the caller measures again.
   virtual void Sleep(std::uint64_t nanoseconds) = 0;
 };

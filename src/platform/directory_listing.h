@@ -28,6 +28,10 @@ struct EntryStatus {
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;  // the full 64-bit size
   DosStamp stamp;          // the last change, in local time
+  // The same last change in whole seconds since 1 January 1970 UTC, as the system keeps it:
+  // unlike the stamp it holds a date past 2107 and the odd second, so that a file dated later
+  // than the run's start is told in whole seconds (Clock::SecondsNow).
+  std::int64_t modified_seconds = 0;
   // A stranger's symbolic link (FollowsLinkOf), taken as the link itself: its owner. The
   // size and stamp are then the link's own, and nothing may open its name.
   std::optional<std::uint32_t> unfollowed_link_owner;

@@ -130,6 +130,11 @@ class FileSystem : public WaitCheckHolder, NonCopyable {
   // folder it lies in, or would be made in, is the current directory (the checked one, which
   // the next walk would meet it in) or inside it: nothing is made then.
   virtual DosResult<OpenFile> OpenLines(std::string_view path, ReportOpen how) = 0;
+  // A file of the current directory by its name as on the disk (DirectoryListing::Name), for
+  // reading only, as the copy search reads it: never created or written, a stranger's link
+  // never followed (FollowsLinkOf), and nothing but a regular file opened (a fifo, a device
+  // or a directory refused with AccessDenied, without waiting on it).
+  virtual DosResult<OpenFile> OpenEntry(std::string_view name) = 0;
   // The file a path names now (links followed; no `where`).
   virtual DosResult<FileIdentity> IdentifyPath(std::string_view path) = 0;
 

@@ -37,6 +37,7 @@ class DrivesOnly : public FileSystem {
   DosResult<OpenFile> OpenLines(std::string_view, ReportOpen) override {
     return Refused<OpenFile>();
   }
+  DosResult<OpenFile> OpenEntry(std::string_view) override { return Refused<OpenFile>(); }
   DosResult<FileIdentity> IdentifyPath(std::string_view) override {
     return Refused<FileIdentity>();
   }

@@ -163,6 +163,19 @@ std::string NameField(std::string_view name) {
   return field;
 }
 
+std::string NameAndSizeFields(std::string_view name, std::uint64_t size) {
+  std::string fields(name.size() + kNameFieldWidth + 2 + kLongestSize, ' ');
+  char* end = PutSizeField(PutBlanks(PutNameField(fields.data(), name)), size);
+  fields.resize(static_cast<std::size_t>(end - fields.data()));
+  return fields;
+}
+
+std::string EntryLineText(const ReportEntry& entry) {
+  std::string line(EntryLineRoom(entry), ' ');
+  line.resize(static_cast<std::size_t>(PutEntryLine(entry, line.data()) - line.data()));
+  return line;
+}
+
 std::size_t EntryLineRoom(const ReportEntry& entry) {
   // A name of fewer characters than bytes may take blanks behind more bytes than 12.
   return entry.name.size() + kNameFieldWidth + 2 + kLongestSize + 2 + kDateFieldWidth + 2 +

@@ -41,6 +41,13 @@ std::string_view ReportName(std::string_view given, std::string_view look_alike_
 // --missing section and the lines file pad their names so.
 std::string NameField(std::string_view name);
 
+// The first columns of an entry line: the name's field, two blanks, the size's field. The
+// copies section's lines begin so.
+std::string NameAndSizeFields(std::string_view name, std::uint64_t size);
+
+// The entry's whole line as a text (PutEntryLine), for a section that keeps its lines.
+std::string EntryLineText(const ReportEntry& entry);
+
 // The most characters the entry's line can take: its name's field and the widest size.
 std::size_t EntryLineRoom(const ReportEntry& entry);
 

@@ -33,6 +33,7 @@ class SequenceClock : public Clock {
     return time;
   }
   std::uint64_t MonotonicNanoseconds() override { return 0; }
+  std::int64_t SecondsNow() override { return 0; }
   void Sleep(std::uint64_t) override {}
 
   DosDate date{1990, 3, 5};

@@ -17,6 +17,16 @@ void FakeClock::SetMonotonic(std::uint64_t nanoseconds) {
   now_ = nanoseconds;
 }
 
+void FakeClock::SetSecondsNow(std::int64_t seconds) {
+  const std::lock_guard lock(mutex_);
+  seconds_ = seconds;
+}
+
+std::int64_t FakeClock::SecondsNow() {
+  const std::lock_guard lock(mutex_);
+  return seconds_;
+}
+
 void FakeClock::Advance(std::uint64_t nanoseconds) {
   const std::lock_guard lock(mutex_);
   now_ += nanoseconds;

@@ -19,6 +19,8 @@ class FakeClock : public Clock {
   void SetTime(const DosTime& time);
   // Puts the monotonic clock at this many nanoseconds.
   void SetMonotonic(std::uint64_t nanoseconds);
+  // Puts the system clock at this many seconds since 1970 (0 unless set).
+  void SetSecondsNow(std::int64_t seconds);
   // Moves the monotonic clock on, as time passing outside a sleep.
   void Advance(std::uint64_t nanoseconds);
   // Called at every sleep, after the clock has moved (a test sets key requests here), on the
@@ -36,6 +38,7 @@ class FakeClock : public Clock {
   DosDate GetDate() override;
   DosTime GetTime() override;
   std::uint64_t MonotonicNanoseconds() override;
+  std::int64_t SecondsNow() override;
   // Takes no time: the monotonic clock jumps by the full length.
   void Sleep(std::uint64_t nanoseconds) override;
 
@@ -44,6 +47,7 @@ class FakeClock : public Clock {
   DosDate date_;
   DosTime time_;
   std::uint64_t now_ = 0;
+  std::int64_t seconds_ = 0;
   std::uint64_t monotonic_reads_ = 0;
   std::vector<std::uint64_t> sleeps_;
   std::function<void(std::uint64_t)> on_sleep_;

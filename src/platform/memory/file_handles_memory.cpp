@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/failure_text.h"
 #include "platform/lines_file.h"
+#include "platform/link_rule.h"
 #include "platform/memory/file_system_memory.h"
 #include "platform/memory/file_tree_memory.h"
 
@@ -128,8 +130,16 @@ DosResult<OpenFile> MemoryFileSystem::Create(std::string_view path) {
 
 DosResult<std::size_t> MemoryFileSystem::ReadAt(Handle handle, std::uint64_t offset,
                                                 std::span<char> buffer) {
-  const std::unique_lock lock = Hold();
+  std::unique_lock lock = Hold();
   if (DosError error = CountAndCheck(FsCall::Read); error != DosError::None) return {0, error};
+  if (shared_->on_read) {
+    // Without the lock: the hook may change the tree.
+    const std::function<void(std::uint32_t)> hook = shared_->on_read;
+    const std::uint32_t nth = shared_->counts[Index(FsCall::Read)];
+    lock.unlock();
+    hook(nth);
+    lock.lock();
+  }
   OpenState* open = Find(handle);
   if (open == nullptr) return {0, DosError::InvalidHandle};
   if (open->access == OpenAccess::Write) return {0, DosError::AccessDenied};
@@ -229,11 +239,36 @@ DosResult<FileIdentity> MemoryFileSystem::Identify(Handle handle) {
   }
   OpenState* open = Find(handle);
   if (open == nullptr) return {{}, DosError::InvalidHandle};
-  FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node), 1,
-                        open->node->kind == NodeKind::Device, open->node->name};
+  FileIdentity identity{0, reinterpret_cast<std::uintptr_t>(open->node),
+                        open->node->removed ? 0u : 1u, open->node->kind == NodeKind::Device,
+                        open->node->name};
   identity.size = open->node->bytes.size();
   identity.modified = std::int64_t{open->node->stamp.date} << 16 | open->node->stamp.time;
   return {std::move(identity), DosError::None};
+}
+
+DosResult<OpenFile> MemoryFileSystem::OpenEntry(std::string_view name) {
+  const std::unique_lock lock = Hold();
+  if (DosError error = CountAndCheck(FsCall::OpenEntry); error != DosError::None) {
+    return {{}, error};
+  }
+  const auto found = current_->children.find(std::string(name));
+  if (found == current_->children.end()) return {{}, DosError::FileNotFound};
+  Node* node = found->second.get();
+  if (node->link_owner) {
+    if (!FollowsLinkOf(*node->link_owner, shared_->running_user)) {
+      return {
+          {},
+          DosError::AccessDenied,
+          RefusedText(FullPath(node), "a link owned by user " + std::to_string(*node->link_owner))};
+    }
+    node = ResolveTarget(*node).node;
+    if (node == nullptr) return {{}, DosError::FileNotFound};
+  }
+  if (node->kind != NodeKind::File) {
+    return {{}, DosError::AccessDenied, FailureText(FullPath(node), "not a regular file")};
+  }
+  return NewFile(node, OpenAccess::Read);
 }
 
 DosResult<FileIdentity> MemoryFileSystem::IdentifyPath(std::string_view path) {

@@ -94,6 +94,23 @@ void MemoryFileSystem::AddDevice(std::string_view path) {
   node->bytes.clear();
 }
 
+void MemoryFileSystem::RemoveFile(std::string_view path) {
+  const std::unique_lock lock = Hold();
+  Resolved found = Resolve(path);
+  if (found.node == nullptr || found.node->kind == NodeKind::Directory) return;
+  Node* parent = found.node->parent;
+  const auto it = parent->children.find(found.node->name);
+  if (it == parent->children.end()) return;
+  it->second->removed = true;
+  shared_->removed.push_back(std::move(it->second));
+  parent->children.erase(it);
+}
+
+void MemoryFileSystem::OnRead(std::function<void(std::uint32_t nth)> hook) {
+  const std::unique_lock lock = Hold();
+  shared_->on_read = std::move(hook);
+}
+
 void MemoryFileSystem::MarkLockedByOther(std::string_view path) {
   const std::unique_lock lock = Hold();
   Resolved found = Resolve(path);
@@ -365,6 +382,7 @@ DosResult<EntryStatus> MemoryFileSystem::StatusOfEntry(const DirectoryListing& l
                                                 (IsHiddenName(name) ? kAttrHidden : 0));
   status.stamp = {described->stamp.date, described->stamp.time};
   status.size = described->stamp.size.value_or(described->bytes.size());
+  status.modified_seconds = described->stamp.seconds;
   // As IdentifyPath tells it: a node's identity is its address.
   status.identified = true;
   status.inode = reinterpret_cast<std::uintptr_t>(described);

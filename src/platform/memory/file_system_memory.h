@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ struct FileStamp {
   std::uint8_t attribute = kAttrArchive;
   std::optional<std::uint64_t> size =
       std::nullopt;  // the size Find reports, when not the bytes' count
+  // The last change in seconds since 1970 UTC (EntryStatus::modified_seconds): set apart from
+  // the DOS words, as a system keeps both.
+  std::int64_t seconds = 0;
 };
 
 // What a file was opened for.
@@ -85,6 +89,13 @@ class MemoryFileSystem : public FileSystem {
                const FileStamp& stamp = {});
   // The user the twin runs as, whose links are followed (1000 unless set).
   void SetRunningUser(std::uint32_t user);
+  // Removes a file from its directory, as unlink does: a file open keeps its bytes for its
+  // reader, and its identity then tells no names left (FileIdentity::links 0).
+  void RemoveFile(std::string_view path);
+  // Called at every read (File::ReadAt), after it was counted and before it reads: `nth`
+  // counts the reads from 1, of every place (a test changes or removes a file while it is
+  // read). Called without the twin's lock, so that it may call the twin; set before the run.
+  void OnRead(std::function<void(std::uint32_t nth)> hook);
   // Marks a file as locked by another process: Lock on it is refused with LockViolation.
   void MarkLockedByOther(std::string_view path);
   // The bytes of a file or captured by a device, found as an open would (case-insensitively,
@@ -136,6 +147,9 @@ class MemoryFileSystem : public FileSystem {
   // test adds.
   static std::string TreePathOfLines(std::string_view path);
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override;
+  // The current directory's entry of that exact name, for reading: a stranger's link refused,
+  // anything but a file (a device, a directory) refused with AccessDenied.
+  DosResult<OpenFile> OpenEntry(std::string_view name) override;
   // The current directory's entries, a link undecided (its status follows it or not).
   DosStatus ListDirectory(DirectoryListing& listing) override;
   DosResult<EntryStatus> StatusOfEntry(const DirectoryListing& listing, std::size_t index) override;

@@ -1,12 +1,14 @@
 #pragma once
 // The tree behind MemoryFileSystem, and what its places share.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/memory/file_system_memory.h"
 
@@ -20,6 +22,7 @@ struct MemoryNode {
   FileStamp stamp;
   std::string bytes;  // a file's data, or what was written to a device
   bool locked_by_other = false;
+  bool removed = false;  // RemoveFile took it out of its directory
   // A symbolic link: its owner and its target (a path of the tree); `stamp` is the link's own
   // and its size the target path's length, as the system tells of a link itself.
   std::optional<std::uint32_t> link_owner;
@@ -45,6 +48,8 @@ struct MemoryFileSystem::Shared {
   std::uint64_t bytes_written = 0;
   CaseRule case_rule;
   std::uint32_t running_user = 1000;
+  std::vector<std::unique_ptr<MemoryNode>> removed;  // RemoveFile's, alive for open readers
+  std::function<void(std::uint32_t)> on_read;
 };
 
 // The child of that name: the exact name first, else the spelling ChooseSpelling takes;

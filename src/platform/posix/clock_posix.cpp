@@ -40,6 +40,12 @@ std::uint64_t PosixClock::MonotonicNanoseconds() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
+std::int64_t PosixClock::SecondsNow() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
+}
+
 void PosixClock::Sleep(std::uint64_t nanoseconds) {
   struct timespec wait {};
   wait.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);

@@ -12,6 +12,7 @@ class PosixClock : public Clock {
   DosDate GetDate() override;
   DosTime GetTime() override;
   std::uint64_t MonotonicNanoseconds() override;
+  std::int64_t SecondsNow() override;
   // One nanosleep: a signal (a console-control key) ends it early.
   void Sleep(std::uint64_t nanoseconds) override;
 };

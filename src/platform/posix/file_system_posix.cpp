@@ -243,6 +243,14 @@ class PosixFileSystem final : public FileSystem {
     return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Lines, ErrnoContext::OpenForWrite, plain);
   }
 
+  // The name as it stands, in the run's directory, walked by the entry's rules (OpenedAs::Entry).
+  DosResult<OpenFile> OpenEntry(std::string_view name) override {
+    if (name.empty() || name.find('/') != std::string_view::npos)
+      return {{}, DosError::FileNotFound};
+    return OpenGuardedPath(name, O_RDONLY, posix::OpenedAs::Entry, ErrnoContext::Open,
+                           posix::OpenGuardedPlain);
+  }
+
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
     const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
     if (!resolved.ok()) return {{}, resolved.error};

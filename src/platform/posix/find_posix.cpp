@@ -146,6 +146,7 @@ DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing, 
   }
   if ((status.stx_mode & S_IWUSR) == 0) entry.attributes |= kAttrReadOnly;
   entry.stamp = times_.Convert(status.stx_mtime.tv_sec);
+  entry.modified_seconds = status.stx_mtime.tv_sec;
   entry.size = status.stx_size;
   entry.identified = true;
   entry.device = makedev(status.stx_dev_major, status.stx_dev_minor);

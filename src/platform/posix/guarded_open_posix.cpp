@@ -296,6 +296,12 @@ bool Walk::FollowLink(const std::string& name, const std::string& path) {
   }
   if (!UserOrRoot(status.st_uid)) {
     const std::string rule = "a link owned by user " + std::to_string(status.st_uid);
+    // The walk never follows a stranger's link (FollowsLinkOf): neither does an entry's open.
+    if (opened_as_ == OpenedAs::Entry) {
+      close(link);
+      Fail(DosError::AccessDenied, RefusedText(path, rule));
+      return false;
+    }
     if (WrittenByStrangers(directory_)) {
       close(link);
       Fail(DosError::AccessDenied, Refusal(path, rule));
@@ -355,8 +361,17 @@ void Walk::OpenFile(const std::string& name, const std::string& path, const stru
     Fail(DosError::AccessDenied, FailureText(path, TypeName(status.st_mode) + ", not a file"));
     return;
   }
-  // A stranger's fifo or device is refused before any open, which could wait on it.
-  if (StrangersOwn(status, path)) return;
+  if (opened_as_ == OpenedAs::Entry) {
+    // Read only: a regular file whoever owns it (an upload is a stranger's), never a fifo or a
+    // device, which an open or a read could wait on or wake.
+    if (!S_ISREG(status.st_mode)) {
+      Fail(DosError::AccessDenied, FailureText(path, "not a regular file"));
+      return;
+    }
+  } else if (StrangersOwn(status, path)) {
+    // A stranger's fifo or device is refused before any open, which could wait on it.
+    return;
+  }
   constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   int flags = AccessFor(flags_, status.st_mode) | kHow;
   for (;;) {
@@ -408,6 +423,13 @@ bool Walk::Judge(int fd, const struct stat* opened, const std::string& path) {
     return false;
   }
   const struct stat& status = *opened;
+  if (opened_as_ == OpenedAs::Entry) {
+    // Put in place since the look: anything but a regular file is refused.
+    if (S_ISREG(status.st_mode)) return true;
+    close(fd);
+    Fail(DosError::AccessDenied, FailureText(path, "not a regular file"));
+    return false;
+  }
   if (opened_as_ == OpenedAs::Lines && S_ISREG(status.st_mode) && status.st_nlink != 1) {
     close(fd);
     Fail(DosError::AccessDenied,

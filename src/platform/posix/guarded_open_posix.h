@@ -19,8 +19,9 @@ namespace velto::posix {
 // What the path is opened as: the report must also have a single hard link where strangers
 // write, the lines file everywhere, and the lines file never lies in the current directory
 // (the checked one) or inside it; a directory (the one to check) is entered, not opened as a
-// file.
-enum class OpenedAs : std::uint8_t { Listing, Report, Lines, Directory };
+// file. An entry (a file of the checked directory the copy search reads) is opened only when
+// it is a regular file, and a stranger's link on its way is refused wherever it lies.
+enum class OpenedAs : std::uint8_t { Listing, Report, Lines, Directory, Entry };
 
 // A character device, a fifo or a socket: written line by line, never sought, cut or read
 // back, and a write may wait on outside input. The report and the lines file alike.

@@ -1,5 +1,6 @@
 #include "platform/windows/clock_windows.h"
 
+#include "platform/windows/dos_time_windows.h"
 #include "platform/windows/win32_windows.h"
 
 namespace velto {
@@ -38,6 +39,13 @@ std::uint64_t WindowsClock::MonotonicNanoseconds() {
   // Whole seconds and the rest apart, so the product cannot overflow.
   return counts / counts_per_second_ * 1000000000u +
          counts % counts_per_second_ * 1000000000u / counts_per_second_;
+}
+
+std::int64_t WindowsClock::SecondsNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return windows::SecondsOfFileTime(static_cast<std::uint64_t>(now.dwHighDateTime) << 32 |
+                                    now.dwLowDateTime);
 }
 
 void WindowsClock::Sleep(std::uint64_t nanoseconds) {

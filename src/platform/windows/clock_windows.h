@@ -17,6 +17,7 @@ class WindowsClock : public Clock {
   DosDate GetDate() override;
   DosTime GetTime() override;
   std::uint64_t MonotonicNanoseconds() override;
+  std::int64_t SecondsNow() override;
   // Sleeps the whole time on a high-resolution timer where the system has one and no other
   // thread is sleeping on it (Sleep's milliseconds otherwise); the console-control keys are
   // noted meanwhile and acted on after.

@@ -35,4 +35,12 @@ class ZoneRules {
 // even; before 1980 gives 1 Jan 1980 00:00:00, after 2107 gives 31 Dec 2107 23:59:58.
 DosStamp DosStampOfFileTime(std::uint64_t utc_file_time, ZoneRules& rules);
 
+// A FILETIME in whole seconds since 1 January 1970 UTC (rounded down), as EntryStatus and
+// Clock::SecondsNow count them.
+constexpr std::int64_t SecondsOfFileTime(std::uint64_t utc_file_time) {
+  constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  constexpr std::int64_t kSeconds1601To1970 = 11'644'473'600;
+  return static_cast<std::int64_t>(utc_file_time / kTicksPerSecond) - kSeconds1601To1970;
+}
+
 }  // namespace velto::windows

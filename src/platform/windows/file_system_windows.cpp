@@ -10,6 +10,7 @@
 
 #include "platform/call_failure.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "platform/lines_file.h"
 #include "platform/windows/case_rule_windows.h"
 #include "platform/windows/device_windows.h"
@@ -116,6 +117,29 @@ class WindowsFileSystem final : public FileSystem {
       return {{}, DosError::AccessDenied, LinesFileWithHardLinks(path, identity.value.links)};
     }
     return opened;
+  }
+
+  // In the run's directory, shared with every reader and writer as the listing is. A DOS device
+  // name (CON, AUX, ...) is never opened, and what opens as anything but a disk file (a pipe)
+  // is refused.
+  DosResult<OpenFile> OpenEntry(std::string_view name) override {
+    if (name.empty() || !windows::DosDeviceName(name).empty()) {
+      return {{}, DosError::AccessDenied, FailureText(name, "not a regular file")};
+    }
+    std::wstring path = place_.Here();
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    path += Widen(name);
+    HANDLE native = CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (native == INVALID_HANDLE_VALUE) {
+      return {{}, Refusal(GetLastError(), ErrnoContext::Open, DeviceKind::Disk)};
+    }
+    if (GetFileType(native) != FILE_TYPE_DISK) {
+      CloseHandle(native);
+      return {{}, DosError::AccessDenied, FailureText(name, "not a regular file")};
+    }
+    return {OpenFile(windows::MakeWindowsFile(native, {}))};
   }
 
   // Opened for no access at all and sharing everything, so that no open of the run's is in the

@@ -61,6 +61,7 @@ DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing,
   EntryStatus status;
   status.attributes = found->second.attributes;
   status.stamp = DosStampOfFileTime(found->second.write_time, zone_rules_);
+  status.modified_seconds = SecondsOfFileTime(found->second.write_time);
   status.size = found->second.size;
   return {status};
 }

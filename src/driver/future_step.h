@@ -1,0 +1,32 @@
+#pragma once
+// The run's --future step: the files of the walk dated later than the run's start, kept as the
+// report shows them, and their section's lines.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reconcile/file_sections.h"
+#include "reconcile/report_fields.h"
+
+namespace velto {
+
+class FutureStep {
+ public:
+  // `start`: the run's start on the system clock (Clock::SecondsNow).
+  explicit FutureStep(std::int64_t start) : start_(start) {}
+
+  // A file of the walk, listed or not, whose last change was at `modified` (seconds since
+  // 1970), with its entry line's fields.
+  void Note(std::int64_t modified, const ReportEntry& entry) {
+    if (!IsDatedInTheFuture(modified, start_)) return;
+    files_.push_back({std::nullopt, std::string(entry.name), entry.size, entry.date, entry.time});
+  }
+  std::vector<std::string> Section() const { return FutureSectionLines(files_); }
+
+ private:
+  std::int64_t start_;
+  std::vector<FutureFile> files_;
+};
+
+}  // namespace velto

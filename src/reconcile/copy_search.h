@@ -1,0 +1,65 @@
+#pragma once
+// The copy search: which files of a run hold the same bytes as another file. Only sizes that
+// two or more files share are read at all; then a hash of each file's first 4 KiB, then of the
+// whole file (XXH3, ContentHash), and two files are one group only once their bytes compared
+// equal, so that no made collision can pass one file for another. Its buffers are bounded
+// (about 260 KiB) however large the files; a file that changes or vanishes while it is read is
+// left out of its group.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace velto {
+
+// The road to the files of one directory: the single run's checked directory, or one area's
+// directory in a board run.
+class CopyOpener {
+ public:
+  virtual ~CopyOpener() = default;
+  // The file of that name as on the disk, for reading (as FileSystem::OpenEntry opens it).
+  virtual DosResult<OpenFile> OpenCopy(std::string_view disk_name) = 0;
+};
+
+// One file the search looks at, as the walk met it.
+struct CopyCandidate {
+  std::optional<std::string> tag;  // the area's tag in a board run; none in a single run
+  std::string shown;               // the name as the report shows it (ReportName)
+  std::string disk_name;           // the name its opener opens
+  std::uint64_t size = 0;          // the size the walk read
+  CopyOpener* opener = nullptr;
+  // The file's device and inode as the walk's status read them, when the system told them: the
+  // file opened must be that one.
+  std::optional<FileIdentity> walked;
+};
+
+// A file left out of the search, with what happened to it.
+struct LeftOutCopy {
+  std::size_t file = 0;  // its place among the candidates
+  std::string why;       // "changed while it was read", "gone while it was read", a refusal
+};
+
+// What the search found: groups of two or more files with the same bytes, each a list of the
+// candidates' places in their order, the groups in the order of their first file.
+struct CopyGroups {
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<LeftOutCopy> left_out;  // in the candidates' order
+};
+
+// The search over `files`, given in the order the report names them (board file order, then
+// walk order). Empty files are never copies, and one file met under two names (a hard link, a
+// link followed) is one file, not two. `poll` is called before every open and read (the run's
+// check, which may stop it). A device failure stops the run (Checked); a refusal leaves the
+// file out.
+CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll);
+
+// The bytes read from a file at a time: the search's buffers are two of these and 4 KiB.
+inline constexpr std::size_t kCopyChunkBytes = 128 * 1024;
+
+}  // namespace velto

@@ -1,0 +1,219 @@
+#include "reconcile/copy_search.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dosservice/run_stop.h"
+#include "platform/memory/file_system_memory.h"
+
+namespace velto {
+namespace {
+
+// The twin's current directory, C:\UPLOADS, as the files' road.
+class TwinOpener : public CopyOpener {
+ public:
+  explicit TwinOpener(std::unique_ptr<MemoryFileSystem>& twin) : twin_(twin) {}
+  DosResult<OpenFile> OpenCopy(std::string_view disk_name) override {
+    return twin_->OpenEntry(disk_name);
+  }
+
+ private:
+  std::unique_ptr<MemoryFileSystem>& twin_;
+};
+
+// Bytes of `size` made from `seed`, the same for the same seed.
+std::string Bytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>((i * 131 + seed * 7919 + i / 251) & 0xFF);
+  }
+  return bytes;
+}
+
+// The same bytes but the last.
+std::string LastByteOther(std::string bytes) {
+  bytes.back() = static_cast<char>(bytes.back() ^ 1);
+  return bytes;
+}
+
+class CopySearchTest : public ::testing::Test {
+ protected:
+  CopySearchTest() { Reset(); }
+
+  // A new twin with an empty C:\UPLOADS, current, and no candidates.
+  void Reset() {
+    twin = std::make_unique<MemoryFileSystem>();
+    fs().AddDirectory("C:\\UPLOADS");
+    fs().SetCurrentDirectoryForTest("C:\\UPLOADS");
+    candidates.clear();
+  }
+  MemoryFileSystem& fs() { return *twin; }
+
+  // Adds the files in walk order, each a candidate of its own bytes' size.
+  void Add(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, bytes] : files) {
+      fs().AddFile("C:\\UPLOADS\\" + name, bytes);
+      candidates.push_back({std::nullopt, name, name, bytes.size(), &opener, std::nullopt});
+    }
+  }
+
+  // The groups by the files' names.
+  std::vector<std::vector<std::string>> Named(const CopyGroups& found) const {
+    std::vector<std::vector<std::string>> named;
+    for (const auto& group : found.groups) {
+      named.emplace_back();
+      for (const std::size_t i : group) named.back().push_back(candidates[i].shown);
+    }
+    return named;
+  }
+
+  CopyGroups Find() {
+    const CopyGroups found = FindCopies(candidates, [this] { ++polls; });
+    EXPECT_TRUE(fs().OpenHandles().empty());
+    return found;
+  }
+
+  std::unique_ptr<MemoryFileSystem> twin;
+  TwinOpener opener{twin};
+  std::vector<CopyCandidate> candidates;
+  int polls = 0;
+};
+
+TEST_F(CopySearchTest, GroupsInTheOrderOfTheirFirstFileAndEachGroupInOrder) {
+  const std::string x = Bytes(100, 1), y = Bytes(100, 2), z = Bytes(100, 3);
+  Add({{"A", y}, {"B", x}, {"C", y}, {"D", z}, {"E", x}, {"F", y}, {"G", Bytes(7, 1)}});
+  const CopyGroups found = Find();
+  EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "C", "F"}, {"B", "E"}}));
+  EXPECT_TRUE(found.left_out.empty());
+  EXPECT_GT(polls, 0);
+}
+
+// Only sizes two or more files share are opened at all.
+TEST_F(CopySearchTest, AFileOfASizeNoOtherHasIsNeverOpened) {
+  Add({{"ONE", Bytes(10, 1)}, {"TWO", Bytes(20, 1)}, {"THREE", Bytes(30, 1)}});
+  EXPECT_TRUE(Find().groups.empty());
+  EXPECT_EQ(fs().CallCount(FsCall::OpenEntry), 0u);
+  Add({{"FOUR", Bytes(40, 1)}, {"AGAIN", Bytes(40, 2)}});
+  candidates.erase(candidates.begin(), candidates.begin() + 3);
+  EXPECT_TRUE(Find().groups.empty());
+  EXPECT_EQ(fs().CallCount(FsCall::OpenEntry), 2u);
+}
+
+// The first 4 KiB equal, the last byte not: never one group, however the heads and hashes
+// fall; files beyond one buffer are compared to their last byte too.
+TEST_F(CopySearchTest, EqualSizesWhoseLastByteDiffersAreNeverGrouped) {
+  for (const std::size_t size : {std::size_t{4097}, std::size_t{5000}, kCopyChunkBytes * 2 + 3}) {
+    SCOPED_TRACE(size);
+    candidates.clear();
+    const std::string bytes = Bytes(size, 9);
+    Add({{"P", bytes}, {"Q", LastByteOther(bytes)}});
+    EXPECT_TRUE(Find().groups.empty());
+    // Three alike in their heads: the whole files are hashed before they are compared.
+    Add({{"R", bytes}, {"S", LastByteOther(bytes)}});
+    EXPECT_EQ(Named(Find()), (std::vector<std::vector<std::string>>{{"P", "R"}, {"Q", "S"}}));
+  }
+}
+
+TEST_F(CopySearchTest, EmptyFilesAreNeverCopies) {
+  Add({{"E1", ""}, {"E2", ""}, {"E3", ""}});
+  EXPECT_TRUE(Find().groups.empty());
+  EXPECT_EQ(fs().CallCount(FsCall::OpenEntry), 0u);
+}
+
+// One file met under two names is one file.
+TEST_F(CopySearchTest, OneFileUnderTwoNamesIsNoCopy) {
+  Add({{"A", Bytes(50, 1)}});
+  fs().AddLink("C:\\UPLOADS\\MINE", 1000, "C:\\UPLOADS\\A");
+  candidates.push_back({std::nullopt, "MINE", "MINE", 50, &opener, std::nullopt});
+  EXPECT_TRUE(Find().groups.empty());
+}
+
+// A stranger's link is never followed: the file is left out with the refusal.
+TEST_F(CopySearchTest, AStrangersLinkIsNotFollowed) {
+  Add({{"A", Bytes(50, 1)}, {"B", Bytes(50, 1)}});
+  fs().AddLink("C:\\UPLOADS\\THEIRS", 2000, "C:\\UPLOADS\\A");
+  candidates.push_back({std::nullopt, "THEIRS", "THEIRS", 50, &opener, std::nullopt});
+  const CopyGroups found = Find();
+  EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "B"}}));
+  ASSERT_EQ(found.left_out.size(), 1u);
+  EXPECT_EQ(found.left_out[0].file, 2u);
+  EXPECT_NE(found.left_out[0].why.find("a link owned by user 2000"), std::string::npos);
+}
+
+// A file removed or changed while it is read is left out; the others keep their group.
+TEST_F(CopySearchTest, AFileThatChangesOrVanishesWhileReadIsLeftOut) {
+  const std::string bytes = Bytes(kCopyChunkBytes + 10, 4);
+  struct Case {
+    const char* what;
+    std::uint32_t read;  // the read during which it happens
+    bool removed;
+  };
+  for (const Case& c :
+       {Case{"removed at its head", 2, true}, Case{"removed while hashed whole", 7, true},
+        Case{"grown while hashed whole", 7, false}}) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Add({{"A", bytes}, {"B", bytes}, {"C", bytes}});
+    fs().OnRead([&](std::uint32_t nth) {
+      if (nth != c.read) return;
+      if (c.removed) {
+        fs().RemoveFile("C:\\UPLOADS\\B");
+      } else {
+        fs().AddFile("C:\\UPLOADS\\B", bytes + "more");
+      }
+    });
+    const CopyGroups found = Find();
+    EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "C"}}));
+    ASSERT_EQ(found.left_out.size(), 1u);
+    EXPECT_EQ(candidates[found.left_out[0].file].shown, "B");
+    EXPECT_EQ(found.left_out[0].why,
+              c.removed ? "gone while it was read" : "changed while it was read");
+  }
+}
+
+// A file of another size than the walk read is no longer the file walked.
+TEST_F(CopySearchTest, AFileChangedSinceTheWalkIsLeftOut) {
+  Add({{"A", Bytes(60, 1)}, {"B", Bytes(60, 1)}, {"C", Bytes(60, 1)}});
+  fs().AddFile("C:\\UPLOADS\\C", Bytes(61, 1));
+  const CopyGroups found = Find();
+  EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "B"}}));
+  ASSERT_EQ(found.left_out.size(), 1u);
+  EXPECT_EQ(found.left_out[0].why, "changed while it was read");
+}
+
+// A refusal at any call of the search leaves one file out and the search goes on; a device
+// failure stops the run. Every file is closed either way.
+TEST_F(CopySearchTest, AFaultAtEveryCallOfTheSearch) {
+  const std::string bytes = Bytes(5000, 2);
+  for (const FsCall kind : {FsCall::OpenEntry, FsCall::Identify, FsCall::Read, FsCall::Close}) {
+    for (std::uint32_t nth = 1;; ++nth) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " call " << nth);
+      Reset();
+      Add({{"A", bytes}, {"B", bytes}, {"C", bytes}, {"D", LastByteOther(bytes)}});
+      fs().FailCall(kind, nth, DosError::AccessDenied);
+      const CopyGroups found = Find();
+      if (fs().FaultsFired() == 0) {
+        EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "B", "C"}}));
+        break;
+      }
+      EXPECT_LE(found.left_out.size(), 1u);
+      for (const auto& group : found.groups) EXPECT_GE(group.size(), 2u);
+      if (kind != FsCall::Close) {
+        EXPECT_EQ(found.left_out.size(), 1u);
+      }
+
+      Reset();
+      Add({{"A", bytes}, {"B", bytes}, {"C", bytes}, {"D", LastByteOther(bytes)}});
+      fs().FailCall(kind, nth, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+      EXPECT_THROW(FindCopies(candidates, [] {}), RunStop);
+      EXPECT_TRUE(fs().OpenHandles().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto
