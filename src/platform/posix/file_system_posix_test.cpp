@@ -19,11 +19,6 @@ namespace {
 
 using posix::WorkingDirectory;
 
-std::string DosSpelling(std::string posix_path) {
-  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
-  return "C:" + posix_path;
-}
-
 // Each test runs in a fresh directory that is also the working directory.
 class PosixFileSystemTest : public ::testing::Test {
  protected:
