@@ -166,6 +166,17 @@ def velto_groups(report):
     raise ValueError("the copies section has no closing dashes")
 
 
+def probe_groups(report):
+    """Why the probe's report (rows.unavailable) does not show its two equal files as one
+    group of copies; None when it does."""
+    expected = {frozenset(("A001", name) for name in rows.PROBE_FILES)}
+    try:
+        found = velto_groups(report)
+    except ValueError as error:
+        return str(error)
+    return None if found == expected else f"its groups of copies are {sorted(map(sorted, found))}"
+
+
 def difference(name, ours, other_name, theirs):
     """None when both found the same groups; else one line on what differs."""
     if ours == theirs:
@@ -232,7 +243,8 @@ def board_bytes(layout):
 
 def run(bench, runs, keep):
     """Measures the row; returns its goal lines, or one line saying why it was skipped."""
-    reason = rows.unavailable(bench.velto, bench.scratch, ["--areas", "--duplicates"])
+    reason = rows.unavailable(bench.velto, bench.scratch, ["--areas", "--duplicates"],
+                              probe_groups)
     if reason:
         return [f"  copies: skipped, {reason}"]
     layout = Layout()

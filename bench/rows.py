@@ -28,9 +28,13 @@ def missing_options(velto, needed):
     return ", ".join(lacking)
 
 
-def unavailable(velto, scratch, options):
+PROBE_FILES = ("ONE.ZIP", "TWO.ZIP")
+
+
+def unavailable(velto, scratch, options, check_report=None):
     """Why this velto cannot make a row's board run: an option its --help does not name, or a
-    board run with the options failing on a board of one area (two equal files); else None."""
+    board run with the options failing on a board of one area A001 (two equal files
+    PROBE_FILES), or check_report(its report's bytes) saying why; else None."""
     lacking = missing_options(velto, options)
     if lacking:
         return f"this velto has no {lacking}"
@@ -38,19 +42,24 @@ def unavailable(velto, scratch, options):
     shutil.rmtree(board.root, ignore_errors=True)
     board.make_folders()
     board.listing(board.tags[0]).write_bytes(b"")
-    for name in ("ONE.ZIP", "TWO.ZIP"):
+    for name in PROBE_FILES:
         (board.directory(board.tags[0]) / name).write_bytes(b"the same bytes\r\n")
     board.write_board_file()
+    report = board.root / "PROBE.TXT"
     command = [str(velto)] + [option for option in options if option != "--areas"] + [
-        "--areas", str(board.board_file), str(board.root / "PROBE.TXT")]
-    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            start_new_session=True)
-    shutil.rmtree(board.root)
-    if result.returncode == 0:
-        return None
-    told = (result.stderr.strip() or result.stdout.strip() or "nothing told").splitlines()[0]
-    return (f"velto {' '.join(options)} fails on a board of one area (status "
-            f"{result.returncode}: {told})")
+        "--areas", str(board.board_file), str(report)]
+    try:
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, start_new_session=True)
+        written = report.read_bytes() if report.exists() else b""
+    finally:
+        shutil.rmtree(board.root)
+    what = f"velto {' '.join(options)} on a board of one area"
+    if result.returncode != 0:
+        told = (result.stderr.strip() or result.stdout.strip() or "nothing told").splitlines()
+        return f"{what} fails (status {result.returncode}: {told[0]})"
+    why = check_report(written) if check_report else None
+    return f"{what}: {why}" if why else None
 
 
 def measured(bench, row, what, command, cwd, output=None):

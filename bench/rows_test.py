@@ -88,7 +88,7 @@ class RowsSkip(Workspace):
                  ("velto --areas BOARD REPORT", 0, ["--areas", "--duplicates"],
                   "this velto has no --duplicates"),
                  ("velto --areas BOARD REPORT", 5, ["--areas"],
-                  "velto --areas fails on a board of one area (status 5: velto: no board run "
+                  "velto --areas on a board of one area fails (status 5: velto: no board run "
                   "here)"),
                  ("velto --duplicates --areas BOARD REPORT", 0, ["--areas", "--duplicates"],
                   None)]
@@ -97,6 +97,16 @@ class RowsSkip(Workspace):
                 velto = self.fake_velto(help_text, status)
                 self.assertEqual(rows.unavailable(velto, self.scratch, options), why)
                 self.assertFalse((self.scratch / "probe").exists())
+
+    def test_a_board_run_without_the_copies_section_skips_the_copies_row(self):
+        velto = self.fake_velto("velto --duplicates --areas BOARD REPORT", 0)
+        why = rows.unavailable(velto, self.scratch, ["--areas", "--duplicates"],
+                               copies_row.probe_groups)
+        self.assertEqual(why, "velto --areas --duplicates on a board of one area: no section "
+                         f"\"{copies_row.TITLE}\" in the report")
+        probe = section({frozenset(("A001", name) for name in rows.PROBE_FILES)})
+        self.assertIsNone(copies_row.probe_groups(probe))
+        self.assertIn("groups of copies are []", copies_row.probe_groups(section(set())))
 
 
 class ReportComparison(unittest.TestCase):

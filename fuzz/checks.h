@@ -34,17 +34,23 @@ void CheckWritePosition(std::string_view bytes);
 // else bytes) with no C0 control, no C1 control in UTF-8, no comma or double quote.
 void CheckArchiveDescription(std::string_view bytes);
 
+// Any board file -> its areas (sound tags used once, a listing and directories free of quotes
+// and controls, lines in order) or one fault on a line the text has; a comment line in front
+// moves every line by one, and CR LF line ends read as LF ones.
+void CheckBoardFile(std::string_view bytes);
+
 // The checks by harness name; fuzz/harnesses lists the harnesses that are built and replayed.
 struct Harness {
   std::string_view name;
   void (*check)(std::string_view);
 };
-inline constexpr std::array<Harness, 5> kHarnesses = {{
+inline constexpr std::array<Harness, 6> kHarnesses = {{
     {"listing_reader", CheckListingReader},
     {"path_rule", CheckPathRule},
     {"command_tail", CheckCommandTail},
     {"write_position", CheckWritePosition},
     {"archive_description", CheckArchiveDescription},
+    {"board_file", CheckBoardFile},
 }};
 
 // The harness of that name; nullptr when there is none.

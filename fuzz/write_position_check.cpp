@@ -12,6 +12,7 @@
 #include "platform/memory/file_system_memory.h"
 #include "property.h"
 #include "reconcile/report_file.h"
+#include "reconcile/report_file_testing.h"
 #include "reconcile/write_position.h"
 
 namespace velto::fuzz {
@@ -76,7 +77,7 @@ std::pair<std::string, int> AppendBlock(const std::string* old,
   ReportFile report(file_system, clock, check);
   int number = 0;
   try {
-    report.WriteReportHeader("C:\\R.TXT", "C:\\SCAN", "FILES.BBS");
+    WriteReportHeader(report, "C:\\R.TXT", "C:\\SCAN", "FILES.BBS");
     report.WriteNothingDone();
     report.WriteReportFooter();
   } catch (const RunStop& stop) {

@@ -72,7 +72,7 @@ TEST(DriveDirectoryTest, OnlyALetterAndAColonSelectADrive) {
     } else {
       EXPECT_TRUE(fs.SelectedDisks().empty());
     }
-    EXPECT_EQ(fs.GetCurrentDrive(), MemoryFileSystem::kDriveC);
+    EXPECT_EQ(fs.GetCurrentDrive(), kDriveC);
   }
 }
 

@@ -23,9 +23,9 @@ class CopiesStep : public CopyOpener {
   // the report shows it, its name on the disk, its size and the identity its status told.
   void Note(std::string_view shown, std::string_view disk_name, std::uint64_t size,
             const std::optional<FileIdentity>& walked);
-  // The section's lines, the search made in the current directory (the checked one); a line on
-  // standard error for each file left out.
-  std::vector<std::string> Section();
+  // The section's lines, the search made in the current directory (the checked one), `report`
+  // (when told) passed over; a line on standard error for each file left out.
+  std::vector<std::string> Section(const std::optional<FileIdentity>& report);
 
   // The checked directory's file (FileSystem::OpenEntry).
   DosResult<OpenFile> OpenCopy(std::string_view disk_name) override {

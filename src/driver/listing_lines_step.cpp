@@ -8,6 +8,7 @@
 #include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 #include "reconcile/listing_lines.h"
 #include "reconcile/path_rule.h"
 
@@ -76,8 +77,8 @@ void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
     if (NamedDescriptor(report_path.Full(fs)) == *descriptor) Refuse("it is the report");
   } else if (const std::optional<FileIdentity> named =
                  Checked(platform_.lines_file.Locate(path_)).value.file) {
-    if (const std::string refused = Judge(*named); !refused.empty()) {
-      RaiseRunError(RunError::PathFileAccessError, refused);
+    if (DosStatus refused = Judge(*named); !refused.ok()) {
+      RaiseRunError(RunError::PathFileAccessError, std::move(refused.reason));
     }
   }
   line_end_ = ListingLineEnd(FirstLineOf(fs, listing.Full(fs)));
@@ -87,9 +88,11 @@ void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
   held_ = NamesWithLines(file_.ReadBack());
 }
 
-std::string ListingLinesStep::Judge(const FileIdentity& file) const {
-  if (Same(file, listing_)) return LinesFileRefusal(path_, "it is the listing");
-  if (Same(file, report_)) return LinesFileRefusal(path_, "it is the report");
+DosStatus ListingLinesStep::Judge(const FileIdentity& file) const {
+  if (Same(file, listing_))
+    return {DosError::AccessDenied, LinesFileRefusal(path_, "it is the listing")};
+  if (Same(file, report_))
+    return {DosError::AccessDenied, LinesFileRefusal(path_, "it is the report")};
   return {};
 }
 
@@ -116,8 +119,8 @@ void ListingLinesStep::Write() {
     check_.Before(Statement::CloseReport);
     if (held_.contains(file.name) || IsRunFile(file)) continue;
     if (const std::string_view why = UnholdableName(file.name); !why.empty()) {
-      Complain(file.name + ": no listing line (the name has " + std::string(why) +
-               "), to be added by hand");
+      Complain(FailureText(file.name, "no listing line (the name has " + std::string(why) +
+                                          "), to be added by hand"));
       continue;
     }
     std::string lines =
@@ -153,7 +156,7 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
     if (!platform_.archives.ReadsArchives()) return {};
     const DosStatus prepared = platform_.archives.Prepare();
     archives_ready_ = prepared.ok();
-    if (!archives_ready_) Complain("no descriptions from archives: " + prepared.reason);
+    if (!archives_ready_) Complain(FailureText("no descriptions from archives", prepared.reason));
   }
   if (!archives_ready_) return {};
   // A break or a signal while a slow archive is read ends the run there: the wait check notes
@@ -173,7 +176,7 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
 void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
   // A night of many uploads that are no archives would mail a line for each.
   if (++undescribed_ <= kUndescribedNamed) {
-    Complain(name + ": no description: " + std::string(why));
+    Complain(FailureText(name, FailureText("no description", why)));
   }
 }
 

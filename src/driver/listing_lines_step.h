@@ -63,8 +63,9 @@ class ListingLinesStep {
   // Whether the noted file is the listing, the report or the lines file, by identity: the
   // walk's own, else that of the file its name leads to now.
   bool IsRunFile(const Noted& file);
-  // The refusal, for standard error, of a file that is the listing or the report.
-  std::string Judge(const FileIdentity& file) const;
+  // The refusal of a file that is the listing or the report: AccessDenied with the line for
+  // standard error as its reason; none for any other file.
+  DosStatus Judge(const FileIdentity& file) const;
   [[noreturn]] void Refuse(std::string_view why);
   // A file that gets no description, and why: named on standard error for the first
   // kUndescribedNamed of the run, counted for the rest.

@@ -161,6 +161,8 @@ class Run {
   bool Listed() const;
   // The entry found noted for --duplicates and --future, listed or not.
   void NoteContent(bool unfollowed_link);
+  // The open report as the file system identifies it, when it is a disk file.
+  std::optional<FileIdentity> ReportIdentity();
   // The sections after the first, in their order: --missing, --duplicates, --future.
   std::vector<std::string> LaterSections();
 
@@ -351,12 +353,18 @@ std::vector<std::string> Run::LaterSections() {
   std::vector<std::string> sections;
   if (missing_) sections = missing_->Section(run_paths_.listing);
   for (std::vector<std::string> section :
-       {copies_ ? copies_->Section() : std::vector<std::string>{},
+       {copies_ ? copies_->Section(ReportIdentity()) : std::vector<std::string>{},
         future_ ? future_->Section() : std::vector<std::string>{}}) {
     sections.insert(sections.end(), std::make_move_iterator(section.begin()),
                     std::make_move_iterator(section.end()));
   }
   return sections;
+}
+
+std::optional<FileIdentity> Run::ReportIdentity() {
+  const DosResult<FileIdentity> report = Checked(report_.Identity());
+  if (!report.ok() || report.value.character_device) return std::nullopt;
+  return report.value;
 }
 
 bool Run::Listed() const {

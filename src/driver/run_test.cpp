@@ -83,6 +83,17 @@ TEST_F(RunTest, NormalRunAppendsOneBlockAndRestoresTheStart) {
   EXPECT_GE(memory_->clock.Now(), 90ull * 65536 * 1000000000 / 1193182);
 }
 
+// A drive's letter and colon alone name that drive's current directory: the run checks it and
+// gives the start back.
+TEST_F(RunTest, ADriveAloneIsCheckedInItsCurrentDirectory) {
+  fs().SetCurrentDirectoryForTest("C:\\UPLOADS");
+  EXPECT_EQ(Run(" files.bbs c: new.txt"), 0) << console().StandardError();
+  EXPECT_NE(Report().find("DOS Directory                  - C:\r\n"), std::string::npos)
+      << Report();
+  EXPECT_NE(Report().find("BAR.ZIP                5  03/05/90  02:07p  \r\n"), std::string::npos);
+  EXPECT_EQ(fs().CurrentDirectory(), "UPLOADS");
+}
+
 // A name of several spellings is no guess: 75, no report, and standard error names them.
 TEST_F(RunTest, LookAlikeListingStopsWith75AndNamesTheCandidates) {
   fs().AddFile("UPLOADS\\Files.Bbs", "BAR.ZIP\r\n");

@@ -124,6 +124,24 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   std::filesystem::remove_all(uploads);
 }
 
+// A drive's letter and colon alone name that drive's current directory, which the run checks.
+TEST_F(WindowsRunTest, ADriveAloneIsCheckedInItsCurrentDirectory) {
+  tree_.Directory("BOARD");
+  tree_.File("BOARD\\FILES.BBS", "OLD.ZIP  1\r\n");
+  tree_.File("BOARD\\NEW.ZIP", "22");
+  const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
+  FileSystem& file_system = *file_system_owned;
+  ASSERT_TRUE(file_system.EnterDirectory("BOARD").ok());
+  const std::string drive{static_cast<char>('A' + file_system.GetCurrentDrive()), ':'};
+
+  EXPECT_EQ(Run(file_system, " FILES.BBS " + drive + " NEW.TXT"), 0)
+      << console_.StandardOutput() << console_.StandardError();
+  const std::string report = tree_.Contents("BOARD\\NEW.TXT");
+  EXPECT_NE(report.find("DOS Directory                  - " + drive + "\r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("NEW.ZIP                2  "), std::string::npos) << report;
+}
+
 // A relative directory is taken on the current drive, even when its first letter names a
 // drive that exists: MUPLOADS is START\MUPLOADS here, not M:\MUPLOADS.
 TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {

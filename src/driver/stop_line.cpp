@@ -25,7 +25,7 @@ std::string SubjectOf(Statement at, const CommandPaths& paths) {
     case Statement::EntrySize:
     case Statement::Lookup:
     case Statement::FindNext:
-      return paths.scan + ": checked directory";
+      return FailureText(paths.scan, "checked directory");
     case Statement::OpenListing:
     case Statement::ListingEndTest:
     case Statement::ReadItem:

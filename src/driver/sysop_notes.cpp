@@ -2,18 +2,22 @@
 
 #include "driver/program_line.h"
 #include "platform/dos_names.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 
 // Names and paths may hold control bytes: shown as the report shows them.
 std::string EmptyDirectoryNote(std::string_view scan_typed, std::size_t named) {
-  return ProgramLine(NameAsSpelled(scan_typed) + ": no file found though the listing names " +
-                     std::to_string(named) + ": is the volume mounted?");
+  return ProgramLine(
+      FailureText(NameAsSpelled(scan_typed),
+                  FailureText("no file found though the listing names " + std::to_string(named),
+                              "is the volume mounted?")));
 }
 
 std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner) {
-  return ProgramLine(NameAsSpelled(disk_name) + ": a link owned by user " + std::to_string(owner) +
-                     ", not followed");
+  return ProgramLine(
+      FailureText(NameAsSpelled(disk_name),
+                  "a link owned by user " + std::to_string(owner) + ", not followed"));
 }
 
 std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,

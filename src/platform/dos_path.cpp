@@ -29,33 +29,6 @@ FullPathParts SplitFullPath(std::string_view full) {
   return parts;
 }
 
-DosResult<DosPathParts> ParseDosPath(std::string_view path) {
-  path = path.substr(0, path.find('\0'));
-  if (HasDriveColon(path)) {
-    if (AsciiUpper(path[0]) != 'C') return {{}, DosError::PathNotFound};
-    path.remove_prefix(2);
-  }
-  if (path.empty()) return {{}, DosError::PathNotFound};
-  DosPathParts parts;
-  parts.from_root = IsDosSeparator(path.front());
-  for (const std::string_view name : DosPathComponents(path)) {
-    if (name.empty() || name == ".") continue;
-    if (name != "..") {
-      parts.names.push_back(name);
-    } else if (!parts.names.empty()) {
-      parts.names.pop_back();
-    } else {
-      ++parts.climbs;
-    }
-  }
-  return {std::move(parts), DosError::None};
-}
-
-std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts) {
-  if (parts.from_root) return 0;
-  return current_depth - std::min(current_depth, parts.climbs);
-}
-
 SpellingChoice ChooseSpelling(std::string_view name, std::span<const std::string> candidates) {
   SpellingChoice choice;
   for (const std::string& candidate : candidates) {

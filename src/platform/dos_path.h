@@ -1,7 +1,7 @@
 #pragma once
-// The grammar of a DOS path on this system's one drive C:, and the choice among spellings
-// that differ only in case: pure rules that the real and the in-memory file systems both
-// follow, so the twin cannot drift from the real one.
+// The grammar of a DOS path under the rules above the seam, a full path taken apart for a
+// system, and the choice among spellings that differ only in case: pure rules that the real and
+// the in-memory file systems both follow, so the twin cannot drift from the real one.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,30 +44,20 @@ struct FullPathParts {
 };
 FullPathParts SplitFullPath(std::string_view full);
 
-// A DOS path taken apart lexically: "." dropped, ".." applied.
-struct DosPathParts {
-  // The path began with a separator: it starts at the root, not the current directory.
-  bool from_root = false;
-  // How many components of the current directory the path's ".." climb out of (a climb above
-  // the root stays at the root).
-  std::size_t climbs = 0;
-  // The components below where the path starts, in order; a doubled separator adds none.
-  std::vector<std::string_view> names;
-};
+// The one drive of a system without drive letters (POSIX, the twin): C:, drive 2 counted from A.
+inline constexpr std::uint8_t kDriveC = 2;
 
-// Reads the path up to its first NUL. A leading "X:" must name drive C (any case); an empty
-// path and another drive give PathNotFound. The views point into `path`.
-DosResult<DosPathParts> ParseDosPath(std::string_view path);
+// Whether a full path lies on the one drive C: it names C: or no drive at all. A system of one
+// drive finds no path that names another.
+constexpr bool IsOnDriveC(const FullPathParts& parts) {
+  return !parts.drive || *parts.drive == kDriveC;
+}
 
 // The drive that a path's leading letter and colon name (A: is drive 0, either case); nullopt
 // for any other text. Only a letter and its colon name a drive: a relative directory
 // ("UPLOADS", ".") is taken on the current drive, whatever drive its first character would
 // number.
 std::optional<std::uint8_t> DriveNamedBy(std::string_view path);
-
-// How many of the current directory's `current_depth` components a path keeps before its own
-// names: none for a path from the root.
-std::size_t KeptOfCurrent(std::size_t current_depth, const DosPathParts& parts);
 
 // The spelling a lookup takes when the name as typed is not in the directory, among the
 // directory's names that equal `name` ignoring ASCII case (`candidates`, in any order): the one

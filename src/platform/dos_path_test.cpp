@@ -68,51 +68,25 @@ TEST(SplitFullPathTest, TheDriveAndTheNamesAsTheyStand) {
   }
 }
 
-// The one grammar both file systems read paths by.
-TEST(ParseDosPathTest, ComponentsDotsAndClimbs) {
-  struct Case {
+// A system of one drive takes a full path on C: or one with no drive, never another drive's.
+TEST(SplitFullPathTest, TheOneDriveTakesPathsOnCAndPathsWithNoDrive) {
+  const struct {
     std::string path;
-    DosError error;
-    bool from_root;
-    std::size_t climbs;
-    const char* names;
+    bool on_c;
   } cases[] = {
-      {"C:\\UPLOADS\\NEW.TXT", DosError::None, true, 0, "<UPLOADS><NEW.TXT>"},
-      {"c:/uploads/new.txt", DosError::None, true, 0, "<uploads><new.txt>"},
-      {"NEW.TXT", DosError::None, false, 0, "<NEW.TXT>"},
-      {"C:NEW.TXT", DosError::None, false, 0, "<NEW.TXT>"},
-      {"A\\\\B\\", DosError::None, false, 0, "<A><B>"},
-      {".\\A\\.\\B", DosError::None, false, 0, "<A><B>"},
-      {"A\\..\\B", DosError::None, false, 0, "<B>"},
-      {"..\\..\\B", DosError::None, false, 2, "<B>"},
-      {"A\\..\\..\\B\\..", DosError::None, false, 1, ""},
-      {"\\..\\UP", DosError::None, true, 1, "<UP>"},
-      {"\\", DosError::None, true, 0, ""},
-      {"C:\\", DosError::None, true, 0, ""},
-      {"...", DosError::None, false, 0, "<...>"},
-      {std::string("UP\0LOADS", 8), DosError::None, false, 0, "<UP>"},
-      {"", DosError::PathNotFound, false, 0, ""},
-      {"C:", DosError::PathNotFound, false, 0, ""},
-      {std::string(1, '\0'), DosError::PathNotFound, false, 0, ""},
-      {"D:\\UPLOADS", DosError::PathNotFound, false, 0, ""},
-      {"d:NEW.TXT", DosError::PathNotFound, false, 0, ""},
+      {"C:\\UPLOADS\\NEW.TXT", true},
+      {"c:/uploads", true},
+      {"C:\\", true},
+      {"\\UP", true},
+      {"", true},
+      {"D:\\UPLOADS", false},
+      {"d:NEW.TXT", false},
+      {"A:\\", false},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const DosResult<DosPathParts> parsed = ParseDosPath(c.path);
-    EXPECT_EQ(parsed.error, c.error);
-    if (!parsed.ok()) continue;
-    EXPECT_EQ(parsed.value.from_root, c.from_root);
-    EXPECT_EQ(parsed.value.climbs, c.climbs);
-    EXPECT_EQ(Joined(parsed.value.names), c.names);
+    EXPECT_EQ(IsOnDriveC(SplitFullPath(c.path)), c.on_c);
   }
-}
-
-TEST(ParseDosPathTest, ClimbsTakeComponentsOfTheCurrentDirectory) {
-  EXPECT_EQ(KeptOfCurrent(3, ParseDosPath("..\\X").value), 2u);
-  EXPECT_EQ(KeptOfCurrent(1, ParseDosPath("..\\..\\..\\X").value), 0u);
-  EXPECT_EQ(KeptOfCurrent(3, ParseDosPath("\\X").value), 0u);
-  EXPECT_EQ(KeptOfCurrent(3, ParseDosPath("X").value), 3u);
 }
 
 // The choice when the name as typed is not there: exactly one other spelling, never a guess.

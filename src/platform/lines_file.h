@@ -28,9 +28,10 @@ class LinesFile : NonCopyable {
   // The path made whole against the current directory (before the run changes it); "-" and
   // a whole path as they are.
   virtual std::string Anchor(std::string_view path) = 0;
-  // Where `path` leads now, links followed. "." is the current directory itself. A path the
-  // system cannot look at is no file (nullopt); a device failure under the look comes back in
-  // the answer (DeviceFailure), as from every call of the file system.
+  // Where `path` leads now, links followed. "." is the current directory itself. Only a path
+  // that leads to nothing (a missing file or folder) is no file (nullopt); a look the system
+  // refuses comes back as that refusal and a device failure under it as DeviceFailure, as from
+  // every call of the file system.
   virtual DosResult<PlainPlace> Locate(std::string_view path) = 0;
 };
 

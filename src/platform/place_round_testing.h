@@ -17,7 +17,7 @@ namespace velto {
 struct Seen {
   std::string current;             // GetCurrentDirectory, as DOS gives it
   std::vector<std::string> names;  // ListDirectory, sorted
-  std::string bytes;               // ONE.TXT, opened by its relative name
+  std::string bytes;               // ONE.TXT, opened by its full path made there
   bool located = false;            // the lines file found ONE.TXT by its relative name
   std::string trouble;             // the archive reader's word on ONE.TXT
   std::string refusal;             // the call that failed, when one did
@@ -32,19 +32,28 @@ inline std::string FirstBytes(FileSystem& files, const std::string& path) {
   return std::string(buffer, read.value);
 }
 
-// One round in a place: into `root` (a full DOS path), then into `directory` by its relative
-// name, and every seam asked about the relative name ONE.TXT there.
+// The full path the path rule makes of `relative` in the file system's current drive and
+// directory (its place's own): the file system takes full paths only.
+inline std::string InPlace(FileSystem& files, const std::string& relative) {
+  const std::string here = files.GetCurrentDirectory(0).value;
+  const std::string drive{static_cast<char>('A' + files.GetCurrentDrive()), ':', '\\'};
+  return drive + here + (here.empty() ? "" : "\\") + relative;
+}
+
+// One round in a place: into `root` (a full DOS path), then into `directory` by the full path
+// made of its relative name there, and every seam asked about ONE.TXT there (the lines file and
+// the archive reader by the relative name, as they take it).
 inline Seen Round(PlacedSeams& place, const std::string& root, const std::string& directory) {
   Seen seen;
   FileSystem& files = place.file_system();
   if (!files.EnterDirectory(root).ok()) seen.refusal = "enter root";
-  if (!files.EnterDirectory(directory).ok()) seen.refusal = "enter " + directory;
+  if (!files.EnterDirectory(InPlace(files, directory)).ok()) seen.refusal = "enter " + directory;
   seen.current = files.GetCurrentDirectory(0).value;
   DirectoryListing listing;
   if (!files.ListDirectory(listing).ok()) seen.refusal = "list";
   for (std::size_t i = 0; i < listing.size(); ++i) seen.names.emplace_back(listing.Name(i));
   std::sort(seen.names.begin(), seen.names.end());
-  seen.bytes = FirstBytes(files, "ONE.TXT");
+  seen.bytes = FirstBytes(files, InPlace(files, "ONE.TXT"));
   const DosResult<PlainPlace> located = place.lines_file().Locate("ONE.TXT");
   seen.located = located.ok() && located.value.file.has_value();
   const DosResult<ArchiveDescription> described =

@@ -47,8 +47,8 @@ std::string AppendFile::ReplacedReport(File& file) {
   const DosResult<FileIdentity> open = Checked(file.Identify());
   if (!open.ok()) return {};
   if (open.value.links == 0) {
-    return typed_path_ + ": removed while the run wrote it; " + std::string(role_.contents) +
-           " went to a file with no name left";
+    return FailureText(typed_path_, "removed while the run wrote it; ") +
+           std::string(role_.contents) + " went to a file with no name left";
   }
   // A descriptor's name ("-", /dev/fd/N) leads to the descriptor itself.
   if (role_.path == AppendRole::Path::System && DescriptorOfLines(full_path_)) return {};
@@ -56,8 +56,9 @@ std::string AppendFile::ReplacedReport(File& file) {
       Checked(identify_path_ ? identify_path_(full_path_) : file_system_.IdentifyPath(full_path_));
   if (named.ok() && named.value.SameFile(open.value)) return {};
   const std::string& where = open.value.where;
-  return typed_path_ + ": replaced while the run wrote it; " + std::string(role_.contents) +
-         " went to " + (where.empty() ? std::string("a file of another name") : where);
+  return FailureText(typed_path_, "replaced while the run wrote it; ") +
+         std::string(role_.contents) + " went to " +
+         (where.empty() ? std::string("a file of another name") : where);
 }
 
 void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string_view line_end) {
@@ -75,8 +76,8 @@ void AppendFile::Open(const RunPath& path, const OpenedJudge& judge, std::string
   if (target_ == Target::Device) return;
   // A file the run must not write (the listing it has just read, under whatever name).
   if (identity.ok() && judge) {
-    if (std::string refused = judge(identity.value); !refused.empty()) {
-      GiveUpAndRaise(RunError::PathFileAccessError, std::move(refused));
+    if (DosStatus refused = judge(identity.value); !refused.ok()) {
+      GiveUpAndRaise(RunError::PathFileAccessError, std::move(refused.reason));
     }
   }
   // Held until the close, so a second run on the same file cannot write over these lines.
@@ -243,7 +244,7 @@ void AppendFile::WriteBytes(File& file, std::string_view bytes) {
   position_ += written.value;
   if (written.value < bytes.size()) {
     RaiseRunError(RunError::DiskFull,
-                  typed_path_ + ": disk full; the " + Noun(" keeps its last whole line"));
+                  FailureText(typed_path_, "disk full; the " + Noun(" keeps its last whole line")));
   }
 }
 
@@ -267,8 +268,8 @@ void AppendFile::RaiseOpenRefused(Operation operation, const Answer& answer) con
 }
 
 std::string AppendFile::PositionDetail(DosError error) const {
-  return typed_path_ + ": write position in the " + Noun(" not found: ") +
-         std::string(CauseText(error));
+  return FailureText(typed_path_,
+                     FailureText("write position in the " + Noun(" not found"), CauseText(error)));
 }
 
 void AppendFile::GiveUp() {

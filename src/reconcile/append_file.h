@@ -31,9 +31,9 @@ struct AppendRole {
   std::string_view contents = "the block";  // "the block went to ..."
 };
 
-// The refusal of the file just opened, by what it is (the listing, say): the line for standard
-// error, or empty when it may be written.
-using OpenedJudge = std::function<std::string(const FileIdentity& opened)>;
+// The answer on the file just opened, by what it is (the listing, say): a refusal, AccessDenied
+// with the line for standard error as its reason, or none when it may be written.
+using OpenedJudge = std::function<DosStatus(const FileIdentity& opened)>;
 
 class AppendFile {
  public:

@@ -92,6 +92,10 @@ LineFields SplitFields(std::string_view line) {
 // Why a tag cannot name an area. Empty for a sound one.
 std::string TagFault(std::string_view tag) {
   if (tag.empty()) return "the tag is empty";
+  // Only a quoted tag can hold them; the why shows no tab.
+  if (tag.find('\t') != std::string_view::npos) return "the tag holds a tab";
+  if (tag.find(' ') != std::string_view::npos)
+    return "tag \"" + std::string(tag) + "\" holds a blank";
   for (std::size_t at = 0; at < tag.size(); ++at) {
     if (IsTagCharacter(tag[at])) continue;
     const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(tag.substr(at)));

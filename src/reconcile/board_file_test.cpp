@@ -131,6 +131,8 @@ const FaultCase kFaultCases[] = {
     {"a path as the tag", "/l/g /f/g /f/h\n", 1,
      "tag /l/g holds \"/\" (only letters, digits, _, - and .)"},
     {"an empty quoted tag", "\"\" /l/g /f/g\n", 1, "the tag is empty"},
+    {"a quoted tag with a blank", "\"MY GAMES\" /l/g /f/g\n", 1, "tag \"MY GAMES\" holds a blank"},
+    {"a quoted tag with a tab", "\"MY\tGAMES\" /l/g /f/g\n", 1, "the tag holds a tab"},
     {"a tag alone", "A /l/a /f/a\nGAMES\n", 2, "area GAMES names no listing"},
     {"a tag alone before a comment-like field", "GAMES   #\n", 1, "area GAMES names no directory"},
     {"no directory", "GAMES /l/g \t\r\n", 1, "area GAMES names no directory"},

@@ -36,9 +36,11 @@ enum class Compared : std::uint8_t { Equal, Different, SameFile, FirstOut, Secon
 
 class CopySearch {
  public:
-  CopySearch(const std::vector<CopyCandidate>& files, const std::function<void()>& poll)
+  CopySearch(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
+             const std::vector<FileIdentity>& own)
       : files_(files),
         poll_(poll),
+        own_(own),
         seen_(files.size()),
         out_(files.size(), false),
         first_(kCopyChunkBytes),
@@ -67,6 +69,7 @@ class CopySearch {
 
   const std::vector<CopyCandidate>& files_;
   const std::function<void()>& poll_;
+  const std::vector<FileIdentity>& own_;
   std::vector<std::optional<FileIdentity>> seen_;  // each file as its first open saw it
   std::vector<bool> out_;
   std::vector<char> first_;
@@ -207,6 +210,12 @@ bool CopySearch::Open(std::size_t i, OpenFile& file) {
     return false;
   }
   if (!seen_[i]) {
+    // The run's own file is no candidate: out, with no word.
+    if (std::any_of(own_.begin(), own_.end(),
+                    [&now](const FileIdentity& own) { return own.SameFile(now.value); })) {
+      out_[i] = true;
+      return false;
+    }
     const bool walked_one = !candidate.walked || candidate.walked->SameFile(now.value);
     if (!walked_one || now.value.size != candidate.size || now.value.links == 0) {
       LeaveOut(i, std::string(kChanged));
@@ -263,8 +272,9 @@ void CopySearch::LeaveOut(std::size_t i, std::string why) {
 
 }  // namespace
 
-CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll) {
-  return CopySearch(files, poll).Run();
+CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
+                      const std::vector<FileIdentity>& own) {
+  return CopySearch(files, poll, own).Run();
 }
 
 }  // namespace velto

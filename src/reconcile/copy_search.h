@@ -54,10 +54,12 @@ struct CopyGroups {
 
 // The search over `files`, given in the order the report names them (board file order, then
 // walk order). Empty files are never copies, and one file met under two names (a hard link, a
-// link followed) is one file, not two. `poll` is called before every open and read (the run's
-// check, which may stop it). A device failure stops the run (Checked); a refusal leaves the
-// file out.
-CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll);
+// link followed) is one file, not two. The run's own files (`own`: the report, which the walk
+// meets when it lies in a checked directory, and which grows meanwhile) are passed over
+// without a word. `poll` is called before every open and read (the run's check, which may
+// stop it). A device failure stops the run (Checked); a refusal leaves the file out.
+CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
+                      const std::vector<FileIdentity>& own = {});
 
 // The bytes read from a file at a time: the search's buffers are two of these and 4 KiB.
 inline constexpr std::size_t kCopyChunkBytes = 128 * 1024;

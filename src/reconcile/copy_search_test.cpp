@@ -215,5 +215,16 @@ TEST_F(CopySearchTest, AFaultAtEveryCallOfTheSearch) {
   }
 }
 
+// The run's own report, met by the walk in the checked directory, is passed over without a
+// word: it grows while the search reads.
+TEST_F(CopySearchTest, TheRunsOwnFilesArePassedOver) {
+  Add({{"A", Bytes(30, 1)}, {"NEW.TXT", Bytes(30, 1)}, {"B", Bytes(30, 1)}});
+  const DosResult<FileIdentity> report = fs().IdentifyPath("C:\\UPLOADS\\NEW.TXT");
+  ASSERT_TRUE(report.ok());
+  const CopyGroups found = FindCopies(candidates, [] {}, {report.value});
+  EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "B"}}));
+  EXPECT_TRUE(found.left_out.empty());
+}
+
 }  // namespace
 }  // namespace velto

@@ -135,7 +135,7 @@ std::string ListingHeads::HeadAt(File& file, std::uint64_t offset, std::string_v
 void ListingHeads::Changed(std::string_view what) const {
   // Read again, the listing's item is unknown: it stops as a refused read of it does.
   RaiseRunError(RunErrorFor(Operation::DiskFileIo, DosError::AccessDenied),
-                subject_ + ": listing changed during the run: " + std::string(what));
+                FailureText(subject_, FailureText("listing changed during the run", what)));
 }
 
 void ListingHeads::Refused(DosError error, std::string_view failed) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dosservice/run_stop.h"
+#include "platform/failure_text.h"
 #include "reconcile/listing_heads.h"
 #include "reconcile/listing_reader.h"
 #include "reconcile/listing_text.h"
@@ -179,8 +180,9 @@ void LoadNameTable(FileSystem& file_system, StatementCheck& check, const RunPath
     step(Statement::CountItem);
     step(Statement::StoreKey);
     if (!table.Store(item, reader.Start().offset)) {  // no room for it
-      RaiseRunError(RunError::SubscriptOutOfRange, listing_path + ": listing holds more than " +
-                                                       std::to_string(table.Capacity()) + " items");
+      RaiseRunError(RunError::SubscriptOutOfRange,
+                    FailureText(listing_path, "listing holds more than " +
+                                                  std::to_string(table.Capacity()) + " items"));
     }
     step(Statement::ReadingIndicator);
     if (item_stored) item_stored();

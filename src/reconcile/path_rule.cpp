@@ -7,6 +7,7 @@
 #include "dosservice/run_stop.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
+#include "platform/failure_text.h"
 
 // How a name becomes a full path, in this order:
 //   1. the drive: "X:" names drive X (a small letter as the capital), anything else than a
@@ -32,8 +33,7 @@ constexpr std::size_t kMaxFullPath = 129;
 
 // Stops the run for `path`, naming the part of the rule it breaks.
 [[noreturn]] void RaiseBadFileName(std::string_view path, std::string_view broken) {
-  RaiseRunError(RunError::BadFileName,
-                std::string(path) + ": bad file name: " + std::string(broken));
+  RaiseRunError(RunError::BadFileName, FailureText(path, FailureText("bad file name", broken)));
 }
 
 // Control characters, DOS's eleven refused punctuation marks and the two wildcards. The colon
@@ -167,7 +167,7 @@ PathStart FileStartOf(FileSystem& file_system, std::string_view path) {
     case StartFault::NoDriveLetter:
       RaiseBadFileName(path, "no drive letter before the colon");
     case StartFault::NoCurrentDirectory:
-      RaiseRunError(RunError::DeviceUnavailable, std::string(path) + ": no drive " + start.root);
+      RaiseRunError(RunError::DeviceUnavailable, FailureText(path, "no drive " + start.root));
   }
   return start;
 }
@@ -194,8 +194,9 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path) {
 
 DosResult<std::string> MakeDirectoryPath(FileSystem& file_system, std::string_view path) {
   path = path.substr(0, path.find('\0'));  // Set Current Directory reads up to the NUL
-  // An empty path, or a drive's letter and colon alone, names no directory.
-  if (path.size() == (HasDriveColon(path) ? 2u : 0u)) return {{}, DosError::PathNotFound};
+  // An empty path names no directory; a drive's letter and colon alone name that drive's
+  // current directory, as Set Current Directory takes them.
+  if (path.empty()) return {{}, DosError::PathNotFound};
   PathStart start;
   if (StartOf(file_system, path, start) != StartFault::None) return {{}, DosError::PathNotFound};
   std::string full = std::move(start.root);

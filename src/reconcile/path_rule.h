@@ -19,8 +19,9 @@ std::string MakeFullPath(FileSystem& file_system, std::string_view path);
 // it. The drive or network root and the current directory as the path rule takes them, then
 // the components as typed (the lookup tries that spelling first): "." and empty ones (doubled
 // separators) dropped, ".." climbing, at the root staying there; no character refused, no
-// length limit. An empty path, a drive's letter and colon alone, no letter before the colon
-// and a drive that gives no current directory for a relative path are PathNotFound.
+// length limit. A drive's letter and colon alone name that drive's current directory. An empty
+// path, no letter before the colon and a drive that gives no current directory for a relative
+// path are PathNotFound.
 DosResult<std::string> MakeDirectoryPath(FileSystem& file_system, std::string_view path);
 
 // A path of the run as typed, and its full path, made once by the path rule when the step that

@@ -260,7 +260,10 @@ TEST(MakeDirectoryPath, MakesTheDirectorysFullPath) {
       {"\\a+b;c", "C:\\a+b;c"},        // no character refused
       {std::string("UP\0LOADS", 8), "C:\\SRV\\BBS\\UP"},
       {"", ""},
-      {"C:", ""},
+      {"C:", "C:\\SRV\\BBS"},  // a drive alone: its current directory
+      {"a:", "A:\\"},
+      {std::string("C:\0X", 4), "C:\\SRV\\BBS"},
+      {"d:", ""},  // a drive with no current directory
       {std::string(1, '\0'), ""},
       {"d:NEW", ""},  // a drive with no current directory
       {"1:\\X", ""},  // no letter before the colon

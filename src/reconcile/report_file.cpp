@@ -17,23 +17,16 @@ const std::string kCompletedLabel = "Report Completed - ";
 
 }  // namespace
 
-void ReportFile::WriteReportHeader(std::string_view report_path, std::string_view scan_path,
-                                   std::string_view listing_path, std::string_view listing_typed) {
-  Open(RunPath(std::string(report_path)),
-       RunPath(std::string(listing_typed.empty() ? listing_path : listing_typed)));
-  WriteHeader(scan_path, listing_path);
-}
-
 void ReportFile::Open(const RunPath& report, const RunPath& listing) {
   check_.Before(Statement::OpenReport);
   FileSystem& fs = file_system_;
   // The listing the run has just read, under whatever name: nothing may be written into it.
-  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) {
+  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) -> DosStatus {
     const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(listing.Full(fs)));
     if (read.ok() && read.value.SameFile(opened)) {
-      return RefusedText(report.typed(), "the report is the listing");
+      return {DosError::AccessDenied, RefusedText(report.typed(), "the report is the listing")};
     }
-    return std::string();
+    return {};
   });
 }
 

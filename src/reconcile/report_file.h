@@ -20,15 +20,11 @@ class ReportFile {
   ReportFile(FileSystem& file_system, Clock& clock, StatementCheck& check)
       : file_system_(file_system), file_(file_system), clock_(clock), check_(check) {}
 
-  // Opens the report (path rule) as file 3 for appending, locked, at its write position, and
-  // writes H1 to H5. The report's path is the one typed; the listing's is shown, and looked
-  // up by `listing_typed` (the same when empty) to refuse a report that is the listing.
-  void WriteReportHeader(std::string_view report_path, std::string_view scan_path,
-                         std::string_view listing_path, std::string_view listing_typed = {});
-  // The two halves of WriteReportHeader, for a run that opens another file between them: the
-  // open (the report made when missing, nothing written yet), then H1 to H5.
+  // Opens the report (path rule) as file 3 for appending, locked, at its write position (the
+  // report made when missing, nothing written yet); a report that is the listing is refused.
   // The report's and the listing's full paths are made once, here when not yet made.
   void Open(const RunPath& report, const RunPath& listing);
+  // H1 to H5: the stamp, the checked directory and the listing as shown, the label, the rule.
   void WriteHeader(std::string_view scan_path, std::string_view listing_path);
   // The body line "Nothing Done".
   void WriteNothingDone();

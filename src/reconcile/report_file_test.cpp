@@ -14,6 +14,7 @@
 #include "platform/memory/file_system_memory.h"
 #include "reconcile/report_fields.h"
 #include "reconcile/report_fields_testing.h"
+#include "reconcile/report_file_testing.h"
 
 namespace velto {
 namespace {
@@ -92,7 +93,7 @@ class ReportFileTest : public ::testing::Test {
   }
 
   void Header(const std::string& report_path = "NEW.TXT") {
-    report.WriteReportHeader(report_path, "C:\\UPLOADS", "FILES.BBS");
+    WriteReportHeader(report, report_path, "C:\\UPLOADS", "FILES.BBS");
   }
   // Writes entry line i, 44 characters, numbered in its name and size.
   void Entry(int i) {
@@ -199,7 +200,7 @@ TEST_F(ReportFileTest, AppendsAtTheFirstCtrlZOfTheLast128BytesElseAtTheEnd) {
     file_system.SetCurrentDirectoryForTest("\\UPLOADS");
     if (c.before) file_system.AddFile(kReportPath, *c.before);
     ReportFile file{file_system, clock, check};
-    file.WriteReportHeader("NEW.TXT", "C:\\UPLOADS", "FILES.BBS");
+    WriteReportHeader(file, "NEW.TXT", "C:\\UPLOADS", "FILES.BBS");
     file.WriteNothingDone();
     file.WriteReportFooter();
     EXPECT_EQ(file_system.Contents(kReportPath), c.after);
@@ -226,7 +227,7 @@ TEST_F(ReportFileTest, AllListedGivesHeaderStraightFollowedByFooter) {
 TEST_F(ReportFileTest, CompleteBlockByteForByte) {
   clock.times = {{23, 59, 59, 10}, {0, 0, 1, 49}};
   const std::string scan_path = "C:\\" + std::string(47, 'D');  // 50 characters
-  report.WriteReportHeader("NEW.TXT", scan_path, "FILES.BBS");
+  WriteReportHeader(report, "NEW.TXT", scan_path, "FILES.BBS");
   report.WriteEntryLine({"FOO.ZIP", 1234, {3, 5, 1990}, {14, 7, 32}});
   report.WriteReportFooter();
   const std::string expected =
@@ -404,7 +405,7 @@ TEST_F(ReportFileTest, OpenFailuresLeaveTheReportAsItWas) {
     RecordingCheck at;
     ReportFile file{file_system, clock, at};
     EXPECT_EQ(
-        StopNumber([&] { file.WriteReportHeader(c.report_path, "C:\\UPLOADS", "FILES.BBS"); }),
+        StopNumber([&] { WriteReportHeader(file, c.report_path, "C:\\UPLOADS", "FILES.BBS"); }),
         c.number);
     EXPECT_EQ(at.current, Statement::OpenReport);
     EXPECT_FALSE(file.IsOpen());
@@ -453,7 +454,7 @@ TEST_F(ReportFileTest, TheListingIsRefusedAsTheReport) {
   for (const char* name : {"FILES.BBS", "C:\\UPLOADS\\.\\FILES.BBS"}) {
     SCOPED_TRACE(name);
     try {
-      report.WriteReportHeader(name, "C:\\UPLOADS", "FILES.BBS");
+      WriteReportHeader(report, name, "C:\\UPLOADS", "FILES.BBS");
       ADD_FAILURE() << "not refused";
     } catch (const RunStop& stop) {
       EXPECT_EQ(Number(stop.error), 75);

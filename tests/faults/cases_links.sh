@@ -74,3 +74,37 @@ case_links_strangers_not_followed_as_board_user() {
   need_two_users
   links_run_as "$BOARD_USER"
 }
+
+# --duplicates where a stranger's links stand beside real copies: LINK.ZIP to a copy (of the
+# copies' size as walked) and SHADOW.TXT to root's notes, of which NOTES.TXT is a copy. Neither link is followed or read:
+# the copies section names the real copies alone, and nothing but the report changes.
+case_links_strangers_not_followed_by_the_copy_search() {
+  need_two_users
+  make_hostile
+  # A.ZIP as long as LINK.ZIP's target path: the link as walked (its own size) is of the
+  # copies' size too, so the search would meet it if it took it.
+  local target=$UP/A.ZIP
+  printf '%*s' "${#target}" '' | tr ' ' x >"$UP/A.ZIP"
+  cp "$UP/A.ZIP" "$UP/B.ZIP"
+  cp "$SECRET/notes" "$UP/NOTES.TXT"
+  as_stranger ln -s "$UP/A.ZIP" "$UP/LINK.ZIP"
+  as_stranger ln -s "$SECRET/notes" "$UP/SHADOW.TXT"
+  before "$REPORTS*"
+  RC=0
+  setsid -w "$WORK/velto" --duplicates files.bbs "$UP" "$REPORT" </dev/null >"$WORK/out" \
+    2>"$WORK/err" || RC=$?
+  [[ $RC -eq 0 ]] || fail "exit code $RC: $(cat -v "$WORK/out" "$WORK/err")"
+  local section
+  section=$(sed -n '/^The Following Files Hold The Same Bytes/,/^Report Completed/p' "$REPORT" |
+    tr -d '\r')
+  [[ $section == "The Following Files Hold The Same Bytes As Another File
+$(printf '%080d' 0 | tr 0 -)
+$(printf '%-12s  %10s' A.ZIP "${#target}")
+$(printf '%-12s  %10s' B.ZIP "${#target}")  same as A.ZIP
+$(printf '%080d' 0 | tr 0 -)
+Report Completed"* ]] || fail "copies section: $(cat -v "$REPORT")"
+  if [[ $(grep -c 'link owned' "$WORK/err") -ne 2 ]] || grep -q 'copies' "$WORK/err"; then
+    fail "standard error: $(cat -v "$WORK/err")"
+  fi
+  expect_nothing_else_changed "$REPORTS*"
+}

@@ -165,6 +165,30 @@ board_olden() {
   file "$b/WIN2024.ZIP" 17 "2024-12-24 12:00:00"
   printf 'NONE.ZIP  1\r\n' >"$1/FILES.BBS"
 }
+# Board "copies", run with --duplicates and --future: three files of one content, two of the
+# same size and first 4 KiB whose last byte differs, empty files, a file of its own size, and
+# files dated a century ahead and in the past.
+board_copies() {
+  local b=$1/BOARD
+  mkdir -p "$b"
+  head -c 9000 /dev/urandom >"$b/ORIGINAL.ZIP"
+  cp "$b/ORIGINAL.ZIP" "$b/copy.zip"
+  cp "$b/ORIGINAL.ZIP" "$b/ANOTHER.ZIP"
+  { head -c 8999 "$b/ORIGINAL.ZIP"; printf 'x'; } >"$b/LASTBYTE.ZIP"
+  { head -c 8999 "$b/ORIGINAL.ZIP"; printf 'y'; } >"$b/LASTBYTE.ARC"
+  : >"$b/EMPTY.ONE"
+  : >"$b/EMPTY.TWO"
+  printf 'its own size\r\n' >"$b/UNIQUE.TXT"
+  touch -d "2001-01-01 10:00:00" "$b"/*
+  touch -d "2150-06-01 10:00:00" "$b/LASTBYTE.ARC"
+  printf 'copy.zip  9000  01-01-01  Listed\r\n' >"$1/FILES.BBS"
+}
+# The options each board is run with.
+options_of() {
+  case $1 in
+    copies) echo --duplicates --future ;;
+  esac
+}
 # The zone each board is run in.
 zone_of() {
   case $1 in
@@ -173,7 +197,7 @@ zone_of() {
   esac
 }
 
-boards=(mixed scripts full empty many nolisting zoned olden utf16)
+boards=(mixed scripts full empty many nolisting zoned olden utf16 copies)
 for board in "${boards[@]}"; do
   mkdir -p "$work/$board/posix"
   "board_$board" "$work/$board/posix"
@@ -185,9 +209,11 @@ done
 run() {
   local where=$1 zone=$2
   shift 2
-  local status=0
+  local status=0 options
+  read -ra options <<<"$(options_of "$board")"
   (cd "$where" &&
-    TZ=$zone setsid -w "$@" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null >stdout 2>stderr) ||
+    TZ=$zone setsid -w "$@" "${options[@]}" '..\FILES.BBS' BOARD '..\NEW.TXT' </dev/null \
+      >stdout 2>stderr) ||
     status=$?
   echo "$status" >"$where/status"
 }
@@ -228,6 +254,14 @@ utf16_names=$(body "$work/utf16/windows/NEW.TXT" | grep -aE '^[^ ]+ +[0-9]+  [0-
   cut -c1-12 | tr -d ' ' | tr '\n' ' ')
 if [[ $utf16_names != "NEW.ZIP UTILS2.TAR.G " ]]; then
   echo "board utf16: the report names '$utf16_names', not NEW.ZIP and UTILS2.TAR.G alone"
+  failed=1
+fi
+# Both builds found the copies and the file dated a century ahead.
+copies_report=$work/copies/windows/NEW.TXT
+if ! grep -aEq '^ORIGINAL.ZIP +9000  same as ANOTHER.ZIP'$'\r''$' "$copies_report" ||
+  ! grep -aEq '^LASTBYTE.ARC +9000  12/31/07  11:59p' "$copies_report" ||
+  grep -aq 'LASTBYTE.ZIP.*same as' "$copies_report"; then
+  echo "board copies: not the copies and the future file: $(cat -A "$copies_report")"
   failed=1
 fi
 # The usage text is the Windows build's own: drive letters and the manual beside velto.exe.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/call_failure.h"
+#include "platform/dos_path.h"
 #include "platform/file_system.h"
 
 namespace velto {
@@ -161,9 +162,6 @@ class MemoryFileSystem : public FileSystem {
   CaseRule NameCase() const override;
   // Makes the walk, and the run above it, compare names ignoring case by `rule`, in every place.
   void UseCaseRule(CaseRule rule);
-
-  // The one drive: C, number 2.
-  static constexpr std::uint8_t kDriveC = 2;
 
  private:
   using Node = MemoryNode;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/lines_memory.h"
+
 namespace velto {
 namespace {
 
@@ -236,6 +238,24 @@ TEST(MemoryLinks, OnlyTheRunningUsersAndRootsAreFollowed) {
   // The stranger's link has its own size: the length of the path it holds.
   EXPECT_EQ(walked,
             (std::vector<std::string>{"MINE.ZIP 12 -", "ROOTS.ZIP 12 -", "THEIRS.ZIP 15 77"}));
+}
+
+// Where a lines file's path leads: only a missing file or folder is no file; a refusal of the
+// look is its error and a device failure under it DeviceFailure, never taken for no file.
+TEST_F(MemoryFileSystemTest, TheLinesFileIsNoFileOnlyWhenMissing) {
+  fs.AddFile("SRV\\LINES.TXT", "x");
+  MemoryLinesFile lines(fs);
+  EXPECT_TRUE(lines.Locate("/srv/lines.txt").value.file.has_value());
+  EXPECT_TRUE(lines.Locate("/srv/none.txt").ok());
+  EXPECT_FALSE(lines.Locate("/srv/none.txt").value.file.has_value());
+  EXPECT_FALSE(lines.Locate("/none/lines.txt").value.file.has_value());
+
+  // The fifth and the sixth look, after the four above.
+  fs.FailCall(FsCall::IdentifyPath, 5, DosError::AccessDenied);
+  EXPECT_EQ(lines.Locate("/srv/lines.txt").error, DosError::AccessDenied);
+  const CriticalFault fault{CriticalError::NotReady, DeviceKind::Disk};
+  fs.FailCall(FsCall::IdentifyPath, 6, fault);
+  EXPECT_EQ(lines.Locate("/srv/lines.txt").error, DeviceFailure(fault));
 }
 
 }  // namespace

@@ -33,11 +33,14 @@ class MemoryLinesFile : public LinesFile {
   DosResult<PlainPlace> Locate(std::string_view path) override {
     const auto found = places_of_.places.find(path);
     if (found != places_of_.places.end()) return found->second;
+    // Only a missing file or folder is no file; a refusal or a device failure is the answer.
     const DosResult<FileIdentity> file =
         file_system_.IdentifyPath(MemoryFileSystem::TreePathOfLines(path));
-    if (DeviceFailureOf(file.error)) return {{}, file.error};
-    return PlainPlace{file.ok() ? std::optional<FileIdentity>(file.value) : std::nullopt,
-                      std::nullopt};
+    if (file.error == DosError::FileNotFound || file.error == DosError::PathNotFound) {
+      return PlainPlace{};
+    }
+    if (!file.ok()) return {{}, file.error, file.reason};
+    return PlainPlace{file.value, std::nullopt};
   }
 
  private:

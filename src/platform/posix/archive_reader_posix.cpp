@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/failure_text.h"
 
 #ifndef VELTO_LIBARCHIVE_SONAME
 #error "VELTO_LIBARCHIVE_SONAME (the library's soname, libarchive.so.13) comes from the build"
@@ -104,7 +105,8 @@ std::string Load(LibArchive& lib) {
   lib.handle = dlopen(VELTO_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (lib.handle == nullptr) {
     const char* why = dlerror();
-    return std::string("cannot load ") + VELTO_LIBARCHIVE_SONAME + ": " + (why ? why : "unknown");
+    return FailureText(std::string("cannot load ") + VELTO_LIBARCHIVE_SONAME,
+                       why ? why : "unknown");
   }
   const bool all = Resolve(lib.handle, "archive_read_new", lib.read_new) && ResolveSupport(lib) &&
                    Resolve(lib.handle, "archive_read_open_fd", lib.open_fd) &&
@@ -232,7 +234,7 @@ class DescriptionSearch {
 
   std::string Error(std::string_view what) const {
     const char* why = lib_.error_string(a_);
-    return std::string(what) + (why != nullptr ? std::string(": ") + why : std::string());
+    return why != nullptr ? FailureText(what, why) : std::string(what);
   }
 
   // The member's first kDescriptionBytes; false, with the trouble noted, when they cannot be

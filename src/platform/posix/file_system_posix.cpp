@@ -36,7 +36,7 @@ using posix::IdentityOf;
 using posix::LockHolderReason;
 using posix::PathTarget;
 using posix::PauseWhileWaiting;
-using posix::ResolveDosPath;
+using posix::ResolveFullPath;
 
 namespace {
 
@@ -252,7 +252,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<std::string> resolved = ResolveDosPath(path, PathTarget::ExistingFile, place_);
+    const DosResult<std::string> resolved = ResolveFullPath(path, PathTarget::ExistingFile);
     if (!resolved.ok()) return {{}, resolved.error};
     struct stat status;
     if (stat(resolved.value.c_str(), &status) != 0) {
@@ -274,9 +274,9 @@ class PosixFileSystem final : public FileSystem {
     return reader_.Status(listing, index);
   }
 
-  std::uint8_t GetCurrentDrive() override { return kPosixDriveC; }
+  std::uint8_t GetCurrentDrive() override { return kDriveC; }
   DosResult<std::string> GetCurrentDirectory(std::uint8_t drive) override {
-    if (drive != 0 && drive != kPosixDriveC + 1) return {{}, DosError::InvalidDrive};
+    if (drive != 0 && drive != kDriveC + 1) return {{}, DosError::InvalidDrive};
     std::string path = place_.Path();
     if (path.empty()) {
       // The run's directory was removed, say.
@@ -309,7 +309,7 @@ class PosixFileSystem final : public FileSystem {
     // Set Current Directory answers "path not found" or "access denied": no descriptor left
     // for the walk (a low ulimit -n) is the second.
     if (error == DosError::TooManyOpenFiles) {
-      return {DosError::AccessDenied, std::string(path) + ": too many open files to reach it"};
+      return {DosError::AccessDenied, FailureText(path, "too many open files to reach it")};
     }
     return {AsDirectoryError(error), std::move(opened.reason)};
   }
@@ -376,9 +376,9 @@ class PosixFileSystem final : public FileSystem {
               RefusedText(shown, "descriptor " + number + " is not open for writing")};
     }
     if (lines) {
-      if (std::string refused = RefusalOfGivenLines(given, status, shown, place_.Directory());
-          !refused.empty()) {
-        return {{}, DosError::AccessDenied, std::move(refused)};
+      if (DosStatus refused = RefusalOfGivenLines(given, status, shown, place_.Directory());
+          !refused.ok()) {
+        return {{}, refused.error, std::move(refused.reason)};
       }
     }
     const bool device = posix::IsDevice(status.st_mode);

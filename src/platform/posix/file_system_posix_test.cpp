@@ -19,6 +19,12 @@ namespace {
 
 using posix::WorkingDirectory;
 
+// The full path the path rule makes of `relative` in a run whose directory is `root`: the
+// file system takes full paths only.
+std::string FullIn(const std::string& root, const std::string& relative) {
+  return DosSpelling(root) + "\\" + relative;
+}
+
 // Each test runs in a fresh directory that is also the working directory.
 class PosixFileSystemTest : public ::testing::Test {
  protected:
@@ -43,6 +49,9 @@ class PosixFileSystemTest : public ::testing::Test {
     return contents;
   }
 
+  // The full path of `relative` in the test's directory.
+  std::string Full(const std::string& relative) const { return FullIn(tree_.root(), relative); }
+
   std::string start_;
   TestTree tree_;
   std::unique_ptr<FileSystem> owned_fs_ = MakePosixFileSystem();
@@ -65,23 +74,20 @@ TEST_F(PosixFileSystemTest, FindsEachComponentAsTypedElseItsOneSpelling) {
     std::string path;
     std::string expected;
   } cases[] = {
-      {"README.TXT", "r"},
-      {"abc", "lower"},                        // exact
-      {"ABC", "upper"},                        // exact
-      {"Abc", Error(DosError::AccessDenied)},  // no exact name, and two others
-      {"MIXED\\DEEPER\\FILE.BBS", Error(DosError::AccessDenied)},
-      {"MIXED\\DEEPER\\FILE.bbs", "second spelling"},
-      {"mixed/deeper/file.Bbs", "deep"},
+      {Full("README.TXT"), "r"},
+      {Full("abc"), "lower"},                        // exact
+      {Full("ABC"), "upper"},                        // exact
+      {Full("Abc"), Error(DosError::AccessDenied)},  // no exact name, and two others
+      {Full("MIXED\\DEEPER\\FILE.BBS"), Error(DosError::AccessDenied)},
+      {Full("MIXED\\DEEPER\\FILE.bbs"), "second spelling"},
+      {Full("mixed/deeper/file.Bbs"), "deep"},
       {DosSpelling(tree_.Path("README.TXT")), "r"},
-      {"c:README.TXT", "r"},
-      {".\\MIXED\\..\\.\\README.TXT", "r"},
-      {"MIXED\\\\DEEPER\\FILE.bbs\\", "second spelling"},
-      {"MISSING.TXT", Error(DosError::FileNotFound)},
-      {"NODIR\\README.TXT", Error(DosError::PathNotFound)},
-      {"README.TXT\\X", Error(DosError::PathNotFound)},
-      {"D:README.TXT", Error(DosError::PathNotFound)},
-      {"", Error(DosError::PathNotFound)},
-      {std::string("README.TXT\0junk", 15), "r"},
+      {"c" + Full("README.TXT").substr(1), "r"},
+      {Full("MIXED\\\\DEEPER\\FILE.bbs\\"), "second spelling"},
+      {Full("MISSING.TXT"), Error(DosError::FileNotFound)},
+      {Full("NODIR\\README.TXT"), Error(DosError::PathNotFound)},
+      {Full("README.TXT\\X"), Error(DosError::PathNotFound)},
+      {"D" + Full("README.TXT").substr(1), Error(DosError::PathNotFound)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -99,15 +105,15 @@ TEST_F(PosixFileSystemTest, RefusalsOfTheUploadDirectorySayWhy) {
   ASSERT_EQ(symlink(tree_.Path("mine.txt").c_str(), tree_.Path("up/LINK.TXT").c_str()), 0);
   tree_.File("up/files.bbs", "a");
   tree_.File("up/FILES.BBS", "b");
-  DosResult<OpenFile> two = fs_.OpenReport("UP\\TWO.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> two = fs_.OpenReport(Full("UP\\TWO.TXT"), ReportOpen::Existing);
   EXPECT_EQ(two.error, DosError::AccessDenied);
   EXPECT_EQ(two.reason,
             tree_.Path("up/TWO.TXT") +
                 ": refused: a report with 2 hard links in a directory others can write");
-  EXPECT_EQ(ContentsOrError("UP\\TWO.TXT"), "mine");  // read as a listing, one owner: taken
-  EXPECT_EQ(ContentsOrError("UP\\LINK.TXT"), "mine");
-  EXPECT_EQ(ContentsOrError("up\\Files.Bbs"), Error(DosError::AccessDenied));
-  DosResult<OpenFile> several = fs_.OpenListing("up\\Files.Bbs");
+  EXPECT_EQ(ContentsOrError(Full("UP\\TWO.TXT")), "mine");  // read as a listing, one owner: taken
+  EXPECT_EQ(ContentsOrError(Full("UP\\LINK.TXT")), "mine");
+  EXPECT_EQ(ContentsOrError(Full("up\\Files.Bbs")), Error(DosError::AccessDenied));
+  DosResult<OpenFile> several = fs_.OpenListing(Full("up\\Files.Bbs"));
   EXPECT_EQ(several.reason, tree_.Path("up/Files.Bbs") +
                                 ": refused: several names match ignoring case: "
                                 "FILES.BBS files.bbs");
@@ -125,16 +131,16 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
   socket_path.copy(address.sun_path, socket_path.size());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
 
-  EXPECT_EQ(fs_.OpenListing("SUB").error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.OpenReport("SUB", ReportOpen::Existing).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.OpenReport("SUB", ReportOpen::Create).error, DosError::AccessDenied);
-  EXPECT_EQ(fs_.OpenReport("SOCK", ReportOpen::WriteOnly).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenListing(Full("SUB")).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport(Full("SUB"), ReportOpen::Existing).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport(Full("SUB"), ReportOpen::Create).error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenReport(Full("SOCK"), ReportOpen::WriteOnly).error, DosError::AccessDenied);
   close(sock);
 
   const struct {
     std::string path;
     bool character_device;
-  } opened[] = {{"PLAIN", false}, {"PIPE", true}, {"C:\\DEV\\NULL", true}};
+  } opened[] = {{Full("PLAIN"), false}, {Full("PIPE"), true}, {"C:\\DEV\\NULL", true}};
   // A fifo report waits for its reader: this one has it.
   const int reader = open(tree_.Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
@@ -151,14 +157,14 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
 
 TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {
   tree_.File("report.txt", "kept contents");
-  DosResult<OpenFile> existing = fs_.OpenReport("REPORT.TXT", ReportOpen::Create);
+  DosResult<OpenFile> existing = fs_.OpenReport(Full("REPORT.TXT"), ReportOpen::Create);
   ASSERT_TRUE(existing.ok());
   EXPECT_EQ(existing.value->Size().value, 13u);
   existing.value.Close();
   EXPECT_EQ(tree_.Contents("report.txt"), "kept contents");
   EXPECT_FALSE(std::filesystem::exists(tree_.Path("REPORT.TXT")));
 
-  DosResult<OpenFile> created = fs_.OpenReport("NEW.TXT", ReportOpen::Create);
+  DosResult<OpenFile> created = fs_.OpenReport(Full("NEW.TXT"), ReportOpen::Create);
   ASSERT_TRUE(created.ok());
   const std::string bytes = "line\r\n";
   EXPECT_EQ(created.value->WriteAt(0, bytes).value, bytes.size());
@@ -171,13 +177,14 @@ TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {
   created.value.Close();
   EXPECT_EQ(tree_.Contents("NEW.TXT"), "liab");  // made under the name as written
 
-  EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.OpenReport(Full("NODIR\\NEW.TXT"), ReportOpen::Create).error,
+            DosError::PathNotFound);
 }
 
 TEST_F(PosixFileSystemTest, LockIsRefusedWhileAnotherOpenFileHoldsIt) {
   tree_.File("report.txt", "");
-  DosResult<OpenFile> first = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
-  DosResult<OpenFile> second = fs_.OpenReport("REPORT.TXT", ReportOpen::Existing);
+  DosResult<OpenFile> first = fs_.OpenReport(Full("REPORT.TXT"), ReportOpen::Existing);
+  DosResult<OpenFile> second = fs_.OpenReport(Full("REPORT.TXT"), ReportOpen::Existing);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_TRUE(first.value->Lock().ok());
   EXPECT_EQ(second.value->Lock().error, DosError::LockViolation);
@@ -199,12 +206,12 @@ TEST_F(PosixFileSystemTest, WriteToAFullDiskIsShortWithoutError) {
 TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   const std::string deep = "first-long-directory-name/second-long-directory-name/Third";
   tree_.Directory(deep);
-  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
+  EXPECT_EQ(fs_.GetCurrentDrive(), kDriveC);
   fs_.EnterDirectory("A:");
-  EXPECT_EQ(fs_.GetCurrentDrive(), kPosixDriveC);
+  EXPECT_EQ(fs_.GetCurrentDrive(), kDriveC);
 
   ASSERT_TRUE(
-      fs_.EnterDirectory("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD").ok());
+      fs_.EnterDirectory(Full("FIRST-LONG-DIRECTORY-NAME\\SECOND-LONG-DIRECTORY-NAME/THIRD")).ok());
   std::string expected = tree_.Path(deep).substr(1);
   std::replace(expected.begin(), expected.end(), '/', '\\');
   ASSERT_GT(expected.size(), 63u);
@@ -218,21 +225,22 @@ TEST_F(PosixFileSystemTest, CurrentDirectoryOfAnyDepthInTheFileSystemsCase) {
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, expected);
 }
 
-TEST_F(PosixFileSystemTest, EnterDirectoryTakesDotDotLexically) {
+// What is no directory is not entered, and entering one never moves the process: a link to a
+// directory is entered as the place of the run alone.
+TEST_F(PosixFileSystemTest, EnterDirectoryRefusesWhatIsNoDirectory) {
   tree_.Directory("real/sub");
   tree_.File("plain", "");
   std::filesystem::create_directory_symlink(tree_.Path("real/sub"), tree_.Path("link"));
-  ASSERT_TRUE(fs_.EnterDirectory("LINK\\..").ok());
-  EXPECT_EQ(WorkingDirectory(), tree_.root());  // not real/, where the link points
+  ASSERT_TRUE(fs_.EnterDirectory(Full("LINK")).ok());
+  EXPECT_EQ(WorkingDirectory(), tree_.root());
 
   const struct {
     std::string path;
     DosError error;
-  } refused[] = {{"MISSING", DosError::PathNotFound},
-                 {"PLAIN", DosError::PathNotFound},
-                 {"MISSING\\SUB", DosError::PathNotFound},
-                 {"E:\\", DosError::PathNotFound},
-                 {"", DosError::PathNotFound}};
+  } refused[] = {{Full("MISSING"), DosError::PathNotFound},
+                 {Full("PLAIN"), DosError::PathNotFound},
+                 {Full("MISSING\\SUB"), DosError::PathNotFound},
+                 {"E:\\", DosError::PathNotFound}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(fs_.EnterDirectory(c.path).error, c.error);
@@ -256,14 +264,15 @@ TEST_F(PosixFileSystemTest, PermissionRefusalsAreAccessDenied) {
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
     const std::unique_ptr<FileSystem> owned = MakePosixFileSystem();
     FileSystem& fs = *owned;
-    if (fs.EnterDirectory("CLOSED").error != DosError::AccessDenied) _exit(1);
-    if (fs.OpenListing("CLOSED\\ANY").error != DosError::AccessDenied) _exit(2);
-    if (fs.OpenReport("READONLY.TXT", ReportOpen::Existing).error != DosError::AccessDenied)
+    if (fs.EnterDirectory(Full("CLOSED")).error != DosError::AccessDenied) _exit(1);
+    if (fs.OpenListing(Full("CLOSED\\ANY")).error != DosError::AccessDenied) _exit(2);
+    if (fs.OpenReport(Full("READONLY.TXT"), ReportOpen::Existing).error != DosError::AccessDenied)
       _exit(3);
-    if (fs.OpenReport("READONLY.TXT", ReportOpen::WriteOnly).error != DosError::AccessDenied)
+    if (fs.OpenReport(Full("READONLY.TXT"), ReportOpen::WriteOnly).error != DosError::AccessDenied)
       _exit(4);
-    if (fs.OpenReport("READONLY.TXT", ReportOpen::Create).error != DosError::AccessDenied) _exit(5);
-    if (!fs.OpenListing("READONLY.TXT").ok()) _exit(6);
+    if (fs.OpenReport(Full("READONLY.TXT"), ReportOpen::Create).error != DosError::AccessDenied)
+      _exit(5);
+    if (!fs.OpenListing(Full("READONLY.TXT")).ok()) _exit(6);
     _exit(0);
   }
   int status = 0;

@@ -24,7 +24,7 @@ namespace {
 // The links one lookup follows at most, as the system's own limit.
 constexpr int kMaxLinks = 40;
 
-// One component still to be looked up: from the DOS path (found ignoring case when the name as
+// One component still to be looked up: from the full path (found ignoring case when the name as
 // typed is not there), or from the working directory or a link's target (exact).
 struct Component {
   std::string name;
@@ -59,7 +59,7 @@ std::string TypeName(mode_t mode) {
   return "a socket";
 }
 
-// Whether a path from the root begins with the run's directory's names exactly as they stand
+// Whether a full path's names begin with the run's directory's names exactly as they stand
 // (then `current` holds them): a lookup of each as typed finds that very directory.
 bool IsBelowWorkingDirectory(const std::vector<std::string_view>& names,
                              std::vector<std::string>& current, const RunPlace& place) {
@@ -92,7 +92,9 @@ class Walk {
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  GuardedOpen Run(std::string_view dos_path);
+  // The walk of a full path as the rules above the seam made it (SplitFullPath: no dot, climb
+  // or current directory read again).
+  GuardedOpen Run(std::string_view full_path);
   // The same walk for a path of this system: every name exact, none looked up ignoring case.
   GuardedOpen RunPlain(std::string_view posix_path);
 
@@ -130,7 +132,7 @@ class Walk {
   const OpenedAs opened_as_;
   const ErrnoContext context_;
   const WaitCheckHolder& waits_;
-  const RunPlace& place_;  // where a relative path starts
+  const RunPlace& place_;  // the run's directory: what lies below it is walked from there
   int directory_ = -1;
   std::string directory_path_;  // "" for the root
   std::deque<Component> pending_;
@@ -150,29 +152,16 @@ bool Walk::EnterRoot() {
   return true;
 }
 
-GuardedOpen Walk::Run(std::string_view dos_path) {
-  const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
-  if (!parsed.ok()) return {-1, parsed.error, {}, {}};
-  const DosPathParts& parts = parsed.value;
+GuardedOpen Walk::Run(std::string_view full_path) {
+  const FullPathParts parts = SplitFullPath(full_path);
+  if (!IsOnDriveC(parts)) return {-1, DosError::PathNotFound, {}, {}};
+  // A path below the run's directory is walked from its descriptor, the names it adds alone.
   std::vector<std::string> current;
-  if (!parts.from_root) {
-    const std::string cwd = place_.Path();
-    if (cwd.empty()) return {-1, Classified(errno), {}, {}};
-    current = SplitPosixPath(cwd);
-  }
-  const std::size_t kept = KeptOfCurrent(current.size(), parts);
-  // A path that climbs out of the working directory is walked from the root.
-  bool at_current = kept == current.size() && !current.empty();
-  current.resize(kept);
-  std::size_t first_typed = 0;
-  if (parts.from_root && IsBelowWorkingDirectory(parts.names, current, place_)) {
-    first_typed = current.size();
-    at_current = true;
-  }
-  for (std::size_t i = first_typed; i < parts.names.size(); ++i) {
+  const bool at_current = IsBelowWorkingDirectory(parts.names, current, place_);
+  for (std::size_t i = current.size(); i < parts.names.size(); ++i) {
     pending_.push_back({std::string(parts.names[i]), true});
   }
-  return Finish(dos_path, std::move(current), at_current);
+  return Finish(full_path, std::move(current), at_current);
 }
 
 GuardedOpen Walk::RunPlain(std::string_view posix_path) {
@@ -220,7 +209,7 @@ GuardedOpen Walk::Finish(std::string_view shown, std::vector<std::string> curren
   }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) {
-    Fail(DosError::AccessDenied, std::string(shown) + ": a directory, not a file");
+    Fail(DosError::AccessDenied, FailureText(shown, "a directory, not a file"));
   }
   return result_;
 }
@@ -451,10 +440,10 @@ bool Walk::Judge(int fd, const struct stat* opened, const std::string& path) {
 
 }  // namespace
 
-GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
+GuardedOpen OpenGuarded(std::string_view full_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const WaitCheckHolder& waits, const RunPlace& place) {
   Walk walk(flags, opened_as, context, waits, place);
-  return walk.Run(dos_path);
+  return walk.Run(full_path);
 }
 
 GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs opened_as,
@@ -464,10 +453,10 @@ GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs op
   return walk.RunPlain(posix_path);
 }
 
-GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const WaitCheckHolder& waits,
+GuardedOpen OpenGuardedDirectory(std::string_view full_path, const WaitCheckHolder& waits,
                                  const RunPlace& place) {
   Walk walk(O_RDONLY, OpenedAs::Directory, ErrnoContext::Path, waits, place);
-  return walk.Run(dos_path);
+  return walk.Run(full_path);
 }
 
 }  // namespace velto::posix

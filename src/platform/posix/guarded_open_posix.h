@@ -36,7 +36,8 @@ struct GuardedOpen {
   std::string path;    // of a directory opened: its path as the walk reached it ("" the root)
 };
 
-// Opens the file that the DOS path names with open(2) `flags` (O_NOFOLLOW and O_NONBLOCK are
+// Opens the file that the full DOS path names (as the rules above the seam made it, taken apart
+// by SplitFullPath and nothing decided again) with open(2) `flags` (O_NOFOLLOW and O_NONBLOCK are
 // added; O_CREAT creates a missing last component under the name as typed). Where the file, or
 // a link on the way to it, lies in a directory written by strangers (owned by another user
 // than the one running, root aside, or writable by its group or by others):
@@ -45,8 +46,8 @@ struct GuardedOpen {
 //   - a report must have a single hard link;
 // else AccessDenied with the reason. Elsewhere links are followed as the system would. A failed
 // open of the file itself is judged as a call of kind `context`; waits for a fifo's other end
-// ask the wait check of `waits`. A relative path is taken in the run's `place`.
-GuardedOpen OpenGuarded(std::string_view dos_path, int flags, OpenedAs opened_as,
+// ask the wait check of `waits`. A path below the run's `place` is walked from its descriptor.
+GuardedOpen OpenGuarded(std::string_view full_path, int flags, OpenedAs opened_as,
                         ErrnoContext context, const WaitCheckHolder& waits, const RunPlace& place);
 
 // The same for a path of this system (the lines file's): each name as it stands, none looked up
@@ -55,10 +56,10 @@ GuardedOpen OpenGuardedPlain(std::string_view posix_path, int flags, OpenedAs op
                              ErrnoContext context, const WaitCheckHolder& waits,
                              const RunPlace& place);
 
-// The directory that the DOS path names, walked by the same rules (a stranger's link in a
+// The directory that the full DOS path names, walked by the same rules (a stranger's link in a
 // directory others can write is not followed), as an O_PATH descriptor to make current;
 // PathNotFound when it is missing or no directory.
-GuardedOpen OpenGuardedDirectory(std::string_view dos_path, const WaitCheckHolder& waits,
+GuardedOpen OpenGuardedDirectory(std::string_view full_path, const WaitCheckHolder& waits,
                                  const RunPlace& place);
 
 }  // namespace velto::posix

@@ -51,15 +51,21 @@ class GuardedOpenTest : public ::testing::Test {
     return got < 0 ? "unread" : std::string(buffer, static_cast<std::size_t>(got));
   }
 
+  // The full path the path rule makes of `relative` in the run's directory, by the name the
+  // system gives that directory now.
+  std::string Here(const std::string& relative) const {
+    return DosSpelling(place_.Path()) + "\\" + relative;
+  }
+
   std::string start_;
   TestTree tree_;
   WaitCheckHolder waits_;
   RunPlace place_;  // the working directory
 };
 
-// The walk starts at the working directory for a path below it, given relative or from the
-// root, and from the root for one that climbs out of it: the same file and the same refusals,
-// which name the same path, whichever start it took.
+// The walk starts at the working directory for a full path below it, and from the root for
+// any other: the same file and the same refusals, which name the same path, whichever start
+// it took.
 TEST_F(GuardedOpenTest, EveryStartFindsTheSameFileAndRefusesTheSameLinks) {
   if (!StrangersLink(tree_.Path("mine.txt"), "up/LINK.TXT") ||
       !StrangersLink(tree_.Path("up/sub"), "up/LINKDIR")) {
@@ -71,22 +77,23 @@ TEST_F(GuardedOpenTest, EveryStartFindsTheSameFileAndRefusesTheSameLinks) {
   const std::string refused_dir = "error 5 " + tree_.Path("up/LINKDIR") +
                                   ": refused: a link owned by user 4242 in a directory others "
                                   "can write";
+  // Below the working directory as its names stand (walked from its descriptor), and from
+  // the root, where "UP" is not the directory's own spelling "up".
   const std::string here = DosSpelling(tree_.Path("up"));
+  const std::string top = DosSpelling(tree_.root());
   const struct {
     std::string path;
     std::string expected;
   } cases[] = {
-      {"SUB\\DEEP.TXT", "deep"},
       {here + "\\SUB\\DEEP.TXT", "deep"},
-      {"..\\UP\\SUB\\DEEP.TXT", "deep"},
-      {".\\SUB\\..\\..\\MINE.TXT", "mine"},
-      {"LINK.TXT", refused_file},
+      {top + "\\UP\\SUB\\DEEP.TXT", "deep"},
+      {top + "\\MINE.TXT", "mine"},
       {here + "\\LINK.TXT", refused_file},
-      {"..\\UP\\LINK.TXT", refused_file},
-      {"LINKDIR\\DEEP.TXT", refused_dir},
+      {top + "\\UP\\LINK.TXT", refused_file},
       {here + "\\LINKDIR\\DEEP.TXT", refused_dir},
-      {"MISSING\\DEEP.TXT", "error 3 " + tree_.Path("up/MISSING") + " does not exist"},
+      {top + "\\UP\\LINKDIR\\DEEP.TXT", refused_dir},
       {here + "\\MISSING\\DEEP.TXT", "error 3 " + tree_.Path("up/MISSING") + " does not exist"},
+      {top + "\\UP\\MISSING\\DEEP.TXT", "error 3 " + tree_.Path("up/MISSING") + " does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -103,13 +110,13 @@ TEST_F(GuardedOpenTest, WorkingDirectoryInOtherLettersIsLookedUp) {
   EXPECT_EQ(Opened(DosSpelling(upper) + "\\SUB\\DEEP.TXT"), "deep");
 }
 
-// The working directory renamed or removed since it was entered: a relative path goes on
-// from where the run is, by the name the system gives it now, and none when it has none.
+// The working directory renamed or removed since it was entered: a full path made in it, by
+// the name the system gives it now, goes on from where the run is, and none when it has none.
 TEST_F(GuardedOpenTest, WorkingDirectoryMovedOrRemoved) {
   ASSERT_EQ(rename(tree_.Path("up").c_str(), tree_.Path("moved").c_str()), 0);
-  EXPECT_EQ(Opened("SUB\\DEEP.TXT"), "deep");
+  EXPECT_EQ(Opened(Here("SUB\\DEEP.TXT")), "deep");
   EXPECT_EQ(Opened(DosSpelling(tree_.Path("moved")) + "\\SUB\\DEEP.TXT"), "deep");
-  const GuardedOpen directory = OpenGuardedDirectory("SUB", waits_, place_);
+  const GuardedOpen directory = OpenGuardedDirectory(Here("SUB"), waits_, place_);
   ASSERT_GE(directory.fd, 0);
   struct stat opened, expected;
   ASSERT_EQ(fstat(directory.fd, &opened), 0);
@@ -118,8 +125,8 @@ TEST_F(GuardedOpenTest, WorkingDirectoryMovedOrRemoved) {
   EXPECT_EQ(opened.st_ino, expected.st_ino);
 
   std::filesystem::remove_all(tree_.Path("moved"));
-  EXPECT_NE(Opened("SUB\\DEEP.TXT").substr(0, 6), "deep");
-  EXPECT_LT(OpenGuardedDirectory("SUB", waits_, place_).fd, 0);
+  EXPECT_NE(Opened(Here("SUB\\DEEP.TXT")).substr(0, 6), "deep");
+  EXPECT_LT(OpenGuardedDirectory(Here("SUB"), waits_, place_).fd, 0);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/posix/errno_posix.h"
 #include "platform/posix/identity_posix.h"
 
 namespace velto {
@@ -16,11 +18,14 @@ namespace {
 // Standard output as it was before GiveStandardOutputToLines, or -1.
 int kept_standard_output = -1;
 
-// A relative path taken in the run's directory `place_fd`.
-std::optional<FileIdentity> IdentityOf(int place_fd, const std::string& path) {
+// What a look at `path` (a relative one taken in the run's directory `place_fd`) tells: the
+// file's identity; none when nothing is there (a missing name, or a name on the way that is no
+// folder); a refusal of the look, or a device failure under it, as the answer's error.
+DosResult<std::optional<FileIdentity>> IdentityOf(int place_fd, const std::string& path) {
   struct stat status {};
-  if (fstatat(place_fd, path.c_str(), &status, 0) != 0) return std::nullopt;
-  return posix::IdentityOf(status);
+  if (fstatat(place_fd, path.c_str(), &status, 0) == 0) return {posix::IdentityOf(status)};
+  if (errno == ENOENT || errno == ENOTDIR) return {std::nullopt};
+  return {std::nullopt, RefusalOfErrno(errno, ErrnoContext::Path, DeviceKind::Disk)};
 }
 
 // The folder a path's last component lies in: "." for a bare name, "/" for one at the root.
@@ -59,11 +64,12 @@ LinesNesting NestingOfFolder(int directory_fd, int place_fd) {
   return nesting;
 }
 
-std::string RefusalOfGivenLines(int fd, const struct stat& status, std::string_view shown,
-                                int place_fd) {
+DosStatus RefusalOfGivenLines(int fd, const struct stat& status, std::string_view shown,
+                              int place_fd) {
   if (!S_ISREG(status.st_mode)) return {};
   if (status.st_nlink > 1) {
-    return LinesFileWithHardLinks(shown, static_cast<std::uint64_t>(status.st_nlink));
+    return {DosError::AccessDenied,
+            LinesFileWithHardLinks(shown, static_cast<std::uint64_t>(status.st_nlink))};
   }
   if (status.st_nlink == 0) return {};  // removed: no folder holds it
   std::string name(4096, '\0');
@@ -83,8 +89,13 @@ std::string RefusalOfGivenLines(int fd, const struct stat& status, std::string_v
   const LinesNesting nesting =
       same ? NestingOfFolder(folder_fd, place_fd) : LinesNesting::Elsewhere;
   if (folder_fd >= 0) close(folder_fd);
-  if (!same) return LinesFileRefusal(shown, "the folder that holds it cannot be told");
-  if (nesting != LinesNesting::Elsewhere) return LinesFileInCheckedDirectory(shown, nesting);
+  if (!same) {
+    return {DosError::AccessDenied,
+            LinesFileRefusal(shown, "the folder that holds it cannot be told")};
+  }
+  if (nesting != LinesNesting::Elsewhere) {
+    return {DosError::AccessDenied, LinesFileInCheckedDirectory(shown, nesting)};
+  }
   return {};
 }
 
@@ -114,9 +125,13 @@ class PosixLinesFile final : public LinesFile {
   }
 
   DosResult<PlainPlace> Locate(std::string_view path) override {
-    const std::string whole(path);
-    return PlainPlace{IdentityOf(place_.Directory(), whole),
-                      IdentityOf(place_.Directory(), FolderOf(path))};
+    const DosResult<std::optional<FileIdentity>> file =
+        IdentityOf(place_.Directory(), std::string(path));
+    if (!file.ok()) return {{}, file.error};
+    const DosResult<std::optional<FileIdentity>> folder =
+        IdentityOf(place_.Directory(), FolderOf(path));
+    if (!folder.ok()) return {{}, folder.error};
+    return PlainPlace{file.value, folder.value};
   }
 
  private:

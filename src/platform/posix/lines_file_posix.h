@@ -26,14 +26,15 @@ int KeptStandardOutput();
 // to the root.
 LinesNesting NestingOfFolder(int directory_fd, int place_fd);
 
-// Why a regular lines file reached through the descriptor `fd` (its status `status`; "-",
-// /dev/stdout, /dev/fd/N) is refused, or empty: more than one hard link, or a file that lies
+// Whether a regular lines file reached through the descriptor `fd` (its status `status`; "-",
+// /dev/stdout, /dev/fd/N) is refused: AccessDenied with the reason, or none. Refused: more
+// than one hard link, or a file that lies
 // in the run's directory `place_fd` or inside it. Its folder is told by the name /proc gives
 // the descriptor, opened and judged as a lines file's folder is (NestingOfFolder), and the
 // file found there must be the descriptor's; where /proc tells no name, only the hard links
 // are looked at.
-std::string RefusalOfGivenLines(int fd, const struct stat& status, std::string_view shown,
-                                int place_fd);
+DosStatus RefusalOfGivenLines(int fd, const struct stat& status, std::string_view shown,
+                              int place_fd);
 
 // The lines file's paths on this system, a relative one taken in the run's `place`.
 std::unique_ptr<LinesFile> MakePosixLinesFile(const posix::RunPlace& place);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/failure_text.h"
+
 namespace velto::posix {
 namespace {
 
@@ -47,7 +49,7 @@ long LockHolderIn(std::istream& locks, const std::string& file, long self) {
 std::string LockHolderReason(int fd, const std::string& path) {
   const long holder = LockHolder(fd);
   std::string reason =
-      (path.empty() ? std::string("the file") : path) + ": locked by another process";
+      FailureText(path.empty() ? std::string("the file") : path, "locked by another process");
   if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
   return reason;
 }

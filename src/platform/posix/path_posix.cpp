@@ -180,28 +180,11 @@ DosResult<std::vector<std::string>> NamesIgnoringCase(int directory_fd, std::str
   return {std::move(*candidates)};
 }
 
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const RunPlace& place) {
-  const DosResult<DosPathParts> parsed = ParseDosPath(dos_path);
-  if (!parsed.ok()) return {{}, parsed.error};
-  return ResolveDosPath(parsed.value, target, place);
-}
-
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const RunPlace& place) {
-  // The components taken from the run's directory are real names; the path's own are looked
-  // up.
-  std::vector<std::string> components;
-  if (!parts.from_root) {
-    const std::string cwd = place.Path();
-    if (cwd.empty()) return {{}, Classified(errno)};
-    components = SplitPosixPath(cwd);
-  }
-  components.resize(KeptOfCurrent(components.size(), parts));
-  const std::size_t verified = components.size();
-  components.insert(components.end(), parts.names.begin(), parts.names.end());
-
-  for (std::size_t i = verified; i < components.size(); ++i) {
+DosResult<std::string> ResolveFullPath(std::string_view full_path, PathTarget target) {
+  const FullPathParts parts = SplitFullPath(full_path);
+  if (!IsOnDriveC(parts)) return {{}, DosError::PathNotFound};
+  std::vector<std::string> components(parts.names.begin(), parts.names.end());
+  for (std::size_t i = 0; i < components.size(); ++i) {
     DosError error = DosError::None;
     std::string reason;
     if (FindComponent(components, i, error, reason)) continue;

@@ -1,6 +1,6 @@
 #pragma once
-// DOS paths on the POSIX tree: the one drive C: is the POSIX root; the path's grammar is
-// dos_path.h's, and each component is found case-insensitively.
+// DOS paths on the POSIX tree: the one drive C: is the POSIX root; a full path is taken apart
+// by dos_path.h's SplitFullPath, and each component is found case-insensitively.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,6 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_types.h"
-#include "platform/posix/place_posix.h"
 
 namespace velto::posix {
 
@@ -20,17 +19,13 @@ enum class PathTarget : std::uint8_t {
   Directory,     // missing: PathNotFound
 };
 
-// The absolute POSIX path that a DOS path names, each component as typed when it is there,
-// else its one spelling (ChooseSpelling); PathNotFound for a missing directory, for another
-// drive than C: and for an empty path (with the reason naming the missing directory when one
-// is); AccessDenied, with the reason, for a component of several spellings. A device failure
-// while looking is answered as such (DeviceFailure). A relative path is taken in the run's
-// `place`.
-DosResult<std::string> ResolveDosPath(std::string_view dos_path, PathTarget target,
-                                      const RunPlace& place);
-// The same for a path already taken apart.
-DosResult<std::string> ResolveDosPath(const DosPathParts& parts, PathTarget target,
-                                      const RunPlace& place);
+// The absolute POSIX path that a full DOS path names (as the rules above the seam made it,
+// taken apart by SplitFullPath), each component as typed when it is there, else its one
+// spelling (ChooseSpelling); PathNotFound for a missing directory and for another drive than C:
+// (with the reason naming the missing directory when one is); AccessDenied, with the reason,
+// for a component of several spellings. A device failure while looking is answered as such
+// (DeviceFailure).
+DosResult<std::string> ResolveFullPath(std::string_view full_path, PathTarget target);
 
 // The names of directory `directory_fd` that equal `name` ignoring ASCII case, `name` itself
 // included when it is there; none when the directory cannot be read. The answer's error is

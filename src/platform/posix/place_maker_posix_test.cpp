@@ -37,8 +37,8 @@ class PosixPlacesTest : public ::testing::Test {
 };
 
 // Two places on two threads at once, each entering its own directory and taking relative
-// names there: every round sees its own directory, never the other's, and the process's
-// working directory never moves.
+// names there (the file system by the full paths made there): every round sees its own directory,
+// never the other's, and the process's working directory never moves.
 TEST_F(PosixPlacesTest, PlacesOnThreadsEachKeepTheirOwnDirectory) {
   ExpectEachSawItsOwn(RoundsOnThreads(*maker_, DosSpelling(tree_.root()), 100), RootAsDos());
   EXPECT_EQ(WorkingDirectory(), tree_.root());
@@ -48,14 +48,15 @@ TEST_F(PosixPlacesTest, PlacesOnThreadsEachKeepTheirOwnDirectory) {
 // the platform's own file system has gone since, nor where the working directory is now.
 TEST_F(PosixPlacesTest, APlaceStartsAtTheStart) {
   const std::unique_ptr<PlacedSeams> first = maker_->MakePlace();
-  ASSERT_TRUE(first->file_system().EnterDirectory("GAMES").ok());
+  ASSERT_TRUE(first->file_system().EnterDirectory(InPlace(first->file_system(), "GAMES")).ok());
   const std::unique_ptr<FileSystem> own = MakePosixFileSystem();
-  ASSERT_TRUE(own->EnterDirectory("DOORS").ok());
+  ASSERT_TRUE(own->EnterDirectory(InPlace(*own, "DOORS")).ok());
   ASSERT_EQ(chdir("DOORS"), 0);
 
   const std::unique_ptr<PlacedSeams> second = maker_->MakePlace();
   EXPECT_EQ(second->file_system().GetCurrentDirectory(0).value, RootAsDos());
-  EXPECT_EQ(FirstBytes(second->file_system(), "START.TXT"), "start");
+  EXPECT_EQ(FirstBytes(second->file_system(), InPlace(second->file_system(), "START.TXT")),
+            "start");
   const DosResult<PlainPlace> located = second->lines_file().Locate("START.TXT");
   EXPECT_TRUE(located.ok() && located.value.file.has_value());
   EXPECT_EQ(second->lines_file().Anchor("NEW.LIN"), tree_.Path("NEW.LIN"));
@@ -63,7 +64,7 @@ TEST_F(PosixPlacesTest, APlaceStartsAtTheStart) {
     EXPECT_EQ(second->archives().Describe("ONE.TXT", [] { return true; }).value.trouble,
               "cannot be opened: No such file or directory");
   }
-  EXPECT_EQ(FirstBytes(first->file_system(), "ONE.TXT"), "games");
+  EXPECT_EQ(FirstBytes(first->file_system(), InPlace(first->file_system(), "ONE.TXT")), "games");
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ constexpr ErrorRow kTable[] = {
 
 }  // namespace
 
+DosError RefusalOfWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device) {
+  return Dispatch(ClassifyWin32Error(code, context, device));
+}
+
 ErrnoVerdict ClassifyWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device) {
   return VerdictOf(kTable, code, context, device);
 }

@@ -14,4 +14,7 @@ namespace velto::windows {
 // own "otherwise".
 ErrnoVerdict ClassifyWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device);
 
+// ClassifyWin32Error, then the one dispatch: a refusal or a device failure answered (Dispatch).
+DosError RefusalOfWin32Error(std::uint32_t code, ErrnoContext context, DeviceKind device);
+
 }  // namespace velto::windows

@@ -57,8 +57,8 @@ std::string DosDirectoryText(std::wstring_view full) {
 }
 
 // Whether `path` names a directory: what a denied open of it means.
-bool IsDirectory(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+bool IsDirectory(std::string_view path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -245,16 +245,13 @@ class WindowsFileSystem final : public FileSystem {
                                std::uint32_t disposition, ErrnoContext context) {
     path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
-    // A relative name is taken in the run's directories, never the process's.
-    const std::wstring whole = place_.WholeOf(Widen(path));
-    if (whole.empty()) return {{}, Refusal(GetLastError(), context, DeviceKind::Disk)};
     // Never a directory: without backup semantics Windows refuses to open one.
-    HANDLE native = CreateFileW(whole.c_str(), access, share, nullptr, disposition,
+    HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (native == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
-      if (code == ERROR_ACCESS_DENIED && IsDirectory(whole)) {
-        return {{}, DosError::AccessDenied, ShownPath(path) + ": is a directory"};
+      if (code == ERROR_ACCESS_DENIED && IsDirectory(path)) {
+        return {{}, DosError::AccessDenied, FailureText(ShownPath(path), "is a directory")};
       }
       return {{}, Refusal(code, context, DeviceKind::Disk)};
     }
@@ -279,7 +276,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
   static DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) {
-    return Dispatch(ClassifyWin32Error(code, context, device));
+    return windows::RefusalOfWin32Error(code, context, device);
   }
 
   windows::RunPlace own_place_;  // when made without the platform's

@@ -16,7 +16,7 @@ namespace {
 
 // The DOS answer to a failed call's Win32 error: a refusal or a device failure.
 DosError Refusal(std::uint32_t code, ErrnoContext context, DeviceKind device) {
-  return Dispatch(ClassifyWin32Error(code, context, device));
+  return RefusalOfWin32Error(code, context, device);
 }
 
 // Where a disk file's read or write takes place; none for a device, which goes in order.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
+#include "platform/windows/error_windows.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
@@ -15,16 +16,26 @@ namespace {
 // Standard output as it was before GiveStandardOutputToLines, or null.
 HANDLE kept_standard_output = nullptr;
 
-std::optional<FileIdentity> IdentityOf(std::string_view path) {
+// What a look at `path` tells: the file's identity; none when nothing is there (a missing
+// file or folder on the way); a refusal of the look, or a device failure under it, as the
+// answer's error.
+DosResult<std::optional<FileIdentity>> IdentityOf(std::string_view path) {
   HANDLE handle = CreateFileW(windows::Widen(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {std::nullopt};
+    return {std::nullopt, windows::RefusalOfWin32Error(code, ErrnoContext::Path, DeviceKind::Disk)};
+  }
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD code = GetLastError();
   CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return windows::IdentityOf(info);
+  if (!known) {
+    return {std::nullopt, windows::RefusalOfWin32Error(code, ErrnoContext::Path, DeviceKind::Disk)};
+  }
+  return {windows::IdentityOf(info)};
 }
 
 std::string FolderOf(std::string_view path) {
@@ -108,7 +119,11 @@ class WindowsLinesFile final : public LinesFile {
 
   DosResult<PlainPlace> Locate(std::string_view path) override {
     const std::string whole = Whole(path);
-    return PlainPlace{IdentityOf(whole), IdentityOf(FolderOf(whole))};
+    const DosResult<std::optional<FileIdentity>> file = IdentityOf(whole);
+    if (!file.ok()) return {{}, file.error};
+    const DosResult<std::optional<FileIdentity>> folder = IdentityOf(FolderOf(whole));
+    if (!folder.ok()) return {{}, folder.error};
+    return PlainPlace{file.value, folder.value};
   }
 
  private:

@@ -37,8 +37,8 @@ class WindowsPlacesTest : public ::testing::Test {
 };
 
 // Two places on two threads at once, each entering its own directory and taking relative
-// names there: every round sees its own directory, never the other's, and the process's
-// current directory never moves.
+// names there (the file system by the full paths made there): every round sees its own directory,
+// never the other's, and the process's current directory never moves.
 TEST_F(WindowsPlacesTest, PlacesOnThreadsEachKeepTheirOwnDirectory) {
   WindowsPlaceMaker maker;
   ExpectEachSawItsOwn(RoundsOnThreads(maker, tree_.root(), 50), RootAsDos());
@@ -50,17 +50,18 @@ TEST_F(WindowsPlacesTest, PlacesOnThreadsEachKeepTheirOwnDirectory) {
 TEST_F(WindowsPlacesTest, APlaceStartsAtTheStart) {
   WindowsPlaceMaker maker;
   const std::unique_ptr<PlacedSeams> first = maker.MakePlace();
-  ASSERT_TRUE(first->file_system().EnterDirectory("GAMES").ok());
+  ASSERT_TRUE(first->file_system().EnterDirectory(InPlace(first->file_system(), "GAMES")).ok());
   const std::unique_ptr<FileSystem> own = MakeWindowsFileSystem();
-  ASSERT_TRUE(own->EnterDirectory("DOORS").ok());
+  ASSERT_TRUE(own->EnterDirectory(InPlace(*own, "DOORS")).ok());
   ASSERT_TRUE(SetCurrentDirectoryW(Widen(tree_.Path("DOORS")).c_str()));
 
   const std::unique_ptr<PlacedSeams> second = maker.MakePlace();
   EXPECT_EQ(second->file_system().GetCurrentDirectory(0).value, RootAsDos());
-  EXPECT_EQ(FirstBytes(second->file_system(), "START.TXT"), "start");
+  EXPECT_EQ(FirstBytes(second->file_system(), InPlace(second->file_system(), "START.TXT")),
+            "start");
   const DosResult<PlainPlace> located = second->lines_file().Locate("START.TXT");
   EXPECT_TRUE(located.ok() && located.value.file.has_value());
-  EXPECT_EQ(FirstBytes(first->file_system(), "ONE.TXT"), "games");
+  EXPECT_EQ(FirstBytes(first->file_system(), InPlace(first->file_system(), "ONE.TXT")), "games");
 }
 
 // Another drive's directory is the one the process held for it when the maker was made, and a

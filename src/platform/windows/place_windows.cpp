@@ -108,12 +108,6 @@ std::wstring RunPlace::FullPathOf(std::wstring_view path) const {
   return FullPath(Joined(here, path));
 }
 
-std::wstring RunPlace::WholeOf(std::wstring_view path) const {
-  const bool network = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
-  const bool from_drive_root = DriveOf(path) < kNoDrive && path.size() > 2 && IsSeparator(path[2]);
-  return network || from_drive_root ? std::wstring(path) : FullPathOf(path);
-}
-
 bool RunPlace::Enter(const std::wstring& full) {
   // As the system opens a current directory: for traversal, others free to read and write in
   // it, not to remove it.

@@ -49,9 +49,6 @@ class RunPlace : NonCopyable {
   // from the root on the current drive or network root), "." and ".." resolved; empty when
   // Windows cannot make it.
   std::wstring FullPathOf(std::wstring_view path) const;
-  // `path` as it stands when it is whole (a drive and its root, or a network or device path),
-  // else made whole by FullPathOf: a relative name is the run's, never the process's.
-  std::wstring WholeOf(std::wstring_view path) const;
   // Makes the directory `full` (a full path) current, with its drive, and holds it open as the
   // system holds a current directory; the drive left keeps its directory. False, GetLastError
   // set, when it cannot be held.
