@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dosservice/directory_search.h"
 #include "dosservice/drive_directory.h"
 #include "dosservice/run_stop.h"
+#include "driver/board_run.h"
 #include "driver/command_tail.h"
 #include "driver/console_screen.h"
 #include "driver/copies_step.h"
+#include "driver/directory_walk.h"
 #include "driver/failure_report.h"
 #include "driver/future_step.h"
 #include "driver/listing_lines_step.h"
@@ -20,12 +21,10 @@
 #include "driver/program_line.h"
 #include "driver/run_check.h"
 #include "driver/stop_line.h"
-#include "driver/sysop_notes.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "reconcile/name_table.h"
 #include "reconcile/path_rule.h"
-#include "reconcile/report_fields.h"
 #include "reconcile/report_file.h"
 
 namespace velto {
@@ -51,24 +50,6 @@ struct StartPlace {
   char drive = 'C';
   std::optional<std::string> directory;  // nullopt when the system could not tell it
 };
-
-// The walk searches the current directory for every ordinary file.
-
-// The find services end a walk with 2 (file not found) or 18 (no more files). Any other
-// answer is a directory gone since it was entered or one the system refuses to read (on POSIX
-// one that may be entered but not listed): neither may pass for an empty one.
-void RaiseIfRefused(const DosStatus& search, const std::string& scan_typed) {
-  switch (search.error) {
-    case DosError::None:
-    case DosError::FileNotFound:
-    case DosError::NoMoreFiles:
-      return;
-    default:
-      RaiseRunError(RunErrorFor(Operation::Walk, search.error),
-                    RefusalDetail(scan_typed, "checked directory cannot be read", search.error,
-                                  search.reason));
-  }
-}
 
 // Ends a wait on outside input (a fifo, a terminal) for a break or a termination signal, for
 // as long as it lives. Once the stop is under way, a wait of more than about a second ends as
@@ -112,6 +93,18 @@ std::string Shown(const std::string& typed) {
   return NameAsGiven(typed);
 }
 
+// The walk's working indicator on the screen, its notes on standard error.
+class ShownWalk : public WalkOutput {
+ public:
+  ShownWalk(ConsoleScreen& screen, Console& console) : screen_(screen), console_(console) {}
+  void EntryMet() override { screen_.WorkingIndicator(); }
+  void Note(std::string line) override { console_.WriteStandardError(line); }
+
+ private:
+  ConsoleScreen& screen_;
+  Console& console_;
+};
+
 class Run {
  public:
   Run(Platform& platform, const RunOptions& options)
@@ -119,9 +112,9 @@ class Run {
         fs_(platform.file_system),
         screen_(platform.console, platform.clock, platform.printer),
         check_(platform.console, screen_),
-        search_(platform.file_system),
         report_(platform.file_system, platform.clock, check_),
-        wait_check_(platform) {
+        wait_check_(platform),
+        shown_walk_(screen_, platform.console) {
     if (options.lines) {
       // Made whole before the run enters the checked directory: in the starting one.
       run_paths_.lines = RunPath(*options.lines, platform.lines_file.Anchor(*options.lines));
@@ -131,6 +124,11 @@ class Run {
     if (options.duplicates) copies_.emplace(platform, check_);
     // The run's start, which a file's date is compared with.
     if (options.future) future_.emplace(platform.clock.SecondsNow());
+    options_areas_ = options.areas;
+    if (options.areas) board_.emplace(platform, check_, screen_, report_, options);
+    walk_.emplace(platform.file_system, check_, report_, shown_walk_,
+                  WalkSteps{missing_ ? &*missing_ : nullptr, lines_ ? &*lines_ : nullptr,
+                            copies_ ? &*copies_ : nullptr, future_ ? &*future_ : nullptr});
   }
 
   // The run's steps, or the stop when a failure, a break or a signal ends them early; gives
@@ -142,25 +140,12 @@ class Run {
 
  private:
   void Sequence(std::string_view command_tail);
-  // Makes the directory of full path `full` current; `shown` and `what` name it for standard
-  // error.
-  void ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what);
-  // The checked directory's full path made by the directory rule, then entered.
-  void EnterCheckedDirectory();
-  // The line and stop of a directory change refused with `status`.
-  [[noreturn]] void RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
-                                          std::string_view what);
-  void Walk();
-  // The entry `found` stands on made ready for ProcessEntry; the search's answer.
-  DosStatus Settle(DosStatus found);
-  void ProcessEntry();
+  // The steps of a board run: the board file's areas between the start and the closing
+  // messages.
+  void BoardSequence(std::string_view command_tail);
   void ClosingMessages();
   void RestoreStart();
   void Step(Statement statement) { check_.Before(statement); }
-  // Whether the listing names the entry found (IsNameListed).
-  bool Listed() const;
-  // The entry found noted for --duplicates and --future, listed or not.
-  void NoteContent(bool unfollowed_link);
   // The open report as the file system identifies it, when it is a disk file.
   std::optional<FileIdentity> ReportIdentity();
   // The sections after the first, in their order: --missing, --duplicates, --future.
@@ -178,20 +163,23 @@ class Run {
   FileSystem& fs_;
   ConsoleScreen screen_;
   RunCheck check_;
-  DirectorySearch search_;
   ReportFile report_;
   WaitCheckInPlace wait_check_;
+  ShownWalk shown_walk_;
   CommandPaths paths_;
   // The same paths, the listing's and the report's full paths made once, by the step that
   // first opens each.
   RunPaths run_paths_;
   StartPlace start_;
   NameTable names_;
-  bool listed_ = false;                    // whether the listing names the entry found
-  std::optional<ListingLinesStep> lines_;  // with --lines
-  std::optional<MissingStep> missing_;     // with --missing
-  std::optional<CopiesStep> copies_;       // with --duplicates
-  std::optional<FutureStep> future_;       // with --future
+  std::optional<ListingLinesStep> lines_;     // with --lines
+  std::optional<MissingStep> missing_;        // with --missing
+  std::optional<CopiesStep> copies_;          // with --duplicates
+  std::optional<FutureStep> future_;          // with --future
+  std::optional<DirectoryWalk> walk_;         // the checked directory's
+  std::optional<BoardRun> board_;             // with --areas
+  std::optional<std::string> options_areas_;  // the board file, as typed
+  int status_ = kExitNormal;                  // a board run's: its first failed area's error
 };
 
 int Run::Execute(std::string_view command_tail) {
@@ -206,11 +194,15 @@ int Run::Execute(std::string_view command_tail) {
         RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {}, "out of memory (see ulimit -v)"});
   }
   screen_.Sync();
-  return kExitNormal;
+  return status_;
 }
 
 // The run's steps, in order.
 void Run::Sequence(std::string_view command_tail) {
+  if (board_) {
+    BoardSequence(command_tail);
+    return;
+  }
   Step(Statement::SplitCommandLine);
   paths_ = SplitCommandLine(command_tail);
   run_paths_.listing = paths_.listing;
@@ -221,7 +213,7 @@ void Run::Sequence(std::string_view command_tail) {
   // The drive a letter and colon name becomes current with the directory (EnterDirectory).
   Step(Statement::SelectScanDrive);
   Step(Statement::ChangeToScanPath);
-  EnterCheckedDirectory();
+  walk_->Enter(run_paths_.scan);
   Step(Statement::OpeningScreen);
   screen_.OpeningScreen(Shown(paths_.scan), Shown(paths_.listing), Shown(paths_.report));
   LoadNameTable(fs_, check_, run_paths_.listing, names_, [this] { screen_.ReadingIndicator(); });
@@ -230,7 +222,7 @@ void Run::Sequence(std::string_view command_tail) {
   report_.Open(run_paths_.report, run_paths_.listing);
   if (lines_) lines_->Open(run_paths_.listing, run_paths_.report, report_);
   report_.WriteHeader(Shown(paths_.scan), Shown(paths_.listing));
-  Walk();
+  walk_->Walk(paths_.scan, names_);
   report_.WriteReportFooter(LaterSections());
   if (lines_) lines_->Write();
   ClosingMessages();
@@ -246,107 +238,20 @@ void Run::Sequence(std::string_view command_tail) {
   Step(Statement::EndRun);
 }
 
-void Run::EnterCheckedDirectory() {
-  DosResult<std::string> full = MakeDirectoryPath(fs_, paths_.scan);
-  if (!full.ok()) RaiseDirectoryRefusal({full.error}, paths_.scan, "checked directory");
-  run_paths_.scan.full = std::move(full.value);
-  ChangeDirectory(run_paths_.scan.full, paths_.scan, "checked directory");
-}
-
-void Run::ChangeDirectory(std::string_view full, std::string_view shown, std::string_view what) {
-  const DosStatus status = Checked(fs_.EnterDirectory(full));
-  if (!status.ok()) RaiseDirectoryRefusal(status, shown, what);
-}
-
-void Run::RaiseDirectoryRefusal(const DosStatus& status, std::string_view shown,
-                                std::string_view what) {
-  // Any refusal but a denied access is a directory not there.
-  const DosError error = status.error == DosError::AccessDenied || !status.reason.empty()
-                             ? status.error
-                             : DosError::PathNotFound;
-  RaiseRunError(
-      RunErrorFor(Operation::ChangeDirectory, status.error),
-      RefusalDetail(shown.empty() ? std::string_view("\"\"") : shown, what, error, status.reason));
-}
-
-void Run::Walk() {
-  Step(Statement::FindFirst);
-  DosStatus found = Settle(search_.FindFirstEntry());
-  RaiseIfRefused(found, paths_.scan);
-  if (!found.ok()) {
-    Step(Statement::NothingDone);
-    report_.WriteNothingDone();
-    if (names_.NamingItems() > 0) {
-      platform_.console.WriteStandardError(EmptyDirectoryNote(paths_.scan, names_.NamingItems()));
-    }
-    return;
-  }
-  do {
-    ProcessEntry();
-    Step(Statement::FindNext);
-    found = Settle(search_.FindNextEntry());
-    RaiseIfRefused(found, paths_.scan);
-  } while (found.ok());
-}
-
-// Part of the search's step: the entry found is looked up, and its details read where its
-// line or --missing needs them (a listed file needs no status: its line is never written); an
-// entry gone since the directory was read is passed over.
-DosStatus Run::Settle(DosStatus found) {
-  for (; found.ok(); found = search_.FindNextEntry()) {
-    listed_ = Listed();
-    if (listed_ && !missing_ && !copies_ && !future_) return found;
-    const DosStatus details = search_.ReadEntryDetails();
-    if (details.error != DosError::FileNotFound) return details;
-  }
-  return found;
-}
-
-// Every entry goes through all of this, listed or not; only the report line depends on the
-// lookup.
-void Run::ProcessEntry() {
-  Step(Statement::WorkingIndicator);
-  screen_.WorkingIndicator();
-  Step(Statement::EntryName);
-  const std::string_view name = search_.GetEntryName();
-  // The date and time are unpacked for the report line alone, when one is written.
-  Step(Statement::EntryDate);
-  Step(Statement::EntryTime);
-  Step(Statement::EntrySize);
-  const std::uint64_t size = search_.GetEntrySize();
-  // The lookup was made as the entry was found (Settle): its answer stands.
-  Step(Statement::Lookup);
-  const std::string_view spelled = search_.GetEntrySpelling();
-  const std::optional<std::uint32_t> link_owner = search_.GetUnfollowedLinkOwner();
-  if (missing_) missing_->Note(name, spelled, size, link_owner ? WalkedAs::Link : WalkedAs::File);
-  if (copies_ || future_) NoteContent(link_owner.has_value());
-  Step(Statement::EntryLine);
-  if (link_owner) {
-    // Listed or not: its line would offer what the stranger chose to callers, and a listed
-    // name may be one he put in an upload's place. The sysop looks at it first. A listed
-    // entry is known for a link by the directory read's type, whose status the walk reads
-    // anyway; a listed regular file costs nothing more.
-    platform_.console.WriteStandardError(
-        UnfollowedLinkNote(search_.GetEntryDiskName(), *link_owner));
-  }
-  if (listed_) return;
-  const EntryDate date = search_.GetEntryDate();
-  std::string shown;  // a look-alike's name as the line shows it
-  report_.WriteEntryLine({ReportName(name, spelled, shown), size, date, search_.GetEntryTime()});
-  if (!link_owner && lines_) {
-    lines_->Note(search_.GetEntryDiskName(), size, date, search_.GetEntryIdentity());
-  }
-}
-
-void Run::NoteContent(bool unfollowed_link) {
-  std::string shown;
-  const ReportEntry entry{ReportName(search_.GetEntryName(), search_.GetEntrySpelling(), shown),
-                          search_.GetEntrySize(), search_.GetEntryDate(), search_.GetEntryTime()};
-  // A stranger's link is never opened.
-  if (copies_ && !unfollowed_link) {
-    copies_->Note(entry.name, search_.GetEntryDiskName(), entry.size, search_.GetEntryIdentity());
-  }
-  if (future_) future_->Note(search_.GetEntryModifiedSeconds(), entry);
+void Run::BoardSequence(std::string_view command_tail) {
+  // The one argument left is the report, all of it.
+  Step(Statement::SplitCommandLine);
+  paths_.listing = *options_areas_;
+  paths_.report = TypedCommandTail(command_tail);
+  Step(Statement::NoteStart);
+  start_ = {GetDriveLetter(fs_), GetCurrentDir(fs_)};
+  status_ = board_->Check(paths_.listing, paths_.report);
+  ClosingMessages();
+  Step(Statement::RestoreStart);
+  RestoreStart();
+  Step(Statement::FinalClear);
+  screen_.FinalClear();
+  Step(Statement::EndRun);
 }
 
 std::vector<std::string> Run::LaterSections() {
@@ -365,10 +270,6 @@ std::optional<FileIdentity> Run::ReportIdentity() {
   const DosResult<FileIdentity> report = Checked(report_.Identity());
   if (!report.ok() || report.value.character_device) return std::nullopt;
   return report.value;
-}
-
-bool Run::Listed() const {
-  return IsNameListed(names_, search_.GetEntryName(), search_.GetEntrySpelling());
 }
 
 void Run::ClosingMessages() {
@@ -390,7 +291,7 @@ void Run::RestoreStart() {
                   "the starting directory cannot be found again: the system could not name it");
   }
   const std::string start = StartingDirectoryPath(start_.drive, *start_.directory);
-  ChangeDirectory(start, start, "starting directory");
+  ChangeDirectory(fs_, start, start, "starting directory");
 }
 
 // The files closed and synced first, so that the report is safe whatever standard output does;

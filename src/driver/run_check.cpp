@@ -24,8 +24,15 @@ void StopOnBreakOrSignal(Console& console) {
 
 void RunCheck::Pause() {
   screen_.Sync();
+  if (on_pause_) on_pause_(true);
   // The break ends the hold (the wait clears its flag); so does any key, which is dropped.
-  screen_.WaitForKey();
+  try {
+    screen_.WaitForKey();
+  } catch (...) {
+    if (on_pause_) on_pause_(false);
+    throw;
+  }
+  if (on_pause_) on_pause_(false);
 }
 
 }  // namespace velto

@@ -2,6 +2,9 @@
 // The statement check of a run: notes the statement at hand and acts on the console-control
 // keys the keyboard hook has noted.
 
+#include <functional>
+#include <utility>
+
 #include "dosservice/statement.h"
 #include "driver/console_screen.h"
 #include "platform/console.h"
@@ -25,6 +28,8 @@ class RunCheck : public StatementCheck {
 
   // The statement being carried out: its label and address go into a failure report.
   Statement Current() const { return current_; }
+  // Told true as a pause begins and false as it ends: a board run holds its areas' threads.
+  void OnPause(std::function<void(bool)> held) { on_pause_ = std::move(held); }
 
  private:
   // The terminal's events first (typed keys, job control, a resize), then the printer echo,
@@ -36,6 +41,7 @@ class RunCheck : public StatementCheck {
   Console& console_;
   ConsoleScreen& screen_;
   Statement current_ = Statement::SplitCommandLine;
+  std::function<void(bool)> on_pause_;
 };
 
 }  // namespace velto

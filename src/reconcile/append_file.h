@@ -62,8 +62,35 @@ class AppendFile {
     end = std::copy(line_end_.begin(), line_end_.end(), end);
     buffer_.Take(end);
     // A device gets each line as soon as it is complete; a disk file whole lines, 512 bytes
-    // or more at a time, so that a kill never leaves a torn line.
-    if (target_ == Target::Device || buffer_.size() >= kBufferSize) WriteOut();
+    // or more at a time, so that a kill never leaves a torn line; lines held in memory stay.
+    if (buffer_.size() >= kBufferSize ? target_ != Target::Memory : target_ == Target::Device) {
+      WriteOut();
+    }
+  }
+  // Lines held in memory from now on, not written: the block of a board's area, made before
+  // its turn in the report. They end in CR LF; TakeHeld gives them.
+  void HoldInMemory() {
+    target_ = Target::Memory;
+    line_end_ = "\r\n";
+    line_end_first_ = false;
+    buffer_.Clear();
+  }
+  // The lines held in memory so far, taken out.
+  std::string TakeHeld() {
+    std::string held(buffer_.Text());
+    buffer_.Clear();
+    return held;
+  }
+  // Whole lines written in one write, after the lines buffered: a block made in memory. A
+  // failure cuts the file back to the end of the last whole write, so a block reaches the
+  // file whole or not at all.
+  void PutBlock(std::string_view lines) {
+    if (line_end_first_) {
+      line_end_first_ = false;
+      buffer_.Append(line_end_);
+    }
+    buffer_.Append(lines);
+    WriteOut();
   }
   // Writes out the buffer, syncs and closes. Raises a failure as any write does, but the file
   // counts as closed (given up) first. Nothing to do when it is closed. A file whose name no
@@ -84,8 +111,9 @@ class AppendFile {
 
  private:
   // A disk file is locked, positioned and written in whole lines, 512 bytes or more at a time;
-  // a character device or fifo gets each line as soon as it is complete.
-  enum class Target : std::uint8_t { Disk, Device };
+  // a character device or fifo gets each line as soon as it is complete; lines held in memory
+  // are never written.
+  enum class Target : std::uint8_t { Disk, Device, Memory };
   // The least a disk file is written at a time, in whole lines.
   static constexpr std::size_t kBufferSize = 512;
 

@@ -58,6 +58,7 @@ bool ListingHeads::CanReadAgain() {
 
 bool ListingHeads::AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                            const std::function<bool(std::string_view head)>& visit) {
+  const std::lock_guard<std::mutex> hold(reading_);
   const std::string capitals = CaseKey(first_word, file_system_.NameCase());
   bool listed = false;
   if (kept_.capitals == capitals && KeptAnswer(offsets, visit, listed)) return listed;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ class ListingHeads : public HeadSource {
   bool CanReadAgain() override;
   // Answers from the kept heads when they hold every place of `offsets`; else opens the
   // listing once for all of them, seeks to each and reads its item, and keeps them when they
-  // fit in kKeptBytes.
+  // fit in kKeptBytes. One call at a time: the table of a listing several areas of a board
+  // share is looked up from their threads at once.
   bool AnyHead(std::span<const std::uint64_t> offsets, std::string_view first_word,
                const std::function<bool(std::string_view head)>& visit) override;
 
@@ -88,5 +90,6 @@ class ListingHeads : public HeadSource {
   FileIdentity loaded_;     // the listing as CanReadAgain found it
   KeptHeads kept_;          // the heads of the first word last read
   std::string overflowed_;  // the capitals of the last first word whose heads outgrew kKeptBytes
+  std::mutex reading_;      // held by the call of AnyHead at hand
 };
 }  // namespace velto

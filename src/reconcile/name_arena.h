@@ -85,6 +85,9 @@ class NameArena {
   // its flags and values are the owner's to give until the next lookup. 0 when the arena has
   // no room left for it.
   Ref Append(std::string_view name);
+  // Puts every appended name in the index now, which a lookup does first otherwise: after it,
+  // lookups only read, so that several threads may make them at once.
+  void Place() const { PlaceAppended(); }
   // The spelling exactly as `name`, or 0.
   Ref FindExact(std::string_view name) const;
   // Calls `visit(ref)` for each stored spelling equal to `name` ignoring case by the arena's

@@ -75,6 +75,10 @@ class NameTable {
   // million items, when its storage is full).
   bool Store(const ListingItem& item, std::uint64_t offset = kNoOffset);
 
+  // Makes the table ready for lookups from several threads at once: its index placed now
+  // (NameArena::Place), so that a lookup changes nothing but the read-backs of rests, which
+  // their source serves one at a time.
+  void PlaceIndex() const { names_.Place(); }
   // Whether some item lists the name (bare, or blank-padded to 12 as a field), its letters
   // compared by `letter_case`.
   bool Lists(std::string_view name, LetterCase letter_case) const;

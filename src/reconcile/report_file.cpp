@@ -14,6 +14,20 @@ const std::string kListingLabel = "To RBBS File Directory Listing - ";
 const std::string kTitle =
     "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing";
 const std::string kCompletedLabel = "Report Completed - ";
+const std::string kBoardLabel = "Board Areas                    - ";
+const std::string kCheckedLabel = "Areas Checked                  - ";
+const std::string kFailedTitle = "The Following Areas Could Not Be Checked";
+// A failed area's tag is padded to this many columns before its error.
+constexpr std::size_t kTagColumns = 16;
+
+// A failed area's line: its tag padded, the error's message and its number.
+std::string FailedAreaLine(const FailedArea& area) {
+  std::string line = area.tag;
+  if (line.size() < kTagColumns) line.resize(kTagColumns, ' ');
+  line += MessageText(area.error);
+  line += " (" + std::to_string(Number(area.error)) + ")";
+  return line;
+}
 
 }  // namespace
 
@@ -54,16 +68,42 @@ void ReportFile::WriteEntryLine(const ReportEntry& entry) {
 }
 
 void ReportFile::WriteReportFooter(const std::vector<std::string>& section) {
-  check_.Before(Statement::WriteFooter);
-  file_.PutLine(kReportRule);
-  for (const std::string& line : section) {
+  for (const std::string& line : FooterLines(section)) {
     check_.Before(Statement::WriteFooter);
     file_.PutLine(line);
   }
+  check_.Before(Statement::CloseReport);
+  file_.Close();
+}
+
+std::vector<std::string> ReportFile::FooterLines(const std::vector<std::string>& section) {
+  std::vector<std::string> lines = {kReportRule};
+  lines.insert(lines.end(), section.begin(), section.end());
+  lines.push_back(kCompletedLabel + StampText());
+  lines.emplace_back(" ");
+  return lines;
+}
+
+void ReportFile::WriteBlocks(std::string_view blocks) {
   check_.Before(Statement::WriteFooter);
-  file_.PutLine(kCompletedLabel + StampText());
+  file_.PutBlock(blocks);
+}
+
+void ReportFile::WriteBoardBlock(const BoardSummary& summary) {
   check_.Before(Statement::WriteFooter);
-  file_.PutLine(" ");
+  std::vector<std::string> lines = {
+      StampText(), kBoardLabel + summary.board_path,
+      kCheckedLabel + std::to_string(summary.checked) + " of " + std::to_string(summary.areas),
+      kFailedTitle, kReportRule};
+  for (const FailedArea& area : summary.failed) lines.push_back(FailedAreaLine(area));
+  if (summary.failed.empty()) lines.emplace_back("Nothing Failed");
+  check_.Before(Statement::WriteFooter);
+  const std::vector<std::string> footer = FooterLines({});
+  lines.insert(lines.end(), footer.begin(), footer.end());
+  // Whole or not at all, as every area's blocks.
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  file_.PutBlock(block);
   check_.Before(Statement::CloseReport);
   file_.Close();
 }

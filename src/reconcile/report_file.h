@@ -2,10 +2,12 @@
 // The report: one block appended per run (header, body lines, footer), written line by line
 // through the append-only file that keeps it durable and whole.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dosservice/run_error.h"
 #include "dosservice/statement.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -14,6 +16,22 @@
 #include "reconcile/report_fields.h"
 
 namespace velto {
+
+// An area of a board run that could not be checked: its tag as spelled in the board file and
+// the run-time error that stopped it.
+struct FailedArea {
+  std::string tag;
+  RunError error = RunError::PathNotFound;
+};
+
+// What the board block says of a board run: the board file as shown, the areas checked and
+// named, and those that failed, in the board file's order.
+struct BoardSummary {
+  std::string board_path;
+  std::size_t checked = 0;
+  std::size_t areas = 0;
+  std::vector<FailedArea> failed;
+};
 
 class ReportFile {
  public:
@@ -33,6 +51,16 @@ class ReportFile {
   // F1 to F3, then the close; the lines of `section` (a second section) between F1 and F2.
   void WriteReportFooter(const std::vector<std::string>& section = {});
 
+  // The blocks of an area of a board run, made in memory, not written: from here on every
+  // block goes into memory, byte for byte as it would reach the report, until TakeBlocks.
+  void HoldInMemory() { file_.HoldInMemory(); }
+  // The blocks made in memory so far, taken out.
+  std::string TakeBlocks() { return file_.TakeHeld(); }
+  // An area's blocks made in memory, written whole in one write (AppendFile::PutBlock).
+  void WriteBlocks(std::string_view blocks);
+  // The board block that ends a board run's report, then the close.
+  void WriteBoardBlock(const BoardSummary& summary);
+
   // The close of the stop: writes out the buffer, syncs and closes. Raises a failure as any
   // write does, but the file counts as closed (given up) first. Nothing to do when it is
   // closed. A report whose name no longer leads to the file written (replaced, renamed or
@@ -43,6 +71,8 @@ class ReportFile {
   DosResult<FileIdentity> Identity() { return file_.Identity(); }
 
  private:
+  // F1, the lines of `section`, F2 and F3.
+  std::vector<std::string> FooterLines(const std::vector<std::string>& section);
   // The current date text, four blanks, the current time text; the date is read first.
   std::string StampText();
 

@@ -1,0 +1,137 @@
+#include "driver/area_check.h"
+
+#include <new>
+#include <utility>
+
+#include "driver/command_tail.h"
+#include "driver/directory_walk.h"
+#include "driver/missing_step.h"
+#include "driver/program_line.h"
+#include "driver/stop_line.h"
+#include "platform/dos_names.h"
+#include "platform/failure_text.h"
+#include "reconcile/report_file.h"
+
+namespace velto {
+namespace {
+
+// The walk's entries counted for the progress row, its notes kept with the area's tag.
+class KeptWalk : public WalkOutput {
+ public:
+  KeptWalk(std::string_view tag, AreaOutcome& outcome, std::atomic<std::uint64_t>* entries)
+      : tag_(tag), outcome_(outcome), entries_(entries) {}
+  void EntryMet() override {
+    if (entries_ != nullptr) entries_->fetch_add(1, std::memory_order_relaxed);
+  }
+  void Note(std::string line) override { outcome_.notes.push_back(TaggedLine(tag_, line)); }
+
+ private:
+  std::string_view tag_;
+  AreaOutcome& outcome_;
+  std::atomic<std::uint64_t>* entries_;
+};
+
+// A listing that is the report's own file is refused: the area's blocks would be read back.
+void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
+  if (!job.report) return;
+  const DosResult<FileIdentity> read =
+      Checked(job.file_system.IdentifyPath(listing.Full(job.file_system)));
+  if (read.ok() && read.value.SameFile(*job.report)) {
+    RaiseRunError(RunError::PathFileAccessError,
+                  RefusedText(job.report_typed, "the report is the listing"));
+  }
+}
+
+// The area's blocks, one per directory, into `report`; its table loaded into `own` unless
+// another area shares it.
+void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output,
+                      CommandPaths& paths) {
+  const RunPath listing(job.area.listing);
+  std::optional<MissingStep> missing;
+  if (job.missing) missing.emplace(job.file_system, job.check);
+  DirectoryWalk walk(job.file_system, job.check, report, output,
+                     WalkSteps{missing ? &*missing : nullptr});
+  NameTable own;
+  const NameTable* names = &own;
+  for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
+    paths.scan = job.area.directories[at];
+    RunDirectory scan{paths.scan, {}};
+    job.check.Before(Statement::ChangeToScanPath);
+    walk.Enter(scan);
+    if (at == 0) {
+      // Read once the first directory is entered, as a single run reads it.
+      if (job.shared != nullptr) {
+        names = &job.shared->Load(job.file_system, job.check, job.wait, listing);
+      } else {
+        LoadNameTable(job.file_system, job.check, listing, own, {});
+      }
+      RefuseTheReport(job, listing);
+    }
+    report.WriteHeader(NameAsGiven(paths.scan), NameAsGiven(paths.listing));
+    walk.Walk(paths.scan, *names);
+    const bool last = at + 1 == job.area.directories.size();
+    report.WriteReportFooter(missing && last ? missing->Section(listing)
+                                             : std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+
+const NameTable& SharedListing::Load(FileSystem& file_system, AreaCheckpoint& check,
+                                     WaitCheck* wait, const RunPath& listing) {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (!loaded_) {
+    loaded_ = true;
+    if (places_ != nullptr) place_ = places_->MakePlace();
+    FileSystem& fs = place_ ? place_->file_system() : file_system;
+    if (place_) fs.SetWaitCheck(wait);
+    table_ = std::make_unique<NameTable>();
+    try {
+      LoadNameTable(fs, check, listing, *table_, {});
+      // Placed now: the lookups of several threads only read it.
+      table_->PlaceIndex();
+    } catch (const RunStop& stop) {
+      stop_ = stop;
+      stop_at_ = check.Current();
+    }
+    if (place_) fs.SetWaitCheck(nullptr);
+  }
+  if (stop_) {
+    check.Note(stop_at_);
+    throw *stop_;
+  }
+  return *table_;
+}
+
+void SharedListing::Release() {
+  if (left_.fetch_sub(1) != 1) return;
+  const std::lock_guard<std::mutex> hold(mutex_);
+  table_.reset();
+  place_.reset();
+}
+
+AreaOutcome CheckArea(const AreaJob& job) {
+  AreaOutcome outcome;
+  KeptWalk output(job.area.tag, outcome, job.entries);
+  ReportFile report(job.file_system, job.clock, job.check);
+  report.HoldInMemory();
+  CommandPaths paths{job.area.listing, {}, job.report_typed};
+  try {
+    CheckDirectories(job, report, output, paths);
+    outcome.blocks = report.TakeBlocks();
+  } catch (const RunStop& stop) {
+    outcome.stop = stop;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in this area: a run-time error of its own, as in a single run.
+    outcome.stop =
+        RunStop{StopKind::RunError, RunError::OutOfMemory, 0, {}, "out of memory (see ulimit -v)"};
+  }
+  if (job.shared != nullptr) job.shared->Release();
+  if (outcome.stop && outcome.stop->kind == StopKind::RunError) {
+    outcome.stop_line =
+        TaggedLine(job.area.tag, StopLine(*outcome.stop, job.check.Current(), paths));
+  }
+  return outcome;
+}
+
+}  // namespace velto

@@ -1,0 +1,216 @@
+#include "driver/board_run.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <span>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dosservice/run_stop.h"
+#include "driver/area_check.h"
+#include "driver/board_jobs.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+#include "platform/failure_text.h"
+#include "reconcile/board_file.h"
+#include "reconcile/name_table.h"
+
+namespace velto {
+namespace {
+
+// The most areas checked at once.
+constexpr std::size_t kMostJobs = kMaxJobs;
+
+// The board file's folder, which its relative paths are joined to: of a path typed from a
+// root, the folder as typed (so that the areas' paths read as the sysop writes them); else of
+// its full path, made in the starting directory.
+std::string BoardFolder(FileSystem& fs, const RunPath& board) {
+  const std::string& typed = board.typed();
+  const bool rooted = (!typed.empty() && IsDosSeparator(typed[0])) ||
+                      (HasDriveColon(typed) && typed.size() > 2 && IsDosSeparator(typed[2]));
+  const std::string& path = rooted ? typed : board.Full(fs);
+  const std::size_t last = path.find_last_of("/\\");
+  if (last == std::string::npos) return {};
+  // A file in a root keeps the root's separator.
+  return path.substr(0, last == 0 || (last == 2 && HasDriveColon(path)) ? last + 1 : last);
+}
+
+// The board file's bytes, read whole from its start.
+std::string ReadWhole(File& file, const std::string& typed) {
+  std::string text;
+  std::array<char, 16384> chunk{};
+  for (;;) {
+    const DosResult<std::size_t> read = Checked(file.ReadAt(text.size(), chunk));
+    if (!read.ok()) {
+      RaiseRunError(RunErrorFor(Operation::DiskFileIo, read.error),
+                    RefusalDetail(typed, "board file cannot be read", read.error, read.reason));
+    }
+    if (read.value == 0) return text;
+    text.append(chunk.data(), read.value);
+  }
+}
+
+// The board file opened under the listing's rules (a stranger's link or a look-alike refused),
+// a device or fifo refused too, read whole and taken apart into its areas. A line that breaks
+// the board file's rules stops the run with 5 before any area is checked.
+std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
+  const std::string& full = board.Full(fs);
+  const DosResult<FileIdentity> kind = Checked(fs.IdentifyPath(full));
+  if (kind.ok() && kind.value.character_device) {
+    RaiseRunError(RunError::PathFileAccessError,
+                  RefusedText(board.typed(), "the board file is not a disk file"));
+  }
+  DosResult<OpenFile> opened = Checked(fs.OpenListing(full));
+  if (!opened.ok()) {
+    RaiseRunError(RunErrorFor(Operation::OpenListing, opened.error),
+                  RefusalDetail(board.typed(), "board file", opened.error, opened.reason));
+  }
+  const std::string text = ReadWhole(*opened.value, board.typed());
+  Checked(opened.value.Close());
+  const HostSystem system = fs.ServesNetworkPaths() ? HostSystem::Windows : HostSystem::Posix;
+  auto read = ReadBoardFile(text, BoardFolder(fs, board), system);
+  if (const BoardFault* fault = std::get_if<BoardFault>(&read)) {
+    RaiseRunError(RunError::IllegalFunctionCall,
+                  board.typed() + ":" + std::to_string(fault->line) + ": " + fault->why);
+  }
+  return std::move(std::get<std::vector<BoardArea>>(read));
+}
+
+// For each area, its listing's shared table when other areas name the same listing, else
+// null: a listing is read once however many areas name it.
+std::vector<SharedListing*> ShareListings(const std::vector<BoardArea>& areas, PlaceMaker* places,
+                                          std::vector<std::unique_ptr<SharedListing>>& owned) {
+  std::map<std::string, std::size_t> named;
+  for (const BoardArea& area : areas) ++named[area.listing];
+  std::map<std::string, SharedListing*> shared;
+  std::vector<SharedListing*> of_area;
+  for (const BoardArea& area : areas) {
+    SharedListing*& listing = shared[area.listing];
+    const std::size_t count = named[area.listing];
+    if (listing == nullptr && count > 1) {
+      owned.push_back(std::make_unique<SharedListing>(count, places));
+      listing = owned.back().get();
+    }
+    of_area.push_back(listing);
+  }
+  return of_area;
+}
+
+// The areas at once: as the sysop asks, else the processors, at most kMostJobs.
+std::size_t JobsFor(unsigned asked) {
+  const std::size_t jobs = asked != 0 ? asked : std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(jobs, 1, kMostJobs);
+}
+
+// Takes the areas' outcomes in the board file's order: their lines on standard error, their
+// blocks into the report, their failures into the board block.
+class OrderedWriter {
+ public:
+  OrderedWriter(Console& console, ReportFile& report) : console_(console), report_(report) {}
+
+  // A break or a signal an area met ends the whole run: raised again here.
+  void Take(const BoardArea& area, const AreaOutcome& outcome) {
+    for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
+    if (outcome.stop) {
+      if (outcome.stop->kind != StopKind::RunError) throw *outcome.stop;
+      console_.WriteStandardError(outcome.stop_line);
+      summary_.failed.push_back({area.tag, outcome.stop->error});
+      if (status_ == 0) status_ = Number(outcome.stop->error);
+      return;
+    }
+    ++summary_.checked;
+    report_.WriteBlocks(outcome.blocks);
+  }
+  BoardSummary& summary() { return summary_; }
+  int status() const { return status_; }
+
+ private:
+  Console& console_;
+  ReportFile& report_;
+  BoardSummary summary_;
+  int status_ = 0;
+};
+
+// Gives the run's check back its own pause when it goes.
+class PauseHolds {
+ public:
+  PauseHolds(RunCheck& check, BoardControl& control) : check_(check) {
+    check_.OnPause([&control](bool held) { control.Hold(held); });
+  }
+  ~PauseHolds() { check_.OnPause({}); }
+  PauseHolds(const PauseHolds&) = delete;
+  PauseHolds& operator=(const PauseHolds&) = delete;
+
+ private:
+  RunCheck& check_;
+};
+
+// The options a board run does not take yet: refused before anything is opened, so that no
+// report is written without what the sysop asked of it.
+void RefuseOptionsNotYetTaken(const RunOptions& options) {
+  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"},
+                                    std::pair{options.duplicates, "--duplicates"},
+                                    std::pair{options.future, "--future"}}) {
+    if (asked) {
+      RaiseRunError(RunError::IllegalFunctionCall,
+                    std::string("option ") + name + " is not available in a board run yet");
+    }
+  }
+}
+
+}  // namespace
+
+int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
+  RefuseOptionsNotYetTaken(options_);
+  FileSystem& fs = platform_.file_system;
+  const RunPath board(board_typed);
+  check_.Before(Statement::OpeningScreen);
+  screen_.OpeningScreen({}, NameAsGiven(board_typed), NameAsGiven(report_typed));
+  check_.Before(Statement::OpenListing);
+  const std::vector<BoardArea> areas = LoadBoard(fs, board);
+  // Made in the starting directory, before any area enters one of its own.
+  report_.Open(RunPath(report_typed), board);
+  const DosResult<FileIdentity> report_file = report_.Identity();
+  std::vector<std::unique_ptr<SharedListing>> owned;
+  const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
+  std::atomic<std::uint64_t> entries{0};
+  const auto job = [&](std::size_t at, FileSystem& place, AreaCheckpoint& check, WaitCheck* wait) {
+    AreaJob area_job{areas[at], place,      platform_.clock,  check,
+                     wait,      shared[at], options_.missing, report_typed,
+                     {},        &entries};
+    if (report_file.ok() && !report_file.value.character_device)
+      area_job.report = report_file.value;
+    return CheckArea(area_job);
+  };
+  OrderedWriter writer(platform_.console, report_);
+  if (platform_.places == nullptr) {
+    // One after another in the run's own place, its check serving the console.
+    for (std::size_t at = 0; at < areas.size(); ++at) {
+      AreaCheckpoint check(check_);
+      writer.Take(areas[at], job(at, fs, check, nullptr));
+    }
+  } else {
+    BoardControl control;
+    const PauseHolds holds(check_, control);
+    const std::size_t jobs = JobsFor(options_.jobs);
+    AreaPool pool(*platform_.places, areas.size(), jobs, 2 * jobs, control,
+                  [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
+                    return job(at, place.file_system(), check, &wait);
+                  });
+    for (std::size_t at = 0; at < areas.size(); ++at) {
+      writer.Take(areas[at], pool.Next([this] { check_.Before(Statement::WriteFooter); }));
+    }
+  }
+  BoardSummary& summary = writer.summary();
+  summary.board_path = NameAsGiven(board_typed);
+  summary.areas = areas.size();
+  report_.WriteBoardBlock(summary);
+  return writer.status();
+}
+
+}  // namespace velto

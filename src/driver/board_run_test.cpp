@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/memory/memory_platform.h"
+
+namespace velto {
+namespace {
+
+// A board of three areas on drive C:, started from C:\HOME\SYSOP: DOORS and UTILS share a
+// listing, GAMES lies on two directories.
+class BoardRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+
+  void Reset() {
+    memory_ = std::make_unique<MemoryPlatform>();
+    fs().AddDirectory("HOME\\SYSOP");
+    fs().AddFile("BOARD\\BOARD.TXT", kBoard);
+    fs().AddFile("BOARD\\LISTS\\DOORS.BBS", "TRIVIA.ZIP   5  Trivia door\r\nGONE.ZIP  Gone\r\n");
+    fs().AddFile("BOARD\\LISTS\\GAMES.BBS",
+                 "TETRIS.ZIP   5  Blocks\r\nCHESS.ZIP  Chess\r\nPONG.ZIP  Pong\r\n");
+    fs().AddFile("FILES\\DOORS\\TRIVIA.ZIP", "12345");
+    fs().AddFile("FILES\\DOORS\\NEWDOOR.ZIP", "new");
+    fs().AddFile("FILES\\GAMES\\TETRIS.ZIP", "12345");
+    fs().AddFile("FILES\\GAMES\\UPLOAD.ZIP", "up");
+    fs().AddFile("CDROM\\GAMES\\CHESS.ZIP", "chess");
+    fs().AddFile("FILES\\UTILS\\PKZIP.EXE", "zip");
+    fs().SetCurrentDirectoryForTest("C:\\HOME\\SYSOP");
+    console().facts.standard_output_is_console = false;
+    console().facts.standard_input_is_console = false;
+    memory_->clock.SetDate({1990, 5, 15});
+    memory_->clock.SetTime({14, 7, 32, 0});
+  }
+
+  // A board run of the board, `places` false: the areas one after another in the run's own
+  // place.
+  int Board(bool places = true, bool missing = false, unsigned jobs = 3) {
+    Platform platform = memory_->platform();
+    if (!places) platform.places = nullptr;
+    RunOptions options;
+    options.areas = "C:\\BOARD\\BOARD.TXT";
+    options.missing = missing;
+    options.jobs = jobs;
+    return RunVelto(platform, " new.txt", options);
+  }
+  // A single run's block, appended to `report`.
+  int Single(const std::string& listing, const std::string& directory, bool missing = false) {
+    Platform platform = memory_->platform();
+    RunOptions options;
+    options.missing = missing;
+    return RunVelto(platform, " " + listing + " " + directory + " c:\\home\\sysop\\single.txt",
+                    options);
+  }
+  std::string Report() { return fs().Contents("C:\\HOME\\SYSOP\\NEW.TXT").value_or("<none>"); }
+  std::string SingleReport() {
+    return fs().Contents("C:\\HOME\\SYSOP\\SINGLE.TXT").value_or("<none>");
+  }
+  MemoryFileSystem& fs() { return memory_->file_system; }
+  MemoryConsole& console() { return memory_->console; }
+
+  static std::string BoardBlock(const std::string& checked, const std::string& failed) {
+    const std::string rule = std::string(80, '-') + "\r\n";
+    return "05-15-1990    14:07:32\r\n"
+           "Board Areas                    - C:\\BOARD\\BOARD.TXT\r\n"
+           "Areas Checked                  - " +
+           checked +
+           "\r\n"
+           "The Following Areas Could Not Be Checked\r\n" +
+           rule + failed + rule + "Report Completed - 05-15-1990    14:07:32\r\n \r\n";
+  }
+
+  static constexpr std::string_view kBoard =
+      "# tag  listing  directories\r\n"
+      "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+      "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\CDROM\\GAMES\r\n"
+      "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n";
+  std::unique_ptr<MemoryPlatform> memory_;
+};
+
+// The report is the single runs' blocks, area by area and directory by directory in the
+// board file's order, then the board block; a run that checks every area says nothing.
+TEST_F(BoardRunTest, ReportIsTheSingleRunsBlocksInOrderThenTheBoardBlock) {
+  for (const bool places : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "places " << places);
+    Reset();
+    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\files\\games"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\cdrom\\games"), 0);
+    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+    const std::string singles = SingleReport();
+    EXPECT_EQ(Board(places), 0) << console().StandardError();
+    EXPECT_EQ(Report(), singles + BoardBlock("3 of 3", "Nothing Failed\r\n"));
+    EXPECT_EQ(console().StandardError(), "");
+    EXPECT_EQ(console().StandardOutput(), "");
+    EXPECT_TRUE(fs().OpenHandles().empty());
+    EXPECT_EQ(fs().CurrentDirectory(), "HOME\\SYSOP");
+  }
+}
+
+// With --missing the area's section stands in its last directory's block alone, judged
+// against all its directories: CHESS.ZIP on the CD and TETRIS.ZIP in FILES are not missing.
+TEST_F(BoardRunTest, MissingSectionOfAnAreaOfTwoDirectoriesInItsLastBlock) {
+  ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\files\\games"), 0);
+  const std::string first_block = SingleReport();
+  EXPECT_EQ(Board(true, true), 0) << console().StandardError();
+  const std::string report = Report();
+  const std::size_t games = report.find(first_block);
+  ASSERT_NE(games, std::string::npos) << report;
+  const std::string rule = std::string(80, '-') + "\r\n";
+  const std::string second_block =
+      "05-15-1990    14:07:32\r\n"
+      "DOS Directory                  - C:\\CDROM\\GAMES\r\n"
+      "To RBBS File Directory Listing - C:\\BOARD\\LISTS\\GAMES.BBS\r\n"
+      "The Following Files Found In The Dos Directory But Not In RBBS Directory Listing\r\n" +
+      rule + rule +
+      "The Following Files In The RBBS Directory Listing But Not In The Dos Directory\r\n" + rule +
+      "PONG.ZIP      line 3\r\n" + rule + "Report Completed - 05-15-1990    14:07:32\r\n \r\n";
+  EXPECT_EQ(report.substr(games + first_block.size(), second_block.size()), second_block);
+}
+
+// A listing several areas name is opened once for the run (the board file besides).
+TEST_F(BoardRunTest, AListingSeveralAreasNameIsReadOnce) {
+  for (const bool places : {false, true}) {
+    Reset();
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 3u) << "places " << places;
+  }
+}
+
+// Each way an area fails costs that area alone: no block of its own, its line on standard
+// error with its tag in front of the single run's, its name in the board block; the exit
+// status is the first failed area's error in the board file's order.
+struct AreaFailure {
+  const char* name;
+  std::function<void(MemoryFileSystem&)> plant;
+  std::string listing;    // what the single run of the failing area is given
+  std::string directory;  // the same
+  int error;              // its error
+  std::string message;    // as the failure report gives it
+};
+
+TEST_F(BoardRunTest, AFailedAreaCostsThatAreaAlone) {
+  const std::vector<AreaFailure> failures = {
+      {"listing missing",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("BOARD\\BOARD.TXT",
+                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+                    "Games  C:\\BOARD\\LISTS\\NONE.BBS  C:\\FILES\\GAMES\r\n"
+                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
+       },
+       "C:\\BOARD\\LISTS\\NONE.BBS", "C:\\FILES\\GAMES", 53, "File not found"},
+      {"directory missing",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("BOARD\\BOARD.TXT",
+                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+                    "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\NONE\r\n"
+                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
+       },
+       "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\FILES\\NONE", 76, "Path not found"},
+      {"a stranger's link for the listing",
+       [](MemoryFileSystem& fs) {
+         fs.AddLink("BOARD\\LISTS\\GAMES.BBS", 4242, "SECRET\\LIST");
+         fs.AddFile("SECRET\\LIST", "UPLOAD.ZIP\r\n");
+       },
+       "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\FILES\\GAMES", 75, "Path/File access error"},
+      {"the second directory missing",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("BOARD\\BOARD.TXT",
+                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+                    "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\NONE\r\n"
+                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
+       },
+       "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\NONE", 76, "Path not found"},
+  };
+  for (const AreaFailure& failure : failures) {
+    for (const bool places : {false, true}) {
+      SCOPED_TRACE(testing::Message() << failure.name << ", places " << places);
+      Reset();
+      failure.plant(fs());
+      ASSERT_EQ(Single(failure.listing, failure.directory), failure.error);
+      const std::string single_line = console().StandardError();
+      Reset();
+      failure.plant(fs());
+      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
+      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+      const std::string others = SingleReport();
+      EXPECT_EQ(Board(places), failure.error);
+      ASSERT_TRUE(single_line.starts_with("velto: ")) << single_line;
+      EXPECT_EQ(console().StandardError(), "velto: Games: " + single_line.substr(7));
+      std::string failed =
+          "Games           " + failure.message + " (" + std::to_string(failure.error) + ")\r\n";
+      EXPECT_EQ(Report(), others + BoardBlock("2 of 3", failed));
+      EXPECT_TRUE(fs().OpenHandles().empty());
+    }
+  }
+}
+
+// The first failed area in the board file's order gives the exit status, and the board block
+// names every failed area in that order.
+TEST_F(BoardRunTest, ExitStatusIsTheFirstFailedAreasError) {
+  fs().AddFile("BOARD\\BOARD.TXT",
+               "DOORS  LISTS\\DOORS.BBS  C:\\NONE\r\n"
+               "Games  C:\\BOARD\\LISTS\\NONE.BBS  C:\\FILES\\GAMES\r\n"
+               "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
+  EXPECT_EQ(Board(), 76);
+  const std::string report = Report();
+  EXPECT_NE(report.find("Areas Checked                  - 1 of 3\r\n" +
+                        std::string("The Following Areas Could Not Be Checked\r\n") +
+                        std::string(80, '-') +
+                        "\r\n"
+                        "DOORS           Path not found (76)\r\n"
+                        "Games           File not found (53)\r\n"),
+            std::string::npos)
+      << report;
+}
+
+// A break at any statement check of the run ends it: exit 130, every block written whole (the
+// report is a run of whole blocks of the complete run's), no board block unless the break
+// came after it (in the closing pauses), nothing left open.
+TEST_F(BoardRunTest, ABreakAnywhereLeavesWholeBlocksAndNoBoardBlock) {
+  for (const bool places : {false, true}) {
+    Reset();
+    ASSERT_EQ(Board(places), 0);
+    const std::string complete = Report();
+    bool ended_early = true;
+    for (std::uint64_t nth = 1; ended_early && nth < 400; ++nth) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", break at check " << nth);
+      Reset();
+      console().OnRequestsCheck(nth, [this] { console().Note(Request::Break); });
+      const int status = Board(places);
+      ended_early = status == 130;
+      if (!ended_early) {
+        EXPECT_EQ(status, 0);
+        continue;
+      }
+      const std::string report = Report();
+      if (report == "<none>") continue;
+      EXPECT_TRUE(complete.starts_with(report)) << report;
+      EXPECT_TRUE(report.empty() ||
+                  report.ends_with("Report Completed - 05-15-1990    14:07:32\r\n \r\n"))
+          << report;
+      if (report.find("Board Areas") != std::string::npos) {
+        EXPECT_EQ(report, complete);
+      }
+      EXPECT_TRUE(fs().OpenHandles().empty());
+    }
+    EXPECT_FALSE(ended_early) << "the run never ended normally";
+  }
+}
+
+}  // namespace
+}  // namespace velto
