@@ -28,12 +28,17 @@ constexpr std::size_t kMostJobs = kMaxJobs;
 
 // The board file's folder, which its relative paths are joined to: of a path typed from a
 // root, the folder as typed (so that the areas' paths read as the sysop writes them); else of
-// its full path, made in the starting directory.
-std::string BoardFolder(FileSystem& fs, const RunPath& board) {
+// its full path, made in the starting directory, on POSIX as the system writes it (the one
+// drive's letter dropped, slashes), so that a relative area reads as an absolute path would.
+std::string BoardFolder(FileSystem& fs, const RunPath& board, HostSystem system) {
   const std::string& typed = board.typed();
   const bool rooted = (!typed.empty() && IsDosSeparator(typed[0])) ||
                       (HasDriveColon(typed) && typed.size() > 2 && IsDosSeparator(typed[2]));
-  const std::string& path = rooted ? typed : board.Full(fs);
+  std::string path = rooted ? typed : board.Full(fs);
+  if (!rooted && system == HostSystem::Posix && HasDriveColon(path)) {
+    path.erase(0, 2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+  }
   const std::size_t last = path.find_last_of("/\\");
   if (last == std::string::npos) return {};
   // A file in a root keeps the root's separator.
@@ -73,7 +78,7 @@ std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
   const std::string text = ReadWhole(*opened.value, board.typed());
   Checked(opened.value.Close());
   const HostSystem system = fs.ServesNetworkPaths() ? HostSystem::Windows : HostSystem::Posix;
-  auto read = ReadBoardFile(text, BoardFolder(fs, board), system);
+  auto read = ReadBoardFile(text, BoardFolder(fs, board, system), system);
   if (const BoardFault* fault = std::get_if<BoardFault>(&read)) {
     RaiseRunError(RunError::IllegalFunctionCall,
                   board.typed() + ":" + std::to_string(fault->line) + ": " + fault->why);
