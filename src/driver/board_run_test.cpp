@@ -88,10 +88,10 @@ TEST_F(BoardRunTest, ReportIsTheSingleRunsBlocksInOrderThenTheBoardBlock) {
   for (const bool places : {false, true}) {
     SCOPED_TRACE(testing::Message() << "places " << places);
     Reset();
-    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\doors"), 0);
     ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\files\\games"), 0);
     ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\cdrom\\games"), 0);
-    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\utils"), 0);
     const std::string singles = SingleReport();
     EXPECT_EQ(Board(places), 0) << console().StandardError();
     EXPECT_EQ(Report(), singles + BoardBlock("3 of 3", "Nothing Failed\r\n"));
@@ -186,8 +186,8 @@ TEST_F(BoardRunTest, AFailedAreaCostsThatAreaAlone) {
       const std::string single_line = console().StandardError();
       Reset();
       failure.plant(fs());
-      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
-      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+      ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\doors"), 0);
+      ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\utils"), 0);
       const std::string others = SingleReport();
       EXPECT_EQ(Board(places), failure.error);
       ASSERT_TRUE(single_line.starts_with("velto: ")) << single_line;
