@@ -175,7 +175,10 @@ std::optional<std::uint64_t> CopySearch::HeadHash(std::size_t i) {
   OpenFile file;
   if (!Open(i, file)) return std::nullopt;
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, files_[i].size));
-  if (!ReadWhole(i, file, 0, {first_.data(), n}) || !CloseUnchanged(i, file)) return std::nullopt;
+  if (!ReadWhole(i, file, 0, {first_.data(), n})) return std::nullopt;
+  // No look after the head: a file of a group is opened again, and judged then, for its whole
+  // bytes; a change now only keeps it out of the groups.
+  Checked(file.Close());
   return ContentHash::Of({first_.data(), n});
 }
 
