@@ -20,10 +20,11 @@ namespace {
 // The walk's entries counted for the progress row, its notes kept with the area's tag.
 class KeptWalk : public WalkOutput {
  public:
-  KeptWalk(std::string_view tag, AreaOutcome& outcome, std::atomic<std::uint64_t>* entries)
-      : tag_(tag), outcome_(outcome), entries_(entries) {}
+  KeptWalk(std::string_view tag, AreaOutcome& outcome, const AreaJob& job)
+      : tag_(tag), outcome_(outcome), entries_(job.entries), entry_met_(job.entry_met) {}
   void EntryMet() override {
     if (entries_ != nullptr) entries_->fetch_add(1, std::memory_order_relaxed);
+    if (entry_met_) entry_met_();
   }
   void Note(std::string line) override { outcome_.notes.push_back(TaggedLine(tag_, line)); }
 
@@ -31,6 +32,7 @@ class KeptWalk : public WalkOutput {
   std::string_view tag_;
   AreaOutcome& outcome_;
   std::atomic<std::uint64_t>* entries_;
+  const std::function<void()>& entry_met_;
 };
 
 // A listing that is the report's own file is refused: the area's blocks would be read back.
@@ -126,7 +128,7 @@ void SharedListing::Release() {
 
 AreaOutcome CheckArea(const AreaJob& job) {
   AreaOutcome outcome;
-  KeptWalk output(job.area.tag, outcome, job.entries);
+  KeptWalk output(job.area.tag, outcome, job);
   ReportFile report(job.file_system, job.clock, job.check);
   report.HoldInMemory();
   CommandPaths paths{job.area.listing, {}, job.report_typed};

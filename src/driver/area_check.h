@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,8 @@ struct AreaJob {
   const std::string& report_typed;     // the report, for the stop's line
   std::optional<FileIdentity> report;  // the report's file, which no area may read as a listing
   std::atomic<std::uint64_t>* entries = nullptr;  // the files walked, counted on
+  // Called after each file walked, on the area's thread: the run's own thread shows progress.
+  std::function<void()> entry_met = {};
   // With --duplicates or --future: the board block's sections, which give each directory's
   // opener; `duplicates` and `future` say which the area notes its files for, `start` is the
   // run's start on the system clock.

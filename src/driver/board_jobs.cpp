@@ -92,6 +92,11 @@ void AreaPool::Work(PlacedSeams& place) {
   place.file_system().SetWaitCheck(nullptr);
 }
 
+std::size_t AreaPool::Begun() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return begun_;
+}
+
 AreaOutcome AreaPool::Next(const std::function<void()>& serve) {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!outcomes_[next_]) {

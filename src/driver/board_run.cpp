@@ -179,7 +179,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
-  screen_.OpeningScreen({}, NameAsGiven(board_typed), NameAsGiven(report_typed));
+  screen_.BoardOpeningScreen(NameAsGiven(board_typed), NameAsGiven(report_typed));
   check_.Before(Statement::OpenListing);
   const std::vector<BoardArea> areas = LoadBoard(fs, board);
   // Made in the starting directory, before any area enters one of its own.
@@ -193,34 +193,49 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     AreaJob area_job{areas[at], place,      platform_.clock,  check,
                      wait,      shared[at], options_.missing, report_typed,
                      {},        &entries};
-    if (report_file.ok() && !report_file.value.character_device)
+    if (report_file.ok() && !report_file.value.character_device) {
       area_job.report = report_file.value;
+    }
     area_job.sections = &sections;
     area_job.area_index = at;
     area_job.duplicates = options_.duplicates;
     area_job.future = options_.future;
     area_job.start = start;
-    return CheckArea(area_job);
+    return area_job;
   };
   OrderedWriter writer(platform_.console, report_, sections);
+  // The progress row: the area last begun, the areas done, the files walked.
+  const auto progress = [&](std::size_t begun, std::size_t done) {
+    const std::size_t at = std::clamp<std::size_t>(begun, 1, areas.size());
+    screen_.BoardProgress({at, areas.size(), areas[at - 1].tag, done, entries.load()});
+  };
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
       AreaCheckpoint check(check_);
-      writer.Take(areas[at], job(at, fs, check, nullptr));
+      progress(at + 1, at);
+      AreaJob area_job = job(at, fs, check, nullptr);
+      area_job.entry_met = [&progress, at] { progress(at + 1, at); };
+      writer.Take(areas[at], CheckArea(area_job));
     }
   } else {
     BoardControl control;
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
-    AreaPool pool(*platform_.places, areas.size(), jobs, 2 * jobs, control,
+    // At most `jobs` areas wait, done, for the one before them.
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
-                    return job(at, place.file_system(), check, &wait);
+                    return CheckArea(job(at, place.file_system(), check, &wait));
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      writer.Take(areas[at], pool.Next([this] { check_.Before(Statement::WriteFooter); }));
+      const auto serve = [&] {
+        progress(pool.Begun(), at);
+        check_.Before(Statement::WriteFooter);
+      };
+      writer.Take(areas[at], pool.Next(serve));
     }
   }
+  if (!areas.empty()) progress(areas.size(), areas.size());
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();

@@ -253,5 +253,63 @@ TEST_F(BoardRunTest, ABreakAnywhereLeavesWholeBlocksAndNoBoardBlock) {
   }
 }
 
+// On a terminal the board's screen is drawn once, with the progress row of the last area;
+// without one nothing is drawn.
+TEST_F(BoardRunTest, TheScreenShowsTheBoardAndTheProgressOnATerminal) {
+  for (const bool places : {false, true}) {
+    Reset();
+    console().facts.has_terminal = true;
+    EXPECT_EQ(Board(places), 0);
+    const std::string& drawn = console().Terminal();
+    EXPECT_NE(drawn.find("Area 3 of 3 - UTILS"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("Areas Done 3 - Files 6"), std::string::npos) << drawn;
+    Reset();
+    console().facts.has_terminal = false;
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().Terminal(), "");
+  }
+}
+
+// An area whose listing is the report's own file fails with 75: its blocks would be read back.
+TEST_F(BoardRunTest, AnAreaWhoseListingIsTheReportFails) {
+  fs().AddFile("HOME\\SYSOP\\NEW.TXT", "");
+  fs().AddFile("BOARD\\BOARD.TXT",
+               "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+               "Games  C:\\HOME\\SYSOP\\NEW.TXT  C:\\FILES\\GAMES\r\n");
+  EXPECT_EQ(Board(), 75);
+  EXPECT_EQ(console().StandardError(),
+            "velto: Games: new.txt: refused: the report is the listing\n");
+  EXPECT_NE(Report().find("Games           Path/File access error (75)\r\n"), std::string::npos);
+}
+
+// Every call of every kind failed in turn, a refusal or a device failure: the run ends with
+// 0 or an error of the table, leaves nothing open, and the report holds whole blocks only.
+TEST_F(BoardRunTest, AFaultAnywhereLeavesWholeBlocksAndNothingOpen) {
+  for (const FsCall call : kEveryFsCall) {
+    for (const bool device : {false, true}) {
+      bool fired = true;
+      for (std::uint32_t nth = 1; fired && nth < 80; ++nth) {
+        SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << " #" << nth
+                                        << (device ? " device failure" : " refused"));
+        Reset();
+        if (device) {
+          fs().FailCall(call, nth, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+        } else {
+          fs().FailCall(call, nth, DosError::AccessDenied);
+        }
+        const int status = Board(false, true);
+        fired = fs().FaultsFired() > 0;
+        EXPECT_TRUE(status == 0 || (status > 0 && status < 128)) << status;
+        EXPECT_TRUE(fs().OpenHandles().empty());
+        const std::string report = Report();
+        if (report != "<none>" && !report.empty()) {
+          EXPECT_TRUE(report.ends_with("Report Completed - 05-15-1990    14:07:32\r\n \r\n"))
+              << report;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto

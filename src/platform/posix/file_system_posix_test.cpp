@@ -19,11 +19,6 @@ namespace {
 
 using posix::WorkingDirectory;
 
-std::string DosSpelling(std::string posix_path) {
-  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
-  return "C:" + posix_path;
-}
-
 // The full path the path rule makes of `relative` in a run whose directory is `root`: the
 // file system takes full paths only.
 std::string FullIn(const std::string& root, const std::string& relative) {

@@ -20,12 +20,6 @@ namespace {
 
 using windows::Widen;
 
-std::wstring ProcessDirectory() {
-  wchar_t path[MAX_PATH * 2];
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, path);
-  return std::wstring(path, length);
-}
-
 // A drive letter that names no drive, counted from Z: backwards; 0 when all are taken.
 wchar_t FreeDriveLetter() {
   const DWORD drives = GetLogicalDrives();
