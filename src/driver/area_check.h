@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/place_maker.h"
+#include "platform/platform.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
 #include "reconcile/path_rule.h"
@@ -76,13 +77,13 @@ struct AreaOutcome {
   std::optional<RunStop> stop;     // what ended it early: a failure, a break or a signal
   std::string stop_line;           // a failure's line for standard error, tagged
   std::exception_ptr fault;        // a fault of the program itself, for the run's thread
+  bool ends_run = false;           // the stop is the lines file's, which ends the whole run
 };
 
 // One area's check and what it is given.
 struct AreaJob {
   const BoardArea& area;
-  FileSystem& file_system;  // the area's place
-  Clock& clock;
+  Platform platform;  // its seams of the area's place
   AreaCheckpoint& check;
   WaitCheck* wait = nullptr;           // the area's wait check, for a shared listing's load
   SharedListing* shared = nullptr;     // its listing when other areas name it too
@@ -92,6 +93,10 @@ struct AreaJob {
   std::atomic<std::uint64_t>* entries = nullptr;  // the files walked, counted on
   // Called after each file walked, on the area's thread: the run's own thread shows progress.
   std::function<void()> entry_met = {};
+  // With --lines DIR: the area's lines file, DIR/TAG.LIN made whole, and the run's count of
+  // files without description.
+  std::optional<std::string> lines = {};
+  std::atomic<std::size_t>* undescribed = nullptr;
 };
 
 // Checks the area: its blocks, notes and stop.
