@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "driver/command_tail.h"
+#include "driver/copies_step.h"
 #include "driver/directory_walk.h"
+#include "driver/future_step.h"
 #include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
@@ -52,6 +54,10 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outco
   const RunPath listing(job.area.listing);
   std::optional<MissingStep> missing;
   if (job.missing) missing.emplace(job.platform.file_system, job.check);
+  std::optional<CopyNotes> copies;
+  if (job.duplicates) copies.emplace(job.area.tag);
+  std::optional<FutureStep> future;
+  if (job.future) future.emplace(job.start, job.area.tag);
   Platform platform = job.platform;
   std::optional<ListingLinesStep> lines;
   if (job.lines) {
@@ -69,7 +75,8 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outco
     }
   };
   DirectoryWalk walk(job.platform.file_system, job.check, report, output,
-                     WalkSteps{missing ? &*missing : nullptr, lines ? &*lines : nullptr});
+                     WalkSteps{missing ? &*missing : nullptr, lines ? &*lines : nullptr,
+                               copies ? &*copies : nullptr, future ? &*future : nullptr});
   NameTable own;
   const NameTable* names = &own;
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
@@ -77,6 +84,11 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outco
     RunDirectory scan{paths.scan, {}};
     job.check.Before(Statement::ChangeToScanPath);
     walk.Enter(scan);
+    if (copies) {
+      DirectoryOpener& opener = job.sections->OpenerOf(job.area_index, at);
+      opener.SetFullPath(scan.full);
+      copies->UseOpener(opener);
+    }
     if (at == 0) {
       // Read once the first directory is entered, as a single run reads it.
       if (job.shared != nullptr) {
@@ -97,6 +109,8 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outco
     // While the names noted are the current directory's.
     if (lines) of_lines([&] { last ? lines->Write() : lines->WriteNoted(); });
   }
+  if (copies) outcome.sections.copies = copies->TakeFiles();
+  if (future) outcome.sections.future = future->TakeFiles();
 }
 
 }  // namespace

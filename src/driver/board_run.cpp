@@ -129,19 +129,12 @@ class PauseHolds {
   RunCheck& check_;
 };
 
-// The options a board run does not take yet: refused before anything is opened, so that no
-// report is written without what the sysop asked of it.
-void RefuseOptionsNotYetTaken(const RunOptions& options) {
+// A board run's --lines names a directory: standard output is refused before anything is
+// opened.
+void RefuseLinesToStandardOutput(const RunOptions& options) {
   if (options.lines == "-") {
     RaiseRunError(RunError::IllegalFunctionCall,
                   "option --lines in a board run names a directory, not standard output");
-  }
-  for (const auto& [asked, name] :
-       {std::pair{options.duplicates, "--duplicates"}, std::pair{options.future, "--future"}}) {
-    if (asked) {
-      RaiseRunError(RunError::IllegalFunctionCall,
-                    std::string("option ") + name + " is not available in a board run yet");
-    }
   }
 }
 
@@ -151,11 +144,12 @@ void RefuseOptionsNotYetTaken(const RunOptions& options) {
 // blocks into the report, their failures into the board block.
 class OrderedWriter {
  public:
-  OrderedWriter(Console& console, ReportFile& report) : console_(console), report_(report) {}
+  OrderedWriter(Console& console, ReportFile& report, BoardSections& sections)
+      : console_(console), report_(report), sections_(sections) {}
 
   // A break or a signal an area met, or a failure of its lines file, ends the whole run:
-  // raised again here.
-  void Take(const BoardArea& area, const AreaOutcome& outcome) {
+  // raised again here. A checked area's files go to the board block's sections.
+  void Take(const BoardArea& area, AreaOutcome outcome) {
     for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
     if (outcome.stop) {
       // A break, a signal, or the area's lines file failing.
@@ -167,6 +161,7 @@ class OrderedWriter {
     }
     ++summary_.checked;
     report_.WriteBlocks(outcome.blocks);
+    sections_.Take(std::move(outcome.sections));
   }
   BoardSummary& summary() { return summary_; }
   int status() const { return status_; }
@@ -174,12 +169,15 @@ class OrderedWriter {
  private:
   Console& console_;
   ReportFile& report_;
+  BoardSections& sections_;
   BoardSummary summary_;
   int status_ = 0;
 };
 
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
-  RefuseOptionsNotYetTaken(options_);
+  RefuseLinesToStandardOutput(options_);
+  // The run's start, which --future compares the files' dates with.
+  const std::int64_t start = platform_.clock.SecondsNow();
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
@@ -193,12 +191,18 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
   const std::optional<std::string> lines_dir = LinesDirectory(fs, areas);
   std::atomic<std::size_t> undescribed{0};
+  BoardSections sections(platform_, check_, areas);
   const MakeJob job = [&](std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck* wait) {
     AreaJob area_job{areas[at],        place,        check, wait,     shared[at],
                      options_.missing, report_typed, {},    &entries_};
     if (report_file.ok() && !report_file.value.character_device) {
       area_job.report = report_file.value;
     }
+    area_job.sections = &sections;
+    area_job.area_index = at;
+    area_job.duplicates = options_.duplicates;
+    area_job.future = options_.future;
+    area_job.start = start;
     if (lines_dir) {
       area_job.lines = *lines_dir + (platform_.file_system.ServesNetworkPaths() ? "\\" : "/") +
                        areas[at].tag + ".LIN";
@@ -206,7 +210,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     }
     return area_job;
   };
-  OrderedWriter writer(platform_.console, report_);
+  OrderedWriter writer(platform_.console, report_, sections);
   CheckAreas(areas, job, writer);
   // The files without description beyond those named, of every area together.
   if (lines_dir)
@@ -214,7 +218,10 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();
-  report_.WriteBoardBlock(summary);
+  std::optional<FileIdentity> report_disk_file;
+  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
+  report_.WriteBoardBlock(summary,
+                          sections.Lines(options_.duplicates, options_.future, report_disk_file));
   return writer.status();
 }
 
