@@ -7,6 +7,7 @@
 #include "driver/copies_step.h"
 #include "driver/directory_walk.h"
 #include "driver/future_step.h"
+#include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
 #include "driver/stop_line.h"
@@ -39,7 +40,7 @@ class KeptWalk : public WalkOutput {
 void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
   if (!job.report) return;
   const DosResult<FileIdentity> read =
-      Checked(job.file_system.IdentifyPath(listing.Full(job.file_system)));
+      Checked(job.platform.file_system.IdentifyPath(listing.Full(job.platform.file_system)));
   if (read.ok() && read.value.SameFile(*job.report)) {
     RaiseRunError(RunError::PathFileAccessError,
                   RefusedText(job.report_typed, "the report is the listing"));
@@ -48,18 +49,34 @@ void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
 
 // The area's blocks, one per directory, into `report`; its table loaded into `own` unless
 // another area shares it.
-void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output,
-                      CommandPaths& paths, AreaSectionFiles& sections) {
+void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outcome,
+                      WalkOutput& output, CommandPaths& paths) {
   const RunPath listing(job.area.listing);
   std::optional<MissingStep> missing;
-  if (job.missing) missing.emplace(job.file_system, job.check);
+  if (job.missing) missing.emplace(job.platform.file_system, job.check);
   std::optional<CopyNotes> copies;
   if (job.duplicates) copies.emplace(job.area.tag);
   std::optional<FutureStep> future;
   if (job.future) future.emplace(job.start, job.area.tag);
-  DirectoryWalk walk(job.file_system, job.check, report, output,
-                     WalkSteps{missing ? &*missing : nullptr, nullptr, copies ? &*copies : nullptr,
-                               future ? &*future : nullptr});
+  Platform platform = job.platform;
+  std::optional<ListingLinesStep> lines;
+  if (job.lines) {
+    lines.emplace(platform, job.check, RunPath(*job.lines, *job.lines));
+    lines->TellThrough(
+        {[&output](std::string line) { output.Note(std::move(line)); }, job.undescribed});
+  }
+  // A failure of the area's lines file ends the whole run, as the lines file's does.
+  const auto of_lines = [&outcome](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunStop&) {
+      outcome.ends_run = true;
+      throw;
+    }
+  };
+  DirectoryWalk walk(job.platform.file_system, job.check, report, output,
+                     WalkSteps{missing ? &*missing : nullptr, lines ? &*lines : nullptr,
+                               copies ? &*copies : nullptr, future ? &*future : nullptr});
   NameTable own;
   const NameTable* names = &own;
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
@@ -75,20 +92,25 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output
     if (at == 0) {
       // Read once the first directory is entered, as a single run reads it.
       if (job.shared != nullptr) {
-        names = &job.shared->Load(job.file_system, job.check, job.wait, listing);
+        names = &job.shared->Load(job.platform.file_system, job.check, job.wait, listing);
       } else {
-        LoadNameTable(job.file_system, job.check, listing, own, {});
+        LoadNameTable(job.platform.file_system, job.check, listing, own, {});
       }
       RefuseTheReport(job, listing);
+      if (lines) {
+        of_lines([&] { lines->Open(listing, RunPath(job.report_typed), job.report); });
+      }
     }
     report.WriteHeader(NameAsGiven(paths.scan), NameAsGiven(paths.listing));
     walk.Walk(paths.scan, *names);
     const bool last = at + 1 == job.area.directories.size();
     report.WriteReportFooter(missing && last ? missing->Section(listing)
                                              : std::vector<std::string>{});
+    // While the names noted are the current directory's.
+    if (lines) of_lines([&] { last ? lines->Write() : lines->WriteNoted(); });
   }
-  if (copies) sections.copies = copies->TakeFiles();
-  if (future) sections.future = future->TakeFiles();
+  if (copies) outcome.sections.copies = copies->TakeFiles();
+  if (future) outcome.sections.future = future->TakeFiles();
 }
 
 }  // namespace
@@ -129,14 +151,12 @@ void SharedListing::Release() {
 AreaOutcome CheckArea(const AreaJob& job) {
   AreaOutcome outcome;
   KeptWalk output(job.area.tag, outcome, job);
-  ReportFile report(job.file_system, job.clock, job.check);
+  ReportFile report(job.platform.file_system, job.platform.clock, job.check);
   report.HoldInMemory();
   CommandPaths paths{job.area.listing, {}, job.report_typed};
   try {
-    AreaSectionFiles sections;
-    CheckDirectories(job, report, output, paths, sections);
+    CheckDirectories(job, report, outcome, output, paths);
     outcome.blocks = report.TakeBlocks();
-    outcome.sections = std::move(sections);
   } catch (const RunStop& stop) {
     outcome.stop = stop;
   } catch (const std::bad_alloc&) {

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/place_maker.h"
+#include "platform/platform.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
 #include "reconcile/path_rule.h"
@@ -78,13 +79,13 @@ struct AreaOutcome {
   std::string stop_line;           // a failure's line for standard error, tagged
   std::exception_ptr fault;        // a fault of the program itself, for the run's thread
   AreaSectionFiles sections;       // with --duplicates or --future, the files of a checked area
+  bool ends_run = false;           // the stop is the lines file's, which ends the whole run
 };
 
 // One area's check and what it is given.
 struct AreaJob {
   const BoardArea& area;
-  FileSystem& file_system;  // the area's place
-  Clock& clock;
+  Platform platform;  // its seams of the area's place
   AreaCheckpoint& check;
   WaitCheck* wait = nullptr;           // the area's wait check, for a shared listing's load
   SharedListing* shared = nullptr;     // its listing when other areas name it too
@@ -102,6 +103,10 @@ struct AreaJob {
   bool duplicates = false;
   bool future = false;
   std::int64_t start = 0;
+  // With --lines DIR: the area's lines file, DIR/TAG.LIN made whole, and the run's count of
+  // files without description.
+  std::optional<std::string> lines = {};
+  std::atomic<std::size_t>* undescribed = nullptr;
 };
 
 // Checks the area: its blocks, notes and stop.

@@ -14,11 +14,14 @@
 #include "dosservice/run_stop.h"
 #include "driver/area_check.h"
 #include "driver/board_jobs.h"
+#include "driver/listing_lines_step.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/failure_text.h"
+#include "platform/lines_file.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 namespace {
@@ -112,6 +115,31 @@ std::size_t JobsFor(unsigned asked) {
   return std::clamp<std::size_t>(jobs, 1, kMostJobs);
 }
 
+// Gives the run's check back its own pause when it goes.
+class PauseHolds {
+ public:
+  PauseHolds(RunCheck& check, BoardControl& control) : check_(check) {
+    check_.OnPause([&control](bool held) { control.Hold(held); });
+  }
+  ~PauseHolds() { check_.OnPause({}); }
+  PauseHolds(const PauseHolds&) = delete;
+  PauseHolds& operator=(const PauseHolds&) = delete;
+
+ private:
+  RunCheck& check_;
+};
+
+// A board run's --lines names a directory: standard output is refused before anything is
+// opened.
+void RefuseLinesToStandardOutput(const RunOptions& options) {
+  if (options.lines == "-") {
+    RaiseRunError(RunError::IllegalFunctionCall,
+                  "option --lines in a board run names a directory, not standard output");
+  }
+}
+
+}  // namespace
+
 // Takes the areas' outcomes in the board file's order: their lines on standard error, their
 // blocks into the report, their failures into the board block.
 class OrderedWriter {
@@ -119,12 +147,13 @@ class OrderedWriter {
   OrderedWriter(Console& console, ReportFile& report, BoardSections& sections)
       : console_(console), report_(report), sections_(sections) {}
 
-  // A break or a signal an area met ends the whole run: raised again here. A checked area's
-  // files go to the board block's sections.
+  // A break or a signal an area met, or a failure of its lines file, ends the whole run:
+  // raised again here. A checked area's files go to the board block's sections.
   void Take(const BoardArea& area, AreaOutcome outcome) {
     for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
     if (outcome.stop) {
-      if (outcome.stop->kind != StopKind::RunError) throw *outcome.stop;
+      // A break, a signal, or the area's lines file failing.
+      if (outcome.stop->kind != StopKind::RunError || outcome.ends_run) throw *outcome.stop;
       console_.WriteStandardError(outcome.stop_line);
       summary_.failed.push_back({area.tag, outcome.stop->error});
       if (status_ == 0) status_ = Number(outcome.stop->error);
@@ -145,35 +174,8 @@ class OrderedWriter {
   int status_ = 0;
 };
 
-// Gives the run's check back its own pause when it goes.
-class PauseHolds {
- public:
-  PauseHolds(RunCheck& check, BoardControl& control) : check_(check) {
-    check_.OnPause([&control](bool held) { control.Hold(held); });
-  }
-  ~PauseHolds() { check_.OnPause({}); }
-  PauseHolds(const PauseHolds&) = delete;
-  PauseHolds& operator=(const PauseHolds&) = delete;
-
- private:
-  RunCheck& check_;
-};
-
-// The options a board run does not take yet: refused before anything is opened, so that no
-// report is written without what the sysop asked of it.
-void RefuseOptionsNotYetTaken(const RunOptions& options) {
-  for (const auto& [asked, name] : {std::pair{options.lines.has_value(), "--lines"}}) {
-    if (asked) {
-      RaiseRunError(RunError::IllegalFunctionCall,
-                    std::string("option ") + name + " is not available in a board run yet");
-    }
-  }
-}
-
-}  // namespace
-
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
-  RefuseOptionsNotYetTaken(options_);
+  RefuseLinesToStandardOutput(options_);
   // The run's start, which --future compares the files' dates with.
   const std::int64_t start = platform_.clock.SecondsNow();
   FileSystem& fs = platform_.file_system;
@@ -187,12 +189,12 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   const DosResult<FileIdentity> report_file = report_.Identity();
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
-  std::atomic<std::uint64_t> entries{0};
+  const std::optional<std::string> lines_dir = LinesDirectory(fs, areas);
+  std::atomic<std::size_t> undescribed{0};
   BoardSections sections(platform_, check_, areas);
-  const auto job = [&](std::size_t at, FileSystem& place, AreaCheckpoint& check, WaitCheck* wait) {
-    AreaJob area_job{areas[at], place,      platform_.clock,  check,
-                     wait,      shared[at], options_.missing, report_typed,
-                     {},        &entries};
+  const MakeJob job = [&](std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck* wait) {
+    AreaJob area_job{areas[at],        place,        check, wait,     shared[at],
+                     options_.missing, report_typed, {},    &entries_};
     if (report_file.ok() && !report_file.value.character_device) {
       area_job.report = report_file.value;
     }
@@ -201,20 +203,41 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     area_job.duplicates = options_.duplicates;
     area_job.future = options_.future;
     area_job.start = start;
+    if (lines_dir) {
+      area_job.lines = *lines_dir + (platform_.file_system.ServesNetworkPaths() ? "\\" : "/") +
+                       areas[at].tag + ".LIN";
+      area_job.undescribed = &undescribed;
+    }
     return area_job;
   };
   OrderedWriter writer(platform_.console, report_, sections);
+  CheckAreas(areas, job, writer);
+  // The files without description beyond those named, of every area together.
+  if (lines_dir)
+    platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(undescribed));
+  BoardSummary& summary = writer.summary();
+  summary.board_path = NameAsGiven(board_typed);
+  summary.areas = areas.size();
+  std::optional<FileIdentity> report_disk_file;
+  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
+  report_.WriteBoardBlock(summary,
+                          sections.Lines(options_.duplicates, options_.future, report_disk_file));
+  return writer.status();
+}
+
+void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job,
+                          OrderedWriter& writer) {
   // The progress row: the area last begun, the areas done, the files walked.
   const auto progress = [&](std::size_t begun, std::size_t done) {
     const std::size_t at = std::clamp<std::size_t>(begun, 1, areas.size());
-    screen_.BoardProgress({at, areas.size(), areas[at - 1].tag, done, entries.load()});
+    screen_.BoardProgress({at, areas.size(), areas[at - 1].tag, done, entries_.load()});
   };
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
       AreaCheckpoint check(check_);
       progress(at + 1, at);
-      AreaJob area_job = job(at, fs, check, nullptr);
+      AreaJob area_job = job(at, platform_, check, nullptr);
       area_job.entry_met = [&progress, at] { progress(at + 1, at); };
       writer.Take(areas[at], CheckArea(area_job));
     }
@@ -225,7 +248,10 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     // At most `jobs` areas wait, done, for the one before them.
     AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
-                    return CheckArea(job(at, place.file_system(), check, &wait));
+                    const Platform placed{place.file_system(), platform_.clock,
+                                          platform_.console,   platform_.printer,
+                                          place.lines_file(),  place.archives()};
+                    return CheckArea(job(at, placed, check, &wait));
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
       const auto serve = [&] {
@@ -236,14 +262,32 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     }
   }
   if (!areas.empty()) progress(areas.size(), areas.size());
-  BoardSummary& summary = writer.summary();
-  summary.board_path = NameAsGiven(board_typed);
-  summary.areas = areas.size();
-  std::optional<FileIdentity> report_disk_file;
-  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
-  report_.WriteBoardBlock(summary,
-                          sections.Lines(options_.duplicates, options_.future, report_disk_file));
-  return writer.status();
+}
+
+std::optional<std::string> BoardRun::LinesDirectory(FileSystem& fs,
+                                                    const std::vector<BoardArea>& areas) {
+  if (!options_.lines) return std::nullopt;
+  const std::string dir = platform_.lines_file.Anchor(*options_.lines);
+  const DosResult<PlainPlace> place = Checked(platform_.lines_file.Locate(dir));
+  if (!place.ok() || !place.value.file) {
+    RaiseRunError(RunError::PathNotFound,
+                  RefusalDetail(*options_.lines, "lines directory",
+                                place.ok() ? DosError::PathNotFound : place.error, place.reason));
+  }
+  // No area's lines may go into a directory the run walks.
+  for (const BoardArea& area : areas) {
+    for (const std::string& directory : area.directories) {
+      const DosResult<std::string> full = MakeDirectoryPath(fs, directory);
+      if (!full.ok()) continue;
+      const DosResult<FileIdentity> checked = Checked(fs.IdentifyPath(full.value));
+      if (checked.ok() && checked.value.SameFile(*place.value.file)) {
+        RaiseRunError(
+            RunError::PathFileAccessError,
+            LinesFileRefusal(*options_.lines, "it is the checked directory of " + area.tag));
+      }
+    }
+  }
+  return dir;
 }
 
 }  // namespace velto

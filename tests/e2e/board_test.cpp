@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -212,6 +213,72 @@ TEST_F(BoardTest, StatusIsTheFirstFailedAreasInTheBoardFilesOrder) {
       << Visible(report);
   EXPECT_EQ(board.err.find("velto: DOORS: "), 0u) << board.err;
   EXPECT_NE(board.err.find("\nvelto: GAMES: "), std::string::npos) << board.err;
+}
+
+// --lines DIR: each area's lines in DIR/TAG.LIN, as the single runs of its directories
+// append them to one lines file; the areas' notes carry their tags.
+TEST_F(BoardTest, LinesOfEachAreaInItsOwnFile) {
+  MakeDirs(At("new"));
+  const RunResult board = Board({"--jobs", "3", "--lines", "new"});
+  ASSERT_EQ(board.exit_code, 0) << board.err;
+  const std::vector<std::vector<std::string>> all = AllAreas();
+  for (const auto& [tag, runs] : std::vector<std::pair<std::string, std::vector<int>>>{
+           {"DOORS", {0}}, {"GAMES", {1, 2}}, {"UTILS", {3}}}) {
+    SCOPED_TRACE(tag);
+    const std::string lines = "/tmp/vl" + std::to_string(getpid()) + ".LIN";
+    for (const int run : runs) {
+      std::vector<std::string> single = {"--lines", lines};
+      single.insert(single.end(), all[run].begin(), all[run].end());
+      single.push_back(single_report_);
+      const RunResult result = RunVelto(single, temp_.path());
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+    }
+    EXPECT_EQ(Visible(ReadFile(At("new/" + tag + ".LIN"))), Visible(ReadFile(lines)));
+    std::filesystem::remove(lines);
+  }
+  EXPECT_EQ(board.err.find("velto: DOORS: NEWDOOR.ZIP: no description"), 0u) << board.err;
+}
+
+// The files without a description are named up to ten for the whole run, the rest counted
+// in one line at its end.
+TEST_F(BoardTest, TheUndescribedAreCountedForTheWholeRun) {
+  for (int i = 0; i < 6; ++i) {
+    WriteFile(At("files/doors/D" + std::to_string(i) + ".ZIP"), "no archive");
+    WriteFile(At("files/utils/U" + std::to_string(i) + ".ZIP"), "no archive");
+  }
+  MakeDirs(At("new"));
+  const RunResult board = Board({"--jobs", "3", "--lines", "new"});
+  ASSERT_EQ(board.exit_code, 0) << board.err;
+  std::size_t named = 0;
+  for (std::size_t at = board.err.find(": no description"); at != std::string::npos;
+       at = board.err.find(": no description", at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, 10u) << board.err;
+  // NEWDOOR.ZIP, UPLOAD.ZIP and the twelve.
+  EXPECT_TRUE(board.err.ends_with("velto: 4 more files have no description, not named\n"))
+      << board.err;
+}
+
+// The lines directory refused when it is a checked directory; a lines file refused (inside
+// a checked directory) ends the whole run: no board block.
+TEST_F(BoardTest, LinesDirectoryRefusals) {
+  RunResult board = Board({"--lines", "files/doors"});
+  EXPECT_EQ(board.exit_code, 75) << board.err;
+  EXPECT_EQ(board.err,
+            "velto: files/doors: refused as the lines file: it is the checked "
+            "directory of DOORS\n");
+  EXPECT_EQ(ReadFile(At("NEW.TXT")), "");
+  MakeDirs(At("files/utils/new"));
+  WriteBoard({"UTILS " + At("lists/DOORS.BBS") + " files/utils"});
+  board = Board({"--lines", "files/utils/new"});
+  EXPECT_EQ(board.exit_code, 75) << board.err;
+  EXPECT_NE(board.err.find("UTILS.LIN: refused as the lines file: it lies inside the checked "
+                           "directory"),
+            std::string::npos)
+      << board.err;
+  EXPECT_EQ(ReadFile(At("NEW.TXT")), "");
+  EXPECT_FALSE(PathExists(At("files/utils/new/UTILS.LIN")));
 }
 
 }  // namespace
