@@ -220,8 +220,8 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   summary.areas = areas.size();
   std::optional<FileIdentity> report_disk_file;
   if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
-  report_.WriteBoardBlock(summary,
-                          sections.Lines(options_.duplicates, options_.future, report_disk_file));
+  report_.WriteBoardBlock(summary, sections.Lines(options_.duplicates, options_.future,
+                                                  report_disk_file, JobsFor(options_.jobs)));
   return writer.status();
 }
 

@@ -52,12 +52,15 @@ DosResult<OpenFile> BoardSections::Open(DirectoryOpener& opener, std::string_vie
 }
 
 std::vector<std::string> BoardSections::Lines(bool duplicates, bool future,
-                                              const std::optional<FileIdentity>& report) {
+                                              const std::optional<FileIdentity>& report,
+                                              std::size_t lanes) {
   std::vector<std::string> lines;
   if (duplicates) {
     std::vector<FileIdentity> own;
     if (report) own.push_back(*report);
-    lines = CopiesSection(files_.copies, check_, platform_.console, own);
+    // Without places every directory is entered in the run's own: one at a time.
+    lines = CopiesSection(files_.copies, check_, platform_.console, own,
+                          platform_.places != nullptr ? lanes : 1);
   }
   if (future) {
     std::vector<std::string> dated = FutureSectionLines(files_.future);

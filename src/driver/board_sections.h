@@ -59,10 +59,11 @@ class BoardSections {
   // A checked area's files, taken in the board file's order.
   void Take(AreaSectionFiles files);
   // The sections' lines for the board block: the copies (when `duplicates`) of every file
-  // taken, `report` passed over, a line on standard error for each file left out; then the
-  // files dated in the future (when `future`).
+  // taken, `report` passed over, a line on standard error for each file left out, the heads of
+  // `lanes` directories read at once where each has a place of its own; then the files dated in
+  // the future (when `future`).
   std::vector<std::string> Lines(bool duplicates, bool future,
-                                 const std::optional<FileIdentity>& report);
+                                 const std::optional<FileIdentity>& report, std::size_t lanes);
 
  private:
   friend class DirectoryOpener;

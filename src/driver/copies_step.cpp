@@ -7,10 +7,10 @@ namespace velto {
 
 std::vector<std::string> CopiesSection(const std::vector<CopyCandidate>& files,
                                        StatementCheck& check, Console& console,
-                                       const std::vector<FileIdentity>& own) {
+                                       const std::vector<FileIdentity>& own, std::size_t lanes) {
   check.Before(Statement::WriteFooter);
   const CopyGroups found = FindCopies(
-      files, [&check] { check.Before(Statement::WriteFooter); }, own);
+      files, [&check] { check.Before(Statement::WriteFooter); }, own, lanes);
   for (const LeftOutCopy& left : found.left_out) {
     const CopyCandidate& file = files[left.file];
     console.WriteStandardError(CopyLeftOutNote(file.tag, file.shown, left.why));

@@ -67,11 +67,11 @@ class CopiesStep : public CopyNotes, public CopyOpener {
   StatementCheck& check_;
 };
 
-// The copies section of `files` (FindCopies, the run's own `own` passed over), polling
-// `check` before every open and read; a line on `console`'s standard error for each file left
-// out. The single run's and the board block's.
+// The copies section of `files` (FindCopies on `lanes`, the run's own `own` passed over),
+// polling `check` before every open and read; a line on `console`'s standard error for each
+// file left out. The single run's and the board block's.
 std::vector<std::string> CopiesSection(const std::vector<CopyCandidate>& files,
                                        StatementCheck& check, Console& console,
-                                       const std::vector<FileIdentity>& own);
+                                       const std::vector<FileIdentity>& own, std::size_t lanes = 1);
 
 }  // namespace velto
