@@ -42,6 +42,7 @@ class CopySearch {
         poll_(poll),
         own_(own),
         seen_(files.size()),
+        whole_(files.size()),
         out_(files.size(), false),
         first_(kCopyChunkBytes),
         second_(kCopyChunkBytes) {}
@@ -71,6 +72,8 @@ class CopySearch {
   const std::function<void()>& poll_;
   const std::vector<FileIdentity>& own_;
   std::vector<std::optional<FileIdentity>> seen_;  // each file as its first open saw it
+  // The whole file's hash, made by the head's read when the file fits one buffer.
+  std::vector<std::optional<std::uint64_t>> whole_;
   std::vector<bool> out_;
   std::vector<char> first_;
   std::vector<char> second_;
@@ -174,15 +177,20 @@ Compared CopySearch::Compare(std::size_t a, std::size_t b) {
 std::optional<std::uint64_t> CopySearch::HeadHash(std::size_t i) {
   OpenFile file;
   if (!Open(i, file)) return std::nullopt;
-  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, files_[i].size));
-  if (!ReadWhole(i, file, 0, {first_.data(), n})) return std::nullopt;
+  // A file that fits one buffer is read whole at once: its whole hash then costs no second
+  // open, and reading its rest costs less than opening it again would.
+  const std::uint64_t size = files_[i].size;
+  const auto read = static_cast<std::size_t>(size <= kCopyChunkBytes ? size : kHeadBytes);
+  if (!ReadWhole(i, file, 0, {first_.data(), read})) return std::nullopt;
   // No look after the head: a file of a group is opened again, and judged then, for its whole
   // bytes; a change now only keeps it out of the groups.
   Checked(file.Close());
-  return ContentHash::Of({first_.data(), n});
+  if (read == size) whole_[i] = ContentHash::Of({first_.data(), read});
+  return ContentHash::Of({first_.data(), std::min(read, kHeadBytes)});
 }
 
 std::optional<std::uint64_t> CopySearch::WholeHash(std::size_t i) {
+  if (whole_[i]) return whole_[i];
   OpenFile file;
   if (!Open(i, file)) return std::nullopt;
   hash_.Reset();
