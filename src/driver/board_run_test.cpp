@@ -311,5 +311,22 @@ TEST_F(BoardRunTest, AFaultAnywhereLeavesWholeBlocksAndNothingOpen) {
   }
 }
 
+// A disk that fills while the blocks are written: 61, the report cut back to its last whole
+// block, for every room the disk may have.
+TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
+  ASSERT_EQ(Board(), 0);
+  const std::string complete = Report();
+  for (std::uint64_t room = 0; room < complete.size(); room += 37) {
+    SCOPED_TRACE(room);
+    Reset();
+    fs().SetDiskCapacity(room);
+    EXPECT_EQ(Board(), 61);
+    const std::string report = Report();
+    EXPECT_TRUE(complete.starts_with(report));
+    EXPECT_TRUE(report.empty() || report.ends_with("14:07:32\r\n \r\n")) << report;
+    EXPECT_TRUE(fs().OpenHandles().empty());
+  }
+}
+
 }  // namespace
 }  // namespace velto
