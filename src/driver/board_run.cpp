@@ -26,6 +26,9 @@
 namespace velto {
 namespace {
 
+// The most folders above the lines directory looked at for a checked directory.
+constexpr int kMostFolderLevels = 256;
+
 // The most areas checked at once.
 constexpr std::size_t kMostJobs = kMaxJobs;
 
@@ -274,18 +277,34 @@ std::optional<std::string> BoardRun::LinesDirectory(FileSystem& fs,
                   RefusalDetail(*options_.lines, "lines directory",
                                 place.ok() ? DosError::PathNotFound : place.error, place.reason));
   }
-  // No area's lines may go into a directory the run walks.
+  // No area's lines may go into a directory the run walks, or a folder inside one: the
+  // directory and each folder above it, up to the root, against every checked directory.
+  std::vector<std::pair<FileIdentity, const BoardArea*>> checked;
   for (const BoardArea& area : areas) {
     for (const std::string& directory : area.directories) {
       const DosResult<std::string> full = MakeDirectoryPath(fs, directory);
       if (!full.ok()) continue;
-      const DosResult<FileIdentity> checked = Checked(fs.IdentifyPath(full.value));
-      if (checked.ok() && checked.value.SameFile(*place.value.file)) {
-        RaiseRunError(
-            RunError::PathFileAccessError,
-            LinesFileRefusal(*options_.lines, "it is the checked directory of " + area.tag));
-      }
+      const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(full.value));
+      if (found.ok()) checked.emplace_back(found.value, &area);
     }
+  }
+  const std::string up = fs.ServesNetworkPaths() ? "\\.." : "/..";
+  std::optional<FileIdentity> folder = place.value.file;
+  std::string path = dir;
+  for (int level = 0; folder && level < kMostFolderLevels; ++level) {
+    for (const auto& [identity, area] : checked) {
+      if (!identity.SameFile(*folder)) continue;
+      RaiseRunError(RunError::PathFileAccessError,
+                    LinesFileRefusal(*options_.lines,
+                                     level == 0 ? "it is the checked directory of " + area->tag
+                                                : "it lies inside the checked "
+                                                  "directory of " +
+                                                      area->tag));
+    }
+    path += up;
+    const std::optional<FileIdentity> above = Checked(platform_.lines_file.Locate(path)).value.file;
+    if (!above || above->SameFile(*folder)) break;  // the root
+    folder = above;
   }
   return dir;
 }

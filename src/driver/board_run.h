@@ -42,7 +42,7 @@ class BoardRun {
   // in order.
   void CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job, OrderedWriter& writer);
   // With --lines DIR: the directory made whole in the starting directory, refused when it is
-  // missing or a checked directory; nullopt without --lines.
+  // missing, a checked directory or a folder inside one; nullopt without --lines.
   std::optional<std::string> LinesDirectory(FileSystem& fs, const std::vector<BoardArea>& areas);
 
   Platform& platform_;

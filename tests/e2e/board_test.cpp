@@ -260,25 +260,31 @@ TEST_F(BoardTest, TheUndescribedAreCountedForTheWholeRun) {
       << board.err;
 }
 
-// The lines directory refused when it is a checked directory; a lines file refused (inside
-// a checked directory) ends the whole run: no board block.
+// The lines directory refused when it is a checked directory or lies inside one, before any
+// area is checked; an area's lines file that fails (a directory in its place) ends the whole
+// run: no board block.
 TEST_F(BoardTest, LinesDirectoryRefusals) {
   RunResult board = Board({"--lines", "files/doors"});
   EXPECT_EQ(board.exit_code, 75) << board.err;
   EXPECT_EQ(board.err,
-            "velto: files/doors: refused as the lines file: it is the checked "
-            "directory of DOORS\n");
+            "velto: files/doors: refused as the lines file: it is the checked directory of "
+            "DOORS\n");
   EXPECT_EQ(ReadFile(At("NEW.TXT")), "");
   MakeDirs(At("files/utils/new"));
-  WriteBoard({"UTILS " + At("lists/DOORS.BBS") + " files/utils"});
   board = Board({"--lines", "files/utils/new"});
   EXPECT_EQ(board.exit_code, 75) << board.err;
-  EXPECT_NE(board.err.find("UTILS.LIN: refused as the lines file: it lies inside the checked "
-                           "directory"),
-            std::string::npos)
-      << board.err;
+  EXPECT_EQ(board.err,
+            "velto: files/utils/new: refused as the lines file: it lies inside the checked "
+            "directory of UTILS\n");
   EXPECT_EQ(ReadFile(At("NEW.TXT")), "");
-  EXPECT_FALSE(PathExists(At("files/utils/new/UTILS.LIN")));
+  EXPECT_FALSE(PathExists(At("files/utils/new/DOORS.LIN")));
+  MakeDirs(At("new/UTILS.LIN"));
+  board = Board({"--jobs", "3", "--lines", "new"});
+  EXPECT_NE(board.exit_code, 0);
+  EXPECT_NE(board.err.find("UTILS.LIN"), std::string::npos) << board.err;
+  const std::string report = ReadFile(At("NEW.TXT"));
+  EXPECT_EQ(report.find("Board Areas"), std::string::npos) << Visible(report);
+  EXPECT_TRUE(report.ends_with("\r\n \r\n")) << Visible(report);
 }
 
 }  // namespace
