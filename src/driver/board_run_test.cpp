@@ -328,5 +328,44 @@ TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
   }
 }
 
+// The lines an area would write on standard error carry its tag in front and come in the board
+// file's order, whichever thread met them first.
+TEST_F(BoardRunTest, AnAreasNotesCarryItsTagInBoardOrder) {
+  for (const bool places : {false, true}) {
+    Reset();
+    fs().AddDirectory("FILES\\EMPTY");
+    fs().AddFile("BOARD\\BOARD.TXT",
+                 "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\EMPTY\r\n"
+                 "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\FILES\\EMPTY\r\n");
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().StandardError(),
+              "velto: DOORS: C:\\FILES\\EMPTY: no file found though the listing names 2: is the "
+              "volume mounted?\n"
+              "velto: Games: C:\\FILES\\EMPTY: no file found though the listing names 3: is the "
+              "volume mounted?\n")
+        << "places " << places;
+  }
+}
+
+// A pause at any check of the run holds it until a key, the areas' threads with it, and the
+// run then goes on to the same report.
+TEST_F(BoardRunTest, APauseHoldsTheWholeRunAndItGoesOn) {
+  for (const bool places : {false, true}) {
+    Reset();
+    ASSERT_EQ(Board(places), 0);
+    const std::string complete = Report();
+    // The run's own checks before its closing messages: at least 13, whatever the threads do.
+    for (std::uint64_t nth = 1; nth <= 13; ++nth) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", pause at check " << nth);
+      Reset();
+      console().OnRequestsCheck(nth, [this] { console().Note(Request::Pause); });
+      console().QueueKey(KeyWait::Key);
+      EXPECT_EQ(Board(places), 0);
+      EXPECT_EQ(console().KeyWaits(), 1);
+      EXPECT_EQ(Report(), complete);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto
