@@ -311,5 +311,61 @@ TEST_F(BoardRunTest, AFaultAnywhereLeavesWholeBlocksAndNothingOpen) {
   }
 }
 
+// A disk that fills while the blocks are written: 61, the report cut back to its last whole
+// block, for every room the disk may have.
+TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
+  ASSERT_EQ(Board(), 0);
+  const std::string complete = Report();
+  for (std::uint64_t room = 0; room < complete.size(); room += 37) {
+    SCOPED_TRACE(room);
+    Reset();
+    fs().SetDiskCapacity(room);
+    EXPECT_EQ(Board(), 61);
+    const std::string report = Report();
+    EXPECT_TRUE(complete.starts_with(report));
+    EXPECT_TRUE(report.empty() || report.ends_with("14:07:32\r\n \r\n")) << report;
+    EXPECT_TRUE(fs().OpenHandles().empty());
+  }
+}
+
+// The lines an area would write on standard error carry its tag in front and come in the board
+// file's order, whichever thread met them first.
+TEST_F(BoardRunTest, AnAreasNotesCarryItsTagInBoardOrder) {
+  for (const bool places : {false, true}) {
+    Reset();
+    fs().AddDirectory("FILES\\EMPTY");
+    fs().AddFile("BOARD\\BOARD.TXT",
+                 "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\EMPTY\r\n"
+                 "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\FILES\\EMPTY\r\n");
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().StandardError(),
+              "velto: DOORS: C:\\FILES\\EMPTY: no file found though the listing names 2: is the "
+              "volume mounted?\n"
+              "velto: Games: C:\\FILES\\EMPTY: no file found though the listing names 3: is the "
+              "volume mounted?\n")
+        << "places " << places;
+  }
+}
+
+// A pause at any check of the run holds it until a key, the areas' threads with it, and the
+// run then goes on to the same report.
+TEST_F(BoardRunTest, APauseHoldsTheWholeRunAndItGoesOn) {
+  for (const bool places : {false, true}) {
+    Reset();
+    ASSERT_EQ(Board(places), 0);
+    const std::string complete = Report();
+    // The run's own checks before its closing messages: at least 13, whatever the threads do.
+    for (std::uint64_t nth = 1; nth <= 13; ++nth) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", pause at check " << nth);
+      Reset();
+      console().OnRequestsCheck(nth, [this] { console().Note(Request::Pause); });
+      console().QueueKey(KeyWait::Key);
+      EXPECT_EQ(Board(places), 0);
+      EXPECT_EQ(console().KeyWaits(), 1);
+      EXPECT_EQ(Report(), complete);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto
