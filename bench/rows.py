@@ -80,6 +80,7 @@ class Figures:
 
     def __init__(self, samples):
         self.wall = statistics.median(s.wall for s in samples)
+        self.wall_range = (min(s.wall for s in samples), max(s.wall for s in samples))
         self.cpu = statistics.median(s.cpu for s in samples)
         self.rss_kib = statistics.median(s.rss_kib for s in samples)
 
@@ -116,14 +117,16 @@ def measure_row(bench, row, name, what, runs, keep, board_format):
 def print_table(title, figures):
     first = next(iter(figures))
     print(f"\n{title}")
-    print(f"| tool | wall s | CPU s | {first} / tool, wall | {first} / tool, CPU | peak MiB |")
-    print("|---|---:|---:|---:|---:|---:|")
+    print(f"| tool | wall s | wall s, least - most | CPU s | {first} / tool, wall | "
+          f"{first} / tool, CPU | peak MiB |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
     own = figures[first]
     for name, figure in figures.items():
         wall = f"{own.wall / figure.wall:.2f}" if name != first and figure.wall > 0 else "-"
         cpu = f"{own.cpu / figure.cpu:.2f}" if name != first and figure.cpu > 0 else "-"
-        print(f"| {name} | {figure.wall:.4f} | {figure.cpu:.4f} | {wall} | {cpu} | "
-              f"{figure.rss_kib / 1024:.1f} |")
+        least, most = figure.wall_range
+        print(f"| {name} | {figure.wall:.4f} | {least:.4f} - {most:.4f} | {figure.cpu:.4f} | "
+              f"{wall} | {cpu} | {figure.rss_kib / 1024:.1f} |")
 
 
 def mask_times(report):

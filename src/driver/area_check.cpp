@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "driver/command_tail.h"
+#include "driver/copies_step.h"
 #include "driver/directory_walk.h"
+#include "driver/future_step.h"
+#include "driver/listing_lines_step.h"
 #include "driver/missing_step.h"
 #include "driver/program_line.h"
 #include "driver/stop_line.h"
@@ -18,10 +21,11 @@ namespace {
 // The walk's entries counted for the progress row, its notes kept with the area's tag.
 class KeptWalk : public WalkOutput {
  public:
-  KeptWalk(std::string_view tag, AreaOutcome& outcome, std::atomic<std::uint64_t>* entries)
-      : tag_(tag), outcome_(outcome), entries_(entries) {}
+  KeptWalk(std::string_view tag, AreaOutcome& outcome, const AreaJob& job)
+      : tag_(tag), outcome_(outcome), entries_(job.entries), entry_met_(job.entry_met) {}
   void EntryMet() override {
     if (entries_ != nullptr) entries_->fetch_add(1, std::memory_order_relaxed);
+    if (entry_met_) entry_met_();
   }
   void Note(std::string line) override { outcome_.notes.push_back(TaggedLine(tag_, line)); }
 
@@ -29,13 +33,14 @@ class KeptWalk : public WalkOutput {
   std::string_view tag_;
   AreaOutcome& outcome_;
   std::atomic<std::uint64_t>* entries_;
+  const std::function<void()>& entry_met_;
 };
 
 // A listing that is the report's own file is refused: the area's blocks would be read back.
 void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
   if (!job.report) return;
   const DosResult<FileIdentity> read =
-      Checked(job.file_system.IdentifyPath(listing.Full(job.file_system)));
+      Checked(job.platform.file_system.IdentifyPath(listing.Full(job.platform.file_system)));
   if (read.ok() && read.value.SameFile(*job.report)) {
     RaiseRunError(RunError::PathFileAccessError,
                   RefusedText(job.report_typed, "the report is the listing"));
@@ -44,13 +49,34 @@ void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
 
 // The area's blocks, one per directory, into `report`; its table loaded into `own` unless
 // another area shares it.
-void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output,
-                      CommandPaths& paths) {
+void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outcome,
+                      WalkOutput& output, CommandPaths& paths) {
   const RunPath listing(job.area.listing);
   std::optional<MissingStep> missing;
-  if (job.missing) missing.emplace(job.file_system, job.check);
-  DirectoryWalk walk(job.file_system, job.check, report, output,
-                     WalkSteps{missing ? &*missing : nullptr});
+  if (job.missing) missing.emplace(job.platform.file_system, job.check);
+  std::optional<CopyNotes> copies;
+  if (job.duplicates) copies.emplace(job.area.tag);
+  std::optional<FutureStep> future;
+  if (job.future) future.emplace(job.start, job.area.tag);
+  Platform platform = job.platform;
+  std::optional<ListingLinesStep> lines;
+  if (job.lines) {
+    lines.emplace(platform, job.check, RunPath(*job.lines, *job.lines));
+    lines->TellThrough(
+        {[&output](std::string line) { output.Note(std::move(line)); }, job.undescribed});
+  }
+  // A failure of the area's lines file ends the whole run, as the lines file's does.
+  const auto of_lines = [&outcome](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RunStop&) {
+      outcome.ends_run = true;
+      throw;
+    }
+  };
+  DirectoryWalk walk(job.platform.file_system, job.check, report, output,
+                     WalkSteps{missing ? &*missing : nullptr, lines ? &*lines : nullptr,
+                               copies ? &*copies : nullptr, future ? &*future : nullptr});
   NameTable own;
   const NameTable* names = &own;
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
@@ -58,21 +84,33 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, WalkOutput& output
     RunDirectory scan{paths.scan, {}};
     job.check.Before(Statement::ChangeToScanPath);
     walk.Enter(scan);
+    if (copies) {
+      DirectoryOpener& opener = job.sections->OpenerOf(job.area_index, at);
+      opener.SetFullPath(scan.full);
+      copies->UseOpener(opener);
+    }
     if (at == 0) {
       // Read once the first directory is entered, as a single run reads it.
       if (job.shared != nullptr) {
-        names = &job.shared->Load(job.file_system, job.check, job.wait, listing);
+        names = &job.shared->Load(job.platform.file_system, job.check, job.wait, listing);
       } else {
-        LoadNameTable(job.file_system, job.check, listing, own, {});
+        LoadNameTable(job.platform.file_system, job.check, listing, own, {});
       }
       RefuseTheReport(job, listing);
+      if (lines) {
+        of_lines([&] { lines->Open(listing, RunPath(job.report_typed), job.report); });
+      }
     }
     report.WriteHeader(NameAsGiven(paths.scan), NameAsGiven(paths.listing));
     walk.Walk(paths.scan, *names);
     const bool last = at + 1 == job.area.directories.size();
     report.WriteReportFooter(missing && last ? missing->Section(listing)
                                              : std::vector<std::string>{});
+    // While the names noted are the current directory's.
+    if (lines) of_lines([&] { last ? lines->Write() : lines->WriteNoted(); });
   }
+  if (copies) outcome.sections.copies = copies->TakeFiles();
+  if (future) outcome.sections.future = future->TakeFiles();
 }
 
 }  // namespace
@@ -112,12 +150,12 @@ void SharedListing::Release() {
 
 AreaOutcome CheckArea(const AreaJob& job) {
   AreaOutcome outcome;
-  KeptWalk output(job.area.tag, outcome, job.entries);
-  ReportFile report(job.file_system, job.clock, job.check);
+  KeptWalk output(job.area.tag, outcome, job);
+  ReportFile report(job.platform.file_system, job.platform.clock, job.check);
   report.HoldInMemory();
   CommandPaths paths{job.area.listing, {}, job.report_typed};
   try {
-    CheckDirectories(job, report, output, paths);
+    CheckDirectories(job, report, outcome, output, paths);
     outcome.blocks = report.TakeBlocks();
   } catch (const RunStop& stop) {
     outcome.stop = stop;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,9 +15,11 @@
 
 #include "dosservice/run_stop.h"
 #include "dosservice/statement.h"
+#include "driver/board_sections.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/place_maker.h"
+#include "platform/platform.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
 #include "reconcile/path_rule.h"
@@ -75,13 +78,14 @@ struct AreaOutcome {
   std::optional<RunStop> stop;     // what ended it early: a failure, a break or a signal
   std::string stop_line;           // a failure's line for standard error, tagged
   std::exception_ptr fault;        // a fault of the program itself, for the run's thread
+  AreaSectionFiles sections;       // with --duplicates or --future, the files of a checked area
+  bool ends_run = false;           // the stop is the lines file's, which ends the whole run
 };
 
 // One area's check and what it is given.
 struct AreaJob {
   const BoardArea& area;
-  FileSystem& file_system;  // the area's place
-  Clock& clock;
+  Platform platform;  // its seams of the area's place
   AreaCheckpoint& check;
   WaitCheck* wait = nullptr;           // the area's wait check, for a shared listing's load
   SharedListing* shared = nullptr;     // its listing when other areas name it too
@@ -89,6 +93,20 @@ struct AreaJob {
   const std::string& report_typed;     // the report, for the stop's line
   std::optional<FileIdentity> report;  // the report's file, which no area may read as a listing
   std::atomic<std::uint64_t>* entries = nullptr;  // the files walked, counted on
+  // Called after each file walked, on the area's thread: the run's own thread shows progress.
+  std::function<void()> entry_met = {};
+  // With --duplicates or --future: the board block's sections, which give each directory's
+  // opener; `duplicates` and `future` say which the area notes its files for, `start` is the
+  // run's start on the system clock.
+  BoardSections* sections = nullptr;
+  std::size_t area_index = 0;  // the area's place in the board file, from 0
+  bool duplicates = false;
+  bool future = false;
+  std::int64_t start = 0;
+  // With --lines DIR: the area's lines file, DIR/TAG.LIN made whole, and the run's count of
+  // files without description.
+  std::optional<std::string> lines = {};
+  std::atomic<std::size_t>* undescribed = nullptr;
 };
 
 // Checks the area: its blocks, notes and stop.

@@ -72,7 +72,7 @@ class AreaPool {
   // The outcome of the next area in order, once it is there; `serve` is called now and then
   // meanwhile, on this thread (the console's requests), and may throw.
   AreaOutcome Next(const std::function<void()>& serve);
-  // The areas handed to a thread so far: the last begun is area Begun(), counted from 1.
+  // The areas handed to a thread so far.
   std::size_t Begun();
 
  private:

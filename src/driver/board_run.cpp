@@ -14,26 +14,37 @@
 #include "dosservice/run_stop.h"
 #include "driver/area_check.h"
 #include "driver/board_jobs.h"
+#include "driver/listing_lines_step.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
 #include "platform/failure_text.h"
+#include "platform/lines_file.h"
 #include "reconcile/board_file.h"
 #include "reconcile/name_table.h"
+#include "reconcile/path_rule.h"
 
 namespace velto {
 namespace {
+
+// The most folders above the lines directory looked at for a checked directory.
+constexpr int kMostFolderLevels = 256;
 
 // The most areas checked at once.
 constexpr std::size_t kMostJobs = kMaxJobs;
 
 // The board file's folder, which its relative paths are joined to: of a path typed from a
 // root, the folder as typed (so that the areas' paths read as the sysop writes them); else of
-// its full path, made in the starting directory.
-std::string BoardFolder(FileSystem& fs, const RunPath& board) {
+// its full path, made in the starting directory, on POSIX as the system writes it (the one
+// drive's letter dropped, slashes), so that a relative area reads as an absolute path would.
+std::string BoardFolder(FileSystem& fs, const RunPath& board, HostSystem system) {
   const std::string& typed = board.typed();
   const bool rooted = (!typed.empty() && IsDosSeparator(typed[0])) ||
                       (HasDriveColon(typed) && typed.size() > 2 && IsDosSeparator(typed[2]));
-  const std::string& path = rooted ? typed : board.Full(fs);
+  std::string path = rooted ? typed : board.Full(fs);
+  if (!rooted && system == HostSystem::Posix && HasDriveColon(path)) {
+    path.erase(0, 2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+  }
   const std::size_t last = path.find_last_of("/\\");
   if (last == std::string::npos) return {};
   // A file in a root keeps the root's separator.
@@ -73,7 +84,7 @@ std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
   const std::string text = ReadWhole(*opened.value, board.typed());
   Checked(opened.value.Close());
   const HostSystem system = fs.ServesNetworkPaths() ? HostSystem::Windows : HostSystem::Posix;
-  auto read = ReadBoardFile(text, BoardFolder(fs, board), system);
+  auto read = ReadBoardFile(text, BoardFolder(fs, board, system), system);
   if (const BoardFault* fault = std::get_if<BoardFault>(&read)) {
     RaiseRunError(RunError::IllegalFunctionCall,
                   board.typed() + ":" + std::to_string(fault->line) + ": " + fault->why);
@@ -107,35 +118,6 @@ std::size_t JobsFor(unsigned asked) {
   return std::clamp<std::size_t>(jobs, 1, kMostJobs);
 }
 
-// Takes the areas' outcomes in the board file's order: their lines on standard error, their
-// blocks into the report, their failures into the board block.
-class OrderedWriter {
- public:
-  OrderedWriter(Console& console, ReportFile& report) : console_(console), report_(report) {}
-
-  // A break or a signal an area met ends the whole run: raised again here.
-  void Take(const BoardArea& area, const AreaOutcome& outcome) {
-    for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
-    if (outcome.stop) {
-      if (outcome.stop->kind != StopKind::RunError) throw *outcome.stop;
-      console_.WriteStandardError(outcome.stop_line);
-      summary_.failed.push_back({area.tag, outcome.stop->error});
-      if (status_ == 0) status_ = Number(outcome.stop->error);
-      return;
-    }
-    ++summary_.checked;
-    report_.WriteBlocks(outcome.blocks);
-  }
-  BoardSummary& summary() { return summary_; }
-  int status() const { return status_; }
-
- private:
-  Console& console_;
-  ReportFile& report_;
-  BoardSummary summary_;
-  int status_ = 0;
-};
-
 // Gives the run's check back its own pause when it goes.
 class PauseHolds {
  public:
@@ -150,61 +132,55 @@ class PauseHolds {
   RunCheck& check_;
 };
 
-// The options a board run does not take yet: refused before anything is opened, so that no
-// report is written without what the sysop asked of it.
-void RefuseOptionsNotYetTaken(const RunOptions& options) {
-  for (const auto& [asked, name] :
-       {std::pair{options.lines.has_value(), "--lines"},
-        std::pair{options.duplicates, "--duplicates"}, std::pair{options.future, "--future"}}) {
-    if (asked) {
-      RaiseRunError(RunError::IllegalFunctionCall,
-                    std::string("option ") + name + " is not available in a board run yet");
-    }
+// A board run's --lines names a directory: standard output is refused before anything is
+// opened.
+void RefuseLinesToStandardOutput(const RunOptions& options) {
+  if (options.lines == "-") {
+    RaiseRunError(RunError::IllegalFunctionCall,
+                  "option --lines in a board run names a directory, not standard output");
   }
 }
 
-// Tells the screen's progress row how far the run has come: the area last begun, the areas
-// taken in order, the files walked in every area.
-class ProgressTeller {
- public:
-  ProgressTeller(ConsoleScreen& screen, const std::vector<BoardArea>& areas,
-                 const std::atomic<std::uint64_t>& entries)
-      : screen_(screen), areas_(areas), entries_(entries) {}
-
-  // `begun`: the areas begun so far, the last of them area `begun` (none yet: nothing shown).
-  void Tell(std::size_t begun, std::size_t done) {
-    if (begun == 0) return;
-    screen_.BoardProgress({begun, areas_.size(), areas_[begun - 1].tag, done,
-                           entries_.load(std::memory_order_relaxed)});
-  }
-
- private:
-  ConsoleScreen& screen_;
-  const std::vector<BoardArea>& areas_;
-  const std::atomic<std::uint64_t>& entries_;
-};
-
-// The run's check of areas one after another in the run's own place, telling the progress row
-// of each entry met as the single run's working indicator is.
-class ProgressCheck : public StatementCheck {
- public:
-  ProgressCheck(StatementCheck& run_check, ProgressTeller& progress, std::size_t area)
-      : run_check_(run_check), progress_(progress), area_(area) {}
-  void Before(Statement statement) override {
-    if (statement == Statement::WorkingIndicator) progress_.Tell(area_ + 1, area_);
-    run_check_.Before(statement);
-  }
-
- private:
-  StatementCheck& run_check_;
-  ProgressTeller& progress_;
-  std::size_t area_;
-};
-
 }  // namespace
 
+// Takes the areas' outcomes in the board file's order: their lines on standard error, their
+// blocks into the report, their failures into the board block.
+class OrderedWriter {
+ public:
+  OrderedWriter(Console& console, ReportFile& report, BoardSections& sections)
+      : console_(console), report_(report), sections_(sections) {}
+
+  // A break or a signal an area met, or a failure of its lines file, ends the whole run:
+  // raised again here. A checked area's files go to the board block's sections.
+  void Take(const BoardArea& area, AreaOutcome outcome) {
+    for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
+    if (outcome.stop) {
+      // A break, a signal, or the area's lines file failing.
+      if (outcome.stop->kind != StopKind::RunError || outcome.ends_run) throw *outcome.stop;
+      console_.WriteStandardError(outcome.stop_line);
+      summary_.failed.push_back({area.tag, outcome.stop->error});
+      if (status_ == 0) status_ = Number(outcome.stop->error);
+      return;
+    }
+    ++summary_.checked;
+    report_.WriteBlocks(outcome.blocks);
+    sections_.Take(std::move(outcome.sections));
+  }
+  BoardSummary& summary() { return summary_; }
+  int status() const { return status_; }
+
+ private:
+  Console& console_;
+  ReportFile& report_;
+  BoardSections& sections_;
+  BoardSummary summary_;
+  int status_ = 0;
+};
+
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
-  RefuseOptionsNotYetTaken(options_);
+  RefuseLinesToStandardOutput(options_);
+  // The run's start, which --future compares the files' dates with.
+  const std::int64_t start = platform_.clock.SecondsNow();
   FileSystem& fs = platform_.file_system;
   const RunPath board(board_typed);
   check_.Before(Statement::OpeningScreen);
@@ -216,47 +192,121 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   const DosResult<FileIdentity> report_file = report_.Identity();
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
-  std::atomic<std::uint64_t> entries{0};
-  const auto job = [&](std::size_t at, FileSystem& place, AreaCheckpoint& check, WaitCheck* wait) {
-    AreaJob area_job{areas[at], place,      platform_.clock,  check,
-                     wait,      shared[at], options_.missing, report_typed,
-                     {},        &entries};
-    if (report_file.ok() && !report_file.value.character_device)
+  const std::optional<std::string> lines_dir = LinesDirectory(fs, areas);
+  std::atomic<std::size_t> undescribed{0};
+  BoardSections sections(platform_, check_, areas);
+  const MakeJob job = [&](std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck* wait) {
+    AreaJob area_job{areas[at],        place,        check, wait,     shared[at],
+                     options_.missing, report_typed, {},    &entries_};
+    if (report_file.ok() && !report_file.value.character_device) {
       area_job.report = report_file.value;
-    return CheckArea(area_job);
+    }
+    area_job.sections = &sections;
+    area_job.area_index = at;
+    area_job.duplicates = options_.duplicates;
+    area_job.future = options_.future;
+    area_job.start = start;
+    if (lines_dir) {
+      area_job.lines = *lines_dir + (platform_.file_system.ServesNetworkPaths() ? "\\" : "/") +
+                       areas[at].tag + ".LIN";
+      area_job.undescribed = &undescribed;
+    }
+    return area_job;
   };
-  OrderedWriter writer(platform_.console, report_);
-  ProgressTeller progress(screen_, areas, entries);
+  OrderedWriter writer(platform_.console, report_, sections);
+  CheckAreas(areas, job, writer);
+  // The files without description beyond those named, of every area together.
+  if (lines_dir)
+    platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(undescribed));
+  BoardSummary& summary = writer.summary();
+  summary.board_path = NameAsGiven(board_typed);
+  summary.areas = areas.size();
+  std::optional<FileIdentity> report_disk_file;
+  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
+  report_.WriteBoardBlock(summary, sections.Lines(options_.duplicates, options_.future,
+                                                  report_disk_file, JobsFor(options_.jobs)));
+  return writer.status();
+}
+
+void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job,
+                          OrderedWriter& writer) {
+  // The progress row: the area last begun, the areas done, the files walked.
+  const auto progress = [&](std::size_t begun, std::size_t done) {
+    const std::size_t at = std::clamp<std::size_t>(begun, 1, areas.size());
+    screen_.BoardProgress({at, areas.size(), areas[at - 1].tag, done, entries_.load()});
+  };
   if (platform_.places == nullptr) {
     // One after another in the run's own place, its check serving the console.
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      progress.Tell(at + 1, at);
-      ProgressCheck progress_check(check_, progress, at);
-      AreaCheckpoint check(progress_check);
-      writer.Take(areas[at], job(at, fs, check, nullptr));
+      AreaCheckpoint check(check_);
+      progress(at + 1, at);
+      AreaJob area_job = job(at, platform_, check, nullptr);
+      area_job.entry_met = [&progress, at] { progress(at + 1, at); };
+      writer.Take(areas[at], CheckArea(area_job));
     }
-    progress.Tell(areas.size(), areas.size());
   } else {
     BoardControl control;
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
-    AreaPool pool(*platform_.places, areas.size(), jobs, 2 * jobs, control,
+    // At most `jobs` areas wait, done, for the one before them.
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
-                    return job(at, place.file_system(), check, &wait);
+                    const Platform placed{place.file_system(), platform_.clock,
+                                          platform_.console,   platform_.printer,
+                                          place.lines_file(),  place.archives()};
+                    return CheckArea(job(at, placed, check, &wait));
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      writer.Take(areas[at], pool.Next([&] {
+      const auto serve = [&] {
+        progress(pool.Begun(), at);
         check_.Before(Statement::WriteFooter);
-        progress.Tell(pool.Begun(), at);
-      }));
-      progress.Tell(pool.Begun(), at + 1);
+      };
+      writer.Take(areas[at], pool.Next(serve));
     }
   }
-  BoardSummary& summary = writer.summary();
-  summary.board_path = NameAsGiven(board_typed);
-  summary.areas = areas.size();
-  report_.WriteBoardBlock(summary);
-  return writer.status();
+  if (!areas.empty()) progress(areas.size(), areas.size());
+}
+
+std::optional<std::string> BoardRun::LinesDirectory(FileSystem& fs,
+                                                    const std::vector<BoardArea>& areas) {
+  if (!options_.lines) return std::nullopt;
+  const std::string dir = platform_.lines_file.Anchor(*options_.lines);
+  const DosResult<PlainPlace> place = Checked(platform_.lines_file.Locate(dir));
+  if (!place.ok() || !place.value.file) {
+    RaiseRunError(RunError::PathNotFound,
+                  RefusalDetail(*options_.lines, "lines directory",
+                                place.ok() ? DosError::PathNotFound : place.error, place.reason));
+  }
+  // No area's lines may go into a directory the run walks, or a folder inside one: the
+  // directory and each folder above it, up to the root, against every checked directory.
+  std::vector<std::pair<FileIdentity, const BoardArea*>> checked;
+  for (const BoardArea& area : areas) {
+    for (const std::string& directory : area.directories) {
+      const DosResult<std::string> full = MakeDirectoryPath(fs, directory);
+      if (!full.ok()) continue;
+      const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(full.value));
+      if (found.ok()) checked.emplace_back(found.value, &area);
+    }
+  }
+  const std::string up = fs.ServesNetworkPaths() ? "\\.." : "/..";
+  std::optional<FileIdentity> folder = place.value.file;
+  std::string path = dir;
+  for (int level = 0; folder && level < kMostFolderLevels; ++level) {
+    for (const auto& [identity, area] : checked) {
+      if (!identity.SameFile(*folder)) continue;
+      RaiseRunError(RunError::PathFileAccessError,
+                    LinesFileRefusal(*options_.lines,
+                                     level == 0 ? "it is the checked directory of " + area->tag
+                                                : "it lies inside the checked "
+                                                  "directory of " +
+                                                      area->tag));
+    }
+    path += up;
+    const std::optional<FileIdentity> above = Checked(platform_.lines_file.Locate(path)).value.file;
+    if (!above || above->SameFile(*folder)) break;  // the root
+    folder = above;
+  }
+  return dir;
 }
 
 }  // namespace velto

@@ -3,9 +3,14 @@
 // a place of its own, the report getting each area's blocks whole in the board file's order,
 // then the board block. A failed area costs that area alone.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "driver/area_check.h"
 #include "driver/console_screen.h"
 #include "driver/run_check.h"
 #include "driver/run_options.h"
@@ -13,6 +18,8 @@
 #include "reconcile/report_file.h"
 
 namespace velto {
+
+class OrderedWriter;
 
 class BoardRun {
  public:
@@ -28,11 +35,22 @@ class BoardRun {
   int Check(const std::string& board, const std::string& report);
 
  private:
+  // The job of area `at` on a place's seams.
+  using MakeJob =
+      std::function<AreaJob(std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck*)>;
+  // Every area checked, one after another or on the places' threads, and handed to `writer`
+  // in order.
+  void CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job, OrderedWriter& writer);
+  // With --lines DIR: the directory made whole in the starting directory, refused when it is
+  // missing, a checked directory or a folder inside one; nullopt without --lines.
+  std::optional<std::string> LinesDirectory(FileSystem& fs, const std::vector<BoardArea>& areas);
+
   Platform& platform_;
   RunCheck& check_;
   ConsoleScreen& screen_;
   ReportFile& report_;
   const RunOptions& options_;
+  std::atomic<std::uint64_t> entries_{0};  // the files walked so far, in every area
 };
 
 }  // namespace velto

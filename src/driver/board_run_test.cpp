@@ -88,10 +88,10 @@ TEST_F(BoardRunTest, ReportIsTheSingleRunsBlocksInOrderThenTheBoardBlock) {
   for (const bool places : {false, true}) {
     SCOPED_TRACE(testing::Message() << "places " << places);
     Reset();
-    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\doors"), 0);
     ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\files\\games"), 0);
     ASSERT_EQ(Single("c:\\board\\lists\\games.bbs", "c:\\cdrom\\games"), 0);
-    ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+    ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\utils"), 0);
     const std::string singles = SingleReport();
     EXPECT_EQ(Board(places), 0) << console().StandardError();
     EXPECT_EQ(Report(), singles + BoardBlock("3 of 3", "Nothing Failed\r\n"));
@@ -186,8 +186,8 @@ TEST_F(BoardRunTest, AFailedAreaCostsThatAreaAlone) {
       const std::string single_line = console().StandardError();
       Reset();
       failure.plant(fs());
-      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\doors"), 0);
-      ASSERT_EQ(Single("c:\\board/lists\\doors.bbs", "c:\\files\\utils"), 0);
+      ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\doors"), 0);
+      ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\utils"), 0);
       const std::string others = SingleReport();
       EXPECT_EQ(Board(places), failure.error);
       ASSERT_TRUE(single_line.starts_with("velto: ")) << single_line;
@@ -250,6 +250,120 @@ TEST_F(BoardRunTest, ABreakAnywhereLeavesWholeBlocksAndNoBoardBlock) {
       EXPECT_TRUE(fs().OpenHandles().empty());
     }
     EXPECT_FALSE(ended_early) << "the run never ended normally";
+  }
+}
+
+// On a terminal the board's screen is drawn once, with the progress row of the last area;
+// without one nothing is drawn.
+TEST_F(BoardRunTest, TheScreenShowsTheBoardAndTheProgressOnATerminal) {
+  for (const bool places : {false, true}) {
+    Reset();
+    console().facts.has_terminal = true;
+    EXPECT_EQ(Board(places), 0);
+    const std::string& drawn = console().Terminal();
+    EXPECT_NE(drawn.find("Area 3 of 3 - UTILS"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("Areas Done 3 - Files 6"), std::string::npos) << drawn;
+    Reset();
+    console().facts.has_terminal = false;
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().Terminal(), "");
+  }
+}
+
+// An area whose listing is the report's own file fails with 75: its blocks would be read back.
+TEST_F(BoardRunTest, AnAreaWhoseListingIsTheReportFails) {
+  fs().AddFile("HOME\\SYSOP\\NEW.TXT", "");
+  fs().AddFile("BOARD\\BOARD.TXT",
+               "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+               "Games  C:\\HOME\\SYSOP\\NEW.TXT  C:\\FILES\\GAMES\r\n");
+  EXPECT_EQ(Board(), 75);
+  EXPECT_EQ(console().StandardError(),
+            "velto: Games: new.txt: refused: the report is the listing\n");
+  EXPECT_NE(Report().find("Games           Path/File access error (75)\r\n"), std::string::npos);
+}
+
+// Every call of every kind failed in turn, a refusal or a device failure: the run ends with
+// 0 or an error of the table, leaves nothing open, and the report holds whole blocks only.
+TEST_F(BoardRunTest, AFaultAnywhereLeavesWholeBlocksAndNothingOpen) {
+  for (const FsCall call : kEveryFsCall) {
+    for (const bool device : {false, true}) {
+      bool fired = true;
+      for (std::uint32_t nth = 1; fired && nth < 80; ++nth) {
+        SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(call) << " #" << nth
+                                        << (device ? " device failure" : " refused"));
+        Reset();
+        if (device) {
+          fs().FailCall(call, nth, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+        } else {
+          fs().FailCall(call, nth, DosError::AccessDenied);
+        }
+        const int status = Board(false, true);
+        fired = fs().FaultsFired() > 0;
+        EXPECT_TRUE(status == 0 || (status > 0 && status < 128)) << status;
+        EXPECT_TRUE(fs().OpenHandles().empty());
+        const std::string report = Report();
+        if (report != "<none>" && !report.empty()) {
+          EXPECT_TRUE(report.ends_with("Report Completed - 05-15-1990    14:07:32\r\n \r\n"))
+              << report;
+        }
+      }
+    }
+  }
+}
+
+// A disk that fills while the blocks are written: 61, the report cut back to its last whole
+// block, for every room the disk may have.
+TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
+  ASSERT_EQ(Board(), 0);
+  const std::string complete = Report();
+  for (std::uint64_t room = 0; room < complete.size(); room += 37) {
+    SCOPED_TRACE(room);
+    Reset();
+    fs().SetDiskCapacity(room);
+    EXPECT_EQ(Board(), 61);
+    const std::string report = Report();
+    EXPECT_TRUE(complete.starts_with(report));
+    EXPECT_TRUE(report.empty() || report.ends_with("14:07:32\r\n \r\n")) << report;
+    EXPECT_TRUE(fs().OpenHandles().empty());
+  }
+}
+
+// The lines an area would write on standard error carry its tag in front and come in the board
+// file's order, whichever thread met them first.
+TEST_F(BoardRunTest, AnAreasNotesCarryItsTagInBoardOrder) {
+  for (const bool places : {false, true}) {
+    Reset();
+    fs().AddDirectory("FILES\\EMPTY");
+    fs().AddFile("BOARD\\BOARD.TXT",
+                 "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\EMPTY\r\n"
+                 "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\FILES\\EMPTY\r\n");
+    EXPECT_EQ(Board(places), 0);
+    EXPECT_EQ(console().StandardError(),
+              "velto: DOORS: C:\\FILES\\EMPTY: no file found though the listing names 2: is the "
+              "volume mounted?\n"
+              "velto: Games: C:\\FILES\\EMPTY: no file found though the listing names 3: is the "
+              "volume mounted?\n")
+        << "places " << places;
+  }
+}
+
+// A pause at any check of the run holds it until a key, the areas' threads with it, and the
+// run then goes on to the same report.
+TEST_F(BoardRunTest, APauseHoldsTheWholeRunAndItGoesOn) {
+  for (const bool places : {false, true}) {
+    Reset();
+    ASSERT_EQ(Board(places), 0);
+    const std::string complete = Report();
+    // The run's own checks before its closing messages: at least 13, whatever the threads do.
+    for (std::uint64_t nth = 1; nth <= 13; ++nth) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", pause at check " << nth);
+      Reset();
+      console().OnRequestsCheck(nth, [this] { console().Note(Request::Pause); });
+      console().QueueKey(KeyWait::Key);
+      EXPECT_EQ(Board(places), 0);
+      EXPECT_EQ(console().KeyWaits(), 1);
+      EXPECT_EQ(Report(), complete);
+    }
   }
 }
 

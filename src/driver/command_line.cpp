@@ -32,7 +32,8 @@ constexpr std::string_view kUsageOptions =
     "  --missing       add a section naming the listed files that are gone, or\n"
     "                  whose size differs from the listed one\n"
     "  --duplicates    add a section naming the files that hold the same bytes as\n"
-    "                  another file of DIRECTORY, listed or not\n"
+    "                  another file of DIRECTORY, listed or not (in a board run,\n"
+    "                  of every area, in the board block)\n"
     "  --future        add a section naming the files dated later than the run's\n"
     "                  start: a wrong clock, or an upload that sorts itself first\n"
     "  --lines FILE    append to FILE (\"-\": standard output) a listing line for\n";

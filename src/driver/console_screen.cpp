@@ -6,6 +6,7 @@
 #include "dosservice/timed_pause.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
+#include "platform/failure_text.h"
 
 namespace velto {
 namespace {
@@ -97,7 +98,7 @@ struct ConsoleScreen::Impl {
     bytes.swap(echo_pending);
     const PrinterStatus status = printer.Write(bytes);
     if (status == PrinterStatus::Ok) return;
-    const std::string device = std::string(printer.DeviceName()) + ": ";
+    const std::string_view device = printer.DeviceName();
     // Ctrl+P pressed by accident on a machine without a printer ends here.
     const std::string echo_on = " (the printer echo was turned on with Ctrl+P)";
     switch (status) {
@@ -105,11 +106,11 @@ struct ConsoleScreen::Impl {
         return;
       case PrinterStatus::NotReady:
         RaiseRunError(RunError::DeviceTimeout,
-                      device + "cannot be opened or is not ready" + echo_on);
+                      FailureText(device, "cannot be opened or is not ready" + echo_on));
       case PrinterStatus::OutOfPaper:
-        RaiseRunError(RunError::OutOfPaper, device + "out of paper" + echo_on);
+        RaiseRunError(RunError::OutOfPaper, FailureText(device, "out of paper" + echo_on));
       case PrinterStatus::Fault:
-        RaiseRunError(RunError::DeviceFault, device + "write failed" + echo_on);
+        RaiseRunError(RunError::DeviceFault, FailureText(device, "write failed" + echo_on));
     }
   }
 

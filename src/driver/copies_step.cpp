@@ -5,22 +5,23 @@
 
 namespace velto {
 
-void CopiesStep::Note(std::string_view shown, std::string_view disk_name, std::uint64_t size,
-                      const std::optional<FileIdentity>& walked) {
-  files_.push_back({std::nullopt, std::string(shown), std::string(disk_name), size, this, walked});
+std::vector<std::string> CopiesSection(const std::vector<CopyCandidate>& files,
+                                       StatementCheck& check, Console& console,
+                                       const std::vector<FileIdentity>& own, std::size_t lanes) {
+  check.Before(Statement::WriteFooter);
+  const CopyGroups found = FindCopies(
+      files, [&check] { check.Before(Statement::WriteFooter); }, own, lanes);
+  for (const LeftOutCopy& left : found.left_out) {
+    const CopyCandidate& file = files[left.file];
+    console.WriteStandardError(CopyLeftOutNote(file.tag, file.shown, left.why));
+  }
+  return CopiesSectionLines(files, found);
 }
 
 std::vector<std::string> CopiesStep::Section(const std::optional<FileIdentity>& report) {
-  check_.Before(Statement::WriteFooter);
   std::vector<FileIdentity> own;
   if (report) own.push_back(*report);
-  const CopyGroups found = FindCopies(
-      files_, [this] { check_.Before(Statement::WriteFooter); }, own);
-  for (const LeftOutCopy& left : found.left_out) {
-    const CopyCandidate& file = files_[left.file];
-    console_.WriteStandardError(CopyLeftOutNote(file.tag, file.shown, left.why));
-  }
-  return CopiesSectionLines(files_, found);
+  return CopiesSection(files(), check_, console_, own);
 }
 
 }  // namespace velto

@@ -40,7 +40,7 @@ void ChangeDirectory(FileSystem& file_system, std::string_view full, std::string
 struct WalkSteps {
   MissingStep* missing = nullptr;     // --missing
   ListingLinesStep* lines = nullptr;  // --lines
-  CopiesStep* copies = nullptr;       // --duplicates
+  CopyNotes* copies = nullptr;        // --duplicates
   FutureStep* future = nullptr;       // --future
 };
 
@@ -80,7 +80,7 @@ class DirectoryWalk {
   DirectorySearch search_;
   MissingStep* missing_;
   ListingLinesStep* lines_;
-  CopiesStep* copies_;
+  CopyNotes* copies_;
   FutureStep* future_;
   const NameTable* names_ = nullptr;  // the walk's table, while it walks
   bool listed_ = false;               // whether the listing names the entry found

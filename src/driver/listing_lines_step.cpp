@@ -66,9 +66,14 @@ ListingLinesStep::ListingLinesStep(Platform& platform, StatementCheck& check, co
 
 void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
                             ReportFile& report) {
+  Open(listing, report_path, DiskFile(report.Identity()));
+}
+
+void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
+                            const std::optional<FileIdentity>& report) {
   FileSystem& fs = platform_.file_system;
   listing_ = DiskFile(Checked(fs.IdentifyPath(listing.Full(fs))));
-  report_ = DiskFile(report.Identity());
+  report_ = report;
   // Judged by name before the open, so that a file that is the listing or the report is
   // refused as that, whatever its folder; by the open file again once open.
   if (const std::optional<int> descriptor = DescriptorOfLines(path_)) {
@@ -113,8 +118,21 @@ void ListingLinesStep::Write() {
   // A terminal while the screen is drawn: the final clear would wipe lines shown there, so
   // they wait for it. A fifo, a pipe or a file gets them now: the stop's close of a break
   // during the closing pauses must lose none.
-  const bool keep =
-      file_.IsDevice() && platform_.console.HasTerminal() && file_.Identity().value.terminal;
+  const bool keep = !telling_.tell && file_.IsDevice() && platform_.console.HasTerminal() &&
+                    file_.Identity().value.terminal;
+  PutNoted(keep);
+  if (const std::string rest = UndescribedRest(undescribed_);
+      !telling_.undescribed && !rest.empty()) {
+    platform_.console.WriteStandardError(rest);
+  }
+  if (!keep) file_.Close();
+}
+
+void ListingLinesStep::WriteNoted() {
+  PutNoted(false);
+}
+
+void ListingLinesStep::PutNoted(bool keep) {
   for (const Noted& file : noted_) {
     check_.Before(Statement::CloseReport);
     if (held_.contains(file.name) || IsRunFile(file)) continue;
@@ -134,10 +152,7 @@ void ListingLinesStep::Write() {
       file_.PutLine(lines);
     }
   }
-  if (undescribed_ > kUndescribedNamed) {
-    platform_.console.WriteStandardError(UndescribedRestNote(undescribed_ - kUndescribedNamed));
-  }
-  if (!keep) file_.Close();
+  noted_.clear();
 }
 
 void ListingLinesStep::Deliver() {
@@ -175,7 +190,8 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
 
 void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
   // A night of many uploads that are no archives would mail a line for each.
-  if (++undescribed_ <= kUndescribedNamed) {
+  const std::size_t count = telling_.undescribed ? ++*telling_.undescribed : ++undescribed_;
+  if (count <= kUndescribedNamed) {
     Complain(FailureText(name, FailureText("no description", why)));
   }
 }
@@ -187,7 +203,17 @@ void ListingLinesStep::Refuse(std::string_view why) {
 void ListingLinesStep::Complain(std::string_view line) {
   // Names and archive messages come from strangers: their control bytes are shown as the
   // report shows them, so that none reaches the terminal.
-  platform_.console.WriteStandardError(ProgramLine(NameAsSpelled(line)));
+  std::string said = ProgramLine(NameAsSpelled(line));
+  if (telling_.tell) {
+    telling_.tell(std::move(said));
+  } else {
+    platform_.console.WriteStandardError(said);
+  }
+}
+
+std::string ListingLinesStep::UndescribedRest(std::size_t undescribed) {
+  return undescribed > kUndescribedNamed ? UndescribedRestNote(undescribed - kUndescribedNamed)
+                                         : std::string();
 }
 
 }  // namespace velto

@@ -3,7 +3,9 @@
 // listing line for each, with its archive's description, appended to the lines file through
 // the report's own append-only file (locked, whole lines, cut back after a failed write).
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,14 @@
 
 namespace velto {
 
+// How the step of a board's area tells what it has to say: its lines for standard error kept
+// for the area's turn, the files without description counted for the whole run, and no lines
+// kept for a terminal (an area's lines file is a file of the lines directory).
+struct LinesTelling {
+  std::function<void(std::string line)> tell;       // a line made by ProgramLine
+  std::atomic<std::size_t>* undescribed = nullptr;  // the run's count of them
+};
+
 class ListingLinesStep {
  public:
   // The lines file by its path of the run (RunPaths::lines), made whole where the program was
@@ -32,6 +42,13 @@ class ListingLinesStep {
   // write), nothing made then; else opens and locks it, and notes the names it holds lines
   // for and the line end of the listing's first line.
   void Open(const RunPath& listing, const RunPath& report_path, ReportFile& report);
+  // The same with the report's file as identified (nullopt: a device, or none).
+  void Open(const RunPath& listing, const RunPath& report_path,
+            const std::optional<FileIdentity>& report);
+  // From now on told as a board's area tells it (LinesTelling).
+  void TellThrough(LinesTelling telling) { telling_ = std::move(telling); }
+  // The files without description beyond those named, of a whole board run: its line.
+  static std::string UndescribedRest(std::size_t undescribed);
   // A file the report names: its name as spelled on disk, size and date, and its identity as
   // the walk read it (empty where the walk does not tell it: the name is then looked up).
   void Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
@@ -42,6 +59,10 @@ class ListingLinesStep {
   // them now and is closed, and so does a fifo, a pipe or a terminal when the run draws no
   // screen; a terminal while the screen is drawn keeps them for Deliver.
   void Write();
+  // The lines of the files noted so far, written as Write writes them, the file kept open:
+  // before an area of several directories enters its next one, while the names noted are
+  // those of the current directory.
+  void WriteNoted();
   // After the screen's last word (its final clear): the lines kept for a terminal, which then
   // stay in view below it; then the close.
   void Deliver();
@@ -57,6 +78,8 @@ class ListingLinesStep {
     std::optional<FileIdentity> identity;
   };
 
+  // The noted files' lines into the file, or kept for Deliver; the notes forgotten.
+  void PutNoted(bool keep);
   // The description lines of the file, and the line on standard error when its archive
   // could not be read.
   std::vector<std::string> Description(const std::string& name);
@@ -86,6 +109,7 @@ class ListingLinesStep {
   // The files without description named on standard error; the rest are only counted.
   static constexpr std::size_t kUndescribedNamed = 10;
   std::size_t undescribed_ = 0;
+  LinesTelling telling_;  // a board's area's; empty in a single run
   bool archives_tried_ = false;
   bool archives_ready_ = false;
 };

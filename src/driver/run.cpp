@@ -115,7 +115,7 @@ class Run {
         report_(platform.file_system, platform.clock, check_),
         wait_check_(platform),
         shown_walk_(screen_, platform.console) {
-    if (options.lines) {
+    if (options.lines && !options.areas) {
       // Made whole before the run enters the checked directory: in the starting one.
       run_paths_.lines = RunPath(*options.lines, platform.lines_file.Anchor(*options.lines));
       lines_.emplace(platform, check_, run_paths_.lines);

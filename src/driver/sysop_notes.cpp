@@ -22,8 +22,8 @@ std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner) 
 
 std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,
                             std::string_view why) {
-  const std::string name = tag ? *tag + ": " + std::string(shown) : std::string(shown);
-  return ProgramLine(name + ": left out of the copies: " + std::string(why));
+  const std::string name = tag ? FailureText(*tag, shown) : std::string(shown);
+  return ProgramLine(FailureText(name, FailureText("left out of the copies", why)));
 }
 
 std::string UndescribedRestNote(std::size_t rest) {

@@ -116,11 +116,19 @@ bool StandsAlone(std::string_view path) {
 }
 
 // A path of the board file as the run takes it: a relative one joined to the board file's
-// folder (left as written when the folder is empty).
+// folder by the folder's own separator (the system's where the folder has none; none after a
+// drive alone), "." the folder itself; a path left as written when the folder is empty.
 std::string InBoardFolder(std::string path, std::string_view folder, HostSystem system) {
   if (StandsAlone(path) || folder.empty()) return path;
+  if (path == ".") return std::string(folder);
   std::string joined(folder);
-  if (!IsDosSeparator(joined.back())) joined += system == HostSystem::Windows ? '\\' : '/';
+  // A drive alone ("D:") names its current directory: the path follows it directly.
+  const bool drive_alone = joined.size() == 2 && HasDriveColon(joined);
+  if (!IsDosSeparator(joined.back()) && !drive_alone) {
+    const std::size_t last = joined.find_last_of("/\\");
+    const char own = system == HostSystem::Windows ? '\\' : '/';
+    joined += last != std::string::npos ? joined[last] : own;
+  }
   return joined + path;
 }
 

@@ -95,6 +95,14 @@ const JoinCase kJoinCases[] = {
     {"a network root", "\\\\srv\\share\\A.BBS", "C:\\X", HostSystem::Windows,
      "\\\\srv\\share\\A.BBS"},
     {"no folder", "A.BBS", "", HostSystem::Posix, "A.BBS"},
+    {"the folder's own separator", "lists/A.BBS", "C:\\TMP\\SB", HostSystem::Posix,
+     "C:\\TMP\\SB\\lists/A.BBS"},
+    {"a folder's slash on Windows", "A.BBS", "//srv/share/bbs", HostSystem::Windows,
+     "//srv/share/bbs/A.BBS"},
+    {"a folder without a separator", "A.BBS", "bbs", HostSystem::Windows, "bbs\\A.BBS"},
+    {"a drive's current directory as the folder", "A.BBS", "D:", HostSystem::Windows, "D:A.BBS"},
+    {"\".\" is the folder itself", ".", "/srv/bbs", HostSystem::Posix, "/srv/bbs"},
+    {"\"./x\" as written", "./x", "/srv/bbs", HostSystem::Posix, "/srv/bbs/./x"},
 };
 
 TEST(ReadBoardFile, JoinsARelativePathToTheBoardFilesFolder) {

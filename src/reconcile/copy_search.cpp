@@ -1,8 +1,15 @@
 #include "reconcile/copy_search.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "dosservice/run_error.h"
@@ -14,6 +21,17 @@ namespace {
 
 // The head hashed first: most files of one size differ in their first bytes.
 constexpr std::size_t kHeadBytes = 4096;
+// A lane's buffer, and the most lanes: the heads of several directories' files read at once
+// take at most 256 KiB besides the search's own buffers.
+constexpr std::size_t kLaneBytes = 32 * 1024;
+constexpr std::size_t kMostLanes = 8;
+// How often the run's check is made while the lanes read.
+constexpr std::chrono::milliseconds kLanePoll{20};
+
+// Whether this thread is a lane of the head's reading, which makes no check of its own.
+thread_local bool in_lane = false;
+// Ends a lane when the search stops.
+struct LaneStopped {};
 
 constexpr std::string_view kChanged = "changed while it was read";
 constexpr std::string_view kGone = "gone while it was read";
@@ -37,12 +55,15 @@ enum class Compared : std::uint8_t { Equal, Different, SameFile, FirstOut, Secon
 class CopySearch {
  public:
   CopySearch(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
-             const std::vector<FileIdentity>& own)
+             const std::vector<FileIdentity>& own, std::size_t lanes)
       : files_(files),
         poll_(poll),
         own_(own),
+        lanes_(std::clamp<std::size_t>(lanes, 1, kMostLanes)),
         seen_(files.size()),
-        out_(files.size(), false),
+        whole_(files.size()),
+        head_(files.size()),
+        out_(files.size(), 0),
         first_(kCopyChunkBytes),
         second_(kCopyChunkBytes) {}
 
@@ -55,7 +76,14 @@ class CopySearch {
   // Splits the files among `members` by equal bytes into groups.
   void CompareAll(std::vector<std::size_t> members);
   Compared Compare(std::size_t a, std::size_t b);
-  std::optional<std::uint64_t> HeadHash(std::size_t i);
+  // The heads of `wanted` hashed (head_), each directory's files on one lane when there are
+  // several; the run's check made meanwhile, on this thread.
+  void HashHeads(const std::vector<std::size_t>& wanted);
+  void HashHeadsInLanes(std::vector<std::vector<std::size_t>> work);
+  std::optional<std::uint64_t> HeadHash(std::size_t i, std::span<char> buffer);
+  // The run's check on the search's thread; on a lane, the end of the lane when the search
+  // stops.
+  void Poll();
   std::optional<std::uint64_t> WholeHash(std::size_t i);
   // Opens file i and checks it is the file seen before (at its first open: the walk's, of the
   // walk's size); false when it was left out.
@@ -70,8 +98,14 @@ class CopySearch {
   const std::vector<CopyCandidate>& files_;
   const std::function<void()>& poll_;
   const std::vector<FileIdentity>& own_;
+  const std::size_t lanes_;
+  std::atomic<bool> stopping_{false};
+  std::mutex left_mutex_;                          // the lanes leave files out at once
   std::vector<std::optional<FileIdentity>> seen_;  // each file as its first open saw it
-  std::vector<bool> out_;
+  // The whole file's hash, made by the head's read when the file fits one buffer.
+  std::vector<std::optional<std::uint64_t>> whole_;
+  std::vector<std::optional<std::uint64_t>> head_;
+  std::vector<std::uint8_t> out_;  // bytes, not bits: lanes mark their own files
   std::vector<char> first_;
   std::vector<char> second_;
   ContentHash hash_;
@@ -99,7 +133,14 @@ CopyGroups CopySearch::Run() {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i].size > 0) sized.emplace_back(files_[i].size, i);
   }
-  ForEachRun(std::move(sized), [this](std::vector<std::size_t> run) { SearchSize(run); });
+  std::vector<std::vector<std::size_t>> runs;
+  std::vector<std::size_t> wanted;
+  ForEachRun(std::move(sized), [&](std::vector<std::size_t> run) {
+    wanted.insert(wanted.end(), run.begin(), run.end());
+    runs.push_back(std::move(run));
+  });
+  HashHeads(wanted);
+  for (const std::vector<std::size_t>& run : runs) SearchSize(run);
   std::sort(result_.groups.begin(), result_.groups.end());
   std::sort(result_.left_out.begin(), result_.left_out.end(),
             [](const LeftOutCopy& a, const LeftOutCopy& b) { return a.file < b.file; });
@@ -109,7 +150,7 @@ CopyGroups CopySearch::Run() {
 void CopySearch::SearchSize(const std::vector<std::size_t>& same_size) {
   std::vector<std::pair<std::uint64_t, std::size_t>> heads;
   for (const std::size_t i : same_size) {
-    if (const std::optional<std::uint64_t> head = HeadHash(i)) heads.emplace_back(*head, i);
+    if (head_[i]) heads.emplace_back(*head_[i], i);
   }
   const bool head_is_whole = files_[same_size.front()].size <= kHeadBytes;
   ForEachRun(std::move(heads), [&](std::vector<std::size_t> alike) {
@@ -171,15 +212,84 @@ Compared CopySearch::Compare(std::size_t a, std::size_t b) {
   return Compared::Equal;
 }
 
-std::optional<std::uint64_t> CopySearch::HeadHash(std::size_t i) {
+void CopySearch::HashHeads(const std::vector<std::size_t>& wanted) {
+  if (lanes_ == 1) {
+    for (const std::size_t i : wanted) head_[i] = HeadHash(i, first_);
+    return;
+  }
+  std::map<const CopyOpener*, std::vector<std::size_t>> by_directory;
+  for (const std::size_t i : wanted) by_directory[files_[i].opener].push_back(i);
+  std::vector<std::vector<std::size_t>> work;
+  for (auto& [opener, files] : by_directory) work.push_back(std::move(files));
+  HashHeadsInLanes(std::move(work));
+}
+
+// A lane takes the next directory's files until none is left; this thread makes the run's
+// check until every lane is done, and a stop (its own or a lane's) ends them all.
+void CopySearch::HashHeadsInLanes(std::vector<std::vector<std::size_t>> work) {
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t done = 0;
+  std::exception_ptr failure;
+  const auto lane = [&] {
+    in_lane = true;
+    std::vector<char> buffer(kLaneBytes);
+    try {
+      for (std::size_t at; (at = next++) < work.size();) {
+        for (const std::size_t i : work[at]) head_[i] = HeadHash(i, buffer);
+      }
+    } catch (const LaneStopped&) {
+    } catch (...) {
+      const std::lock_guard hold(mutex);
+      if (!failure) failure = std::current_exception();
+      stopping_ = true;
+    }
+    const std::lock_guard hold(mutex);
+    ++done;
+    finished.notify_one();
+  };
+  std::vector<std::thread> lanes;
+  for (std::size_t k = 0; k < std::min(lanes_, work.size()); ++k) lanes.emplace_back(lane);
+  try {
+    std::unique_lock hold(mutex);
+    while (done < lanes.size()) {
+      hold.unlock();
+      poll_();
+      hold.lock();
+      finished.wait_for(hold, kLanePoll, [&] { return done == lanes.size(); });
+    }
+  } catch (...) {
+    stopping_ = true;
+    for (std::thread& thread : lanes) thread.join();
+    throw;
+  }
+  for (std::thread& thread : lanes) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void CopySearch::Poll() {
+  if (!in_lane) return poll_();
+  if (stopping_) throw LaneStopped{};
+}
+
+std::optional<std::uint64_t> CopySearch::HeadHash(std::size_t i, std::span<char> buffer) {
   OpenFile file;
   if (!Open(i, file)) return std::nullopt;
-  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, files_[i].size));
-  if (!ReadWhole(i, file, 0, {first_.data(), n}) || !CloseUnchanged(i, file)) return std::nullopt;
-  return ContentHash::Of({first_.data(), n});
+  // A file that fits one buffer is read whole at once: its whole hash then costs no second
+  // open, and reading its rest costs less than opening it again would.
+  const std::uint64_t size = files_[i].size;
+  const auto read = static_cast<std::size_t>(size <= buffer.size() ? size : kHeadBytes);
+  if (!ReadWhole(i, file, 0, buffer.first(read))) return std::nullopt;
+  // No look after the head: a file of a group is opened again, and judged then, for its whole
+  // bytes; a change now only keeps it out of the groups.
+  Checked(file.Close());
+  if (read == size) whole_[i] = ContentHash::Of(buffer.first(read));
+  return ContentHash::Of(buffer.first(std::min(read, kHeadBytes)));
 }
 
 std::optional<std::uint64_t> CopySearch::WholeHash(std::size_t i) {
+  if (whole_[i]) return whole_[i];
   OpenFile file;
   if (!Open(i, file)) return std::nullopt;
   hash_.Reset();
@@ -197,7 +307,7 @@ std::optional<std::uint64_t> CopySearch::WholeHash(std::size_t i) {
 
 bool CopySearch::Open(std::size_t i, OpenFile& file) {
   if (out_[i]) return false;
-  poll_();
+  Poll();
   const CopyCandidate& candidate = files_[i];
   DosResult<OpenFile> opened = Checked(candidate.opener->OpenCopy(candidate.disk_name));
   if (!opened.ok()) {
@@ -213,7 +323,7 @@ bool CopySearch::Open(std::size_t i, OpenFile& file) {
     // The run's own file is no candidate: out, with no word.
     if (std::any_of(own_.begin(), own_.end(),
                     [&now](const FileIdentity& own) { return own.SameFile(now.value); })) {
-      out_[i] = true;
+      out_[i] = 1;
       return false;
     }
     const bool walked_one = !candidate.walked || candidate.walked->SameFile(now.value);
@@ -249,7 +359,7 @@ bool CopySearch::ReadWhole(std::size_t i, OpenFile& file, std::uint64_t offset,
                            std::span<char> buffer) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    poll_();
+    Poll();
     const DosResult<std::size_t> read = Checked(file->ReadAt(offset + done, buffer.subspan(done)));
     if (!read.ok()) {
       LeaveOut(i, RefusalWhy(read.error, read.reason));
@@ -266,15 +376,16 @@ bool CopySearch::ReadWhole(std::size_t i, OpenFile& file, std::uint64_t offset,
 
 void CopySearch::LeaveOut(std::size_t i, std::string why) {
   if (out_[i]) return;
-  out_[i] = true;
+  out_[i] = 1;
+  const std::lock_guard hold(left_mutex_);
   result_.left_out.push_back({i, std::move(why)});
 }
 
 }  // namespace
 
 CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
-                      const std::vector<FileIdentity>& own) {
-  return CopySearch(files, poll, own).Run();
+                      const std::vector<FileIdentity>& own, std::size_t lanes) {
+  return CopySearch(files, poll, own, lanes).Run();
 }
 
 }  // namespace velto

@@ -57,9 +57,13 @@ struct CopyGroups {
 // link followed) is one file, not two. The run's own files (`own`: the report, which the walk
 // meets when it lies in a checked directory, and which grows meanwhile) are passed over
 // without a word. `poll` is called before every open and read (the run's check, which may
-// stop it). A device failure stops the run (Checked); a refusal leaves the file out.
+// stop it). A device failure stops the run (Checked); a refusal leaves the file out. With
+// `lanes` above 1 (at most 8), where each directory's opener may be used on a thread of its own
+// while the others are (a board run's places), the heads of different directories' files are
+// read at once on that many threads, 32 KiB of buffer each, `poll` made on the calling thread
+// meanwhile.
 CopyGroups FindCopies(const std::vector<CopyCandidate>& files, const std::function<void()>& poll,
-                      const std::vector<FileIdentity>& own = {});
+                      const std::vector<FileIdentity>& own = {}, std::size_t lanes = 1);
 
 // The bytes read from a file at a time: the search's buffers are two of these and 4 KiB.
 inline constexpr std::size_t kCopyChunkBytes = 128 * 1024;

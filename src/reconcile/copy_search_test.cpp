@@ -226,5 +226,48 @@ TEST_F(CopySearchTest, TheRunsOwnFilesArePassedOver) {
   EXPECT_TRUE(found.left_out.empty());
 }
 
+// Several directories' heads read at once on lanes find the groups the search finds alone; a
+// device failure on a lane, or a stop of the run's check meanwhile, ends them all, every file
+// closed.
+TEST_F(CopySearchTest, LanesFindTheSameGroupsAndStopTogether) {
+  std::vector<std::unique_ptr<TwinOpener>> directories;
+  for (int d = 0; d < 4; ++d) directories.push_back(std::make_unique<TwinOpener>(twin));
+  const auto board = [&] {
+    Reset();
+    for (int n = 0; n < 40; ++n) {
+      const std::string name = "F" + std::to_string(n);
+      const std::string bytes =
+          Bytes(100 + 10 * static_cast<std::size_t>(n % 5), static_cast<unsigned>(n % 15));
+      fs().AddFile("C:\\UPLOADS\\" + name, bytes);
+      candidates.push_back({std::nullopt, name, name, bytes.size(),
+                            directories[static_cast<std::size_t>(n % 4)].get(), std::nullopt});
+    }
+  };
+  board();
+  const CopyGroups alone = FindCopies(candidates, [] {});
+  ASSERT_FALSE(alone.groups.empty());
+  board();
+  EXPECT_EQ(FindCopies(
+                candidates, [] {}, {}, 4)
+                .groups,
+            alone.groups);
+  EXPECT_TRUE(fs().OpenHandles().empty());
+
+  board();
+  fs().FailCall(FsCall::Read, 7, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
+  EXPECT_THROW(FindCopies(
+                   candidates, [] {}, {}, 4),
+               RunStop);
+  EXPECT_TRUE(fs().OpenHandles().empty());
+
+  board();
+  // The first check, made as the lanes begin, stops the run.
+  const auto stop = [] {
+    throw RunStop{StopKind::Break, RunError::IllegalFunctionCall, 0, {}, {}};
+  };
+  EXPECT_THROW(FindCopies(candidates, stop, {}, 4), RunStop);
+  EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
 }  // namespace
 }  // namespace velto

@@ -89,7 +89,8 @@ void ReportFile::WriteBlocks(std::string_view blocks) {
   file_.PutBlock(blocks);
 }
 
-void ReportFile::WriteBoardBlock(const BoardSummary& summary) {
+void ReportFile::WriteBoardBlock(const BoardSummary& summary,
+                                 const std::vector<std::string>& sections) {
   check_.Before(Statement::WriteFooter);
   std::vector<std::string> lines = {
       StampText(), kBoardLabel + summary.board_path,
@@ -98,7 +99,7 @@ void ReportFile::WriteBoardBlock(const BoardSummary& summary) {
   for (const FailedArea& area : summary.failed) lines.push_back(FailedAreaLine(area));
   if (summary.failed.empty()) lines.emplace_back("Nothing Failed");
   check_.Before(Statement::WriteFooter);
-  const std::vector<std::string> footer = FooterLines({});
+  const std::vector<std::string> footer = FooterLines(sections);
   lines.insert(lines.end(), footer.begin(), footer.end());
   // Whole or not at all, as every area's blocks.
   std::string block;

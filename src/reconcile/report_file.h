@@ -58,8 +58,9 @@ class ReportFile {
   std::string TakeBlocks() { return file_.TakeHeld(); }
   // An area's blocks made in memory, written whole in one write (AppendFile::PutBlock).
   void WriteBlocks(std::string_view blocks);
-  // The board block that ends a board run's report, then the close.
-  void WriteBoardBlock(const BoardSummary& summary);
+  // The board block that ends a board run's report, then the close; the lines of `sections`
+  // (the copies and the files dated in the future) after the failed areas.
+  void WriteBoardBlock(const BoardSummary& summary, const std::vector<std::string>& sections = {});
 
   // The close of the stop: writes out the buffer, syncs and closes. Raises a failure as any
   // write does, but the file counts as closed (given up) first. Nothing to do when it is

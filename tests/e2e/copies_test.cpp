@@ -106,11 +106,13 @@ TEST_F(CopiesTest, FilesDatedInTheFutureAfterTheCopies) {
             .exit_code,
         0);
   }
-  const RunResult run =
-      RunProgram({"/usr/bin/env", "TZ=UTC", std::string("LD_PRELOAD=") + kFakeTime,
-                  "FAKETIME=@2030-06-01 12:00:00", VeltoBinary(), "--missing", "--duplicates",
-                  "--future", "FILES.BBS", At("board"), At("report.txt")},
-                 {});
+  const RunResult run = RunProgram(
+      {"/usr/bin/env", "TZ=UTC", std::string("LD_PRELOAD=") + kFakeTime,
+       "FAKETIME=@2030-06-01 12:00:00",
+       // A sanitized build: libfaketime comes first, before the sanitizer's runtime.
+       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1", VeltoBinary(),
+       "--missing", "--duplicates", "--future", "FILES.BBS", At("board"), At("report.txt")},
+      {});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string report = ReadFile(At("report.txt"));
   EXPECT_EQ(Visible(Section(report, kFutureTitle)),

@@ -15,6 +15,7 @@ source "$here/cases_hostile.sh"
 source "$here/cases_lines.sh"
 source "$here/cases_links.sh"
 source "$here/cases_archives.sh"
+source "$here/cases_board.sh"
 
 if [[ ${1:-} == --list ]]; then
   declare -F | sed -n 's/^declare -f case_//p'

@@ -358,7 +358,7 @@ DosResult<ArchiveDescription> PosixArchiveReader::Describe(std::string_view name
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ELOOP) return ArchiveDescription{false, false, {}, "a symbolic link, not read"};
-    return ArchiveDescription{false, false, {}, "cannot be opened: " + ErrnoText(errno)};
+    return ArchiveDescription{false, false, {}, FailureText("cannot be opened", ErrnoText(errno))};
   }
   const ClosedAtEnd closing(fd);
   struct stat status {};

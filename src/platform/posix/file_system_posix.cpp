@@ -76,8 +76,11 @@ std::string NameOfOpenFile(int fd) {
 // that descriptor (`given`), which holds the lock and is moved to the file's end at the close.
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool device, const WaitCheckHolder& waits)
-      : fd_(fd), device_(device), waits_(waits) {}
+  // Where its data are (FileIdentity::where) is told unless `where` says it is never asked:
+  // the name /proc gives costs a call of its own at every Identify.
+  enum class Where : std::uint8_t { Told, NotAsked };
+  PosixFile(int fd, bool device, const WaitCheckHolder& waits, Where where = Where::Told)
+      : fd_(fd), device_(device), where_(where), waits_(waits) {}
   ~PosixFile() override {
     if (fd_ >= 0) Release();
   }
@@ -146,7 +149,7 @@ class PosixFile final : public File {
     if (fstat(fd_, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Path, DeviceKind::Disk)};
     FileIdentity identity = IdentityOf(status);
     identity.terminal = S_ISCHR(status.st_mode) && isatty(fd_) == 1;
-    identity.where = NameOfOpenFile(fd_);
+    if (where_ == Where::Told) identity.where = NameOfOpenFile(fd_);
     identity.size = static_cast<std::uint64_t>(status.st_size);
     identity.modified =
         std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
@@ -187,6 +190,7 @@ class PosixFile final : public File {
 
   int fd_;
   const bool device_;  // a fifo or character device: MayWait
+  const Where where_;
   const WaitCheckHolder& waits_;
   int given_ = -1;
 };
@@ -243,12 +247,36 @@ class PosixFileSystem final : public FileSystem {
     return OpenGuardedPath(path, O_RDWR, posix::OpenedAs::Lines, ErrnoContext::OpenForWrite, plain);
   }
 
-  // The name as it stands, in the run's directory, walked by the entry's rules (OpenedAs::Entry).
+  // The name as it stands, in the run's directory: a regular file opened at once, judged by
+  // its own descriptor; a link walked by the entry's rules (OpenedAs::Entry).
   DosResult<OpenFile> OpenEntry(std::string_view name) override {
-    if (name.empty() || name.find('/') != std::string_view::npos)
+    if (name.empty() || name.find('/') != std::string_view::npos) {
       return {{}, DosError::FileNotFound};
-    return OpenGuardedPath(name, O_RDONLY, posix::OpenedAs::Entry, ErrnoContext::Open,
-                           posix::OpenGuardedPlain);
+    }
+    const std::string entry(name);
+    struct stat status;
+    if (fstatat(place_.Directory(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return {{}, Refusal(errno, ErrnoContext::Open, DeviceKind::Disk)};
+    }
+    if (S_ISLNK(status.st_mode)) {
+      return OpenGuardedPath(name, O_RDONLY, posix::OpenedAs::Entry, ErrnoContext::Open,
+                             posix::OpenGuardedPlain, PosixFile::Where::NotAsked);
+    }
+    // Never a fifo or a device, which an open could wait on or wake: looked at before the open,
+    // and what was opened judged again.
+    const std::string refused = FailureText(name, "not a regular file");
+    if (!S_ISREG(status.st_mode)) return {{}, DosError::AccessDenied, refused};
+    const int fd =
+        openat(place_.Directory(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kOpenFlags);
+    if (fd < 0) {
+      // A link put in its place since the look is refused.
+      if (errno == ELOOP) return {{}, DosError::AccessDenied, refused};
+      return {{}, Refusal(errno, ErrnoContext::Open, DeviceKind::Disk)};
+    }
+    OpenFile file(std::make_unique<PosixFile>(fd, false, *this, PosixFile::Where::NotAsked));
+    if (fstat(fd, &status) != 0) return {{}, Refusal(errno, ErrnoContext::Open, DeviceKind::Disk)};
+    if (!S_ISREG(status.st_mode)) return {{}, DosError::AccessDenied, refused};
+    return {std::move(file)};
   }
 
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
@@ -324,7 +352,8 @@ class PosixFileSystem final : public FileSystem {
                                         const WaitCheckHolder&, const posix::RunPlace&);
 
   DosResult<OpenFile> OpenGuardedPath(std::string_view path, int flags, posix::OpenedAs opened_as,
-                                      ErrnoContext context, Opener opener = posix::OpenGuarded) {
+                                      ErrnoContext context, Opener opener = posix::OpenGuarded,
+                                      PosixFile::Where where = PosixFile::Where::Told) {
     // Opened without waiting, so that a fifo without its other end cannot hold the run where no
     // signal ends it; the wait for that end follows.
     posix::GuardedOpen opened = opener(path, flags, opened_as, context, *this, place_);
@@ -335,7 +364,7 @@ class PosixFileSystem final : public FileSystem {
       close(fd);
       return {{}, Refusal(errno, context, DeviceKind::Disk)};
     }
-    OpenFile file(std::make_unique<PosixFile>(fd, posix::IsDevice(status.st_mode), *this));
+    OpenFile file(std::make_unique<PosixFile>(fd, posix::IsDevice(status.st_mode), *this, where));
     // A fifo opened for reading waits for a writer, as a plain open does; a stop meanwhile
     // gives the file up on its way.
     if (S_ISFIFO(status.st_mode) && opened_as == posix::OpenedAs::Listing &&

@@ -19,11 +19,6 @@ namespace {
 
 using posix::WorkingDirectory;
 
-std::string DosSpelling(std::string posix_path) {
-  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
-  return "C:" + posix_path;
-}
-
 // The full path the path rule makes of `relative` in a run whose directory is `root`: the
 // file system takes full paths only.
 std::string FullIn(const std::string& root, const std::string& relative) {
@@ -158,6 +153,37 @@ TEST_F(PosixFileSystemTest, OpenRefusesDirectoriesAndSocketsAndOpensDevices) {
     EXPECT_TRUE(open.value.Close().ok());
   }
   close(reader);
+}
+
+// The copy search's open: a regular file of the current directory, by its name as it stands,
+// or the running user's link to one; a fifo (no writer: an open that waited would hang here),
+// a device, a directory or a socket refused, and nothing made.
+TEST_F(PosixFileSystemTest, AnEntryIsOpenedOnlyWhenItIsARegularFile) {
+  tree_.Directory("sub");
+  tree_.File("plain", "bytes");
+  ASSERT_EQ(mkfifo(tree_.Path("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("plain", tree_.Path("mine").c_str()), 0);
+  ASSERT_EQ(symlink("pipe", tree_.Path("to-pipe").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", tree_.Path("to-null").c_str()), 0);
+  for (const char* name : {"plain", "mine"}) {
+    SCOPED_TRACE(name);
+    DosResult<OpenFile> open = fs_.OpenEntry(name);
+    ASSERT_TRUE(open.ok());
+    char buffer[16];
+    const DosResult<std::size_t> read = open.value->ReadAt(0, buffer);
+    EXPECT_EQ(std::string(buffer, read.value), "bytes");
+    EXPECT_EQ(open.value->Identify().value.size, 5u);
+    EXPECT_TRUE(open.value.Close().ok());
+  }
+  for (const char* name : {"sub", "pipe", "to-pipe", "to-null", "PLAIN", "missing"}) {
+    SCOPED_TRACE(name);
+    const DosError refused = fs_.OpenEntry(name).error;
+    EXPECT_TRUE(refused == DosError::AccessDenied || refused == DosError::FileNotFound);
+    if (std::string_view(name) == "missing" || std::string_view(name) == "PLAIN") {
+      EXPECT_EQ(refused, DosError::FileNotFound);
+    }
+  }
+  EXPECT_NE(access(tree_.Path("missing").c_str(), F_OK), 0);
 }
 
 TEST_F(PosixFileSystemTest, CreateMakesMissingFilesAndNeverShortens) {

@@ -15,11 +15,6 @@
 namespace velto::posix {
 namespace {
 
-std::string DosSpelling(std::string posix_path) {
-  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
-  return "C:" + posix_path;
-}
-
 // A user that owns nothing here: the stranger.
 constexpr uid_t kStranger = 4242;
 

@@ -6,11 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace velto {
+
+// A POSIX path as DOS spells it on the one drive: C: in front, backslashes.
+inline std::string DosSpelling(std::string posix_path) {
+  std::replace(posix_path.begin(), posix_path.end(), '/', '\\');
+  return "C:" + posix_path;
+}
 
 class TestTree {
  public:

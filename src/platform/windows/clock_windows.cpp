@@ -49,14 +49,15 @@ std::int64_t WindowsClock::SecondsNow() {
 }
 
 void WindowsClock::Sleep(std::uint64_t nanoseconds) {
-  if (timer_ != nullptr) {
+  // One timer: a second thread that would set it while another waits on it sleeps apart.
+  if (timer_ != nullptr && !timer_taken_.test_and_set(std::memory_order_acquire)) {
     LARGE_INTEGER due;
     // Negative: relative, in units of 100 ns.
     due.QuadPart = -static_cast<LONGLONG>((nanoseconds + 99) / 100);
-    if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-      WaitForSingleObject(timer_, INFINITE);
-      return;
-    }
+    const bool set = SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
+    if (set) WaitForSingleObject(timer_, INFINITE);
+    timer_taken_.clear(std::memory_order_release);
+    if (set) return;
   }
   ::Sleep(static_cast<DWORD>((nanoseconds + 999999) / 1000000));
 }

@@ -20,12 +20,6 @@ namespace {
 
 using windows::Widen;
 
-std::wstring ProcessDirectory() {
-  wchar_t path[MAX_PATH * 2];
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, path);
-  return std::wstring(path, length);
-}
-
 // A drive letter that names no drive, counted from Z: backwards; 0 when all are taken.
 wchar_t FreeDriveLetter() {
   const DWORD drives = GetLogicalDrives();
@@ -100,6 +94,32 @@ TEST_F(WindowsFileSystemTest, WalkGivesLongNamesWholeWithSizeAndAttributes) {
   EXPECT_EQ(listing.Given(2), "R\xC3\xA9SUM\xC3\xA9.DOC");
   EXPECT_EQ(fs_.StatusOfEntry(listing, 2).value.size, 0u);
   SetAttributes("readonly", FILE_ATTRIBUTE_NORMAL);
+}
+
+// The copy search's open: a file of the current directory for reading, shared with every
+// other reader and writer; a directory or a DOS device name refused.
+TEST_F(WindowsFileSystemTest, AnEntryIsOpenedOnlyWhenItIsADiskFile) {
+  tree_.File("plain.zip", "bytes");
+  tree_.Directory("SUB");
+  DosResult<OpenFile> open = fs_.OpenEntry("plain.zip");
+  ASSERT_TRUE(open.ok());
+  char buffer[16];
+  EXPECT_EQ(open.value->ReadAt(0, buffer).value, 5u);
+  EXPECT_EQ(open.value->Identify().value.size, 5u);
+  EXPECT_TRUE(open.value.Close().ok());
+  EXPECT_EQ(fs_.OpenEntry("SUB").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenEntry("CON").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenEntry("NUL").error, DosError::AccessDenied);
+  EXPECT_EQ(fs_.OpenEntry("missing.zip").error, DosError::FileNotFound);
+}
+
+// A FILETIME in seconds since 1970: the status and the clock count alike.
+TEST(SecondsOfFileTime, CountsFrom1970) {
+  EXPECT_EQ(windows::SecondsOfFileTime(116444736000000000ULL), 0);
+  EXPECT_EQ(windows::SecondsOfFileTime(116444736000000000ULL + 15'000'000), 1);
+  // 1 June 2130 12:00:00 UTC: past the DOS stamp's last year, told all the same.
+  EXPECT_EQ(windows::SecondsOfFileTime(116444736000000000ULL + 5'085'230'400ULL * 10'000'000),
+            5'085'230'400);
 }
 
 TEST_F(WindowsFileSystemTest, WalkOfEmptyOrMissingDirectory) {

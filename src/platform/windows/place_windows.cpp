@@ -54,6 +54,19 @@ std::uint8_t DriveOf(std::wstring_view path) {
   return DriveNamedBy(std::string_view(head, 2)).value_or(kNoDrive);
 }
 
+PlaceStart ReadPlaceStart() {
+  PlaceStart start{ProcessDirectory(), {}};
+  for (std::uint8_t drive = 0; drive < kNoDrive; ++drive) {
+    std::wstring directory = DirectoryOfDriveAtStart(drive);
+    if (directory.size() > 3) start.drives[drive] = std::move(directory);
+  }
+  return start;
+}
+
+RunPlace::RunPlace(const PlaceStart& start) : drives_(start.drives), started_(true) {
+  if (!start.here.empty()) here_ = start.here;
+}
+
 RunPlace::~RunPlace() {
   if (held_ != nullptr) CloseHandle(held_);
 }
@@ -71,6 +84,7 @@ std::wstring RunPlace::DirectoryOf(std::uint8_t drive) const {
   const std::wstring here = Here();
   if (DriveOf(here) == drive) return here;
   if (const auto kept = drives_.find(drive); kept != drives_.end()) return kept->second;
+  if (started_) return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
   return DirectoryOfDriveAtStart(drive);
 }
 

@@ -18,10 +18,21 @@ namespace velto::windows {
 inline constexpr std::uint8_t kNoDrive = 26;
 std::uint8_t DriveOf(std::wstring_view path);
 
+// Where the process started: its current directory and each drive's, read once, so that places
+// made later start there.
+struct PlaceStart {
+  std::wstring here;  // the process's current directory; empty when it could not be read
+  std::map<std::uint8_t, std::wstring> drives;  // each drive's that the environment held ("=D:")
+};
+// The start as the process holds it now.
+PlaceStart ReadPlaceStart();
+
 class RunPlace : NonCopyable {
  public:
   // Where the process is, until the run enters another directory.
   RunPlace() = default;
+  // At `start`, until the run enters another directory; used by one thread at a time.
+  explicit RunPlace(const PlaceStart& start);
   // Lets the held directory go.
   ~RunPlace();
 
@@ -31,7 +42,8 @@ class RunPlace : NonCopyable {
   // The current drive (0 for A); a network directory's is C:, as DOS starts.
   std::uint8_t Drive() const;
   // The current directory of `drive`: Here() for the current drive, else as the run left it,
-  // else as the process's environment held it at the start, else the drive's root.
+  // else as the process's environment held it at the start (read then, for a place made at a
+  // PlaceStart), else the drive's root.
   std::wstring DirectoryOf(std::uint8_t drive) const;
   // `path` made whole in the run's directories (a drive-relative form in that drive's, a path
   // from the root on the current drive or network root), "." and ".." resolved; empty when
@@ -48,6 +60,7 @@ class RunPlace : NonCopyable {
   std::optional<std::wstring> here_;  // none until the run enters a directory
   void* held_ = nullptr;              // the directory entered, held open
   std::map<std::uint8_t, std::wstring> drives_;
+  bool started_ = false;  // made at a PlaceStart: a drive it does not name is at its root
 };
 
 }  // namespace velto::windows

@@ -8,7 +8,16 @@
 #include <random>
 #include <string>
 
+#include "platform/windows/win32_windows.h"
+
 namespace velto {
+
+// The process's current directory.
+inline std::wstring ProcessDirectory() {
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, path);
+  return std::wstring(path, length);
+}
 
 class TestTree {
  public:

@@ -12,6 +12,7 @@
 #include "platform/windows/console_windows.h"
 #include "platform/windows/file_system_windows.h"
 #include "platform/windows/lines_file_windows.h"
+#include "platform/windows/place_maker_windows.h"
 #include "platform/windows/place_windows.h"
 #include "platform/windows/printer_windows.h"
 
@@ -24,7 +25,7 @@ class WindowsPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_, console_, printer_, *lines_file_, archives_};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, archives_, &places_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
@@ -44,6 +45,9 @@ class WindowsPlatform : NonCopyable {
   // The cross toolchain has no libarchive: lines without descriptions.
   NoArchiveReader archives_;
   std::unique_ptr<LinesFile> lines_file_ = MakeWindowsLinesFile(place_);
+  // Places of their own for the areas of a board checked at once, each starting where the
+  // process started.
+  WindowsPlaceMaker places_;
 };
 
 using NativePlatform = WindowsPlatform;
