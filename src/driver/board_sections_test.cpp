@@ -79,6 +79,8 @@ TEST_F(BoardSectionsTest, CopiesAcrossAreasInTheirPlacesOrInTheRunsOwn) {
                   "GAMES           CHESS.ZIP              3  06/01/27  00:00a  \r\n" + kRule);
     EXPECT_EQ(memory_.console.StandardError(), "");
     EXPECT_TRUE(fs().OpenHandles().empty());
+    // The search entered the areas' directories again; the run still ends where it began.
+    EXPECT_EQ(fs().CurrentDirectory(), "HOME\\SYSOP");
   }
 }
 

@@ -319,6 +319,10 @@ bool CopySearch::Open(std::size_t i, OpenFile& file) {
     LeaveOut(i, RefusalWhy(now.error, now.reason));
     return false;
   }
+  if (now.value.links == 0) {
+    LeaveOut(i, std::string(kGone));
+    return false;
+  }
   if (!seen_[i]) {
     // The run's own file is no candidate: out, with no word.
     if (std::any_of(own_.begin(), own_.end(),
@@ -327,7 +331,7 @@ bool CopySearch::Open(std::size_t i, OpenFile& file) {
       return false;
     }
     const bool walked_one = !candidate.walked || candidate.walked->SameFile(now.value);
-    if (!walked_one || now.value.size != candidate.size || now.value.links == 0) {
+    if (!walked_one || now.value.size != candidate.size) {
       LeaveOut(i, std::string(kChanged));
       return false;
     }
