@@ -257,11 +257,14 @@ void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& jo
                     return CheckArea(job(at, placed, check, &wait));
                   });
     for (std::size_t at = 0; at < areas.size(); ++at) {
-      const auto serve = [&] {
-        progress(pool.Begun(), at);
+      const auto serve = [&](std::size_t done) {
+        progress(pool.Begun(), done);
         check_.Before(Statement::WriteFooter);
       };
-      writer.Take(areas[at], pool.Next(serve));
+      writer.Take(areas[at], pool.Next([&] { serve(at); }));
+      // Areas done before their turn come without a wait: the row moves and the console is
+      // served all the same.
+      serve(at + 1);
     }
   }
   if (!areas.empty()) progress(areas.size(), areas.size());

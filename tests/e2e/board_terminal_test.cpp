@@ -24,7 +24,8 @@ namespace {
 // and they never end); once the areas are done the test leaps the clock ahead, so that a
 // pause ends when the run is woken rather than when its seconds have passed. What libfaketime
 // says of the empty file goes to standard error, kept off the screen in a file.
-constexpr const char* kFakeClock = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// Its build for programs of several threads, whose reads of the file do not race.
+constexpr const char* kFakeClock = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 
 // The board of three areas: DOORS, SLOW (whose listing is a fifo the test feeds) and GAMES,
 // each a directory of files with its listing in LISTS.
