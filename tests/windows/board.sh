@@ -75,7 +75,8 @@ long_dir='L:\'$long_a'\'$long_b'\FILES67890ABC'
 ((${#long_dir} == 128)) || { echo "the long directory is ${#long_dir} characters"; exit 1; }
 listing "$work/l/$long_a/$long_b/LONG.BBS" 'NONE.ZIP  1'
 file "$work/l/$long_a/$long_b/FILES67890ABC/LONGNEW.ZIP" long
-# GONE: its directory is not there; it shares SPLIT's listing.
+# GONE: its directory is not there; it shares SPLIT's listing. TOOLONG: a listing whose full path
+# is 137 characters, beyond the 129 a listing's path may hold.
 board_lines=(
   '# three drives and a file server'
   "SPLIT      K:\\LISTS\\SPLIT.BBS      L:\\SPLIT   C:\\$c_folder\\SPLIT"
@@ -85,6 +86,7 @@ board_lines=(
   ''
   "LONG       L:\\$long_a\\$long_b\\LONG.BBS $long_dir"
   'GONE       K:\LISTS\SPLIT.BBS      K:\NOSUCH'
+  "TOOLONG    $long_dir\\LONG.BBS  $long_dir"
 )
 printf '%s\r\n' "${board_lines[@]}" >"$work/k/BBS/BOARD.TXT"
 
@@ -162,10 +164,11 @@ header "$work/single/LONG.TXT" "$long_dir" "L:\\$long_a\\$long_b\\LONG.BBS"
 expected_board_block() {
   printf '%s\r\n' '(date and time)' \
     'Board Areas                    - K:\BBS\BOARD.TXT' \
-    'Areas Checked                  - 5 of 6' \
+    'Areas Checked                  - 5 of 7' \
     'The Following Areas Could Not Be Checked' \
     '--------------------------------------------------------------------------------' \
     'GONE            Path not found (76)' \
+    'TOOLONG         Bad file name (64)' \
     '--------------------------------------------------------------------------------' \
     'Report Completed - (date and time)' ' '
 }
@@ -186,7 +189,9 @@ fi
 if grep -aq $'[^\r]$' "$work/single/BOARD.TXT"; then fail "a report line not ended in CR LF"; fi
 grep -qxF 'velto: GONE: K:\NOSUCH: checked directory: no such directory'$'\r' "$work/stderr" ||
   fail "the failed area on standard error: $(cat -A "$work/stderr")"
-[[ $(grep -c . "$work/stderr") == 1 ]] || fail "standard error: $(cat -A "$work/stderr")"
+grep -qF 'velto: TOOLONG: ' "$work/stderr" || fail "the long area on standard error"
+[[ $(grep -c . "$work/stderr") == 2 ]] || fail "standard error: $(cat -A "$work/stderr")"
+if grep -q $'[^\r]$' "$work/stderr"; then fail "a line on standard error not ended in CR LF"; fi
 [[ ! -s $work/stdout ]] || fail "standard output: $(cat -A "$work/stdout")"
 
 # --- One area at a time: the same bytes, dates and times aside.
