@@ -8,7 +8,8 @@
 # runs' blocks of the same areas (dates and times masked) and the board block, in CR LF;
 # --missing judged against both directories of an area; --jobs 1 the same bytes as the
 # default; --lines DIR each area's lines in DIR\TAG.LIN, as the single runs' lines files; the
-# lines directory's refusals; a board file typed relative or on the server.
+# lines directory's refusals; a board file typed relative or on the server; a drive letter and
+# colon alone as that drive's directory where velto started; the board file's refusals.
 #
 # board.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
@@ -256,6 +257,17 @@ run --areas "$unc\\BOARD.TXT" "$single\\SERVED.TXT"
 expect_status 0 "a board file on the server"
 grep -qxF "DOS Directory                  - $(upper "$unc")\\UP"$'\r' "$work/single/SERVED.TXT" ||
   fail "a board file on the server: $(cat -A "$work/single/SERVED.TXT")"
+
+# --- A drive letter and colon alone is that drive's directory where velto was started (cmd.exe
+# keeps one per drive), one area at a time as several at once.
+printf 'HERE  K:\LISTS\SPLIT.BBS  L:\r\n' >"$work/k/BBS/DRIVES.TXT"
+for jobs in 1 4; do
+  cmd_run 'L:\SPLIT && cd /d K:\BBS' --jobs "$jobs" --areas DRIVES.TXT "$single\\DRIVES$jobs.TXT"
+  expect_status 0 "a drive alone, --jobs $jobs"
+  grep -qxF 'DOS Directory                  - L:'$'\r' "$work/single/DRIVES$jobs.TXT" &&
+    grep -q '^NEW1.ZIP ' "$work/single/DRIVES$jobs.TXT" ||
+    fail "a drive alone, --jobs $jobs: not L:\SPLIT: $(cat -A "$work/single/DRIVES$jobs.TXT")"
+done
 
 # --- The board file under the listing's rules: a device refused (75), a directory (75), a
 # board file not there (53); no report made.
