@@ -55,9 +55,9 @@ void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outco
   std::optional<MissingStep> missing;
   if (job.missing) missing.emplace(job.platform.file_system, job.check);
   std::optional<CopyNotes> copies;
-  if (job.duplicates) copies.emplace(job.area.tag);
+  if (job.duplicates) copies.emplace(&job.area.tag);
   std::optional<FutureStep> future;
-  if (job.future) future.emplace(job.start, job.area.tag);
+  if (job.future) future.emplace(job.start, &job.area.tag);
   Platform platform = job.platform;
   std::optional<ListingLinesStep> lines;
   if (job.lines) {
