@@ -4,8 +4,15 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "driver/copies_step.h"
+#include "driver/future_step.h"
+#include "driver/listing_lines_step.h"
+#include "driver/missing_step.h"
 #include "driver/sysop_notes.h"
+#include "reconcile/name_table.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
+#include "reconcile/report_file.h"
 
 namespace velto {
 namespace {
