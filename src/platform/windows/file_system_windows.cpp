@@ -150,13 +150,12 @@ class WindowsFileSystem final : public FileSystem {
   // is that device, as the report's open takes it (a printer that is a file, the file); a
   // device that cannot be opened (CON without a console) is told a device all the same.
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (const std::string device = windows::DosDeviceName(path); !device.empty()) {
       HANDLE native = CreateFileW(windows::DeviceOpenName(device).c_str(), 0, kShareAll, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
-      if (native == INVALID_HANDLE_VALUE) return {FileIdentity{0, 0, 0, true, {}}};
+      if (native == INVALID_HANDLE_VALUE) return {windows::DeviceIdentity(false)};
       const OpenFile opened(windows::MakeWindowsFile(native, device));
       return opened->Identify();
     }
