@@ -101,8 +101,11 @@ RunError RunErrorFor(Operation operation, DosError error) {
     case Operation::CommitReport:
       return RunError::PathFileAccessError;
     case Operation::ChangeDirectory:
-      return error == DosError::AccessDenied ? RunError::PathFileAccessError
-                                             : RunError::PathNotFound;
+      // Set Current Directory answers "path not found" or "access denied"; no handle left to
+      // reach the directory is the second.
+      return error == DosError::AccessDenied || error == DosError::TooManyOpenFiles
+                 ? RunError::PathFileAccessError
+                 : RunError::PathNotFound;
     case Operation::Walk:
       // The directory walked gone (removed mid-run); any other refusal a directory that may
       // be entered but not read.

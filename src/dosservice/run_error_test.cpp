@@ -67,6 +67,7 @@ TEST(RunErrorFor, EachOperationMapsItsRefusals) {
       {Operation::PositionReport, DosError::AccessDenied, RunError::BadRecordNumber},
       {Operation::CommitReport, DosError::LockViolation, RunError::PathFileAccessError},
       {Operation::ChangeDirectory, DosError::AccessDenied, RunError::PathFileAccessError},
+      {Operation::ChangeDirectory, DosError::TooManyOpenFiles, RunError::PathFileAccessError},
       {Operation::ChangeDirectory, DosError::InvalidFunction, RunError::PathNotFound},
       {Operation::Walk, DosError::PathNotFound, RunError::PathNotFound},
       {Operation::Walk, DosError::AccessDenied, RunError::PathFileAccessError},
