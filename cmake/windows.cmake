@@ -79,16 +79,26 @@ function(velto_add_windows_tests)
             ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(windows.as_a_windows_sysop
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
+  # A board run on three drives and a file server, as a Windows sysop writes the board file.
+  add_test(NAME windows.board_of_three_drives
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board.sh $<TARGET_FILE:velto>
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows.board_of_three_drives
+    PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # The nightly task's action as the documents give it, in a console and without one.
   add_test(NAME windows.scheduled_task
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/scheduled.sh $<TARGET_FILE:velto>
             ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # A board run's screen in a console: the banner, the board's rows and the progress row.
+  add_test(NAME windows.same_board_screen
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/board_screen.sh ${VELTO_POSIX_BINARY}
+            $<TARGET_FILE:velto> ${CMAKE_CROSSCOMPILING_EMULATOR})
   # The console's own tests, in a console.
   add_test(NAME windows.console
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console.sh $<TARGET_FILE:velto_tests>
             ${CMAKE_CROSSCOMPILING_EMULATOR})
   set(console_tests windows.same_screen windows.same_keys windows.console windows.names
-      windows.scheduled_task)
+      windows.scheduled_task windows.same_board_screen)
   set_tests_properties(windows.same_report_bytes ${console_tests}
     PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine_prefix)
   # One wine console at a time: consoles started together under wine now and then stay blank.

@@ -30,6 +30,13 @@ if [[ ${2:-} == windows ]]; then
     fi
   fi
 fi
+# A comment begun after text (\" inside a line) hides the rest of its line from every
+# formatter, without a warning: a backslash before a double quote is written \e".
+if hidden=$(grep -nE '(^|[^\\])\\"' "$page" | grep -vE '^[0-9]+:[.'"'"']\\"'); then
+  echo "a comment after text hides the rest of its line:"
+  echo "$hidden"
+  status=1
+fi
 if command -v mandoc >/dev/null; then
   checked=1
   # -W warning: every message of level warning and above; style hints are left out.

@@ -26,5 +26,8 @@ check 1 "Ended by SIGTERM."
 check 1 "Ended by a Signal."
 check 1 "Ended by a hangup."
 check 1 "A path of this system."
+# A comment begun inside a line hides its rest: a backslash before a quote is \e".
+check 1 'cmd /c \"C:\eVELTO\evelto.exe\"'
+check 0 'cmd /c \e"C:\eVELTO\evelto.exe\e"'
 ((failed == 0)) && echo "the Windows page's lint: names as spelled, words in either case"
 exit "$failed"

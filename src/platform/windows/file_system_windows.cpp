@@ -143,13 +143,28 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Opened for no access at all and sharing everything, so that no open of the run's is in the
-  // way, then identified.
+  // way, then identified: a directory too, so that directories compare by identity (a board
+  // run's lines directory against its checked directories). A DOS device name (CON, AUX.TXT)
+  // is that device, as the report's open takes it (a printer that is a file, the file); a
+  // device that cannot be opened (CON without a console) is told a device all the same.
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    const DosResult<OpenFile> opened =
-        OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                 ErrnoContext::Open);
-    if (!opened.ok()) return {{}, opened.error};
-    return opened.value->Identify();
+    path = path.substr(0, path.find('\0'));
+    if (path.empty()) return {{}, DosError::PathNotFound};
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (const std::string device = windows::DosDeviceName(path); !device.empty()) {
+      HANDLE native = CreateFileW(windows::DeviceOpenName(device).c_str(), 0, kShareAll, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+      if (native == INVALID_HANDLE_VALUE) return {FileIdentity{0, 0, 0, true, {}}};
+      const OpenFile opened(windows::MakeWindowsFile(native, device));
+      return opened->Identify();
+    }
+    HANDLE native = CreateFileW(Widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (native == INVALID_HANDLE_VALUE) {
+      return {{}, Refusal(GetLastError(), ErrnoContext::Open, DeviceKind::Disk)};
+    }
+    const OpenFile opened(windows::MakeWindowsFile(native, {}));
+    return opened->Identify();
   }
 
   DosStatus ListDirectory(DirectoryListing& listing) override {

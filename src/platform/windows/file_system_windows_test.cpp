@@ -382,5 +382,26 @@ TEST_F(WindowsFileSystemTest, ADosDeviceNameOpensTheDevice) {
   EXPECT_FALSE(std::filesystem::exists(tree_.NativePath("LPT9.TXT")));
 }
 
+// A directory is identified as a file is, the same by any of its names; a DOS device name is
+// that device without being opened (CON without a console too); a path not there is refused.
+TEST_F(WindowsFileSystemTest, IdentifyPathTellsDirectoriesAndDevices) {
+  tree_.Directory("AREA");
+  tree_.Directory("AREA\\INNER");
+  const DosResult<FileIdentity> area = fs_.IdentifyPath(tree_.Path("AREA"));
+  ASSERT_TRUE(area.ok());
+  EXPECT_FALSE(area.value.character_device);
+  const DosResult<FileIdentity> again = fs_.IdentifyPath(tree_.Path("area\\INNER\\.."));
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(again.value.SameFile(area.value));
+  EXPECT_FALSE(fs_.IdentifyPath(tree_.Path("AREA\\INNER")).value.SameFile(area.value));
+  for (const char* device : {"CON", "AUX.TXT", "nul", "COM1"}) {
+    SCOPED_TRACE(device);
+    const DosResult<FileIdentity> named = fs_.IdentifyPath(tree_.Path(device));
+    ASSERT_TRUE(named.ok());
+    EXPECT_TRUE(named.value.character_device);
+  }
+  EXPECT_EQ(fs_.IdentifyPath(tree_.Path("NOSUCH")).error, DosError::FileNotFound);
+}
+
 }  // namespace
 }  // namespace velto
