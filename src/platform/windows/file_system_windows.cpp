@@ -89,7 +89,7 @@ class WindowsFileSystem final : public FileSystem {
   // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
   // ready.
   DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
-    const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
+    const std::string device = DosDeviceName(path.substr(0, path.find('\0')));
     if (!device.empty()) return OpenDevice(device);
     return OpenForAppend(path, how);
   }
@@ -123,7 +123,7 @@ class WindowsFileSystem final : public FileSystem {
   // name (CON, AUX, ...) is never opened, and what opens as anything but a disk file (a pipe)
   // is refused.
   DosResult<OpenFile> OpenEntry(std::string_view name) override {
-    if (name.empty() || !windows::DosDeviceName(name).empty()) {
+    if (name.empty() || !DosDeviceName(name).empty()) {
       return {{}, DosError::AccessDenied, FailureText(name, "not a regular file")};
     }
     std::wstring path = place_.Here();
@@ -151,7 +151,7 @@ class WindowsFileSystem final : public FileSystem {
     path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    if (const std::string device = windows::DosDeviceName(path); !device.empty()) {
+    if (const std::string device = DosDeviceName(path); !device.empty()) {
       HANDLE native = CreateFileW(windows::DeviceOpenName(device).c_str(), 0, kShareAll, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
       if (native == INVALID_HANDLE_VALUE) return {FileIdentity{0, 0, 0, true, {}}};
