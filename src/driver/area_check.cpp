@@ -39,11 +39,11 @@ class KeptWalk : public WalkOutput {
 // A listing that is the report's own file is refused: the area's blocks would be read back.
 void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
   if (!job.report) return;
-  const DosResult<FileIdentity> read =
-      Checked(job.platform.file_system.IdentifyPath(listing.Full(job.platform.file_system)));
-  if (read.ok() && read.value.SameFile(*job.report)) {
-    RaiseRunError(RunError::PathFileAccessError,
-                  RefusedText(job.report_typed, "the report is the listing"));
+  FileSystem& fs = job.platform.file_system;
+  if (DosStatus refused =
+          RefusalOfReportAs(fs, *job.report, job.report_typed, listing.Full(fs), "listing");
+      !refused.ok()) {
+    RaiseRunError(RunError::PathFileAccessError, std::move(refused.reason));
   }
 }
 

@@ -223,7 +223,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   check_.Before(Statement::OpenListing);
   const std::vector<BoardArea> areas = LoadBoard(fs, board);
   // Made in the starting directory, before any area enters one of its own.
-  report_.Open(RunPath(report_typed), board);
+  report_.Open(RunPath(report_typed), board, "board file");
   const DosResult<FileIdentity> report_file = report_.Identity();
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);

@@ -347,6 +347,8 @@ TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
     Reset();
     fs().SetDiskCapacity(room);
     EXPECT_EQ(Board(), 61);
+    EXPECT_EQ(console().StandardError(),
+              "velto: new.txt: disk full; the report keeps its last whole block\n");
     const std::string report = Report();
     EXPECT_TRUE(complete.starts_with(report));
     EXPECT_TRUE(report.empty() || report.ends_with("14:07:32\r\n \r\n")) << report;

@@ -335,5 +335,20 @@ TEST_F(BoardTest, OnlyAnAreaWithLinesGetsALinesFile) {
   }
 }
 
+// The board run's refusals name what they refuse as a single run does: a report that is the
+// board file, and a board file that is a directory named as the system writes its path,
+// wherever velto was started.
+TEST_F(BoardTest, RefusalsNameTheBoardFileAsASingleRunNamesItsListing) {
+  RunResult board = RunVelto({"--areas", "BOARD.TXT", "BOARD.TXT"}, temp_.path());
+  EXPECT_EQ(board.exit_code, 75);
+  EXPECT_EQ(board.err, "velto: BOARD.TXT: refused: the report is the board file\n");
+  for (const std::string& start : {temp_.path(), std::string("/")}) {
+    SCOPED_TRACE(start);
+    board = RunVelto({"--areas", temp_.path(), At("NEW.TXT")}, start);
+    EXPECT_EQ(board.exit_code, 75);
+    EXPECT_EQ(board.err, "velto: " + temp_.path() + ": a directory, not a file\n");
+  }
+}
+
 }  // namespace
 }  // namespace velto::e2e
