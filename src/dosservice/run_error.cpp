@@ -10,6 +10,13 @@
 namespace velto {
 namespace {
 
+// One row of the message table.
+struct RunErrorMessage {
+  RunError error;
+  std::string_view text;
+};
+
+// Every error with its message, in the order of the numbers.
 constexpr RunErrorMessage kMessageTable[] = {
     {RunError::IllegalFunctionCall, "Illegal function call"},
     {RunError::OutOfMemory, "Out of memory"},
@@ -74,10 +81,6 @@ RunError ListingOpenRefusal(DosError error) {
 
 }  // namespace
 
-std::span<const RunErrorMessage> MessageTable() {
-  return kMessageTable;
-}
-
 std::string_view MessageText(std::uint8_t number) {
   const auto* row =
       std::find_if(std::begin(kMessageTable), std::end(kMessageTable),
@@ -98,8 +101,11 @@ RunError RunErrorFor(Operation operation, DosError error) {
     case Operation::CommitReport:
       return RunError::PathFileAccessError;
     case Operation::ChangeDirectory:
-      return error == DosError::AccessDenied ? RunError::PathFileAccessError
-                                             : RunError::PathNotFound;
+      // Set Current Directory answers "path not found" or "access denied"; no handle left to
+      // reach the directory is the second.
+      return error == DosError::AccessDenied || error == DosError::TooManyOpenFiles
+                 ? RunError::PathFileAccessError
+                 : RunError::PathNotFound;
     case Operation::Walk:
       // The directory walked gone (removed mid-run); any other refusal a directory that may
       // be entered but not read.

@@ -33,7 +33,10 @@ std::map<int, std::string> ManualDiagnostics() {
 TEST(MessageTable, IsTheManualPagesListOfDiagnostics) {
   const std::map<int, std::string> manual = ManualDiagnostics();
   std::map<int, std::string> table;
-  for (const RunErrorMessage& row : MessageTable()) table[Number(row.error)] = row.text;
+  for (int number = 0; number <= 255; ++number) {
+    const std::string_view text = MessageText(static_cast<std::uint8_t>(number));
+    if (text != "Unprintable error") table[number] = std::string(text);
+  }
   EXPECT_EQ(table, manual);
   EXPECT_EQ(table.size(), 20u);
 }
@@ -64,6 +67,7 @@ TEST(RunErrorFor, EachOperationMapsItsRefusals) {
       {Operation::PositionReport, DosError::AccessDenied, RunError::BadRecordNumber},
       {Operation::CommitReport, DosError::LockViolation, RunError::PathFileAccessError},
       {Operation::ChangeDirectory, DosError::AccessDenied, RunError::PathFileAccessError},
+      {Operation::ChangeDirectory, DosError::TooManyOpenFiles, RunError::PathFileAccessError},
       {Operation::ChangeDirectory, DosError::InvalidFunction, RunError::PathNotFound},
       {Operation::Walk, DosError::PathNotFound, RunError::PathNotFound},
       {Operation::Walk, DosError::AccessDenied, RunError::PathFileAccessError},

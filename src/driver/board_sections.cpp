@@ -1,5 +1,6 @@
 #include "driver/board_sections.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -30,14 +31,42 @@ void BoardSections::Take(AreaSectionFiles files) {
                        std::make_move_iterator(files.future.end()));
 }
 
+BoardSections::SearchPlace BoardSections::TakePlace(const DirectoryOpener& opener) {
+  {
+    const std::lock_guard hold(places_mutex_);
+    if (!idle_.empty()) {
+      auto it = std::find_if(idle_.begin(), idle_.end(),
+                             [&opener](const SearchPlace& p) { return p.entered == &opener; });
+      if (it == idle_.end()) it = idle_.end() - 1;
+      SearchPlace place = std::move(*it);
+      idle_.erase(it);
+      return place;
+    }
+  }
+  return {platform_.places->MakePlace(), nullptr};
+}
+
+void BoardSections::GiveBack(SearchPlace place) {
+  const std::lock_guard hold(places_mutex_);
+  idle_.push_back(std::move(place));
+}
+
 DosResult<OpenFile> BoardSections::Open(DirectoryOpener& opener, std::string_view disk_name) {
   if (platform_.places != nullptr) {
-    if (!opener.entered_) {
-      opener.place_ = platform_.places->MakePlace();
-      opener.entered_ = Checked(opener.place_->file_system().EnterDirectory(opener.full_));
+    SearchPlace place = TakePlace(opener);
+    FileSystem& fs = place.seams->file_system();
+    if (place.entered != &opener) {
+      place.entered = nullptr;
+      const DosStatus entered = Checked(fs.EnterDirectory(opener.full_));
+      if (!entered.ok()) {
+        GiveBack(std::move(place));
+        return {{}, entered.error, entered.reason};
+      }
+      place.entered = &opener;
     }
-    if (!opener.entered_->ok()) return {{}, opener.entered_->error, opener.entered_->reason};
-    return opener.place_->file_system().OpenEntry(disk_name);
+    DosResult<OpenFile> opened = fs.OpenEntry(disk_name);
+    GiveBack(std::move(place));
+    return opened;
   }
   FileSystem& fs = platform_.file_system;
   if (current_ != &opener) {
@@ -67,10 +96,8 @@ std::vector<std::string> BoardSections::Lines(bool duplicates, bool future,
     lines.insert(lines.end(), std::make_move_iterator(dated.begin()),
                  std::make_move_iterator(dated.end()));
   }
-  // The places given back: each holds its directory open.
-  for (auto& area : openers_) {
-    for (auto& opener : area) opener->place_.reset();
-  }
+  // The places given up: each holds its directory open.
+  idle_.clear();
   return lines;
 }
 

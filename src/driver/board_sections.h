@@ -1,12 +1,13 @@
 #pragma once
 // The --duplicates and --future sections of a board run's block: every checked area's files
 // gathered in the board file's order, the copy search over all of them, each directory's files
-// opened in it (a place of its own, entered once, when the run has places), and the sections'
-// lines with each area's tag in front.
+// opened in it (in one of a few places the search's lanes share, when the run has places), and
+// the sections' lines with each area's tag in front.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ namespace velto {
 class BoardSections;
 
 // The road to the files of one directory of one area, told its full path by the area's walk
-// and entered on the first open of the board block's search.
+// and entered when the board block's search opens its files.
 class DirectoryOpener : public CopyOpener {
  public:
   explicit DirectoryOpener(BoardSections& sections) : sections_(sections) {}
@@ -35,8 +36,6 @@ class DirectoryOpener : public CopyOpener {
   friend class BoardSections;
   BoardSections& sections_;
   std::string full_;
-  std::unique_ptr<PlacedSeams> place_;  // with places: this directory's own
-  std::optional<DosStatus> entered_;    // with places: how its entering answered
 };
 
 // What an area gives the board block: its files for each section asked.
@@ -67,13 +66,25 @@ class BoardSections {
 
  private:
   friend class DirectoryOpener;
-  // The file of `disk_name` in `opener`'s directory: in its own place, or in the run's place,
-  // which enters it when another directory was the last entered.
+  // A place of the search and the directory it was last made to enter.
+  struct SearchPlace {
+    std::unique_ptr<PlacedSeams> seams;
+    const DirectoryOpener* entered = nullptr;
+  };
+
+  // The file of `disk_name` in `opener`'s directory: in a place of the search's, or in the
+  // run's place, either entering it when another directory was the last it entered.
   DosResult<OpenFile> Open(DirectoryOpener& opener, std::string_view disk_name);
+  // A place no lane uses now, best one in `opener`'s directory: a place is made only when every
+  // other is in use, so there are never more than the lanes (each holds a directory open).
+  SearchPlace TakePlace(const DirectoryOpener& opener);
+  void GiveBack(SearchPlace place);
 
   Platform& platform_;
   StatementCheck& check_;
   std::vector<std::vector<std::unique_ptr<DirectoryOpener>>> openers_;
+  std::mutex places_mutex_;
+  std::vector<SearchPlace> idle_;             // with places: the search's, none in use
   const DirectoryOpener* current_ = nullptr;  // without places: the directory the run is in
   AreaSectionFiles files_;
 };

@@ -41,10 +41,11 @@ class BoardSectionsTest : public ::testing::Test {
     memory_.clock.SetSecondsNow(1000);
   }
 
-  int Board(bool places) {
+  int Board(bool places, unsigned jobs = 0) {
     Platform platform = memory_.platform();
     if (!places) platform.places = nullptr;
     RunOptions options;
+    options.jobs = jobs;
     options.areas = "C:\\BOARD\\BOARD.TXT";
     options.duplicates = true;
     options.future = true;
@@ -82,6 +83,33 @@ TEST_F(BoardSectionsTest, CopiesAcrossAreasInTheirPlacesOrInTheRunsOwn) {
     // The search entered the areas' directories again; the run still ends where it began.
     EXPECT_EQ(fs().CurrentDirectory(), "HOME\\SYSOP");
   }
+}
+
+// The search holds no more places (each a directory open) than it has lanes, however many
+// directories it opens files in: a board of many directories would run out of descriptors.
+TEST_F(BoardSectionsTest, TheSearchHoldsNoMorePlacesThanLanes) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string tag = "MORE" + std::to_string(i);
+    fs().AddFile("FILES\\" + tag + "\\COPY.ZIP", "12345");
+    fs().AddFile("BOARD\\BOARD.TXT", *fs().Contents("C:\\BOARD\\BOARD.TXT") + tag +
+                                         "  C:\\LISTS\\DOORS.BBS  C:\\FILES\\" + tag + "\r\n");
+  }
+  ASSERT_EQ(Board(true, 2), 0) << memory_.console.StandardError();
+  EXPECT_NE(Sections().find("MORE29          COPY.ZIP               5  same as DOORS TRIVIA.ZIP"),
+            std::string::npos);
+  // Two places for the areas' threads, one for the listing they share, two for the search's
+  // lanes.
+  EXPECT_LE(memory_.places.PlacesMade(), 5);
+  EXPECT_TRUE(fs().OpenHandles().empty());
+}
+
+// No handle left to open a file with: the run stops as the walk would, and leaves no file out.
+TEST_F(BoardSectionsTest, NoHandleLeftStopsTheRun) {
+  fs().FailCall(FsCall::OpenEntry, 1, DosError::TooManyOpenFiles, FaultRepeat::FromThenOn);
+  EXPECT_EQ(Board(true), 75);
+  EXPECT_NE(memory_.console.StandardError().find("too many open files"), std::string::npos)
+      << memory_.console.StandardError();
+  EXPECT_EQ(memory_.console.StandardError().find("left out"), std::string::npos);
 }
 
 // A file removed while the board block's search reads it: its line on standard error carries

@@ -14,6 +14,7 @@
 
 #include "dosservice/run_error.h"
 #include "dosservice/run_stop.h"
+#include "platform/failure_text.h"
 #include "reconcile/content_hash.h"
 
 namespace velto {
@@ -46,6 +47,15 @@ bool Unchanged(const FileIdentity& seen, const FileIdentity& now) {
 std::string RefusalWhy(DosError error, const std::string& reason) {
   if (error == DosError::FileNotFound || error == DosError::PathNotFound) return std::string(kGone);
   return reason.empty() ? std::string(CauseText(error)) : reason;
+}
+
+// No handle left to open a file (a low ulimit -n): the run cannot search, and stops as the walk
+// would, rather than leave every file out.
+[[noreturn]] void StopForHandles(const CopyCandidate& file, const std::string& reason) {
+  const std::string name = file.tag ? FailureText(*file.tag, file.shown) : file.shown;
+  RaiseRunError(RunError::PathFileAccessError,
+                FailureText(name, reason.empty() ? CauseText(DosError::TooManyOpenFiles)
+                                                 : std::string_view(reason)));
 }
 
 // How two files compared: equal bytes, different ones, one name of one file, or which of the
@@ -310,6 +320,7 @@ bool CopySearch::Open(std::size_t i, OpenFile& file) {
   Poll();
   const CopyCandidate& candidate = files_[i];
   DosResult<OpenFile> opened = Checked(candidate.opener->OpenCopy(candidate.disk_name));
+  if (opened.error == DosError::TooManyOpenFiles) StopForHandles(candidate, opened.reason);
   if (!opened.ok()) {
     LeaveOut(i, RefusalWhy(opened.error, opened.reason));
     return false;

@@ -85,3 +85,29 @@ case_board_signal_parallel() {
     fail "the report is not the six areas' whole blocks"
   note "signalled with six of 13 areas written; the report keeps their whole blocks, no board block"
 }
+
+# The board block's copy search under a limit of descriptors that the areas' walks fit in: as
+# many directories as the limit allows, every one with a copy of the same file. The search
+# holds only a few directories open at once, and finds every copy.
+case_board_copies_under_a_descriptor_limit() {
+  local i tag
+  make_work
+  mkdir "$WORK/lists" "$WORK/areas"
+  : >"$WORK/board.txt"
+  for ((i = 1; i <= 80; i++)); do
+    tag=$(printf 'A%02d' "$i")
+    mkdir "$WORK/areas/$tag"
+    printf 'the same bytes' >"$WORK/areas/$tag/SAME.DAT"
+    printf 'NOTHERE.ZIP 1\r\n' >"$WORK/lists/$tag.BBS"
+    echo "$tag lists/$tag.BBS areas/$tag" >>"$WORK/board.txt"
+  done
+  REPORT=$WORK/NEW.TXT
+  RC=0
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  (cd "$WORK" && setsid -w bash -c 'ulimit -n 64 && exec "$@"' limited "$WORK/velto" \
+    --jobs 4 --duplicates --areas board.txt NEW.TXT </dev/null >"$WORK/out" 2>"$WORK/err") || RC=$?
+  [[ $RC -eq 0 ]] || fail "the run ended with $RC: $(head -3 "$WORK/err")"
+  [[ ! -s $WORK/err ]] || fail "standard error: $(head -3 "$WORK/err")"
+  [[ $(grep -c 'SAME.DAT  *14  same as A01 SAME.DAT' "$REPORT") -eq 79 ]] ||
+    fail "not every copy found: $(grep -c 'same as' "$REPORT")"
+}

@@ -8,7 +8,8 @@
 # runs' blocks of the same areas (dates and times masked) and the board block, in CR LF;
 # --missing judged against both directories of an area; --jobs 1 the same bytes as the
 # default; --lines DIR each area's lines in DIR\TAG.LIN, as the single runs' lines files; the
-# lines directory's refusals; a board file typed relative or on the server.
+# lines directory's refusals; a board file typed relative or on the server; a drive letter and
+# colon alone as that drive's directory where velto started; the board file's refusals.
 #
 # board.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
@@ -75,7 +76,8 @@ long_dir='L:\'$long_a'\'$long_b'\FILES67890ABC'
 ((${#long_dir} == 128)) || { echo "the long directory is ${#long_dir} characters"; exit 1; }
 listing "$work/l/$long_a/$long_b/LONG.BBS" 'NONE.ZIP  1'
 file "$work/l/$long_a/$long_b/FILES67890ABC/LONGNEW.ZIP" long
-# GONE: its directory is not there; it shares SPLIT's listing.
+# GONE: its directory is not there; it shares SPLIT's listing. TOOLONG: a listing whose full path
+# is 137 characters, beyond the 129 a listing's path may hold.
 board_lines=(
   '# three drives and a file server'
   "SPLIT      K:\\LISTS\\SPLIT.BBS      L:\\SPLIT   C:\\$c_folder\\SPLIT"
@@ -85,6 +87,7 @@ board_lines=(
   ''
   "LONG       L:\\$long_a\\$long_b\\LONG.BBS $long_dir"
   'GONE       K:\LISTS\SPLIT.BBS      K:\NOSUCH'
+  "TOOLONG    $long_dir\\LONG.BBS  $long_dir"
 )
 printf '%s\r\n' "${board_lines[@]}" >"$work/k/BBS/BOARD.TXT"
 
@@ -162,10 +165,11 @@ header "$work/single/LONG.TXT" "$long_dir" "L:\\$long_a\\$long_b\\LONG.BBS"
 expected_board_block() {
   printf '%s\r\n' '(date and time)' \
     'Board Areas                    - K:\BBS\BOARD.TXT' \
-    'Areas Checked                  - 5 of 6' \
+    'Areas Checked                  - 5 of 7' \
     'The Following Areas Could Not Be Checked' \
     '--------------------------------------------------------------------------------' \
     'GONE            Path not found (76)' \
+    'TOOLONG         Bad file name (64)' \
     '--------------------------------------------------------------------------------' \
     'Report Completed - (date and time)' ' '
 }
@@ -186,7 +190,9 @@ fi
 if grep -aq $'[^\r]$' "$work/single/BOARD.TXT"; then fail "a report line not ended in CR LF"; fi
 grep -qxF 'velto: GONE: K:\NOSUCH: checked directory: no such directory'$'\r' "$work/stderr" ||
   fail "the failed area on standard error: $(cat -A "$work/stderr")"
-[[ $(grep -c . "$work/stderr") == 1 ]] || fail "standard error: $(cat -A "$work/stderr")"
+grep -qF 'velto: TOOLONG: ' "$work/stderr" || fail "the long area on standard error"
+[[ $(grep -c . "$work/stderr") == 2 ]] || fail "standard error: $(cat -A "$work/stderr")"
+if grep -q $'[^\r]$' "$work/stderr"; then fail "a line on standard error not ended in CR LF"; fi
 [[ ! -s $work/stdout ]] || fail "standard output: $(cat -A "$work/stdout")"
 
 # --- One area at a time: the same bytes, dates and times aside.
@@ -251,6 +257,17 @@ run --areas "$unc\\BOARD.TXT" "$single\\SERVED.TXT"
 expect_status 0 "a board file on the server"
 grep -qxF "DOS Directory                  - $(upper "$unc")\\UP"$'\r' "$work/single/SERVED.TXT" ||
   fail "a board file on the server: $(cat -A "$work/single/SERVED.TXT")"
+
+# --- A drive letter and colon alone is that drive's directory where velto was started (cmd.exe
+# keeps one per drive), one area at a time as several at once.
+printf 'HERE  K:\LISTS\SPLIT.BBS  L:\r\n' >"$work/k/BBS/DRIVES.TXT"
+for jobs in 1 4; do
+  cmd_run 'L:\SPLIT && cd /d K:\BBS' --jobs "$jobs" --areas DRIVES.TXT "$single\\DRIVES$jobs.TXT"
+  expect_status 0 "a drive alone, --jobs $jobs"
+  grep -qxF 'DOS Directory                  - L:'$'\r' "$work/single/DRIVES$jobs.TXT" &&
+    grep -q '^NEW1.ZIP ' "$work/single/DRIVES$jobs.TXT" ||
+    fail "a drive alone, --jobs $jobs: not L:\SPLIT: $(cat -A "$work/single/DRIVES$jobs.TXT")"
+done
 
 # --- The board file under the listing's rules: a device refused (75), a directory (75), a
 # board file not there (53); no report made.

@@ -334,10 +334,11 @@ class PosixFileSystem final : public FileSystem {
       error = Refusal(errno, ErrnoContext::Path, DeviceKind::Disk);
       close(opened.fd);
     }
-    // Set Current Directory answers "path not found" or "access denied": no descriptor left
-    // for the walk (a low ulimit -n) is the second.
+    // No descriptor left for the walk (a low ulimit -n): told apart from a refusal, the
+    // directory named as this system spells it.
     if (error == DosError::TooManyOpenFiles) {
-      return {DosError::AccessDenied, FailureText(path, "too many open files to reach it")};
+      const std::string shown = HasDriveColon(path) ? PosixSpelling(path) : std::string(path);
+      return {DosError::TooManyOpenFiles, FailureText(shown, "too many open files to reach it")};
     }
     return {AsDirectoryError(error), std::move(opened.reason)};
   }
