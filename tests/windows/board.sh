@@ -4,12 +4,13 @@
 # server (\\localhost\SHARE): areas whose listing and directories lie on different drives, an
 # area of two directories on two drives, a quoted path with blanks, a relative path taken in
 # the board file's folder, a network area, a directory path longer than the command line's
-# 126 characters, and an area whose directory is missing. The report must be the single
-# runs' blocks of the same areas (dates and times masked) and the board block, in CR LF;
-# --missing judged against both directories of an area; --jobs 1 the same bytes as the
-# default; --lines DIR each area's lines in DIR\TAG.LIN, as the single runs' lines files; the
-# lines directory's refusals; a board file typed relative or on the server; a drive letter and
-# colon alone as that drive's directory where velto started; the board file's refusals.
+# 126 characters, an area whose directory is missing and one whose listing's path is too long.
+# The report must be the single runs' blocks of the same areas (dates and times masked) and
+# the board block, in CR LF; --missing judged against both directories of an area; --jobs 1
+# the same bytes as the default; --lines DIR each area's lines in DIR\TAG.LIN, as the single
+# runs' lines files; the lines directory's refusals; --duplicates across drives and the
+# server; a board file typed relative or on the server; a drive letter and colon alone as
+# that drive's directory where velto started; the board file's refusals.
 #
 # board.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
@@ -243,6 +244,17 @@ lines_refusal 75 "$unc\\UP" 'it is the checked directory of NET'
 lines_refusal 76 'K:\NOSUCH' 'lines directory'
 lines_refusal 5 - 'in a board run --lines names a directory'
 rm -rf "$work/l/SPLIT/INNER"
+
+# --- --duplicates: copies found across drives and the file server, each named by its area's
+# tag, in the board block.
+printf 'abc' >"$work/share/UP/COPY.ZIP"
+touch -d "2024-02-29 13:45:00" "$work/share/UP/COPY.ZIP"
+run --duplicates --areas 'K:\BBS\BOARD.TXT' "$single\\COPIES.TXT"
+expect_status 76 "--duplicates"
+copies=$(grep -a 'same as' "$work/single/COPIES.TXT" | tr -d '\r' | tr -s ' ')
+[[ $copies == "NET COPY.ZIP 3 same as SPLIT NEW1.ZIP" ]] ||
+  fail "--duplicates across the drives: $(cat -A "$work/single/COPIES.TXT")"
+rm "$work/share/UP/COPY.ZIP"
 
 # --- The board file typed relative, in the directory cmd.exe starts velto in: its relative
 # paths are taken in its folder all the same; and a board file on the server.

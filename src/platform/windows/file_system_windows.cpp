@@ -90,7 +90,7 @@ class WindowsFileSystem final : public FileSystem {
   // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
   // ready.
   DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
-    const std::string device = windows::DosDeviceName(path);
+    const std::string device = DosDeviceName(path);
     if (!device.empty()) return OpenDevice(device);
     return OpenForAppend(path, how);
   }
@@ -125,7 +125,7 @@ class WindowsFileSystem final : public FileSystem {
   // name (CON, AUX, ...) is never opened, and what opens as anything but a disk file (a pipe)
   // is refused.
   DosResult<OpenFile> OpenEntry(std::string_view name) override {
-    if (name.empty() || !windows::DosDeviceName(name).empty()) {
+    if (name.empty() || !DosDeviceName(name).empty()) {
       return {{}, DosError::AccessDenied, FailureText(name, "not a regular file")};
     }
     std::wstring path = place_.Here();
@@ -152,7 +152,7 @@ class WindowsFileSystem final : public FileSystem {
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
     if (path.empty()) return {{}, DosError::PathNotFound};
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    if (const std::string device = windows::DosDeviceName(path); !device.empty()) {
+    if (const std::string device = DosDeviceName(path); !device.empty()) {
       HANDLE native = CreateFileW(windows::DeviceOpenName(device).c_str(), 0, kShareAll, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
       if (native == INVALID_HANDLE_VALUE) return {windows::DeviceIdentity(false)};

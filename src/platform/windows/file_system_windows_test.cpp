@@ -358,7 +358,7 @@ TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
       {"COM", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(windows::DosDeviceName(c.path), c.device) << c.path;
+    EXPECT_EQ(DosDeviceName(c.path), c.device) << c.path;
   }
 }
 
