@@ -215,7 +215,12 @@ split_missing=$(awk '/^DOS Directory/ { block = $0 } /line [0-9]+\r$/ { print bl
 mkdir "$c_dir/LINES"
 run --lines "C:\\$c_folder\\LINES" --areas 'K:\BBS\BOARD.TXT' "$single\\LINES.TXT"
 expect_status 76 "--lines DIR"
+# An area with no line to add (QUOTED: its one new name holds a blank) gets no lines file.
 for tag in REL NET LONG QUOTED; do
+  if [[ ! -s $work/single/$tag.LIN ]]; then
+    [[ ! -e $c_dir/LINES/$tag.LIN ]] || fail "--lines DIR: $tag.LIN made with no line to add"
+    continue
+  fi
   cmp -s "$work/single/$tag.LIN" "$c_dir/LINES/$tag.LIN" ||
     fail "--lines DIR: $tag.LIN: $(cat -A "$c_dir/LINES/$tag.LIN" 2>&1)"
 done
