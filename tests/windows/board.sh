@@ -224,6 +224,7 @@ for tag in REL NET LONG QUOTED; do
   cmp -s "$work/single/$tag.LIN" "$c_dir/LINES/$tag.LIN" ||
     fail "--lines DIR: $tag.LIN: $(cat -A "$c_dir/LINES/$tag.LIN" 2>&1)"
 done
+[[ -s $c_dir/LINES/REL.LIN && -s $c_dir/LINES/NET.LIN ]] || fail "--lines DIR: no REL.LIN or NET.LIN"
 cmp -s <(cat "$work/single/SPLIT1.LIN" "$work/single/SPLIT2.LIN") "$c_dir/LINES/SPLIT.LIN" ||
   fail "--lines DIR: SPLIT.LIN: $(cat -A "$c_dir/LINES/SPLIT.LIN" 2>&1)"
 [[ ! -e $c_dir/LINES/GONE.LIN ]] || fail "--lines DIR: a failed area got a lines file"
@@ -298,6 +299,18 @@ board_refusal() {
 for device in NUL CON 'K:\BBS\COM1' 'AUX.TXT'; do board_refusal 75 "$device"; done
 board_refusal 75 'K:\BBS'
 board_refusal 53 'K:\BBS\NOSUCH.TXT'
+
+# --- A tag that names a device (its DIR\TAG.LIN would be the device, its lines lost) stops the
+# run before any area is checked, nothing written.
+for tag in NUL con COM1 Aux; do
+  printf '%s\r\n' 'UP  K:\BBS\LISTS\REL.BBS  K:\BBS\UPLOADS' "$tag  K:\\LISTS\\SPLIT.BBS  L:\\SPLIT" \
+    >"$work/k/BBS/DEVICE.TXT"
+  run --lines "C:\\$c_folder\\LINES" --areas 'K:\BBS\DEVICE.TXT' "$single\\DEVICE.TXT"
+  expect_status 5 "a tag $tag"
+  grep -qxF "velto: K:\\BBS\\DEVICE.TXT:2: tag $tag names a device"$'\r' "$work/stderr" ||
+    fail "a tag $tag: $(cat -A "$work/stderr")"
+  [[ ! -e $work/single/DEVICE.TXT ]] || fail "a tag $tag: a report was made"
+done
 
 # --- /? tells of the board run.
 run '/?'
