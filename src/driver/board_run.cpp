@@ -281,8 +281,8 @@ void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& jo
     BoardControl control;
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
-    // At most `jobs` areas wait, done, for the one before them.
-    AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
+    // At most `jobs` areas in memory, the one being written included.
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
                     const Platform placed{place.file_system(), platform_.clock,
                                           platform_.console,   platform_.printer,

@@ -215,10 +215,12 @@ split_missing=$(awk '/^DOS Directory/ { block = $0 } /line [0-9]+\r$/ { print bl
 mkdir "$c_dir/LINES"
 run --lines "C:\\$c_folder\\LINES" --areas 'K:\BBS\BOARD.TXT' "$single\\LINES.TXT"
 expect_status 76 "--lines DIR"
+# An area with no line to add (QUOTED: its one new name holds a blank) gets no lines file.
 for tag in REL NET LONG QUOTED; do
-  # QUOTED's one new file has a blank in its name, which no listing line holds: its single run
-  # wrote no line, and the board run need not make its file.
-  if [[ ! -s $work/single/$tag.LIN && ! -s $c_dir/LINES/$tag.LIN ]]; then continue; fi
+  if [[ ! -s $work/single/$tag.LIN ]]; then
+    [[ ! -e $c_dir/LINES/$tag.LIN ]] || fail "--lines DIR: $tag.LIN made with no line to add"
+    continue
+  fi
   cmp -s "$work/single/$tag.LIN" "$c_dir/LINES/$tag.LIN" ||
     fail "--lines DIR: $tag.LIN: $(cat -A "$c_dir/LINES/$tag.LIN" 2>&1)"
 done
