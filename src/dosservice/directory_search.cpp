@@ -30,20 +30,20 @@ DosStatus DirectorySearch::Settle() {
     // is fetched while this entry is worked on, instead of a cache miss of its own.
     if (next_ + 1 < listing_.size()) listing_.Prefetch(next_ + 1);
     if (listing_.Kind(next_) == EntryKind::Settled) {
-      details_ = {};
-      details_read_ = false;
+      status_ = {};
+      status_read_ = false;
       at_ = next_++;
       return {};
     }
-    const DosStatus details = StatusAt(next_, details_);
-    if (details.ok()) {
-      details_read_ = true;
+    const DosStatus read = StatusAt(next_, status_);
+    if (read.ok()) {
+      status_read_ = true;
       at_ = next_++;
       return {};
     }
-    if (details.error != DosError::FileNotFound) {
+    if (read.error != DosError::FileNotFound) {
       End();  // the walk cannot go on
-      return details;
+      return read;
     }
   }
   End();
@@ -57,13 +57,13 @@ void DirectorySearch::End() {
   at_ = 0;
 }
 
-DosStatus DirectorySearch::ReadDetailsNow() {
-  const DosStatus details = StatusAt(at_, details_);
-  details_read_ = details.ok();
-  return details;
+DosStatus DirectorySearch::ReadStatusNow() {
+  const DosStatus read = StatusAt(at_, status_);
+  status_read_ = read.ok();
+  return read;
 }
 
-DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& details) {
+DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& into) {
   DosResult<EntryStatus> status = file_system_.StatusOfEntry(listing_, index);
   StopOnDeviceFailure(status.error);
   if (status.error == DosError::PathNotFound) return {DosError::PathNotFound};
@@ -71,17 +71,17 @@ DosStatus DirectorySearch::StatusAt(std::size_t index, EntryStatus& details) {
                                                                  status.value.attributes))) {
     return {DosError::FileNotFound};
   }
-  details = std::move(status.value);
+  into = std::move(status.value);
   return {};
 }
 
 EntryDate DirectorySearch::GetEntryDate() const {
-  const DosDateTime moment = UnpackDosStamp(details_.stamp);
+  const DosDateTime moment = UnpackDosStamp(status_.stamp);
   return {moment.month, moment.day, moment.year};
 }
 
 EntryTime DirectorySearch::GetEntryTime() const {
-  const DosDateTime moment = UnpackDosStamp(details_.stamp);
+  const DosDateTime moment = UnpackDosStamp(status_.stamp);
   return {moment.hour, moment.minute, moment.second};
 }
 

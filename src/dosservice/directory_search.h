@@ -1,7 +1,7 @@
 #pragma once
 // Walks the ordinary files of the current directory (the DOS search for "*.*" with attribute
 // 0), one at a time: the directory listed once through the file system, put in the walk's
-// order here, and an entry's details read only when the caller asks for them.
+// order here, and an entry's status read only when the caller asks for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,31 +44,31 @@ class DirectorySearch {
   // look-alike.
   std::string_view GetEntryDiskName() const { return listing_.Name(at_); }
 
-  // Reads the entry's details (its status: size, date, time, attributes, a stranger's link),
+  // Reads the entry's status (size, date, time, attributes, a stranger's link),
   // once per entry. Ok when read; FileNotFound when the entry is no ordinary file after all
   // (gone since the directory was read): the walk passes over it; PathNotFound when the
   // directory itself is gone.
-  DosStatus ReadEntryDetails() { return details_read_ ? DosStatus() : ReadDetailsNow(); }
-  // The details: all 0 (a date and time word of 0) until ReadEntryDetails has read them.
+  DosStatus ReadEntryStatus() { return status_read_ ? DosStatus() : ReadStatusNow(); }
+  // The status: all 0 (a date and time word of 0) until ReadEntryStatus has read it.
   EntryDate GetEntryDate() const;
   EntryTime GetEntryTime() const;
-  // The last change in seconds since 1970 UTC, past 2107 too: 0 until the details are read.
-  std::int64_t GetEntryModifiedSeconds() const { return details_.modified_seconds; }
+  // The last change in seconds since 1970 UTC, past 2107 too: 0 until the status is read.
+  std::int64_t GetEntryModifiedSeconds() const { return status_.modified_seconds; }
   // The full size: the record's two 16-bit words describe only the low 32 bits.
-  std::uint64_t GetEntrySize() const { return details_.size; }
+  std::uint64_t GetEntrySize() const { return status_.size; }
   // The DOS attribute bits: the read's, with the status's once read.
   std::uint8_t GetEntryAttributes() const {
-    return static_cast<std::uint8_t>(listing_.Attributes(at_) | details_.attributes);
+    return static_cast<std::uint8_t>(listing_.Attributes(at_) | status_.attributes);
   }
   // For a stranger's link, delivered as the link itself and never to be opened: its owner.
   std::optional<std::uint32_t> GetUnfollowedLinkOwner() const {
-    return details_.unfollowed_link_owner;
+    return status_.unfollowed_link_owner;
   }
   // The entry's device and inode as its status read them, or empty (not read, or a system
   // whose status does not tell them).
   std::optional<FileIdentity> GetEntryIdentity() const {
-    if (!details_read_ || !details_.identified) return std::nullopt;
-    return FileIdentity{details_.device, details_.inode, 0, false, {}};
+    if (!status_read_ || !status_.identified) return std::nullopt;
+    return FileIdentity{status_.device, status_.inode, 0, false, {}};
   }
 
  private:
@@ -78,19 +78,19 @@ class DirectorySearch {
   DosStatus Settle();
   // Ends the walk: the directory's room given back, the entry found last kept.
   void End();
-  // ReadEntryDetails for an entry whose details are not read yet.
-  DosStatus ReadDetailsNow();
-  // Reads the status of entry `index` into `details`, as ReadEntryDetails answers.
-  DosStatus StatusAt(std::size_t index, EntryStatus& details);
+  // ReadEntryStatus for an entry whose status is not read yet.
+  DosStatus ReadStatusNow();
+  // Reads the status of entry `index` into `into`, as ReadEntryStatus answers.
+  DosStatus StatusAt(std::size_t index, EntryStatus& into);
 
   FileSystem& file_system_;
   DirectoryListing listing_;
   std::size_t at_ = 0;    // the entry found last
   std::size_t next_ = 0;  // where the search goes on
   bool walking_ = false;
-  // The details of the entry at `at_`, when `details_read_`.
-  EntryStatus details_;
-  bool details_read_ = false;
+  // The status of the entry at `at_`, when `status_read_`.
+  EntryStatus status_;
+  bool status_read_ = false;
 };
 
 }  // namespace velto

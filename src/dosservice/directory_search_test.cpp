@@ -29,7 +29,7 @@ class DirectorySearchTest : public ::testing::Test {
     one.AddFile(name, "", stamp);
     DirectorySearch walk(one);
     ASSERT_TRUE(walk.FindFirstEntry().ok());
-    ASSERT_TRUE(walk.ReadEntryDetails().ok());
+    ASSERT_TRUE(walk.ReadEntryStatus().ok());
     read(walk);
   }
 
@@ -63,7 +63,7 @@ TEST_F(DirectorySearchTest, EndsOfTheWalk) {
   fs.SetCurrentDirectoryForTest("C:\\ONE");
   EXPECT_EQ(Walk(), std::vector<std::string>{"README"});
   EXPECT_EQ(last_error, DosError::NoMoreFiles);
-  // One read of the directory; no status, since no entry's details were asked for.
+  // One read of the directory; no status, since no entry's status was asked for.
   EXPECT_EQ(fs.CallCount(FsCall::ListDirectory), 2u);
   EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 0u);
   EXPECT_EQ(search.GetEntryName(), "README");  // the end leaves the last entry found
@@ -80,10 +80,10 @@ TEST_F(DirectorySearchTest, RefusedFindGivesItsErrorCode) {
   EXPECT_EQ(search.FindFirstEntry().error, DosError::PathNotFound);
   EXPECT_TRUE(search.FindFirstEntry().ok());
   // The directory gone is the walk's end; an entry that cannot be looked at is no file.
-  EXPECT_EQ(search.ReadEntryDetails().error, DosError::PathNotFound);
-  EXPECT_EQ(search.ReadEntryDetails().error, DosError::FileNotFound);
+  EXPECT_EQ(search.ReadEntryStatus().error, DosError::PathNotFound);
+  EXPECT_EQ(search.ReadEntryStatus().error, DosError::FileNotFound);
   EXPECT_EQ(search.GetEntryName(), "A.TXT");  // a refusal leaves the last entry found
-  EXPECT_TRUE(search.ReadEntryDetails().ok());
+  EXPECT_TRUE(search.ReadEntryStatus().ok());
   EXPECT_EQ(search.FindNextEntry().error, DosError::NoMoreFiles);
 }
 
@@ -123,9 +123,9 @@ TEST_F(DirectorySearchTest, EntryFieldsUnpackTheWords) {
   }
 }
 
-// An entry's details are read when asked for, once, and each entry's are its own: one not
+// An entry's status is read when asked for, once, and each entry's is its own: one not
 // asked for has none, whatever the entry before had.
-TEST_F(DirectorySearchTest, DetailsAreReadOnlyForTheEntriesAskedAbout) {
+TEST_F(DirectorySearchTest, StatusIsReadOnlyForTheEntriesAskedAbout) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
     fs.AddFile(std::string("C:\\UP\\") + name, "", {.size = 7});
   }
@@ -134,8 +134,8 @@ TEST_F(DirectorySearchTest, DetailsAreReadOnlyForTheEntriesAskedAbout) {
   for (DosStatus found = search.FindFirstEntry(); found.ok(); found = search.FindNextEntry()) {
     const std::string name(search.GetEntryName());
     if (name == "A.TXT" || name == "D.TXT") {
-      ASSERT_TRUE(search.ReadEntryDetails().ok());
-      ASSERT_TRUE(search.ReadEntryDetails().ok());
+      ASSERT_TRUE(search.ReadEntryStatus().ok());
+      ASSERT_TRUE(search.ReadEntryStatus().ok());
     }
     seen.emplace_back(name, search.GetEntrySize());
   }
@@ -145,7 +145,7 @@ TEST_F(DirectorySearchTest, DetailsAreReadOnlyForTheEntriesAskedAbout) {
 }
 
 // A link's status tells whether it is an ordinary file: one that leads nowhere is passed over,
-// and its details are known without a second status call.
+// and its status is known without a second status call.
 TEST_F(DirectorySearchTest, ALinkIsToldByItsStatus) {
   fs.AddFile("C:\\AREA\\TARGET.ZIP", "123");
   fs.AddLink("C:\\UP\\A.LNK", 1000, "AREA\\TARGET.ZIP");
@@ -156,7 +156,7 @@ TEST_F(DirectorySearchTest, ALinkIsToldByItsStatus) {
   EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 2u);
   ASSERT_TRUE(search.FindFirstEntry().ok());
   EXPECT_EQ(search.GetEntrySize(), 3u);
-  EXPECT_TRUE(search.ReadEntryDetails().ok());
+  EXPECT_TRUE(search.ReadEntryStatus().ok());
   EXPECT_EQ(fs.CallCount(FsCall::EntryStatus), 3u);
 }
 
@@ -176,7 +176,7 @@ TEST_F(DirectorySearchTest, DeviceFailureInAStatusStopsTheRun) {
   fs.FailCall(FsCall::EntryStatus, 1, CriticalFault{CriticalError::NotReady, DeviceKind::Disk});
   ASSERT_TRUE(search.FindFirstEntry().ok());
   try {
-    search.ReadEntryDetails();
+    search.ReadEntryStatus();
     FAIL() << "the device failure did not stop the run";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.error, RunError::DiskNotReady);

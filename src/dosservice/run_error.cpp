@@ -10,6 +10,13 @@
 namespace velto {
 namespace {
 
+// One row of the message table.
+struct RunErrorMessage {
+  RunError error;
+  std::string_view text;
+};
+
+// Every error with its message, in the order of the numbers.
 constexpr RunErrorMessage kMessageTable[] = {
     {RunError::IllegalFunctionCall, "Illegal function call"},
     {RunError::OutOfMemory, "Out of memory"},
@@ -73,10 +80,6 @@ RunError ListingOpenRefusal(DosError error) {
 }
 
 }  // namespace
-
-std::span<const RunErrorMessage> MessageTable() {
-  return kMessageTable;
-}
 
 std::string_view MessageText(std::uint8_t number) {
   const auto* row =

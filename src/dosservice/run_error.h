@@ -3,7 +3,6 @@
 // the rules that turn a refusal of the system or a device failure into one of them.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,14 +39,6 @@ constexpr std::uint8_t Number(RunError error) {
   return static_cast<std::uint8_t>(error);
 }
 
-// One row of the message table.
-struct RunErrorMessage {
-  RunError error;
-  std::string_view text;
-};
-
-// Every error with its message, in the order of the numbers.
-std::span<const RunErrorMessage> MessageTable();
 // The message of a run-time error number; "Unprintable error" for a number without one.
 std::string_view MessageText(std::uint8_t number);
 inline std::string_view MessageText(RunError error) {

@@ -33,7 +33,10 @@ std::map<int, std::string> ManualDiagnostics() {
 TEST(MessageTable, IsTheManualPagesListOfDiagnostics) {
   const std::map<int, std::string> manual = ManualDiagnostics();
   std::map<int, std::string> table;
-  for (const RunErrorMessage& row : MessageTable()) table[Number(row.error)] = row.text;
+  for (int number = 0; number <= 255; ++number) {
+    const std::string_view text = MessageText(static_cast<std::uint8_t>(number));
+    if (text != "Unprintable error") table[number] = std::string(text);
+  }
   EXPECT_EQ(table, manual);
   EXPECT_EQ(table.size(), 20u);
 }

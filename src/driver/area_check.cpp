@@ -39,78 +39,105 @@ class KeptWalk : public WalkOutput {
 // A listing that is the report's own file is refused: the area's blocks would be read back.
 void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
   if (!job.report) return;
-  const DosResult<FileIdentity> read =
-      Checked(job.platform.file_system.IdentifyPath(listing.Full(job.platform.file_system)));
-  if (read.ok() && read.value.SameFile(*job.report)) {
-    RaiseRunError(RunError::PathFileAccessError,
-                  RefusedText(job.report_typed, "the report is the listing"));
+  FileSystem& fs = job.platform.file_system;
+  if (DosStatus refused =
+          RefusalOfReportAs(fs, *job.report, job.report_typed, listing.Full(fs), "listing");
+      !refused.ok()) {
+    RaiseRunError(RunError::PathFileAccessError, std::move(refused.reason));
   }
 }
 
-// The area's blocks, one per directory, into `report`; its table loaded into `own` unless
-// another area shares it.
+// The steps of the area's options, each made only with its option.
+struct AreaSteps {
+  AreaSteps(const AreaJob& job, AreaOutcome& outcome, WalkOutput& output) : platform(job.platform) {
+    if (job.missing) missing.emplace(job.platform.file_system, job.check);
+    if (job.duplicates) copies.emplace(&job.area.tag);
+    if (job.future) future.emplace(job.start, &job.area.tag);
+    if (!job.lines) return;
+    lines.emplace(platform, job.check, RunPath(*job.lines, *job.lines));
+    lines->TellThrough({[&output](std::string line) { output.Note(std::move(line)); },
+                        [&outcome, &job](const std::string& line) {
+                          outcome.undescribed_notes.push_back(outcome.notes.size());
+                          outcome.notes.push_back(TaggedLine(job.area.tag, line));
+                        }});
+  }
+  WalkSteps Walk() {
+    return {missing ? &*missing : nullptr, lines ? &*lines : nullptr, copies ? &*copies : nullptr,
+            future ? &*future : nullptr};
+  }
+
+  Platform platform;  // the lines step's, the area's place
+  std::optional<MissingStep> missing;
+  std::optional<CopyNotes> copies;
+  std::optional<FutureStep> future;
+  std::optional<ListingLinesStep> lines;
+};
+
+// A failure of the area's lines file ends the whole run, as the lines file's does.
+void OfLines(AreaOutcome& outcome, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunStop&) {
+    outcome.ends_run = true;
+    throw;
+  }
+}
+
+// The listing's table, once the area's first directory is entered, as a single run reads it:
+// the shared table, else loaded into `own`; then the lines file's refusals.
+const NameTable& LoadListing(const AreaJob& job, AreaSteps& steps, AreaOutcome& outcome,
+                             NameTable& own) {
+  const RunPath listing(job.area.listing);
+  const NameTable* names = &own;
+  if (job.shared != nullptr) {
+    names = &job.shared->Load(job.platform.file_system, job.check, job.wait, listing);
+  } else {
+    LoadNameTable(job.platform.file_system, job.check, listing, own, {});
+  }
+  RefuseTheReport(job, listing);
+  if (steps.lines) {
+    OfLines(outcome, [&] { steps.lines->Open(listing, RunPath(job.report_typed), job.report); });
+  }
+  return *names;
+}
+
+// The area's blocks, one per directory, into `report`; its lines made and held for its turn.
 void CheckDirectories(const AreaJob& job, ReportFile& report, AreaOutcome& outcome,
                       WalkOutput& output, CommandPaths& paths) {
-  const RunPath listing(job.area.listing);
-  std::optional<MissingStep> missing;
-  if (job.missing) missing.emplace(job.platform.file_system, job.check);
-  std::optional<CopyNotes> copies;
-  if (job.duplicates) copies.emplace(&job.area.tag);
-  std::optional<FutureStep> future;
-  if (job.future) future.emplace(job.start, &job.area.tag);
-  Platform platform = job.platform;
-  std::optional<ListingLinesStep> lines;
-  if (job.lines) {
-    lines.emplace(platform, job.check, RunPath(*job.lines, *job.lines));
-    lines->TellThrough(
-        {[&output](std::string line) { output.Note(std::move(line)); }, job.undescribed});
-  }
-  // A failure of the area's lines file ends the whole run, as the lines file's does.
-  const auto of_lines = [&outcome](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const RunStop&) {
-      outcome.ends_run = true;
-      throw;
-    }
-  };
-  DirectoryWalk walk(job.platform.file_system, job.check, report, output,
-                     WalkSteps{missing ? &*missing : nullptr, lines ? &*lines : nullptr,
-                               copies ? &*copies : nullptr, future ? &*future : nullptr});
+  AreaSteps steps(job, outcome, output);
+  DirectoryWalk walk(job.platform.file_system, job.check, report, output, steps.Walk());
   NameTable own;
-  const NameTable* names = &own;
+  const NameTable* names = nullptr;
+  std::string walk_full;  // the directory entered last
   for (std::size_t at = 0; at < job.area.directories.size(); ++at) {
     paths.scan = job.area.directories[at];
     RunDirectory scan{paths.scan, {}};
     job.check.Before(Statement::ChangeToScanPath);
     walk.Enter(scan);
-    if (copies) {
+    walk_full = scan.full;
+    if (steps.copies) {
       DirectoryOpener& opener = job.sections->OpenerOf(job.area_index, at);
       opener.SetFullPath(scan.full);
-      copies->UseOpener(opener);
+      steps.copies->UseOpener(opener);
     }
-    if (at == 0) {
-      // Read once the first directory is entered, as a single run reads it.
-      if (job.shared != nullptr) {
-        names = &job.shared->Load(job.platform.file_system, job.check, job.wait, listing);
-      } else {
-        LoadNameTable(job.platform.file_system, job.check, listing, own, {});
-      }
-      RefuseTheReport(job, listing);
-      if (lines) {
-        of_lines([&] { lines->Open(listing, RunPath(job.report_typed), job.report); });
-      }
-    }
+    if (at == 0) names = &LoadListing(job, steps, outcome, own);
     report.WriteHeader(NameAsGiven(paths.scan), NameAsGiven(paths.listing));
     walk.Walk(paths.scan, *names);
     const bool last = at + 1 == job.area.directories.size();
-    report.WriteReportFooter(missing && last ? missing->Section(listing)
-                                             : std::vector<std::string>{});
-    // While the names noted are the current directory's.
-    if (lines) of_lines([&] { last ? lines->Write() : lines->WriteNoted(); });
+    report.WriteReportFooter(steps.missing && last
+                                 ? steps.missing->Section(RunPath(job.area.listing))
+                                 : std::vector<std::string>{});
+    // Made while the names noted are the current directory's: its archives are read here.
+    if (steps.lines)
+      OfLines(outcome, [&] { last ? steps.lines->Write() : steps.lines->WriteNoted(); });
   }
-  if (copies) outcome.sections.copies = copies->TakeFiles();
-  if (future) outcome.sections.future = future->TakeFiles();
+  if (steps.copies) outcome.sections.copies = steps.copies->TakeFiles();
+  if (steps.future) outcome.sections.future = steps.future->TakeFiles();
+  if (steps.lines) {
+    outcome.lines = steps.lines->TakeHeld();
+    outcome.lines->directory = walk_full;
+    outcome.lines->directory_typed = paths.scan;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "dosservice/run_stop.h"
 #include "dosservice/statement.h"
 #include "driver/board_sections.h"
+#include "driver/listing_lines_step.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/place_maker.h"
@@ -80,6 +81,11 @@ struct AreaOutcome {
   std::exception_ptr fault;        // a fault of the program itself, for the run's thread
   AreaSectionFiles sections;       // with --duplicates or --future, the files of a checked area
   bool ends_run = false;           // the stop is the lines file's, which ends the whole run
+  // With --lines DIR, a checked area's lines for its lines file, written at its turn.
+  std::optional<HeldLines> lines;
+  // Which of `notes` name a file without description (the area's first ones): the run names
+  // them while its cap allows, in the board file's order.
+  std::vector<std::size_t> undescribed_notes;
 };
 
 // One area's check and what it is given.
@@ -103,10 +109,8 @@ struct AreaJob {
   bool duplicates = false;
   bool future = false;
   std::int64_t start = 0;
-  // With --lines DIR: the area's lines file, DIR/TAG.LIN made whole, and the run's count of
-  // files without description.
+  // With --lines DIR: the area's lines file, DIR/TAG.LIN made whole.
   std::optional<std::string> lines = {};
-  std::atomic<std::size_t>* undescribed = nullptr;
 };
 
 // Checks the area: its blocks, notes and stop.

@@ -75,7 +75,7 @@ void AreaPool::Work(PlacedSeams& place) {
     {
       std::unique_lock<std::mutex> hold(mutex_);
       changed_.wait(hold,
-                    [this] { return ending_ || begun_ == areas_ || begun_ < next_ + waiting_; });
+                    [this] { return ending_ || begun_ == areas_ || begun_ < written_ + waiting_; });
       if (ending_ || begun_ == areas_) break;
       index = begun_++;
     }
@@ -99,6 +99,9 @@ std::size_t AreaPool::Begun() {
 
 AreaOutcome AreaPool::Next(const std::function<void()>& serve) {
   std::unique_lock<std::mutex> hold(mutex_);
+  // The caller is done with every outcome handed over: the window moves on.
+  written_ = next_;
+  changed_.notify_all();
   while (!outcomes_[next_]) {
     if (changed_.wait_for(hold, kServeEvery, [this] { return outcomes_[next_].has_value(); })) {
       break;

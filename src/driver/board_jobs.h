@@ -60,8 +60,9 @@ class AreaPool {
   using Checker = std::function<AreaOutcome(std::size_t index, PlacedSeams& place,
                                             AreaCheckpoint& check, WaitCheck& wait)>;
   // At most `jobs` threads; an area is begun only while fewer than `waiting` areas stand
-  // between it and the next to be handed over, so that the outcomes kept in memory are those
-  // of at most `waiting` areas.
+  // between it and the first whose outcome the caller may still hold (the last handed over,
+  // until the next call of Next), so that the outcomes in memory, the one being written
+  // included, are those of at most `waiting` areas.
   AreaPool(PlaceMaker& places, std::size_t areas, std::size_t jobs, std::size_t waiting,
            BoardControl& control, Checker check);
   // Stops the areas still going (a break or failure of the run) and waits for their threads.
@@ -70,7 +71,8 @@ class AreaPool {
   AreaPool& operator=(const AreaPool&) = delete;
 
   // The outcome of the next area in order, once it is there; `serve` is called now and then
-  // meanwhile, on this thread (the console's requests), and may throw.
+  // meanwhile, on this thread (the console's requests), and may throw. The call tells that
+  // the caller is done with the outcome it had before.
   AreaOutcome Next(const std::function<void()>& serve);
   // The areas handed to a thread so far.
   std::size_t Begun();
@@ -85,9 +87,10 @@ class AreaPool {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<AreaOutcome>> outcomes_;
-  std::size_t begun_ = 0;  // the areas handed to a thread
-  std::size_t next_ = 0;   // the next area to hand over
-  bool ending_ = false;    // no area is begun any more
+  std::size_t begun_ = 0;    // the areas handed to a thread
+  std::size_t next_ = 0;     // the next area to hand over
+  std::size_t written_ = 0;  // the areas the caller is done with
+  bool ending_ = false;      // no area is begun any more
   std::vector<std::unique_ptr<PlacedSeams>> places_;
   std::vector<std::thread> threads_;
 };

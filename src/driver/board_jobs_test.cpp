@@ -46,6 +46,33 @@ TEST(AreaPool, BeginsNoAreaBeyondTheWindowWhileTheFirstIsHeld) {
   EXPECT_EQ(memory.places.PlacesMade(), 3);
 }
 
+// The outcome the run's thread holds (its blocks being written) counts in the window until it
+// asks for the next: an area is begun only while the window holds it with that one.
+TEST(AreaPool, TheOutcomeBeingWrittenCountsInTheWindow) {
+  MemoryPlatform memory;
+  constexpr std::size_t kAreas = 24;
+  constexpr std::size_t kWindow = 3;
+  BoardControl control;
+  std::atomic<std::size_t> asked{0};  // the calls of Next begun
+  std::atomic<int> beyond = 0;
+  AreaPool pool(memory.places, kAreas, 6, kWindow, control,
+                [&](std::size_t index, PlacedSeams&, AreaCheckpoint&, WaitCheck&) {
+                  // Done with every outcome before the last call's: asked - 1 of them.
+                  const std::size_t done = asked.load() == 0 ? 0 : asked.load() - 1;
+                  if (index >= done + kWindow) ++beyond;
+                  return AreaOutcome{};
+                });
+  for (std::size_t at = 0; at < kAreas; ++at) {
+    ++asked;
+    pool.Next([] {});
+    // The outcome handed over is being written: the threads are idle meanwhile.
+    for (int spin = 0; spin < 20000; ++spin) {
+      if (pool.Begun() == kAreas) break;
+    }
+  }
+  EXPECT_EQ(beyond, 0);
+}
+
 // A stop the run's thread gives reaches every area's next check: the areas still to come
 // end with it, and the pool's end waits for its threads.
 TEST(AreaPool, AStopReachesEveryAreasNextCheck) {

@@ -14,6 +14,7 @@
 #include "dosservice/run_stop.h"
 #include "driver/area_check.h"
 #include "driver/board_jobs.h"
+#include "driver/directory_walk.h"
 #include "driver/listing_lines_step.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -144,37 +145,71 @@ void RefuseLinesToStandardOutput(const RunOptions& options) {
 }  // namespace
 
 // Takes the areas' outcomes in the board file's order: their lines on standard error, their
-// blocks into the report, their failures into the board block.
+// blocks into the report, their lines into their lines files, their failures into the board
+// block.
 class OrderedWriter {
  public:
-  OrderedWriter(Console& console, ReportFile& report, BoardSections& sections)
-      : console_(console), report_(report), sections_(sections) {}
+  OrderedWriter(Platform& platform, StatementCheck& check, ReportFile& report,
+                BoardSections& sections)
+      : platform_(platform), check_(check), report_(report), sections_(sections) {}
 
   // A break or a signal an area met, or a failure of its lines file, ends the whole run:
   // raised again here. A checked area's files go to the board block's sections.
   void Take(const BoardArea& area, AreaOutcome outcome) {
-    for (const std::string& note : outcome.notes) console_.WriteStandardError(note);
+    WriteNotes(outcome);
     if (outcome.stop) {
       // A break, a signal, or the area's lines file failing.
       if (outcome.stop->kind != StopKind::RunError || outcome.ends_run) throw *outcome.stop;
-      console_.WriteStandardError(outcome.stop_line);
+      platform_.console.WriteStandardError(outcome.stop_line);
       summary_.failed.push_back({area.tag, outcome.stop->error});
       if (status_ == 0) status_ = Number(outcome.stop->error);
       return;
     }
     ++summary_.checked;
     report_.WriteBlocks(outcome.blocks);
+    if (outcome.lines) {
+      // After its blocks, as a single run writes its lines after its report, in its
+      // directory.
+      if (!outcome.lines->entries.empty()) {
+        ChangeDirectory(platform_.file_system, outcome.lines->directory,
+                        outcome.lines->directory_typed, "checked directory");
+      }
+      ListingLinesStep::AppendHeld(platform_, check_, *outcome.lines);
+      undescribed_ += outcome.lines->undescribed;
+    }
     sections_.Take(std::move(outcome.sections));
   }
   BoardSummary& summary() { return summary_; }
   int status() const { return status_; }
+  // The files without description of the areas checked.
+  std::size_t undescribed() const { return undescribed_; }
 
  private:
-  Console& console_;
+  // The area's notes; of its files without description those the run's cap still names, none
+  // of a failed area's (its lines are dropped).
+  void WriteNotes(const AreaOutcome& outcome) {
+    std::size_t undescribed = 0;
+    std::size_t next = 0;  // in outcome.undescribed_notes
+    for (std::size_t at = 0; at < outcome.notes.size(); ++at) {
+      const bool is_undescribed =
+          next < outcome.undescribed_notes.size() && outcome.undescribed_notes[next] == at;
+      if (is_undescribed) {
+        ++next;
+        if (outcome.stop || !ListingLinesStep::NamesUndescribed(undescribed_ + undescribed++)) {
+          continue;
+        }
+      }
+      platform_.console.WriteStandardError(outcome.notes[at]);
+    }
+  }
+
+  Platform& platform_;
+  StatementCheck& check_;
   ReportFile& report_;
   BoardSections& sections_;
   BoardSummary summary_;
   int status_ = 0;
+  std::size_t undescribed_ = 0;
 };
 
 int BoardRun::Check(const std::string& board_typed, const std::string& report_typed) {
@@ -188,12 +223,11 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   check_.Before(Statement::OpenListing);
   const std::vector<BoardArea> areas = LoadBoard(fs, board);
   // Made in the starting directory, before any area enters one of its own.
-  report_.Open(RunPath(report_typed), board);
+  report_.Open(RunPath(report_typed), board, "board file");
   const DosResult<FileIdentity> report_file = report_.Identity();
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
   const std::optional<std::string> lines_dir = LinesDirectory(fs, areas);
-  std::atomic<std::size_t> undescribed{0};
   BoardSections sections(platform_, check_, areas);
   const MakeJob job = [&](std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck* wait) {
     AreaJob area_job{areas[at],        place,        check, wait,     shared[at],
@@ -209,15 +243,14 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
     if (lines_dir) {
       area_job.lines = *lines_dir + (platform_.file_system.ServesNetworkPaths() ? "\\" : "/") +
                        areas[at].tag + ".LIN";
-      area_job.undescribed = &undescribed;
     }
     return area_job;
   };
-  OrderedWriter writer(platform_.console, report_, sections);
+  OrderedWriter writer(platform_, check_, report_, sections);
   CheckAreas(areas, job, writer);
   // The files without description beyond those named, of every area together.
   if (lines_dir)
-    platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(undescribed));
+    platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(writer.undescribed()));
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();
@@ -248,8 +281,8 @@ void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& jo
     BoardControl control;
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
-    // At most `jobs` areas wait, done, for the one before them.
-    AreaPool pool(*platform_.places, areas.size(), jobs, jobs + 1, control,
+    // At most `jobs` areas in memory, the one being written included.
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs, control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
                     const Platform placed{place.file_system(), platform_.clock,
                                           platform_.console,   platform_.printer,

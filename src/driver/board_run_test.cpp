@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
@@ -47,6 +48,31 @@ class BoardRunTest : public ::testing::Test {
     options.missing = missing;
     options.jobs = jobs;
     return RunVelto(platform, " new.txt", options);
+  }
+  // A board run with --lines to C:\SRV\NEW (a path of this system, /srv/new).
+  int BoardWithLines(bool places = true) {
+    fs().AddDirectory("SRV\\NEW");
+    Platform platform = memory_->platform();
+    if (!places) platform.places = nullptr;
+    RunOptions options;
+    options.areas = "C:\\BOARD\\BOARD.TXT";
+    options.lines = "/srv/new";
+    options.jobs = 3;
+    return RunVelto(platform, " new.txt", options);
+  }
+  // Each area whose lines file holds lines has its last block in the report.
+  void ExpectLinesOnlyOfWrittenAreas() {
+    const std::string report = Report();
+    for (const auto& [tag, last] :
+         std::vector<std::pair<std::string, std::string>>{{"DOORS", "C:\\FILES\\DOORS"},
+                                                          {"Games", "C:\\CDROM\\GAMES"},
+                                                          {"UTILS", "C:\\FILES\\UTILS"}}) {
+      const std::string lines = fs().Contents("C:\\SRV\\NEW\\" + tag + ".LIN").value_or("");
+      if (lines.empty()) continue;
+      EXPECT_NE(report.find("DOS Directory                  - " + last + "\r\n"), std::string::npos)
+          << tag << " has lines but no block:\n"
+          << report;
+    }
   }
   // A single run's block, appended to `report`.
   int Single(const std::string& listing, const std::string& directory, bool missing = false) {
@@ -321,6 +347,8 @@ TEST_F(BoardRunTest, AFullDiskCutsTheReportBackToItsLastWholeBlock) {
     Reset();
     fs().SetDiskCapacity(room);
     EXPECT_EQ(Board(), 61);
+    EXPECT_EQ(console().StandardError(),
+              "velto: new.txt: disk full; the report keeps its last whole block\n");
     const std::string report = Report();
     EXPECT_TRUE(complete.starts_with(report));
     EXPECT_TRUE(report.empty() || report.ends_with("14:07:32\r\n \r\n")) << report;
@@ -364,6 +392,45 @@ TEST_F(BoardRunTest, APauseHoldsTheWholeRunAndItGoesOn) {
       EXPECT_EQ(console().KeyWaits(), 1);
       EXPECT_EQ(Report(), complete);
     }
+  }
+}
+
+// A signal at any check of a --lines run leaves lines only for the areas whose blocks the
+// report holds: an area's lines wait with its blocks for its turn.
+TEST_F(BoardRunTest, ASignalLeavesLinesOnlyOfAreasWritten) {
+  for (const bool places : {false, true}) {
+    Reset();
+    ASSERT_EQ(BoardWithLines(places), 0) << console().StandardError();
+    bool ended_early = true;
+    for (std::uint64_t nth = 1; ended_early && nth < 400; ++nth) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", signal at check " << nth);
+      Reset();
+      console().OnRequestsCheck(nth, [this] { console().NoteTermination(15); });
+      const int status = BoardWithLines(places);
+      ended_early = status == 128 + 15;
+      if (!ended_early) {
+        EXPECT_EQ(status, 0);
+      }
+      ExpectLinesOnlyOfWrittenAreas();
+      EXPECT_TRUE(fs().OpenHandles().empty());
+    }
+    EXPECT_FALSE(ended_early) << "the run never ended normally";
+  }
+}
+
+// A disk that fills during a --lines run: lines only for the areas whose blocks the report
+// holds, whatever room the disk has.
+TEST_F(BoardRunTest, AFullDiskLeavesLinesOnlyOfAreasWritten) {
+  ASSERT_EQ(BoardWithLines(), 0);
+  const std::size_t complete = Report().size() + 600;
+  for (std::uint64_t room = 0; room < complete; room += 23) {
+    SCOPED_TRACE(room);
+    Reset();
+    fs().SetDiskCapacity(room);
+    const int status = BoardWithLines();
+    EXPECT_TRUE(status == 61 || status == 0) << status;
+    ExpectLinesOnlyOfWrittenAreas();
+    EXPECT_TRUE(fs().OpenHandles().empty());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "dosservice/run_stop.h"
 #include "driver/screen_model.h"
 #include "driver/screen_render.h"
+#include "driver/screen_rows_testing.h"
 #include "driver/vt100_test_terminal.h"
 #include "platform/memory/clock_memory.h"
 #include "platform/memory/console_memory.h"
@@ -157,7 +158,7 @@ TEST(ConsoleScreenTest, TheStopWritesThroughTheScreenWhenStandardOutputIsTheCons
   rig.model.WriteTeletype("*Break*");
   EXPECT_EQ(rig.console.StandardOutput(), "");
   rig.ExpectTerminalShowsModel();  // drawn at once, no Sync needed
-  EXPECT_EQ(rig.model.Row(15).substr(31, 14), "Working*Break*");
+  EXPECT_EQ(RowOf(rig.model, 15).substr(31, 14), "Working*Break*");
 }
 
 TEST(ConsoleScreenTest, TheStopFollowsARedirectedStandardOutput) {
@@ -401,7 +402,7 @@ TEST(ConsoleScreenTest, ABreakMidListingFollowsTheLastIndicator) {
     }
     rig.screen.WriteStopText("*Break*");
     rig.model.WriteTeletype("*Break*");
-    EXPECT_EQ(rig.model.Row(15).substr(31, 19), test_case.field);
+    EXPECT_EQ(RowOf(rig.model, 15).substr(31, 19), test_case.field);
     rig.ExpectTerminalShowsModel();
   }
 }
@@ -445,7 +446,7 @@ TEST(ConsoleScreenTest, ABoardsProgressIsDrawnAtTheRefreshOnly) {
   rig.screen.Sync();
   rig.ModelProgress(last);
   rig.ExpectTerminalShowsModel();
-  EXPECT_EQ(rig.model.Row(13).substr(0, 22), "Area 3 of 3 - UPLOADS ");
+  EXPECT_EQ(RowOf(rig.model, 13).substr(0, 22), "Area 3 of 3 - UPLOADS ");
 }
 
 // Whatever the terminal's size, its window shows the progress row; from 40 columns on, from
@@ -494,7 +495,7 @@ TEST(ConsoleScreenTest, ABreakFollowsTheProgressRow) {
   rig.ModelProgress(last);
   rig.model.PlaceCursor(kBoardProgressRow, 65);
   rig.model.WriteTeletype("*Break*\r\nHit any key to return to system");
-  EXPECT_EQ(rig.model.Row(13).substr(40, 31), "Areas Done 1 - Files 250*Break*");
+  EXPECT_EQ(RowOf(rig.model, 13).substr(40, 31), "Areas Done 1 - Files 250*Break*");
   rig.ExpectTerminalShowsModel();
 }
 
@@ -512,7 +513,7 @@ TEST(ConsoleScreenTest, TheClosingMessagesFollowTheLastProgress) {
   ShowCompletionMessage(rig.model);
   ShowFarewell(rig.model);
   rig.ExpectTerminalShowsModel();
-  EXPECT_EQ(rig.model.Row(18).substr(0, 25), "Thank You For Using VELTO");
+  EXPECT_EQ(RowOf(rig.model, 18).substr(0, 25), "Thank You For Using VELTO");
 }
 
 // Without a terminal a board run's screen costs nothing: no clock read, nothing written.

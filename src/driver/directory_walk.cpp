@@ -4,8 +4,15 @@
 #include <utility>
 
 #include "dosservice/run_stop.h"
+#include "driver/copies_step.h"
+#include "driver/future_step.h"
+#include "driver/listing_lines_step.h"
+#include "driver/missing_step.h"
 #include "driver/sysop_notes.h"
+#include "reconcile/name_table.h"
+#include "reconcile/path_rule.h"
 #include "reconcile/report_fields.h"
+#include "reconcile/report_file.h"
 
 namespace velto {
 namespace {
@@ -74,15 +81,15 @@ void DirectoryWalk::Walk(std::string_view scan_typed, const NameTable& names) {
   } while (found.ok());
 }
 
-// Part of the search's step: the entry found is looked up, and its details read where its
+// Part of the search's step: the entry found is looked up, and its status read where its
 // line or --missing needs them (a listed file needs no status: its line is never written); an
 // entry gone since the directory was read is passed over.
 DosStatus DirectoryWalk::Settle(DosStatus found) {
   for (; found.ok(); found = search_.FindNextEntry()) {
     listed_ = IsNameListed(*names_, search_.GetEntryName(), search_.GetEntrySpelling());
     if (listed_ && missing_ == nullptr && copies_ == nullptr && future_ == nullptr) return found;
-    const DosStatus details = search_.ReadEntryDetails();
-    if (details.error != DosError::FileNotFound) return details;
+    const DosStatus read = search_.ReadEntryStatus();
+    if (read.error != DosError::FileNotFound) return read;
   }
   return found;
 }

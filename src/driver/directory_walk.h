@@ -4,22 +4,22 @@
 // not list. The single run walks its one directory with it; a board run every directory of
 // every area.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dosservice/directory_search.h"
 #include "dosservice/statement.h"
-#include "driver/copies_step.h"
-#include "driver/future_step.h"
-#include "driver/listing_lines_step.h"
-#include "driver/missing_step.h"
-#include "platform/file_system.h"
-#include "reconcile/name_table.h"
-#include "reconcile/path_rule.h"
-#include "reconcile/report_file.h"
 
 namespace velto {
+
+class CopyNotes;
+class FileSystem;
+class FutureStep;
+class ListingLinesStep;
+class MissingStep;
+class NameTable;
+class ReportFile;
+struct RunDirectory;
 
 // What a walk tells besides its report lines: that an entry was met (the working indicator)
 // and the lines for standard error (made by ProgramLine). A single run shows and writes them;

@@ -114,6 +114,14 @@ class FaultSweepTest : public ::testing::Test {
     }
   }
 
+  // Every kind of call was failed at least once: the twin can fault every call of the seam,
+  // and these boards between them make every kind.
+  static void ExpectEveryKindFired(const std::vector<bool>& fired) {
+    for (FsCall kind : kEveryFsCall) {
+      EXPECT_TRUE(fired[static_cast<std::size_t>(kind)]) << "kind " << static_cast<int>(kind);
+    }
+  }
+
   std::unique_ptr<MemoryPlatform> memory_;
 };
 
@@ -146,17 +154,13 @@ TEST_F(FaultSweepTest, EveryDeviceFailureAtEveryCallStopsWithItsError) {
       }
     }
   }
-  // Every kind the runs make was failed at least once: the seam has no call the twin cannot
-  // fault but the ones a run of these boards never makes.
-  for (FsCall kind : kEveryFsCall) {
-    if (kind == FsCall::EnterDirectory || kind == FsCall::GetCurrentDirectory) continue;
-    EXPECT_TRUE(fired[static_cast<std::size_t>(kind)]) << "kind " << static_cast<int>(kind);
-  }
+  ExpectEveryKindFired(fired);
 }
 
 // A refusal at any call ends the run normally or with an error of the table, and leaves the
 // board clean.
 TEST_F(FaultSweepTest, EveryRefusalAtEveryCallLeavesTheBoardClean) {
+  std::vector<bool> fired(kFsCallKinds, false);
   for (const Board& board : kBoards) {
     for (FsCall kind : kEveryFsCall) {
       for (std::uint32_t nth = 1;; ++nth) {
@@ -167,6 +171,7 @@ TEST_F(FaultSweepTest, EveryRefusalAtEveryCallLeavesTheBoardClean) {
         fs().FailCall(kind, nth, DosError::AccessDenied);
         const int code = Run(board);
         if (fs().FaultsFired() == 0) break;
+        fired[static_cast<std::size_t>(kind)] = true;
         EXPECT_TRUE(code == 0 ||
                     MessageText(static_cast<std::uint8_t>(code)) != "Unprintable error")
             << code;
@@ -174,6 +179,7 @@ TEST_F(FaultSweepTest, EveryRefusalAtEveryCallLeavesTheBoardClean) {
       }
     }
   }
+  ExpectEveryKindFired(fired);
 }
 
 }  // namespace

@@ -80,17 +80,57 @@ void ListingLinesStep::Open(const RunPath& listing, const RunPath& report_path,
     // "-": standard output is the lines', the screen's bytes go to standard error, and a
     // report written to descriptor 1 would go there too.
     if (NamedDescriptor(report_path.Full(fs)) == *descriptor) Refuse("it is the report");
-  } else if (const std::optional<FileIdentity> named =
-                 Checked(platform_.lines_file.Locate(path_)).value.file) {
-    if (DosStatus refused = Judge(*named); !refused.ok()) {
-      RaiseRunError(RunError::PathFileAccessError, std::move(refused.reason));
-    }
+  } else {
+    RefuseByName();
   }
   line_end_ = ListingLineEnd(FirstLineOf(fs, listing.Full(fs)));
+  if (telling_.tell) {
+    ReadHeldNames();
+    return;
+  }
   file_.Open(
       path_, [this](const FileIdentity& opened) { return Judge(opened); }, line_end_);
   lines_ = DiskFile(file_.Identity());
   held_ = NamesWithLines(file_.ReadBack());
+}
+
+void ListingLinesStep::RefuseByName() {
+  if (const std::optional<FileIdentity> named =
+          Checked(platform_.lines_file.Locate(path_)).value.file) {
+    if (DosStatus refused = Judge(*named); !refused.ok()) {
+      RaiseRunError(RunError::PathFileAccessError, std::move(refused.reason));
+    }
+  }
+}
+
+void ListingLinesStep::ReadHeldNames() {
+  // Opened only to be read: a missing file stays missing until the area's turn brings it a
+  // line.
+  if (!Checked(platform_.lines_file.Locate(path_)).value.file) return;
+  file_.Open(
+      path_, [this](const FileIdentity& opened) { return Judge(opened); }, line_end_);
+  lines_ = DiskFile(file_.Identity());
+  held_ = NamesWithLines(file_.ReadBack());
+  file_.Close();
+}
+
+HeldLines ListingLinesStep::TakeHeld() {
+  return {path_, line_end_, listing_, report_, std::move(held_lines_), undescribed_, {}, {}};
+}
+
+void ListingLinesStep::AppendHeld(Platform& platform, StatementCheck& check,
+                                  const HeldLines& held) {
+  if (held.entries.empty()) return;
+  ListingLinesStep step(platform, check, RunPath(held.path, held.path));
+  step.listing_ = held.listing;
+  step.report_ = held.report;
+  step.line_end_ = held.line_end;
+  step.RefuseByName();
+  step.file_.Open(
+      step.path_, [&step](const FileIdentity& opened) { return step.Judge(opened); },
+      step.line_end_);
+  for (const std::string& lines : held.entries) step.file_.PutLine(lines);
+  step.file_.Close();
 }
 
 DosStatus ListingLinesStep::Judge(const FileIdentity& file) const {
@@ -121,8 +161,8 @@ void ListingLinesStep::Write() {
   const bool keep = !telling_.tell && file_.IsDevice() && platform_.console.HasTerminal() &&
                     file_.Identity().value.terminal;
   PutNoted(keep);
-  if (const std::string rest = UndescribedRest(undescribed_);
-      !telling_.undescribed && !rest.empty()) {
+  if (telling_.tell) return;  // a board area's lines wait for its turn
+  if (const std::string rest = UndescribedRest(undescribed_); !rest.empty()) {
     platform_.console.WriteStandardError(rest);
   }
   if (!keep) file_.Close();
@@ -146,7 +186,9 @@ void ListingLinesStep::PutNoted(bool keep) {
     // One entry's lines go as one piece, its last line end added by the file: never split
     // between two writes.
     lines.resize(lines.size() - line_end_.size());
-    if (keep) {
+    if (telling_.tell) {
+      held_lines_.push_back(std::move(lines));
+    } else if (keep) {
       kept_.push_back(std::move(lines));
     } else {
       file_.PutLine(lines);
@@ -190,9 +232,14 @@ std::vector<std::string> ListingLinesStep::Description(const std::string& name) 
 
 void ListingLinesStep::Undescribed(const std::string& name, std::string_view why) {
   // A night of many uploads that are no archives would mail a line for each.
-  const std::size_t count = telling_.undescribed ? ++*telling_.undescribed : ++undescribed_;
-  if (count <= kUndescribedNamed) {
-    Complain(FailureText(name, FailureText("no description", why)));
+  // A board area keeps its own first ones: which the run names is decided at its turn.
+  if (NamesUndescribed(undescribed_++)) {
+    const std::string line = FailureText(name, FailureText("no description", why));
+    if (telling_.undescribed) {
+      telling_.undescribed(ProgramLine(NameAsSpelled(line)));
+    } else {
+      Complain(line);
+    }
   }
 }
 

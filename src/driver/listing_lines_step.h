@@ -22,11 +22,27 @@
 namespace velto {
 
 // How the step of a board's area tells what it has to say: its lines for standard error kept
-// for the area's turn, the files without description counted for the whole run, and no lines
-// kept for a terminal (an area's lines file is a file of the lines directory).
+// for the area's turn, its first files without description kept apart (the cap on those named
+// is the whole run's, applied in the board file's order at the area's turn), and its lines
+// held for its turn (an area's lines file is a file of the lines directory).
 struct LinesTelling {
-  std::function<void(std::string line)> tell;       // a line made by ProgramLine
-  std::atomic<std::size_t>* undescribed = nullptr;  // the run's count of them
+  std::function<void(std::string line)> tell;         // a line made by ProgramLine
+  std::function<void(std::string line)> undescribed;  // one of its first files without one
+};
+
+// A board area's lines, made in its own thread and place (its archives read in its
+// directories), waiting for its turn to be appended to its lines file.
+struct HeldLines {
+  std::string path;                     // DIR/TAG.LIN, whole
+  std::string line_end;                 // the listing's
+  std::optional<FileIdentity> listing;  // the area's files the lines file may not be
+  std::optional<FileIdentity> report;
+  std::vector<std::string> entries;  // each file's lines, without the last line end
+  std::size_t undescribed = 0;       // the area's files without description
+  // The area's last directory, full and as typed: current while the lines file is opened, as
+  // a single run's checked directory is.
+  std::string directory;
+  std::string directory_typed;
 };
 
 class ListingLinesStep {
@@ -45,10 +61,19 @@ class ListingLinesStep {
   // The same with the report's file as identified (nullopt: a device, or none).
   void Open(const RunPath& listing, const RunPath& report_path,
             const std::optional<FileIdentity>& report);
-  // From now on told as a board's area tells it (LinesTelling).
+  // From now on told as a board's area tells it (LinesTelling), its lines held for its turn:
+  // Open only reads the names an existing lines file holds lines for, and makes no file.
   void TellThrough(LinesTelling telling) { telling_ = std::move(telling); }
   // The files without description beyond those named, of a whole board run: its line.
   static std::string UndescribedRest(std::size_t undescribed);
+  // Whether a file without description is named, `before` of them having come before it.
+  static bool NamesUndescribed(std::size_t before) { return before < kUndescribedNamed; }
+  // A board area's lines held so far, and its count of files without description, taken.
+  HeldLines TakeHeld();
+  // At a board area's turn, after its blocks, its last directory current: its held lines
+  // appended to its lines file, made then (none when it has no line to add), under the rules
+  // of Open and Write.
+  static void AppendHeld(Platform& platform, StatementCheck& check, const HeldLines& held);
   // A file the report names: its name as spelled on disk, size and date, and its identity as
   // the walk read it (empty where the walk does not tell it: the name is then looked up).
   void Note(std::string_view disk_name, std::uint64_t size, EntryDate date,
@@ -78,8 +103,13 @@ class ListingLinesStep {
     std::optional<FileIdentity> identity;
   };
 
-  // The noted files' lines into the file, or kept for Deliver; the notes forgotten.
+  // The noted files' lines into the file, or kept for Deliver, or held for a board area's
+  // turn; the notes forgotten.
   void PutNoted(bool keep);
+  // Refuses, by its name, a lines file that is the listing or the report.
+  void RefuseByName();
+  // A board area's lines file, when it is there already: the names it holds lines for.
+  void ReadHeldNames();
   // The description lines of the file, and the line on standard error when its archive
   // could not be read.
   std::vector<std::string> Description(const std::string& name);
@@ -105,7 +135,8 @@ class ListingLinesStep {
   std::optional<FileIdentity> listing_;   // the run's files, where they are disk files
   std::optional<FileIdentity> report_;
   std::optional<FileIdentity> lines_;
-  std::vector<std::string> kept_;  // the lines Deliver writes, each without its last end
+  std::vector<std::string> kept_;        // the lines Deliver writes, each without its last end
+  std::vector<std::string> held_lines_;  // a board area's, for its turn
   // The files without description named on standard error; the rest are only counted.
   static constexpr std::size_t kUndescribedNamed = 10;
   std::size_t undescribed_ = 0;

@@ -110,7 +110,7 @@ TEST_F(WindowsRunTest, RunOnAnotherDriveReturnsToTheStartingDriveAndDirectory) {
   tree_.Directory("START");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
+  ASSERT_TRUE(file_system.EnterDirectory(tree_.Path("START")).ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
   const std::string start = file_system.GetCurrentDirectory(0).value;
 
@@ -131,7 +131,7 @@ TEST_F(WindowsRunTest, ADriveAloneIsCheckedInItsCurrentDirectory) {
   tree_.File("BOARD\\NEW.ZIP", "22");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ASSERT_TRUE(file_system.EnterDirectory("BOARD").ok());
+  ASSERT_TRUE(file_system.EnterDirectory(tree_.Path("BOARD")).ok());
   const std::string drive{static_cast<char>('A' + file_system.GetCurrentDrive()), ':'};
 
   EXPECT_EQ(Run(file_system, " FILES.BBS " + drive + " NEW.TXT"), 0)
@@ -157,7 +157,7 @@ TEST_F(WindowsRunTest, ARelativeDirectoryIsOnTheCurrentDrive) {
   tree_.File("START\\" + relative + "\\HERE.ZIP", "4444");
   const std::unique_ptr<FileSystem> file_system_owned = MakeWindowsFileSystem();
   FileSystem& file_system = *file_system_owned;
-  ASSERT_TRUE(file_system.EnterDirectory("START").ok());
+  ASSERT_TRUE(file_system.EnterDirectory(tree_.Path("START")).ok());
   const std::uint8_t home = file_system.GetCurrentDrive();
 
   EXPECT_EQ(Run(file_system, " FILES.BBS " + relative + " NEW.TXT"), 0);

@@ -44,10 +44,6 @@ void ScreenModel::WriteTeletype(std::string_view bytes) {
   }
 }
 
-std::string_view ScreenModel::Row(int row) const {
-  return std::string_view(frame_.cells.data() + (row - 1) * kScreenColumns, kScreenColumns);
-}
-
 void ScreenModel::NextRow(int column) {
   if (frame_.cursor_row >= kTextAreaRows) {
     // Rows 2 to 24 move up one, row 24 becomes blank; row 25 stays as it is.

@@ -67,8 +67,6 @@ class ScreenModel {
 
   const ScreenFrame& Frame() const { return frame_; }
   char At(int row, int column) const { return frame_.At(row, column); }
-  // The 80 cells of a row.
-  std::string_view Row(int row) const;
   int CursorRow() const { return frame_.cursor_row; }
   int CursorColumn() const { return frame_.cursor_column; }
   // How often rows 1 to 24 scrolled, and how often the screen was cleared: a writer clears

@@ -8,10 +8,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "driver/screen_model.h"
 
 namespace velto {
+
+// The 80 cells of a row of the screen.
+inline std::string_view RowOf(const ScreenModel& screen, int row) {
+  return std::string_view(screen.Frame().cells.data() + (row - 1) * kScreenColumns, kScreenColumns);
+}
 
 // A row as it should read: `text` from `column`, blanks elsewhere.
 inline std::string RowWith(int column, const std::string& text) {
@@ -67,7 +73,7 @@ inline void ExpectModelCase(const ModelCase& test_case) {
   test_case.run(screen);
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto expected = test_case.rows.find(row);
-    EXPECT_EQ(std::string(screen.Row(row)),
+    EXPECT_EQ(std::string(RowOf(screen, row)),
               expected == test_case.rows.end() ? Repeat(' ', 80) : expected->second)
         << "row " << row;
   }

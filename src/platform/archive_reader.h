@@ -53,14 +53,7 @@ class ArchiveReader : NonCopyable {
   virtual DosResult<ArchiveDescription> Describe(std::string_view name, const StopPoll& poll) = 0;
 };
 
-namespace posix {
-class RunPlace;
-}  // namespace posix
-
-// The system's reader: libarchive's where the build has it, else one that reads no archive.
-// It opens the names Describe is given in the run's `place` (posix/place_posix.h).
-std::unique_ptr<ArchiveReader> MakeArchiveReader(const posix::RunPlace& place);
-// The same reading over an archive held in memory (the fuzzer's input), by the system's reader.
+// The reading of an archive held in memory (the fuzzer's input), by the system's reader.
 ArchiveDescription DescribeArchiveBytes(std::string_view bytes);
 
 // The reader of a build without archives (-DVELTO_ARCHIVES=OFF, Windows).

@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/byte_words.h"
@@ -184,6 +185,21 @@ std::string NameAsSpelled(std::string_view name) {
 
 bool IsOrdinaryEntry(std::uint8_t attributes) {
   return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
+}
+
+std::string DosDeviceName(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  name = name.substr(0, name.find('.'));  // the extension does not count
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string upper = InCapitals(name);
+  constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  for (const std::string_view device : kPlain) {
+    if (upper == device) return upper;
+  }
+  const bool numbered = upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT"));
+  if (numbered && upper[3] >= '1' && upper[3] <= '9') return upper;
+  return {};
 }
 
 }  // namespace velto

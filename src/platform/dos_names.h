@@ -55,6 +55,11 @@ void AppendUtf8(std::string& out, char32_t c);
 inline constexpr std::size_t kNotUtf8 = static_cast<std::size_t>(-1);
 std::size_t Utf8Characters(std::string_view text);
 
+// The DOS device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9) the last component of `path` names,
+// in capitals ("PRN" for C:\BBS\prn.txt): a device name stands in any directory and with any
+// extension, as DOS and Windows take it; empty when it names none.
+std::string DosDeviceName(std::string_view path);
+
 // The name a DOS program is given: ASCII a-z in capitals; every control character as "?", one
 // per character: the bytes below 32 and 127, the C1 controls U+0080 to U+009F written in
 // UTF-8 (two bytes, one "?"), and the bytes 128 to 159 that are no part of valid UTF-8. Other

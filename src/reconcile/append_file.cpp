@@ -244,7 +244,8 @@ void AppendFile::WriteBytes(File& file, std::string_view bytes) {
   position_ += written.value;
   if (written.value < bytes.size()) {
     RaiseRunError(RunError::DiskFull,
-                  FailureText(typed_path_, "disk full; the " + Noun(" keeps its last whole line")));
+                  FailureText(typed_path_, "disk full; the " + Noun(" keeps its last whole ") +
+                                               std::string(whole_)));
   }
 }
 

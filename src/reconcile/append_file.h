@@ -90,6 +90,7 @@ class AppendFile {
       buffer_.Append(line_end_);
     }
     buffer_.Append(lines);
+    whole_ = "block";
     WriteOut();
   }
   // Writes out the buffer, syncs and closes. Raises a failure as any write does, but the file
@@ -180,6 +181,8 @@ class AppendFile {
   std::uint64_t position_ = 0;     // where the next write goes
   std::uint64_t old_tail_at_ = 0;  // the write position
   std::string old_tail_;           // the old bytes from there to the old end, at most 128
+  // What a failed write leaves whole at the file's end: a line, or a block once blocks are put.
+  std::string_view whole_ = "line";
 };
 
 }  // namespace velto

@@ -106,6 +106,8 @@ std::string TagFault(std::string_view tag) {
     return "tag " + std::string(tag) + " is longer than " + std::to_string(kMaxTagLength) +
            " characters";
   }
+  // Its lines file TAG.LIN would be a device on Windows: refused on every system alike.
+  if (!DosDeviceName(tag).empty()) return "tag " + std::string(tag) + " names a device";
   return {};
 }
 

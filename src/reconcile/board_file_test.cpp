@@ -53,6 +53,9 @@ const GoodCase kGoodCases[] = {
      {{"A", 1, "/l/caf\xC3\xA9 list", {"/f/\xE2\x82\xAC"}}}},
     {"a last line without its line end", "A /l/a /f/a", {{"A", 1, "/l/a", {"/f/a"}}}},
     {"a CR without LF at the very end", "A /l/a /f/a\r", {{"A", 1, "/l/a", {"/f/a"}}}},
+    {"tags that only begin like a device name",
+     "CONSOLE /l/a /f/a\nCOM10 /l/b /f/b\n",
+     {{"CONSOLE", 1, "/l/a", {"/f/a"}}, {"COM10", 2, "/l/b", {"/f/b"}}}},
 };
 
 TEST(ReadBoardFile, ReadsTheAreasInTheOrderWritten) {
@@ -140,6 +143,9 @@ const FaultCase kFaultCases[] = {
      "tag /l/g holds \"/\" (only letters, digits, _, - and .)"},
     {"an empty quoted tag", "\"\" /l/g /f/g\n", 1, "the tag is empty"},
     {"a quoted tag with a blank", "\"MY GAMES\" /l/g /f/g\n", 1, "tag \"MY GAMES\" holds a blank"},
+    {"a tag that is a device name", "\nNUL /l/g /f/g\n", 2, "tag NUL names a device"},
+    {"a device name in small letters", "com1 /l/g /f/g\n", 1, "tag com1 names a device"},
+    {"a device name before a dot", "Lpt9.OLD /l/g /f/g\n", 1, "tag Lpt9.OLD names a device"},
     {"a quoted tag with a tab", "\"MY\tGAMES\" /l/g /f/g\n", 1, "the tag holds a tab"},
     {"a tag alone", "A /l/a /f/a\nGAMES\n", 2, "area GAMES names no listing"},
     {"a tag alone before a comment-like field", "GAMES   #\n", 1, "area GAMES names no directory"},

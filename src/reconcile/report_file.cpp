@@ -31,16 +31,23 @@ std::string FailedAreaLine(const FailedArea& area) {
 
 }  // namespace
 
-void ReportFile::Open(const RunPath& report, const RunPath& listing) {
+DosStatus RefusalOfReportAs(FileSystem& fs, const FileIdentity& report,
+                            std::string_view report_typed, const std::string& read_full,
+                            std::string_view read) {
+  const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(read_full));
+  if (found.ok() && found.value.SameFile(report)) {
+    return {DosError::AccessDenied,
+            RefusedText(report_typed, "the report is the " + std::string(read))};
+  }
+  return {};
+}
+
+void ReportFile::Open(const RunPath& report, const RunPath& listing, std::string_view read) {
   check_.Before(Statement::OpenReport);
   FileSystem& fs = file_system_;
-  // The listing the run has just read, under whatever name: nothing may be written into it.
-  file_.Open(report, [&fs, &report, &listing](const FileIdentity& opened) -> DosStatus {
-    const DosResult<FileIdentity> read = Checked(fs.IdentifyPath(listing.Full(fs)));
-    if (read.ok() && read.value.SameFile(opened)) {
-      return {DosError::AccessDenied, RefusedText(report.typed(), "the report is the listing")};
-    }
-    return {};
+  // The file the run has just read, under whatever name: nothing may be written into it.
+  file_.Open(report, [&fs, &report, &listing, read](const FileIdentity& opened) {
+    return RefusalOfReportAs(fs, opened, report.typed(), listing.Full(fs), read);
   });
 }
 

@@ -33,15 +33,23 @@ struct BoardSummary {
   std::vector<FailedArea> failed;
 };
 
+// The refusal of a report (`report`, typed as `report_typed`) that is, by identity, the file
+// the run reads by the full path `read_full` (`read`: "listing", "board file"): AccessDenied
+// with the line for standard error as its reason; none when it is another file.
+DosStatus RefusalOfReportAs(FileSystem& fs, const FileIdentity& report,
+                            std::string_view report_typed, const std::string& read_full,
+                            std::string_view read);
+
 class ReportFile {
  public:
   ReportFile(FileSystem& file_system, Clock& clock, StatementCheck& check)
       : file_system_(file_system), file_(file_system), clock_(clock), check_(check) {}
 
   // Opens the report (path rule) as file 3 for appending, locked, at its write position (the
-  // report made when missing, nothing written yet); a report that is the listing is refused.
-  // The report's and the listing's full paths are made once, here when not yet made.
-  void Open(const RunPath& report, const RunPath& listing);
+  // report made when missing, nothing written yet); a report that is the listing (`read`:
+  // what the run has read from it, "listing" or "board file") is refused. The report's and
+  // the listing's full paths are made once, here when not yet made.
+  void Open(const RunPath& report, const RunPath& listing, std::string_view read = "listing");
   // H1 to H5: the stamp, the checked directory and the listing as shown, the label, the rule.
   void WriteHeader(std::string_view scan_path, std::string_view listing_path);
   // The body line "Nothing Done".

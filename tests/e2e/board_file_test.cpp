@@ -41,6 +41,7 @@ const BadBoardCase kBadBoardCases[] = {
      "control character 0x1b at column 23"},
     {"a CR alone", "UPLOADS files.bbs\rarea\n", 3, "control character 0x0d at column 18"},
     {"invalid UTF-8", "UPLOADS caf\xe9.bbs area\n", 3, "invalid UTF-8 at column 12"},
+    {"a tag that is a device name", "nul files.bbs area\n", 3, "tag nul names a device"},
 };
 
 // The board every case writes its bad lines after: a comment, then an area that could be

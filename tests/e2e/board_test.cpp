@@ -287,5 +287,68 @@ TEST_F(BoardTest, LinesDirectoryRefusals) {
   EXPECT_TRUE(report.ends_with("\r\n \r\n")) << Visible(report);
 }
 
+// The files without description named are the first ten in the board file's order, however
+// many areas are checked at once: each area keeps its own, the cap applied at its turn.
+TEST_F(BoardTest, TheUndescribedNamedAreTheSameForAnyJobs) {
+  std::vector<std::string> board;
+  for (int area = 0; area < 12; ++area) {
+    const std::string dir = "many/a" + std::to_string(area);
+    for (int file = 0; file < 3; ++file) {
+      WriteFile(At(dir + "/N" + std::to_string(area) + "_" + std::to_string(file) + ".ZIP"),
+                "no archive");
+    }
+    board.push_back("A" + std::to_string(area) + " lists/DOORS.BBS " + dir);
+  }
+  WriteBoard(board);
+  MakeDirs(At("one"));
+  MakeDirs(At("all"));
+  const RunResult one = Board({"--jobs", "1", "--lines", "one"});
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  const RunResult all = Board({"--jobs", "16", "--lines", "all"});
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  EXPECT_EQ(all.err, one.err);
+  EXPECT_EQ(one.err.find("velto: A0: N0_0.ZIP: no description"), 0u) << one.err;
+  EXPECT_NE(one.err.find("velto: A3: N3_0.ZIP: no description"), std::string::npos) << one.err;
+  EXPECT_EQ(one.err.find("velto: A3: N3_1.ZIP"), std::string::npos) << one.err;
+  EXPECT_TRUE(one.err.ends_with("velto: 26 more files have no description, not named\n"))
+      << one.err;
+}
+
+// Only an area with lines to add gets a lines file: not one whose files are all listed, nor
+// one that failed after its first directory.
+TEST_F(BoardTest, OnlyAnAreaWithLinesGetsALinesFile) {
+  WriteFile(At("files/listed/TRIVIA.ZIP"), "trivia");
+  WriteFile(At("files/broken/NEWER.ZIP"), "newer");
+  WriteBoard({"DOORS lists/DOORS.BBS files/doors", "LISTED lists/DOORS.BBS files/listed",
+              "BROKEN lists/DOORS.BBS files/broken nowhere"});
+  MakeDirs(At("new"));
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    std::filesystem::remove_all(At("new"));
+    MakeDirs(At("new"));
+    const RunResult board = Board({"--jobs", jobs, "--lines", "new"});
+    EXPECT_EQ(board.exit_code, 76) << board.err;
+    EXPECT_TRUE(PathExists(At("new/DOORS.LIN")));
+    EXPECT_FALSE(PathExists(At("new/LISTED.LIN")));
+    EXPECT_FALSE(PathExists(At("new/BROKEN.LIN")));
+    EXPECT_EQ(board.err.find("NEWER.ZIP"), std::string::npos) << board.err;
+  }
+}
+
+// The board run's refusals name what they refuse as a single run does: a report that is the
+// board file, and a board file that is a directory named as the system writes its path,
+// wherever velto was started.
+TEST_F(BoardTest, RefusalsNameTheBoardFileAsASingleRunNamesItsListing) {
+  RunResult board = RunVelto({"--areas", "BOARD.TXT", "BOARD.TXT"}, temp_.path());
+  EXPECT_EQ(board.exit_code, 75);
+  EXPECT_EQ(board.err, "velto: BOARD.TXT: refused: the report is the board file\n");
+  for (const std::string& start : {temp_.path(), std::string("/")}) {
+    SCOPED_TRACE(start);
+    board = RunVelto({"--areas", temp_.path(), At("NEW.TXT")}, start);
+    EXPECT_EQ(board.exit_code, 75);
+    EXPECT_EQ(board.err, "velto: " + temp_.path() + ": a directory, not a file\n");
+  }
+}
+
 }  // namespace
 }  // namespace velto::e2e

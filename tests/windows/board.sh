@@ -4,12 +4,13 @@
 # server (\\localhost\SHARE): areas whose listing and directories lie on different drives, an
 # area of two directories on two drives, a quoted path with blanks, a relative path taken in
 # the board file's folder, a network area, a directory path longer than the command line's
-# 126 characters, and an area whose directory is missing. The report must be the single
-# runs' blocks of the same areas (dates and times masked) and the board block, in CR LF;
-# --missing judged against both directories of an area; --jobs 1 the same bytes as the
-# default; --lines DIR each area's lines in DIR\TAG.LIN, as the single runs' lines files; the
-# lines directory's refusals; a board file typed relative or on the server; a drive letter and
-# colon alone as that drive's directory where velto started; the board file's refusals.
+# 126 characters, an area whose directory is missing and one whose listing's path is too long.
+# The report must be the single runs' blocks of the same areas (dates and times masked) and
+# the board block, in CR LF; --missing judged against both directories of an area; --jobs 1
+# the same bytes as the default; --lines DIR each area's lines in DIR\TAG.LIN, as the single
+# runs' lines files; the lines directory's refusals; --duplicates across drives and the
+# server; a board file typed relative or on the server; a drive letter and colon alone as
+# that drive's directory where velto started; the board file's refusals.
 #
 # board.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
@@ -214,10 +215,16 @@ split_missing=$(awk '/^DOS Directory/ { block = $0 } /line [0-9]+\r$/ { print bl
 mkdir "$c_dir/LINES"
 run --lines "C:\\$c_folder\\LINES" --areas 'K:\BBS\BOARD.TXT' "$single\\LINES.TXT"
 expect_status 76 "--lines DIR"
+# An area with no line to add (QUOTED: its one new name holds a blank) gets no lines file.
 for tag in REL NET LONG QUOTED; do
+  if [[ ! -s $work/single/$tag.LIN ]]; then
+    [[ ! -e $c_dir/LINES/$tag.LIN ]] || fail "--lines DIR: $tag.LIN made with no line to add"
+    continue
+  fi
   cmp -s "$work/single/$tag.LIN" "$c_dir/LINES/$tag.LIN" ||
     fail "--lines DIR: $tag.LIN: $(cat -A "$c_dir/LINES/$tag.LIN" 2>&1)"
 done
+[[ -s $c_dir/LINES/REL.LIN && -s $c_dir/LINES/NET.LIN ]] || fail "--lines DIR: no REL.LIN or NET.LIN"
 cmp -s <(cat "$work/single/SPLIT1.LIN" "$work/single/SPLIT2.LIN") "$c_dir/LINES/SPLIT.LIN" ||
   fail "--lines DIR: SPLIT.LIN: $(cat -A "$c_dir/LINES/SPLIT.LIN" 2>&1)"
 [[ ! -e $c_dir/LINES/GONE.LIN ]] || fail "--lines DIR: a failed area got a lines file"
@@ -243,6 +250,17 @@ lines_refusal 75 "$unc\\UP" 'it is the checked directory of NET'
 lines_refusal 76 'K:\NOSUCH' 'lines directory'
 lines_refusal 5 - 'in a board run --lines names a directory'
 rm -rf "$work/l/SPLIT/INNER"
+
+# --- --duplicates: copies found across drives and the file server, each named by its area's
+# tag, in the board block.
+printf 'abc' >"$work/share/UP/COPY.ZIP"
+touch -d "2024-02-29 13:45:00" "$work/share/UP/COPY.ZIP"
+run --duplicates --areas 'K:\BBS\BOARD.TXT' "$single\\COPIES.TXT"
+expect_status 76 "--duplicates"
+copies=$(grep -a 'same as' "$work/single/COPIES.TXT" | tr -d '\r' | tr -s ' ')
+[[ $copies == "NET COPY.ZIP 3 same as SPLIT NEW1.ZIP" ]] ||
+  fail "--duplicates across the drives: $(cat -A "$work/single/COPIES.TXT")"
+rm "$work/share/UP/COPY.ZIP"
 
 # --- The board file typed relative, in the directory cmd.exe starts velto in: its relative
 # paths are taken in its folder all the same; and a board file on the server.
@@ -281,6 +299,18 @@ board_refusal() {
 for device in NUL CON 'K:\BBS\COM1' 'AUX.TXT'; do board_refusal 75 "$device"; done
 board_refusal 75 'K:\BBS'
 board_refusal 53 'K:\BBS\NOSUCH.TXT'
+
+# --- A tag that names a device (its DIR\TAG.LIN would be the device, its lines lost) stops the
+# run before any area is checked, nothing written.
+for tag in NUL con COM1 Aux; do
+  printf '%s\r\n' 'UP  K:\BBS\LISTS\REL.BBS  K:\BBS\UPLOADS' "$tag  K:\\LISTS\\SPLIT.BBS  L:\\SPLIT" \
+    >"$work/k/BBS/DEVICE.TXT"
+  run --lines "C:\\$c_folder\\LINES" --areas 'K:\BBS\DEVICE.TXT' "$single\\DEVICE.TXT"
+  expect_status 5 "a tag $tag"
+  grep -qxF "velto: K:\\BBS\\DEVICE.TXT:2: tag $tag names a device"$'\r' "$work/stderr" ||
+    fail "a tag $tag: $(cat -A "$work/stderr")"
+  [[ ! -e $work/single/DEVICE.TXT ]] || fail "a tag $tag: a report was made"
+done
 
 # --- /? tells of the board run.
 run '/?'

@@ -78,7 +78,7 @@ TEST_F(MemoryFileSystemTest, FindTellsTheLookAlikesTheirSpelling) {
 
 // As the real walk: the listing gives names and kinds, the status of an entry its stamp and
 // size, each status a call of its own.
-TEST_F(MemoryFileSystemTest, FindGivesTheDetailsOnlyOfTheEntriesAskedAbout) {
+TEST_F(MemoryFileSystemTest, FindGivesTheStatusOnlyOfTheEntriesAskedAbout) {
   fs.AddFile("LISTED.ZIP", "12345", {.date = 0x1465, .time = 0x70F0, .attribute = kAttrReadOnly});
   fs.AddFile("NEW.ZIP", "123", {.date = 0x1465, .time = 0x70F0});
   DirectoryListing listing;

@@ -33,4 +33,8 @@ class PosixArchiveReader : public ArchiveReader {
   bool load_tried_ = false;
 };
 
+// The system's reader: libarchive's where the build has it, else one that reads no archive
+// (no_archive_reader_posix.cpp). It opens the names Describe is given in the run's `place`.
+std::unique_ptr<ArchiveReader> MakeArchiveReader(const posix::RunPlace& place);
+
 }  // namespace velto

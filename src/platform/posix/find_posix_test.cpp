@@ -58,7 +58,7 @@ class DirectoryWalkTest : public ::testing::Test {
     tzset();
   }
 
-  // One entry as a walk that reads every entry's details (a run with --missing) sees it.
+  // One entry as a walk that reads every entry's status (a run with --missing) sees it.
   struct Walked {
     std::string name;
     std::string spelled;

@@ -103,7 +103,8 @@ class Walk {
   // Enters where the walk starts: the working directory itself when `at_current` (the path
   // lies below it), else the root, the working directory's names `current` then walked first.
   bool EnterStart(std::vector<std::string> current, bool at_current);
-  // Walks the components pending from the start; `shown` names the path in messages.
+  // Walks the components pending from the start; `shown` names the path in messages (empty:
+  // the path walked, as this system writes it).
   GuardedOpen Finish(std::string_view shown, std::vector<std::string> current, bool at_current);
   // One step of the walk; false when it ended (`result_` then set).
   bool Step();
@@ -161,7 +162,8 @@ GuardedOpen Walk::Run(std::string_view full_path) {
   for (std::size_t i = current.size(); i < parts.names.size(); ++i) {
     pending_.push_back({std::string(parts.names[i]), true});
   }
-  return Finish(full_path, std::move(current), at_current);
+  // A walk that ends on a directory names it as this system writes it, however it began.
+  return Finish({}, std::move(current), at_current);
 }
 
 GuardedOpen Walk::RunPlain(std::string_view posix_path) {
@@ -209,7 +211,9 @@ GuardedOpen Walk::Finish(std::string_view shown, std::vector<std::string> curren
   }
   // The walk ended on a directory (the root, a link to one): no file to open.
   if (result_.fd < 0 && result_.error == DosError::None) {
-    Fail(DosError::AccessDenied, FailureText(shown, "a directory, not a file"));
+    const std::string walked = directory_path_.empty() ? "/" : directory_path_;
+    Fail(DosError::AccessDenied,
+         FailureText(shown.empty() ? walked : shown, "a directory, not a file"));
   }
   return result_;
 }

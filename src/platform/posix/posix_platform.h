@@ -8,6 +8,7 @@
 #include "platform/host_system.h"
 #include "platform/non_copyable.h"
 #include "platform/platform.h"
+#include "platform/posix/archive_reader_posix.h"
 #include "platform/posix/broken_pipe_posix.h"
 #include "platform/posix/clock_posix.h"
 #include "platform/posix/console_posix.h"

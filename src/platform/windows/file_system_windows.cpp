@@ -27,6 +27,7 @@ namespace velto {
 
 using windows::ClassifyWin32Error;
 using windows::DriveOf;
+using windows::IsSeparator;
 using windows::kNoDrive;
 using windows::Narrow;
 using windows::Widen;
@@ -41,7 +42,7 @@ bool DriveExists(std::uint8_t drive) {
 
 // A directory path without a trailing backslash, but for a drive's root ("D:\").
 std::wstring WithoutTrailingSeparator(std::wstring path) {
-  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  while (path.size() > 3 && IsSeparator(path.back())) path.pop_back();
   return path;
 }
 
@@ -52,7 +53,7 @@ std::string DosDirectoryText(std::wstring_view full) {
   if (!NetworkRootOf(text).root.empty())
     return Narrow(WithoutTrailingSeparator(std::wstring(full)));
   if (DriveOf(full) < kNoDrive) full.remove_prefix(2);
-  while (!full.empty() && (full.front() == L'\\' || full.front() == L'/')) full.remove_prefix(1);
+  while (!full.empty() && IsSeparator(full.front())) full.remove_prefix(1);
   return Narrow(full);
 }
 
@@ -89,7 +90,7 @@ class WindowsFileSystem final : public FileSystem {
   // C:\BBS\CON.TXT) is that device; one that cannot be opened fails as a device that is not
   // ready.
   DosResult<OpenFile> OpenReport(std::string_view path, ReportOpen how) override {
-    const std::string device = windows::DosDeviceName(path.substr(0, path.find('\0')));
+    const std::string device = DosDeviceName(path);
     if (!device.empty()) return OpenDevice(device);
     return OpenForAppend(path, how);
   }
@@ -106,7 +107,8 @@ class WindowsFileSystem final : public FileSystem {
       }
       return {OpenFile(windows::MakeWindowsFile(copy, {}))};
     }
-    if (const LinesNesting nesting = NestingOfLines(place_.FullPathOf(Widen(path)), place_.Here());
+    if (const LinesNesting nesting =
+            NestingOfLines(place_.SystemPathOf(Widen(path)), place_.Here());
         nesting != LinesNesting::Elsewhere) {
       return {{}, DosError::AccessDenied, LinesFileInCheckedDirectory(path, nesting)};
     }
@@ -123,11 +125,11 @@ class WindowsFileSystem final : public FileSystem {
   // name (CON, AUX, ...) is never opened, and what opens as anything but a disk file (a pipe)
   // is refused.
   DosResult<OpenFile> OpenEntry(std::string_view name) override {
-    if (name.empty() || !windows::DosDeviceName(name).empty()) {
+    if (name.empty() || !DosDeviceName(name).empty()) {
       return {{}, DosError::AccessDenied, FailureText(name, "not a regular file")};
     }
     std::wstring path = place_.Here();
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    if (!path.empty() && !IsSeparator(path.back())) path += L'\\';
     path += Widen(name);
     HANDLE native = CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -148,13 +150,12 @@ class WindowsFileSystem final : public FileSystem {
   // is that device, as the report's open takes it (a printer that is a file, the file); a
   // device that cannot be opened (CON without a console) is told a device all the same.
   DosResult<FileIdentity> IdentifyPath(std::string_view path) override {
-    path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    if (const std::string device = windows::DosDeviceName(path); !device.empty()) {
+    if (const std::string device = DosDeviceName(path); !device.empty()) {
       HANDLE native = CreateFileW(windows::DeviceOpenName(device).c_str(), 0, kShareAll, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
-      if (native == INVALID_HANDLE_VALUE) return {FileIdentity{0, 0, 0, true, {}}};
+      if (native == INVALID_HANDLE_VALUE) return {windows::DeviceIdentity(false)};
       const OpenFile opened(windows::MakeWindowsFile(native, device));
       return opened->Identify();
     }
@@ -216,21 +217,20 @@ class WindowsFileSystem final : public FileSystem {
     }
   }
 
-  // Changes the current directory of the drive the path names, which need not be current.
+  // Changes the current directory of the drive the full path names, which need not be current.
+  // The path is whole already (MakeDirectoryPath): only its drive is taken from it.
   DosStatus SetDirectory(std::string_view path) {
-    path = path.substr(0, path.find('\0'));
     if (path.empty()) return {DosError::PathNotFound};
-    const std::wstring full = WithoutTrailingSeparator(place_.FullPathOf(Widen(path)));
-    if (full.empty()) return {Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk)};
+    const std::wstring full = WithoutTrailingSeparator(Widen(path));
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       return {AsDirectoryError(Refusal(GetLastError(), ErrnoContext::Path, DeviceKind::Disk))};
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {DosError::PathNotFound};
-    const std::uint8_t drive = DriveOf(full);
-    if (drive < kNoDrive && drive != place_.Drive()) {
+    const std::optional<std::uint8_t> drive = SplitFullPath(path).drive;
+    if (drive && *drive != place_.Drive()) {
       // Another drive's directory changes without that drive becoming current.
-      place_.SetDirectoryOf(drive, full);
+      place_.SetDirectoryOf(*drive, full);
       return {};
     }
     if (!place_.Enter(full)) {
@@ -258,7 +258,6 @@ class WindowsFileSystem final : public FileSystem {
   // Opens `path` with the given access, sharing and disposition.
   DosResult<OpenFile> OpenWith(std::string_view path, std::uint32_t access, std::uint32_t share,
                                std::uint32_t disposition, ErrnoContext context) {
-    path = path.substr(0, path.find('\0'));
     if (path.empty()) return {{}, DosError::PathNotFound};
     // Never a directory: without backup semantics Windows refuses to open one.
     HANDLE native = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition,

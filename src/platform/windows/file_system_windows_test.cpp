@@ -203,24 +203,24 @@ TEST_F(WindowsFileSystemTest, RefusalsGiveTheDosErrors) {
   EXPECT_EQ(fs_.OpenListing("DIR").error, DosError::AccessDenied);
   EXPECT_EQ(fs_.OpenReport("NODIR\\NEW.TXT", ReportOpen::Create).error, DosError::PathNotFound);
   EXPECT_EQ(fs_.OpenListing("").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.EnterDirectory("FILE").error, DosError::PathNotFound);
-  EXPECT_EQ(fs_.EnterDirectory("NODIR").error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.EnterDirectory(tree_.Path("FILE")).error, DosError::PathNotFound);
+  EXPECT_EQ(fs_.EnterDirectory(tree_.Path("NODIR")).error, DosError::PathNotFound);
   EXPECT_EQ(fs_.EnterDirectory("").error, DosError::PathNotFound);
   const wchar_t free_letter = FreeDriveLetter();
   ASSERT_NE(free_letter, 0);
   const auto free_drive = static_cast<std::uint8_t>(free_letter - L'A');
   EXPECT_EQ(fs_.GetCurrentDirectory(free_drive + 1).error, DosError::InvalidDrive);
   const std::uint8_t current = fs_.GetCurrentDrive();
-  EXPECT_FALSE(fs_.EnterDirectory(std::string(1, static_cast<char>(free_letter)) + ":").ok());
+  EXPECT_FALSE(fs_.EnterDirectory(std::string(1, static_cast<char>(free_letter)) + ":\\").ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), current);
 }
 
 TEST_F(WindowsFileSystemTest, CurrentDirectoryTextHasNoDriveNorLeadingBackslash) {
   tree_.Directory("BBS\\FILES");
-  ASSERT_TRUE(fs_.EnterDirectory("BBS\\FILES\\").ok());
+  ASSERT_TRUE(fs_.EnterDirectory(tree_.Path("BBS\\FILES")).ok());
   const std::string root = tree_.root();
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS\\FILES");
-  ASSERT_TRUE(fs_.EnterDirectory("..").ok());
+  ASSERT_TRUE(fs_.EnterDirectory(tree_.Path("BBS")).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, root.substr(3) + "\\BBS");
   ASSERT_TRUE(fs_.EnterDirectory(root.substr(0, 3)).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
@@ -233,13 +233,19 @@ TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
   const std::string root = std::string(1, letter) + ":\\";
   std::filesystem::create_directories(std::filesystem::path(root + "SUB"));
   tree_.Directory("HERE");
-  ASSERT_TRUE(fs_.EnterDirectory("HERE").ok());
+  ASSERT_TRUE(fs_.EnterDirectory(tree_.Path("HERE")).ok());
   const std::uint8_t home = fs_.GetCurrentDrive();
   ASSERT_NE(home, second);
   const std::string here = fs_.GetCurrentDirectory(0).value;
 
   const std::string home_drive{static_cast<char>('A' + home), ':'};
   const std::string second_drive{letter, ':'};
+  // A drive's own directory entered by its full path, as the directory rule makes it of the
+  // drive's letter and colon alone.
+  const auto enter_own = [this](const std::string& drive) {
+    const auto number = static_cast<std::uint8_t>(drive[0] - 'A' + 1);
+    return fs_.EnterDirectory(drive + "\\" + fs_.GetCurrentDirectory(number).value);
+  };
 
   // Entering the other drive's directory makes that drive current; the first keeps its own.
   ASSERT_TRUE(fs_.EnterDirectory(root + "SUB").ok());
@@ -247,23 +253,23 @@ TEST_F(WindowsFileSystemTest, EveryDriveKeepsItsOwnCurrentDirectory) {
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
   EXPECT_EQ(fs_.GetCurrentDirectory(home + 1).value, here);
 
-  // A drive letter and its colon alone enter that drive's own directory.
-  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());
+  // A drive's own directory, entered, makes that drive current again.
+  ASSERT_TRUE(enter_own(home_drive).ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), home);
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, here);
   EXPECT_EQ(fs_.GetCurrentDirectory(second + 1).value, "SUB");
-  ASSERT_TRUE(fs_.EnterDirectory(second_drive).ok());
+  ASSERT_TRUE(enter_own(second_drive).ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
-  // A relative path is taken in the current drive's own directory.
-  ASSERT_TRUE(fs_.EnterDirectory("..").ok());
+  // The root of the current drive.
+  ASSERT_TRUE(fs_.EnterDirectory(second_drive + "\\").ok());
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "");
-  // A drive-relative path, in that drive's own directory.
-  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());
-  ASSERT_TRUE(fs_.EnterDirectory(second_drive + "SUB").ok());
+  // Another drive's directory entered from the first drive.
+  ASSERT_TRUE(enter_own(home_drive).ok());
+  ASSERT_TRUE(fs_.EnterDirectory(second_drive + "\\SUB").ok());
   EXPECT_EQ(fs_.GetCurrentDrive(), second);
   EXPECT_EQ(fs_.GetCurrentDirectory(0).value, "SUB");
   EXPECT_EQ(fs_.GetCurrentDirectory(home + 1).value, here);
-  ASSERT_TRUE(fs_.EnterDirectory(home_drive).ok());  // out of SUB, so that it can go
+  ASSERT_TRUE(enter_own(home_drive).ok());  // out of SUB, so that it can go
   std::filesystem::remove_all(std::filesystem::path(root + "SUB"));
 }
 
@@ -352,7 +358,7 @@ TEST(DosDeviceName, TheLastComponentWithOrWithoutAnExtension) {
       {"COM", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(windows::DosDeviceName(c.path), c.device) << c.path;
+    EXPECT_EQ(DosDeviceName(c.path), c.device) << c.path;
   }
 }
 

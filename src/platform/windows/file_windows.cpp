@@ -113,10 +113,8 @@ class WindowsFile final : public File {
   DosResult<FileIdentity> Identify() override {
     // A console, a pipe or NUL is told as a device and no more; where is never told here.
     if (IsDevice()) {
-      FileIdentity device{0, 0, 0, true, {}};
       DWORD mode = 0;
-      device.terminal = GetConsoleMode(native_, &mode) != 0;
-      return {device, DosError::None};
+      return {DeviceIdentity(GetConsoleMode(native_, &mode) != 0), DosError::None};
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(native_, &info)) {

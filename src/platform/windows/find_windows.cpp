@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "platform/windows/dos_time_windows.h"
 #include "platform/windows/error_windows.h"
+#include "platform/windows/place_windows.h"
 #include "platform/windows/text_windows.h"
 #include "platform/windows/win32_windows.h"
 
@@ -18,10 +19,10 @@ constexpr DWORD kDosAttributes =
 
 DosStatus DirectoryReader::Read(const std::wstring& directory, DirectoryListing& listing) {
   listing.Release();
-  details_.clear();
+  statuses_.clear();
   WIN32_FIND_DATAW data;
   std::wstring pattern = directory;
-  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += L'\\';
   pattern += L'*';
   HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -36,11 +37,11 @@ DosStatus DirectoryReader::Read(const std::wstring& directory, DirectoryListing&
     const auto attributes = static_cast<std::uint8_t>(data.dwFileAttributes & kDosAttributes);
     std::string name = Narrow(wide_name);
     listing.Add(name, attributes, EntryKind::Settled);
-    Details& details = details_[std::move(name)];
-    details.attributes = attributes;
-    details.write_time = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                         data.ftLastWriteTime.dwLowDateTime;
-    details.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    KeptStatus& kept = statuses_[std::move(name)];
+    kept.attributes = attributes;
+    kept.write_time = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
+    kept.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   } while (FindNextFileW(find, &data));
   const DWORD end = GetLastError();
   FindClose(find);
@@ -48,7 +49,7 @@ DosStatus DirectoryReader::Read(const std::wstring& directory, DirectoryListing&
     // A directory that cannot be read to its end is refused, as in the POSIX build, never
     // walked as far as it went; a device failure stops the run.
     listing.Release();
-    details_.clear();
+    statuses_.clear();
     return {DispatchForDirectory(ClassifyWin32Error(end, ErrnoContext::Find, DeviceKind::Disk))};
   }
   return {};
@@ -56,8 +57,8 @@ DosStatus DirectoryReader::Read(const std::wstring& directory, DirectoryListing&
 
 DosResult<EntryStatus> DirectoryReader::Status(const DirectoryListing& listing,
                                                std::size_t index) const {
-  const auto found = details_.find(std::string(listing.Name(index)));
-  if (found == details_.end()) return {{}, DosError::FileNotFound};
+  const auto found = statuses_.find(std::string(listing.Name(index)));
+  if (found == statuses_.end()) return {{}, DosError::FileNotFound};
   EntryStatus status;
   status.attributes = found->second.attributes;
   status.stamp = DosStampOfFileTime(found->second.write_time, zone_rules_);

@@ -24,13 +24,13 @@ class DirectoryReader {
 
  private:
   // What the read gave of an entry beyond its name.
-  struct Details {
+  struct KeptStatus {
     std::uint8_t attributes = 0;
     std::uint64_t write_time = 0;
     std::uint64_t size = 0;
   };
 
-  std::unordered_map<std::string, Details> details_;  // by the name as on the disk
+  std::unordered_map<std::string, KeptStatus> statuses_;  // by the name as on the disk
   // The zone's rules of the years this run's entries were asked in: the reader's own, so that
   // runs at once share no cache.
   mutable ZoneRules zone_rules_;

@@ -12,4 +12,11 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return identity;
 }
 
+FileIdentity DeviceIdentity(bool terminal) {
+  FileIdentity device;
+  device.character_device = true;
+  device.terminal = terminal;
+  return device;
+}
+
 }  // namespace velto::windows

@@ -129,7 +129,7 @@ class WindowsLinesFile final : public LinesFile {
  private:
   // The path made whole in the run's directories; as it is when Windows cannot make it.
   std::string Whole(std::string_view path) const {
-    const std::wstring full = place_.FullPathOf(windows::Widen(path));
+    const std::wstring full = place_.SystemPathOf(windows::Widen(path));
     return full.empty() ? std::string(path) : windows::Narrow(full);
   }
 

@@ -36,10 +36,6 @@ std::wstring DirectoryOfDriveAtStart(std::uint8_t drive) {
   return {static_cast<wchar_t>(L'A' + drive), L':', L'\\'};
 }
 
-bool IsSeparator(wchar_t c) {
-  return c == L'\\' || c == L'/';
-}
-
 // `base` and `rest` joined by one separator.
 std::wstring Joined(std::wstring base, std::wstring_view rest) {
   if (!base.empty() && !IsSeparator(base.back())) base += L'\\';
@@ -49,9 +45,13 @@ std::wstring Joined(std::wstring base, std::wstring_view rest) {
 }  // namespace
 
 std::uint8_t DriveOf(std::wstring_view path) {
-  if (path.size() < 2 || path[0] > 0x7F || path[1] != L':') return kNoDrive;
-  const char head[] = {static_cast<char>(path[0]), ':'};
+  if (path.size() < 2 || path[0] > 0x7F || path[1] > 0x7F) return kNoDrive;
+  const char head[] = {static_cast<char>(path[0]), static_cast<char>(path[1])};
   return DriveNamedBy(std::string_view(head, 2)).value_or(kNoDrive);
+}
+
+bool IsSeparator(wchar_t c) {
+  return c <= 0x7F && IsDosSeparator(static_cast<char>(c));
 }
 
 PlaceStart ReadPlaceStart() {
@@ -88,7 +88,7 @@ std::wstring RunPlace::DirectoryOf(std::uint8_t drive) const {
   return DirectoryOfDriveAtStart(drive);
 }
 
-std::wstring RunPlace::FullPathOf(std::wstring_view path) const {
+std::wstring RunPlace::SystemPathOf(std::wstring_view path) const {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     return FullPath(std::wstring(path));  // a network or device path: whole already
   }

@@ -14,9 +14,12 @@
 
 namespace velto::windows {
 
-// The drive a Win32 path names ("D:..."), or kNoDrive when it names none (a network path).
+// The drive a Win32 path names ("D:..."), or kNoDrive when it names none (a network path):
+// the drive test of the rules above the seam (DriveNamedBy), asked of a wide path.
 inline constexpr std::uint8_t kNoDrive = 26;
 std::uint8_t DriveOf(std::wstring_view path);
+// Whether a wide character separates a path's components, as IsDosSeparator says.
+bool IsSeparator(wchar_t c);
 
 // Where the process started: its current directory and each drive's, read once, so that places
 // made later start there.
@@ -45,10 +48,11 @@ class RunPlace : NonCopyable {
   // else as the process's environment held it at the start (read then, for a place made at a
   // PlaceStart), else the drive's root.
   std::wstring DirectoryOf(std::uint8_t drive) const;
-  // `path` made whole in the run's directories (a drive-relative form in that drive's, a path
-  // from the root on the current drive or network root), "." and ".." resolved; empty when
-  // Windows cannot make it.
-  std::wstring FullPathOf(std::wstring_view path) const;
+  // A path of this system (the lines file's, never a DOS path: those come whole from the rules
+  // above the seam) made whole in the run's directories: a drive-relative form in that drive's,
+  // a path from the root on the current drive or network root, "." and ".." resolved; empty
+  // when Windows cannot make it.
+  std::wstring SystemPathOf(std::wstring_view path) const;
   // Makes the directory `full` (a full path) current, with its drive, and holds it open as the
   // system holds a current directory; the drive left keeps its directory. False, GetLastError
   // set, when it cannot be held.

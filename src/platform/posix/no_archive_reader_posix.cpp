@@ -1,6 +1,6 @@
 // The system's archive reader in a build without libarchive (-DVELTO_ARCHIVES=OFF).
 
-#include "platform/archive_reader.h"
+#include "platform/posix/archive_reader_posix.h"
 
 namespace velto {
 
