@@ -18,6 +18,7 @@ void RunPlace::Enter(int directory_fd, std::string path) {
   if (fd_ >= 0) close(fd_);
   fd_ = directory_fd;
   entered_path_ = std::move(path);
+  known_path_.clear();
 }
 
 std::string RunPlace::Path() const {
@@ -29,6 +30,7 @@ std::string RunPlace::Path() const {
     errno = ENOENT;
     return {};
   }
+  if (!known_path_.empty()) return known_path_;
   std::string path(4096, '\0');
   const std::string link = "/proc/self/fd/" + std::to_string(fd_);
   const ssize_t length = readlink(link.c_str(), path.data(), path.size());
@@ -38,6 +40,7 @@ std::string RunPlace::Path() const {
     return {};
   }
   path.resize(static_cast<std::size_t>(length));
+  known_path_ = path;
   return path;
 }
 

@@ -26,8 +26,10 @@ class RunPlace : NonCopyable {
   // The descriptor relative names are taken in: AT_FDCWD until Enter, then the directory
   // entered.
   int Directory() const { return fd_; }
-  // Its absolute path by the name the system gives it now (as getcwd names a working
-  // directory: renamed, by its new name); empty, errno set, when it has none (removed).
+  // Its absolute path by the name the system gave it when first asked since it was entered
+  // (read once: a run makes its full paths and walks them by that one name, and a rename
+  // since leaves both agreeing on it); empty, errno set, when it has none (removed), which is
+  // asked again each time.
   std::string Path() const;
   // Takes over `directory_fd` (an O_PATH descriptor of a directory) as the run's place;
   // `path` is its path as reached, told where the system cannot name the descriptor (no /proc).
@@ -36,6 +38,7 @@ class RunPlace : NonCopyable {
  private:
   int fd_ = AT_FDCWD;
   std::string entered_path_;
+  mutable std::string known_path_;  // the name the system gave, once asked; empty till then
 };
 
 }  // namespace velto::posix
