@@ -44,11 +44,12 @@ bool AreaThreadCheck::WhileWaiting() {
 }
 
 AreaPool::AreaPool(PlaceMaker& places, std::size_t areas, std::size_t jobs, std::size_t waiting,
-                   BoardControl& control, Checker check)
+                   std::vector<bool> alone, BoardControl& control, Checker check)
     : control_(control),
       check_(std::move(check)),
       areas_(areas),
       waiting_(waiting),
+      alone_(std::move(alone)),
       outcomes_(areas) {
   for (std::size_t at = 0; at < jobs && at < areas; ++at) places_.push_back(places.MakePlace());
   for (std::unique_ptr<PlacedSeams>& place : places_) {
@@ -74,8 +75,11 @@ void AreaPool::Work(PlacedSeams& place) {
     std::size_t index = 0;
     {
       std::unique_lock<std::mutex> hold(mutex_);
-      changed_.wait(hold,
-                    [this] { return ending_ || begun_ == areas_ || begun_ < written_ + waiting_; });
+      changed_.wait(hold, [this] {
+        if (ending_ || begun_ == areas_) return true;
+        const bool alone = begun_ < alone_.size() && alone_[begun_];
+        return begun_ < written_ + waiting_ && (!alone || begun_ == written_);
+      });
       if (ending_ || begun_ == areas_) break;
       index = begun_++;
     }

@@ -63,8 +63,10 @@ class AreaPool {
   // between it and the first whose outcome the caller may still hold (the last handed over,
   // until the next call of Next), so that the outcomes in memory, the one being written
   // included, are those of at most `waiting` areas.
+  // An area `alone` marks (none when empty) is begun only once every area before it is
+  // written.
   AreaPool(PlaceMaker& places, std::size_t areas, std::size_t jobs, std::size_t waiting,
-           BoardControl& control, Checker check);
+           std::vector<bool> alone, BoardControl& control, Checker check);
   // Stops the areas still going (a break or failure of the run) and waits for their threads.
   ~AreaPool();
   AreaPool(const AreaPool&) = delete;
@@ -84,6 +86,7 @@ class AreaPool {
   Checker check_;
   std::size_t areas_;
   std::size_t waiting_;
+  std::vector<bool> alone_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<AreaOutcome>> outcomes_;

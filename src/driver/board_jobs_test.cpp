@@ -23,7 +23,7 @@ TEST(AreaPool, BeginsNoAreaBeyondTheWindowWhileTheFirstIsHeld) {
   std::size_t finished_others = 0;
   bool first_done = false;
   std::atomic<int> begun_too_soon = 0;
-  AreaPool pool(memory.places, kAreas, 3, kWindow, control,
+  AreaPool pool(memory.places, kAreas, 3, kWindow, {}, control,
                 [&](std::size_t index, PlacedSeams&, AreaCheckpoint&, WaitCheck&) {
                   AreaOutcome outcome;
                   outcome.blocks = std::to_string(index);
@@ -55,7 +55,7 @@ TEST(AreaPool, TheOutcomeBeingWrittenCountsInTheWindow) {
   BoardControl control;
   std::atomic<std::size_t> asked{0};  // the calls of Next begun
   std::atomic<int> beyond = 0;
-  AreaPool pool(memory.places, kAreas, 6, kWindow, control,
+  AreaPool pool(memory.places, kAreas, 6, kWindow, {}, control,
                 [&](std::size_t index, PlacedSeams&, AreaCheckpoint&, WaitCheck&) {
                   // Done with every outcome before the last call's: asked - 1 of them.
                   const std::size_t done = asked.load() == 0 ? 0 : asked.load() - 1;
@@ -80,7 +80,7 @@ TEST(AreaPool, AStopReachesEveryAreasNextCheck) {
   BoardControl control;
   std::atomic<int> stopped = 0;
   {
-    AreaPool pool(memory.places, 6, 2, 3, control,
+    AreaPool pool(memory.places, 6, 2, 3, {}, control,
                   [&](std::size_t index, PlacedSeams&, AreaCheckpoint& check, WaitCheck& wait) {
                     AreaOutcome outcome;
                     if (index == 0) return outcome;

@@ -70,7 +70,7 @@ std::string ReadWhole(File& file, const std::string& typed) {
 // The board file opened under the listing's rules (a stranger's link or a look-alike refused),
 // a device or fifo refused too, read whole and taken apart into its areas. A line that breaks
 // the board file's rules stops the run with 5 before any area is checked.
-std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
+std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board, HostSystem system) {
   const std::string& full = board.Full(fs);
   const DosResult<FileIdentity> kind = Checked(fs.IdentifyPath(full));
   if (kind.ok() && kind.value.character_device) {
@@ -84,7 +84,6 @@ std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board) {
   }
   const std::string text = ReadWhole(*opened.value, board.typed());
   Checked(opened.value.Close());
-  const HostSystem system = fs.ServesNetworkPaths() ? HostSystem::Windows : HostSystem::Posix;
   auto read = ReadBoardFile(text, BoardFolder(fs, board, system), system);
   if (const BoardFault* fault = std::get_if<BoardFault>(&read)) {
     RaiseRunError(RunError::IllegalFunctionCall,
@@ -140,6 +139,47 @@ void RefuseLinesToStandardOutput(const RunOptions& options) {
     RaiseRunError(RunError::IllegalFunctionCall,
                   "option --lines in a board run names a directory, not standard output");
   }
+}
+
+// A disk file's identity, else nullopt (a device, or none told).
+std::optional<FileIdentity> DiskFile(const DosResult<FileIdentity>& found) {
+  if (!found.ok() || found.value.character_device) return std::nullopt;
+  return found.value;
+}
+
+// Every checked directory that is there now, by identity, with its area, in board order.
+std::vector<CheckedDirectory> CheckedDirectories(FileSystem& fs,
+                                                 const std::vector<BoardArea>& areas) {
+  std::vector<CheckedDirectory> checked;
+  for (std::size_t at = 0; at < areas.size(); ++at) {
+    for (const std::string& directory : areas[at].directories) {
+      const DosResult<std::string> full = MakeDirectoryPath(fs, directory);
+      if (!full.ok()) continue;
+      const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(full.value));
+      if (found.ok()) checked.push_back({found.value, &areas[at], at});
+    }
+  }
+  return checked;
+}
+
+// Which areas walk the folder the report lies in: each is begun only when it is next to be
+// written, so that the report's own entry line shows the size the blocks before it give it.
+std::vector<bool> HoldersOf(FileSystem& fs, const RunPath& report,
+                            const std::optional<FileIdentity>& report_file,
+                            const std::vector<CheckedDirectory>& checked, std::size_t areas) {
+  std::vector<bool> alone(areas, false);
+  if (!report_file) return alone;
+  const std::string& full = report.Full(fs);
+  const std::size_t last = full.find_last_of('\\');
+  if (last == std::string::npos) return alone;
+  // A file in a root keeps the root's separator.
+  const std::string folder = full.substr(0, last == 2 && HasDriveColon(full) ? last + 1 : last);
+  const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(folder));
+  if (!found.ok()) return alone;
+  for (const CheckedDirectory& directory : checked) {
+    if (directory.identity.SameFile(found.value)) alone[directory.index] = true;
+  }
+  return alone;
 }
 
 }  // namespace
@@ -221,48 +261,46 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   check_.Before(Statement::OpeningScreen);
   screen_.BoardOpeningScreen(NameAsGiven(board_typed), NameAsGiven(report_typed));
   check_.Before(Statement::OpenListing);
-  const std::vector<BoardArea> areas = LoadBoard(fs, board);
+  const std::vector<BoardArea> areas = LoadBoard(fs, board, platform_.system);
   // Made in the starting directory, before any area enters one of its own.
-  report_.Open(RunPath(report_typed), board, "board file");
-  const DosResult<FileIdentity> report_file = report_.Identity();
+  const RunPath report(report_typed);
+  report_.Open(report, board, "board file");
+  const std::optional<FileIdentity> report_file = DiskFile(report_.Identity());
   std::vector<std::unique_ptr<SharedListing>> owned;
   const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
-  const std::optional<std::string> lines_dir = LinesDirectory(fs, areas);
+  const std::vector<CheckedDirectory> checked = CheckedDirectories(fs, areas);
+  const std::optional<std::string> lines_dir = LinesDirectory(checked);
   BoardSections sections(platform_, check_, areas);
   const MakeJob job = [&](std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck* wait) {
-    AreaJob area_job{areas[at],        place,        check, wait,     shared[at],
-                     options_.missing, report_typed, {},    &entries_};
-    if (report_file.ok() && !report_file.value.character_device) {
-      area_job.report = report_file.value;
-    }
+    AreaJob area_job{areas[at],        place,        check,       wait,     shared[at],
+                     options_.missing, report_typed, report_file, &entries_};
     area_job.sections = &sections;
     area_job.area_index = at;
     area_job.duplicates = options_.duplicates;
     area_job.future = options_.future;
     area_job.start = start;
     if (lines_dir) {
-      area_job.lines = *lines_dir + (platform_.file_system.ServesNetworkPaths() ? "\\" : "/") +
-                       areas[at].tag + ".LIN";
+      const char* separator = platform_.system == HostSystem::Windows ? "\\" : "/";
+      area_job.lines = *lines_dir + separator + areas[at].tag + ".LIN";
     }
     return area_job;
   };
   OrderedWriter writer(platform_, check_, report_, sections);
-  CheckAreas(areas, job, writer);
+  CheckAreas(areas, job, writer, HoldersOf(fs, report, report_file, checked, areas.size()));
   // The files without description beyond those named, of every area together.
-  if (lines_dir)
+  if (lines_dir) {
     platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(writer.undescribed()));
+  }
   BoardSummary& summary = writer.summary();
   summary.board_path = NameAsGiven(board_typed);
   summary.areas = areas.size();
-  std::optional<FileIdentity> report_disk_file;
-  if (report_file.ok() && !report_file.value.character_device) report_disk_file = report_file.value;
-  report_.WriteBoardBlock(summary, sections.Lines(options_.duplicates, options_.future,
-                                                  report_disk_file, JobsFor(options_.jobs)));
+  report_.WriteBoardBlock(summary, sections.Lines(options_.duplicates, options_.future, report_file,
+                                                  JobsFor(options_.jobs)));
   return writer.status();
 }
 
 void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job,
-                          OrderedWriter& writer) {
+                          OrderedWriter& writer, std::vector<bool> alone) {
   // The progress row: the area last begun, the areas done, the files walked.
   const auto progress = [&](std::size_t begun, std::size_t done) {
     const std::size_t at = std::clamp<std::size_t>(begun, 1, areas.size());
@@ -282,7 +320,7 @@ void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& jo
     const PauseHolds holds(check_, control);
     const std::size_t jobs = JobsFor(options_.jobs);
     // At most `jobs` areas in memory, the one being written included.
-    AreaPool pool(*platform_.places, areas.size(), jobs, jobs, control,
+    AreaPool pool(*platform_.places, areas.size(), jobs, jobs, std::move(alone), control,
                   [&](std::size_t at, PlacedSeams& place, AreaCheckpoint& check, WaitCheck& wait) {
                     const Platform placed{place.file_system(), platform_.clock,
                                           platform_.console,   platform_.printer,
@@ -303,8 +341,7 @@ void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& jo
   if (!areas.empty()) progress(areas.size(), areas.size());
 }
 
-std::optional<std::string> BoardRun::LinesDirectory(FileSystem& fs,
-                                                    const std::vector<BoardArea>& areas) {
+std::optional<std::string> BoardRun::LinesDirectory(const std::vector<CheckedDirectory>& checked) {
   if (!options_.lines) return std::nullopt;
   const std::string dir = platform_.lines_file.Anchor(*options_.lines);
   const DosResult<PlainPlace> place = Checked(platform_.lines_file.Locate(dir));
@@ -315,27 +352,18 @@ std::optional<std::string> BoardRun::LinesDirectory(FileSystem& fs,
   }
   // No area's lines may go into a directory the run walks, or a folder inside one: the
   // directory and each folder above it, up to the root, against every checked directory.
-  std::vector<std::pair<FileIdentity, const BoardArea*>> checked;
-  for (const BoardArea& area : areas) {
-    for (const std::string& directory : area.directories) {
-      const DosResult<std::string> full = MakeDirectoryPath(fs, directory);
-      if (!full.ok()) continue;
-      const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(full.value));
-      if (found.ok()) checked.emplace_back(found.value, &area);
-    }
-  }
-  const std::string up = fs.ServesNetworkPaths() ? "\\.." : "/..";
+  const std::string up = platform_.system == HostSystem::Windows ? "\\.." : "/..";
   std::optional<FileIdentity> folder = place.value.file;
   std::string path = dir;
   for (int level = 0; folder && level < kMostFolderLevels; ++level) {
-    for (const auto& [identity, area] : checked) {
-      if (!identity.SameFile(*folder)) continue;
-      RaiseRunError(RunError::PathFileAccessError,
-                    LinesFileRefusal(*options_.lines,
-                                     level == 0 ? "it is the checked directory of " + area->tag
-                                                : "it lies inside the checked "
-                                                  "directory of " +
-                                                      area->tag));
+    for (const CheckedDirectory& directory : checked) {
+      if (!directory.identity.SameFile(*folder)) continue;
+      const std::string& tag = directory.area->tag;
+      RaiseRunError(
+          RunError::PathFileAccessError,
+          LinesFileRefusal(*options_.lines,
+                           level == 0 ? "it is the checked directory of " + tag
+                                      : "it lies inside the checked directory of " + tag));
     }
     path += up;
     const std::optional<FileIdentity> above = Checked(platform_.lines_file.Locate(path)).value.file;

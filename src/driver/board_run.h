@@ -21,6 +21,13 @@ namespace velto {
 
 class OrderedWriter;
 
+// A checked directory as it is now, and its area (its place in the board file, from 0).
+struct CheckedDirectory {
+  FileIdentity identity;
+  const BoardArea* area = nullptr;
+  std::size_t index = 0;
+};
+
 class BoardRun {
  public:
   BoardRun(Platform& platform, RunCheck& check, ConsoleScreen& screen, ReportFile& report,
@@ -39,11 +46,12 @@ class BoardRun {
   using MakeJob =
       std::function<AreaJob(std::size_t at, Platform place, AreaCheckpoint& check, WaitCheck*)>;
   // Every area checked, one after another or on the places' threads, and handed to `writer`
-  // in order.
-  void CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job, OrderedWriter& writer);
+  // in order; an area `alone` marks is begun only when it is next to be written.
+  void CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job, OrderedWriter& writer,
+                  std::vector<bool> alone);
   // With --lines DIR: the directory made whole in the starting directory, refused when it is
-  // missing, a checked directory or a folder inside one; nullopt without --lines.
-  std::optional<std::string> LinesDirectory(FileSystem& fs, const std::vector<BoardArea>& areas);
+  // missing, one of the `checked` directories or a folder inside one; nullopt without --lines.
+  std::optional<std::string> LinesDirectory(const std::vector<CheckedDirectory>& checked);
 
   Platform& platform_;
   RunCheck& check_;

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/host_system.h"
 #include "platform/lines_file.h"
 #include "platform/place_maker.h"
 #include "platform/printer.h"
@@ -22,6 +23,8 @@ struct Platform {
   // For a board run: a place of its own for each area checked at once; without it the areas
   // are checked one after another in this platform's own place.
   PlaceMaker* places = nullptr;
+  // The system the build runs on: its separator in the paths it writes, its usage text.
+  HostSystem system = HostSystem::Posix;
 };
 
 }  // namespace velto

@@ -350,5 +350,45 @@ TEST_F(BoardTest, RefusalsNameTheBoardFileAsASingleRunNamesItsListing) {
   }
 }
 
+// The report's entry line, its date and time dropped: they tell when it was last written.
+std::string WithoutReportsStamp(std::string report) {
+  for (std::size_t at = report.find("\r\nNEW.TXT "); at != std::string::npos;
+       at = report.find("\r\nNEW.TXT ", at + 1)) {
+    const std::size_t end = report.find("\r\n", at + 2);
+    report.erase(at + 2 + 24, end - (at + 2 + 24));
+  }
+  return report;
+}
+
+// An area that walks the folder the report lies in is begun only when it is next to be
+// written: the report's own entry line shows the size the blocks before it gave the report,
+// as the loop of single runs shows it, for any --jobs.
+TEST_F(BoardTest, AReportInACheckedDirectoryShowsTheSizeTheLoopShows) {
+  WriteFile(At("lists/MAIN.BBS"), "BOARD.TXT  the board\r\n");
+  WriteBoard({"DOORS lists/DOORS.BBS files/doors", "MAIN lists/MAIN.BBS .",
+              "GAMES lists/GAMES.BBS files/games"});
+  // The same report, named in each checked directory (a single run's relative report is
+  // taken there) to keep the command line short.
+  const std::vector<std::vector<std::string>> loop = {
+      {At("lists/DOORS.BBS"), At("files/doors"), "../../NEW.TXT"},
+      {At("lists/MAIN.BBS"), temp_.path(), "NEW.TXT"},
+      {At("lists/GAMES.BBS"), At("files/games"), "../../NEW.TXT"}};
+  started_ = time(nullptr);
+  for (const std::vector<std::string>& run : loop) {
+    const RunResult single = RunVelto(run, temp_.path());
+    ASSERT_EQ(single.exit_code, 0) << single.err;
+  }
+  const std::string singles = WithoutReportsStamp(Masked(At("NEW.TXT")));
+  ASSERT_NE(singles.find("\r\nNEW.TXT "), std::string::npos) << Visible(singles);
+  for (const char* jobs : {"1", "16"}) {
+    SCOPED_TRACE(jobs);
+    std::filesystem::remove(At("NEW.TXT"));
+    const RunResult board = Board({"--jobs", jobs});
+    ASSERT_EQ(board.exit_code, 0) << board.err;
+    EXPECT_EQ(Visible(WithoutReportsStamp(Masked(At("NEW.TXT")))),
+              Visible(singles + BoardBlock("3 of 3", "Nothing Failed\r\n")));
+  }
+}
+
 }  // namespace
 }  // namespace velto::e2e

@@ -25,7 +25,8 @@ class WindowsPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_, console_, printer_, *lines_file_, archives_, &places_};
+    return {*file_system_, clock_,    console_, printer_,
+            *lines_file_,  archives_, &places_, kHostSystem};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
