@@ -30,6 +30,9 @@ namespace {
 // The most folders above the lines directory looked at for a checked directory.
 constexpr int kMostFolderLevels = 256;
 
+// The most bytes a board file may hold: some 10,000 areas of long paths.
+constexpr std::size_t kMostBoardBytes = std::size_t{1} << 20;
+
 // The most areas checked at once.
 constexpr std::size_t kMostJobs = kMaxJobs;
 
@@ -52,11 +55,16 @@ std::string BoardFolder(FileSystem& fs, const RunPath& board, HostSystem system)
   return path.substr(0, last == 0 || (last == 2 && HasDriveColon(path)) ? last + 1 : last);
 }
 
-// The board file's bytes, read whole from its start.
+// The board file's bytes, read whole from its start; one larger than kMostBoardBytes is
+// refused with 5, as a board file that breaks its rules.
 std::string ReadWhole(File& file, const std::string& typed) {
   std::string text;
   std::array<char, 16384> chunk{};
   for (;;) {
+    if (text.size() > kMostBoardBytes) {
+      RaiseRunError(RunError::IllegalFunctionCall,
+                    FailureText(typed, "board file larger than 1 MiB"));
+    }
     const DosResult<std::size_t> read = Checked(file.ReadAt(text.size(), chunk));
     if (!read.ok()) {
       RaiseRunError(RunErrorFor(Operation::DiskFileIo, read.error),

@@ -163,55 +163,60 @@ TEST_F(BoardRunTest, AListingSeveralAreasNameIsReadOnce) {
 // status is the first failed area's error in the board file's order.
 struct AreaFailure {
   const char* name;
-  std::function<void(MemoryFileSystem&)> plant;
-  std::string listing;    // what the single run of the failing area is given
-  std::string directory;  // the same
-  int error;              // its error
-  std::string message;    // as the failure report gives it
+  std::string games;  // the Games area's line of the board file, between DOORS and UTILS
+  std::function<void(MemoryFileSystem&)> plant;  // what else fails it, or nothing
+  std::string listing;                           // what the single run of the failing area is given
+  std::string directory;                         // the same
+  int error;                                     // its error
+  std::string message;                           // as the failure report gives it
 };
 
 TEST_F(BoardRunTest, AFailedAreaCostsThatAreaAlone) {
+  const std::string games = "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES";
   const std::vector<AreaFailure> failures = {
       {"listing missing",
-       [](MemoryFileSystem& fs) {
-         fs.AddFile("BOARD\\BOARD.TXT",
-                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
-                    "Games  C:\\BOARD\\LISTS\\NONE.BBS  C:\\FILES\\GAMES\r\n"
-                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
-       },
-       "C:\\BOARD\\LISTS\\NONE.BBS", "C:\\FILES\\GAMES", 53, "File not found"},
+       "Games  C:\\BOARD\\LISTS\\NONE.BBS  C:\\FILES\\GAMES",
+       {},
+       "C:\\BOARD\\LISTS\\NONE.BBS",
+       "C:\\FILES\\GAMES",
+       53,
+       "File not found"},
       {"directory missing",
-       [](MemoryFileSystem& fs) {
-         fs.AddFile("BOARD\\BOARD.TXT",
-                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
-                    "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\NONE\r\n"
-                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
-       },
-       "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\FILES\\NONE", 76, "Path not found"},
-      {"a stranger's link for the listing",
+       "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\NONE",
+       {},
+       "C:\\BOARD\\LISTS\\GAMES.BBS",
+       "C:\\FILES\\NONE",
+       76,
+       "Path not found"},
+      {"a stranger's link for the listing", games,
        [](MemoryFileSystem& fs) {
          fs.AddLink("BOARD\\LISTS\\GAMES.BBS", 4242, "SECRET\\LIST");
          fs.AddFile("SECRET\\LIST", "UPLOAD.ZIP\r\n");
        },
        "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\FILES\\GAMES", 75, "Path/File access error"},
       {"the second directory missing",
-       [](MemoryFileSystem& fs) {
-         fs.AddFile("BOARD\\BOARD.TXT",
-                    "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
-                    "Games  C:\\BOARD\\LISTS\\GAMES.BBS  C:\\FILES\\GAMES  C:\\NONE\r\n"
-                    "UTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
-       },
-       "C:\\BOARD\\LISTS\\GAMES.BBS", "C:\\NONE", 76, "Path not found"},
+       games + "  C:\\NONE",
+       {},
+       "C:\\BOARD\\LISTS\\GAMES.BBS",
+       "C:\\NONE",
+       76,
+       "Path not found"},
+  };
+  const auto plant = [this](const AreaFailure& failure) {
+    fs().AddFile("BOARD\\BOARD.TXT", "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n" +
+                                         failure.games +
+                                         "\r\nUTILS  LISTS\\DOORS.BBS  C:\\FILES\\UTILS\r\n");
+    if (failure.plant) failure.plant(fs());
   };
   for (const AreaFailure& failure : failures) {
     for (const bool places : {false, true}) {
       SCOPED_TRACE(testing::Message() << failure.name << ", places " << places);
       Reset();
-      failure.plant(fs());
+      plant(failure);
       ASSERT_EQ(Single(failure.listing, failure.directory), failure.error);
       const std::string single_line = console().StandardError();
       Reset();
-      failure.plant(fs());
+      plant(failure);
       ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\doors"), 0);
       ASSERT_EQ(Single("c:\\board\\lists\\doors.bbs", "c:\\files\\utils"), 0);
       const std::string others = SingleReport();
@@ -432,6 +437,24 @@ TEST_F(BoardRunTest, AFullDiskLeavesLinesOnlyOfAreasWritten) {
     ExpectLinesOnlyOfWrittenAreas();
     EXPECT_TRUE(fs().OpenHandles().empty());
   }
+}
+
+// A board file larger than 1 MiB is refused before any area is checked, nothing written; one
+// of exactly 1 MiB is read.
+TEST_F(BoardRunTest, ABoardFileLargerThanOneMebibyteIsRefused) {
+  const std::string area = "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n";
+  std::string board = area;
+  board.resize(std::size_t{1} << 20, ' ');
+  board.back() = '\n';
+  fs().AddFile("BOARD\\BOARD.TXT", board);
+  EXPECT_EQ(Board(), 0) << console().StandardError();
+  Reset();
+  board.push_back(' ');
+  fs().AddFile("BOARD\\BOARD.TXT", board);
+  EXPECT_EQ(Board(), 5);
+  EXPECT_EQ(console().StandardError(),
+            "velto: C:\\BOARD\\BOARD.TXT: board file larger than 1 MiB\n");
+  EXPECT_EQ(Report(), "<none>");
 }
 
 }  // namespace
