@@ -51,8 +51,8 @@ void RefuseTheReport(const AreaJob& job, const RunPath& listing) {
 struct AreaSteps {
   AreaSteps(const AreaJob& job, AreaOutcome& outcome, WalkOutput& output) : platform(job.platform) {
     if (job.missing) missing.emplace(job.platform.file_system, job.check);
-    if (job.duplicates) copies.emplace(job.area.tag);
-    if (job.future) future.emplace(job.start, job.area.tag);
+    if (job.duplicates) copies.emplace(&job.area.tag);
+    if (job.future) future.emplace(job.start, &job.area.tag);
     if (!job.lines) return;
     lines.emplace(platform, job.check, RunPath(*job.lines, *job.lines));
     lines->TellThrough({[&output](std::string line) { output.Note(std::move(line)); },

@@ -31,13 +31,23 @@ void BoardSections::Take(AreaSectionFiles files) {
                        std::make_move_iterator(files.future.end()));
 }
 
+namespace {
+
+// The places the search keeps entered in a directory while no lane uses them: entering one
+// walks its whole path, which the byte compares, going from directory to directory, would
+// otherwise pay again and again; each holds two descriptors.
+constexpr std::size_t kKeptPlaces = 64;
+
+}  // namespace
+
 BoardSections::SearchPlace BoardSections::TakePlace(const DirectoryOpener& opener) {
   {
     const std::lock_guard hold(places_mutex_);
-    if (!idle_.empty()) {
-      auto it = std::find_if(idle_.begin(), idle_.end(),
-                             [&opener](const SearchPlace& p) { return p.entered == &opener; });
-      if (it == idle_.end()) it = idle_.end() - 1;
+    auto it = std::find_if(idle_.begin(), idle_.end(),
+                           [&opener](const SearchPlace& p) { return p.entered == &opener; });
+    // Else the one used least lately, when as many as are kept wait.
+    if (it == idle_.end() && idle_.size() >= kKeptPlaces) it = idle_.begin();
+    if (it != idle_.end()) {
       SearchPlace place = std::move(*it);
       idle_.erase(it);
       return place;
@@ -46,26 +56,43 @@ BoardSections::SearchPlace BoardSections::TakePlace(const DirectoryOpener& opene
   return {platform_.places->MakePlace(), nullptr};
 }
 
+bool BoardSections::GiveUpIdlePlaces() {
+  const std::lock_guard hold(places_mutex_);
+  const bool any = !idle_.empty();
+  idle_.clear();
+  return any;
+}
+
 void BoardSections::GiveBack(SearchPlace place) {
   const std::lock_guard hold(places_mutex_);
   idle_.push_back(std::move(place));
 }
 
+DosResult<OpenFile> BoardSections::OpenInPlace(DirectoryOpener& opener,
+                                               std::string_view disk_name) {
+  SearchPlace place = TakePlace(opener);
+  FileSystem& fs = place.seams->file_system();
+  if (place.entered != &opener) {
+    place.entered = nullptr;
+    const DosStatus entered = Checked(fs.EnterDirectory(opener.full_));
+    if (!entered.ok()) {
+      GiveBack(std::move(place));
+      return {{}, entered.error, entered.reason};
+    }
+    place.entered = &opener;
+  }
+  DosResult<OpenFile> opened = fs.OpenEntry(disk_name);
+  GiveBack(std::move(place));
+  return opened;
+}
+
 DosResult<OpenFile> BoardSections::Open(DirectoryOpener& opener, std::string_view disk_name) {
   if (platform_.places != nullptr) {
-    SearchPlace place = TakePlace(opener);
-    FileSystem& fs = place.seams->file_system();
-    if (place.entered != &opener) {
-      place.entered = nullptr;
-      const DosStatus entered = Checked(fs.EnterDirectory(opener.full_));
-      if (!entered.ok()) {
-        GiveBack(std::move(place));
-        return {{}, entered.error, entered.reason};
-      }
-      place.entered = &opener;
+    DosResult<OpenFile> opened = OpenInPlace(opener, disk_name);
+    // Descriptors run short (a low ulimit -n): the places kept are given up, and once more.
+    if (opened.error == DosError::TooManyOpenFiles && GiveUpIdlePlaces()) {
+      opened = OpenInPlace(opener, disk_name);
     }
-    DosResult<OpenFile> opened = fs.OpenEntry(disk_name);
-    GiveBack(std::move(place));
     return opened;
   }
   FileSystem& fs = platform_.file_system;

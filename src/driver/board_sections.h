@@ -1,7 +1,7 @@
 #pragma once
 // The --duplicates and --future sections of a board run's block: every checked area's files
 // gathered in the board file's order, the copy search over all of them, each directory's files
-// opened in it (in one of a few places the search's lanes share, when the run has places), and
+// opened in it (in one of the places the search keeps, a bounded few, when the run has places), and
 // the sections' lines with each area's tag in front.
 
 #include <cstddef>
@@ -75,10 +75,15 @@ class BoardSections {
   // The file of `disk_name` in `opener`'s directory: in a place of the search's, or in the
   // run's place, either entering it when another directory was the last it entered.
   DosResult<OpenFile> Open(DirectoryOpener& opener, std::string_view disk_name);
-  // A place no lane uses now, best one in `opener`'s directory: a place is made only when every
-  // other is in use, so there are never more than the lanes (each holds a directory open).
+  // The file in a place of the search's, entering the directory when the place was in another.
+  DosResult<OpenFile> OpenInPlace(DirectoryOpener& opener, std::string_view disk_name);
+  // A place no lane uses now, best one in `opener`'s directory, else, when a few are kept
+  // already, the one used least lately, else a new one: never more than those kept and one
+  // per lane (each holds a directory open).
   SearchPlace TakePlace(const DirectoryOpener& opener);
   void GiveBack(SearchPlace place);
+  // Gives up the places no lane uses; false when there were none.
+  bool GiveUpIdlePlaces();
 
   Platform& platform_;
   StatementCheck& check_;

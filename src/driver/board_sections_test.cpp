@@ -85,21 +85,21 @@ TEST_F(BoardSectionsTest, CopiesAcrossAreasInTheirPlacesOrInTheRunsOwn) {
   }
 }
 
-// The search holds no more places (each a directory open) than it has lanes, however many
+// The search holds a bounded number of places (each a directory open), however many
 // directories it opens files in: a board of many directories would run out of descriptors.
 TEST_F(BoardSectionsTest, TheSearchHoldsNoMorePlacesThanLanes) {
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const std::string tag = "MORE" + std::to_string(i);
     fs().AddFile("FILES\\" + tag + "\\COPY.ZIP", "12345");
     fs().AddFile("BOARD\\BOARD.TXT", *fs().Contents("C:\\BOARD\\BOARD.TXT") + tag +
                                          "  C:\\LISTS\\DOORS.BBS  C:\\FILES\\" + tag + "\r\n");
   }
   ASSERT_EQ(Board(true, 2), 0) << memory_.console.StandardError();
-  EXPECT_NE(Sections().find("MORE29          COPY.ZIP               5  same as DOORS TRIVIA.ZIP"),
+  EXPECT_NE(Sections().find("MORE99          COPY.ZIP               5  same as DOORS TRIVIA.ZIP"),
             std::string::npos);
-  // Two places for the areas' threads, one for the listing they share, two for the search's
-  // lanes.
-  EXPECT_LE(memory_.places.PlacesMade(), 5);
+  // Two places for the areas' threads, one for the listing they share, 64 kept by the search
+  // and one for each of its two lanes.
+  EXPECT_LE(memory_.places.PlacesMade(), 2 + 1 + 64 + 2);
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 

@@ -13,7 +13,7 @@ std::vector<std::string> CopiesSection(const std::vector<CopyCandidate>& files,
       files, [&check] { check.Before(Statement::WriteFooter); }, own, lanes);
   for (const LeftOutCopy& left : found.left_out) {
     const CopyCandidate& file = files[left.file];
-    console.WriteStandardError(CopyLeftOutNote(file.tag, file.shown, left.why));
+    console.WriteStandardError(CopyLeftOutNote(file.tag, file.Shown(), left.why));
   }
   return CopiesSectionLines(files, found);
 }

@@ -20,7 +20,8 @@ namespace velto {
 // directory walked now) and, in a board run, its area's tag.
 class CopyNotes {
  public:
-  explicit CopyNotes(std::optional<std::string> tag = std::nullopt) : tag_(std::move(tag)) {}
+  // `tag`: in a board run the area's, which outlives the search.
+  explicit CopyNotes(const std::string* tag = nullptr) : tag_(tag) {}
   virtual ~CopyNotes() = default;
   CopyNotes(const CopyNotes&) = delete;
   CopyNotes& operator=(const CopyNotes&) = delete;
@@ -28,10 +29,12 @@ class CopyNotes {
   // The directory the walk's next files lie in: `opener` opens them by their disk names.
   void UseOpener(CopyOpener& opener) { opener_ = &opener; }
   // A file of the walk, listed or not, that may be opened (no stranger's link): its name as
-  // the report shows it, its name on the disk, its size and the identity its status told.
+  // the report shows it, its name on the disk, its size and the identity its status told. An
+  // empty file is never a copy: not kept.
   void Note(std::string_view shown, std::string_view disk_name, std::uint64_t size,
             const std::optional<FileIdentity>& walked) {
-    files_.push_back({tag_, std::string(shown), std::string(disk_name), size, opener_, walked});
+    if (size == 0) return;
+    files_.push_back(MakeCopyCandidate(tag_, shown, disk_name, size, opener_, walked));
   }
   // The files noted, in walk order, given up.
   std::vector<CopyCandidate> TakeFiles() { return std::move(files_); }
@@ -40,7 +43,7 @@ class CopyNotes {
   const std::vector<CopyCandidate>& files() const { return files_; }
 
  private:
-  std::optional<std::string> tag_;
+  const std::string* tag_;
   CopyOpener* opener_ = nullptr;
   std::vector<CopyCandidate> files_;
 };

@@ -128,3 +128,25 @@ TEST_F(CopiesAndFutureRunTest, AFileRemovedMidReadIsLeftOutWithALine) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// An empty file is never a copy: not even kept for the search, which a board of many empty
+// files would pay for in memory. A file's two names are kept in one string.
+TEST(CopyNotesTest, EmptyFilesAreNotKept) {
+  CopyNotes notes;
+  notes.Note("EMPTY.TXT", "empty.txt", 0, std::nullopt);
+  notes.Note("FULL.TXT", "full.txt", 3, std::nullopt);
+  notes.Note("SAME.TXT", "SAME.TXT", 3, std::nullopt);
+  const std::vector<CopyCandidate> files = notes.TakeFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].Shown(), "FULL.TXT");
+  EXPECT_EQ(files[0].DiskName(), "full.txt");
+  EXPECT_EQ(files[1].Shown(), "SAME.TXT");
+  EXPECT_EQ(files[1].DiskName(), "SAME.TXT");
+  EXPECT_EQ(files[1].names, "SAME.TXT");
+}
+
+}  // namespace
+}  // namespace velto

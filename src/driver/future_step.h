@@ -16,9 +16,9 @@ namespace velto {
 class FutureStep {
  public:
   // `start`: the run's start on the system clock (Clock::SecondsNow); `tag`: in a board run,
-  // the area's.
-  explicit FutureStep(std::int64_t start, std::optional<std::string> tag = std::nullopt)
-      : start_(start), tag_(std::move(tag)) {}
+  // the area's, which outlives the step.
+  explicit FutureStep(std::int64_t start, const std::string* tag = nullptr)
+      : start_(start), tag_(tag) {}
 
   // A file of the walk, listed or not, whose last change was at `modified` (seconds since
   // 1970), with its entry line's fields.
@@ -32,7 +32,7 @@ class FutureStep {
 
  private:
   std::int64_t start_;
-  std::optional<std::string> tag_;
+  const std::string* tag_;
   std::vector<FutureFile> files_;
 };
 

@@ -20,8 +20,7 @@ std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner) 
                   "a link owned by user " + std::to_string(owner) + ", not followed"));
 }
 
-std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,
-                            std::string_view why) {
+std::string CopyLeftOutNote(const std::string* tag, std::string_view shown, std::string_view why) {
   const std::string name = tag ? FailureText(*tag, shown) : std::string(shown);
   return ProgramLine(FailureText(name, FailureText("left out of the copies", why)));
 }

@@ -17,8 +17,7 @@ std::string EmptyDirectoryNote(std::string_view scan_typed, std::size_t named);
 std::string UnfollowedLinkNote(std::string_view disk_name, std::uint32_t owner);
 // A file the copy search left out (it changed or vanished while read, or could not be read):
 // its name as the report shows it, in a board run its area's tag in front.
-std::string CopyLeftOutNote(const std::optional<std::string>& tag, std::string_view shown,
-                            std::string_view why);
+std::string CopyLeftOutNote(const std::string* tag, std::string_view shown, std::string_view why);
 // The files without a description beyond those named: `rest` of them.
 std::string UndescribedRestNote(std::size_t rest);
 

@@ -16,15 +16,21 @@ ContentHash::ContentHash() : state_(std::make_unique<State>()) {
 ContentHash::~ContentHash() = default;
 
 void ContentHash::Reset() {
-  XXH3_64bits_reset(&state_->xxh3);
+  XXH3_128bits_reset(&state_->xxh3);
 }
 
 void ContentHash::Add(std::span<const char> bytes) {
-  XXH3_64bits_update(&state_->xxh3, bytes.data(), bytes.size());
+  XXH3_128bits_update(&state_->xxh3, bytes.data(), bytes.size());
 }
 
-std::uint64_t ContentHash::Value() const {
-  return XXH3_64bits_digest(&state_->xxh3);
+WholeHash ContentHash::Value() const {
+  const XXH128_hash_t hash = XXH3_128bits_digest(&state_->xxh3);
+  return {hash.low64, hash.high64};
+}
+
+WholeHash ContentHash::WholeOf(std::span<const char> bytes) {
+  const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+  return {hash.low64, hash.high64};
 }
 
 std::uint64_t ContentHash::Of(std::span<const char> bytes) {

@@ -57,7 +57,8 @@ class CopySearchTest : public ::testing::Test {
   void Add(const std::vector<std::pair<std::string, std::string>>& files) {
     for (const auto& [name, bytes] : files) {
       fs().AddFile("C:\\UPLOADS\\" + name, bytes);
-      candidates.push_back({std::nullopt, name, name, bytes.size(), &opener, std::nullopt});
+      candidates.push_back(
+          MakeCopyCandidate(nullptr, name, name, bytes.size(), &opener, std::nullopt));
     }
   }
 
@@ -66,7 +67,7 @@ class CopySearchTest : public ::testing::Test {
     std::vector<std::vector<std::string>> named;
     for (const auto& group : found.groups) {
       named.emplace_back();
-      for (const std::size_t i : group) named.back().push_back(candidates[i].shown);
+      for (const std::size_t i : group) named.back().push_back(std::string(candidates[i].Shown()));
     }
     return named;
   }
@@ -128,15 +129,66 @@ TEST_F(CopySearchTest, EmptyFilesAreNeverCopies) {
 TEST_F(CopySearchTest, OneFileUnderTwoNamesIsNoCopy) {
   Add({{"A", Bytes(50, 1)}});
   fs().AddLink("C:\\UPLOADS\\MINE", 1000, "C:\\UPLOADS\\A");
-  candidates.push_back({std::nullopt, "MINE", "MINE", 50, &opener, std::nullopt});
+  candidates.push_back(MakeCopyCandidate(nullptr, "MINE", "MINE", 50, &opener, std::nullopt));
   EXPECT_TRUE(Find().groups.empty());
+}
+
+// A file met again under another name is one file however it stands in its group: a link of
+// the group's second file, and one directory's files noted twice (one directory of two areas).
+TEST_F(CopySearchTest, OneFileUnderTwoNamesIsOneFileOfItsGroup) {
+  Add({{"A", Bytes(50, 1)}, {"B", Bytes(50, 1)}});
+  fs().AddLink("C:\\UPLOADS\\L", 1000, "C:\\UPLOADS\\B");
+  candidates.push_back(MakeCopyCandidate(nullptr, "L", "L", 50, &opener, std::nullopt));
+  EXPECT_EQ(Named(Find()), (std::vector<std::vector<std::string>>{{"A", "B"}}));
+
+  for (const std::size_t size : {std::size_t{50}, std::size_t{9000}}) {
+    SCOPED_TRACE(size);
+    Reset();
+    Add({{"A", Bytes(size, 1)}, {"B", Bytes(size, 1)}, {"C", Bytes(size, 2)}});
+    const std::vector<CopyCandidate> once = candidates;
+    candidates.insert(candidates.end(), once.begin(), once.end());
+    const CopyGroups found = Find();
+    ASSERT_EQ(found.groups.size(), 1u);
+    EXPECT_EQ(found.groups[0], (std::vector<std::size_t>{0, 1}));
+    EXPECT_TRUE(found.left_out.empty());
+  }
+}
+
+// A file read whole at its head, for the whole hash of a size more than two files share, is
+// left out when it changed during that read, though no group would have opened it again.
+TEST_F(CopySearchTest, AFileChangedWhileReadWholeAtItsHeadIsLeftOut) {
+  const std::string bytes = Bytes(9000, 3);
+  Add({{"A", bytes}, {"B", bytes}, {"C", bytes}});
+  FileStamp later;
+  later.time = 1;
+  fs().OnRead([&](std::uint32_t nth) {
+    if (nth == 2) fs().AddFile("C:\\UPLOADS\\B", LastByteOther(bytes), later);
+  });
+  const CopyGroups found = Find();
+  EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "C"}}));
+  ASSERT_EQ(found.left_out.size(), 1u);
+  EXPECT_EQ(found.left_out[0].why, "changed while it was read");
+}
+
+// No handle left to open a file: the run stops, no file left out.
+TEST_F(CopySearchTest, NoHandleLeftStopsTheSearch) {
+  Add({{"A", Bytes(50, 1)}, {"B", Bytes(50, 1)}});
+  fs().FailCall(FsCall::OpenEntry, 2, DosError::TooManyOpenFiles);
+  try {
+    FindCopies(candidates, [] {});
+    ADD_FAILURE() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.error, RunError::PathFileAccessError);
+    EXPECT_EQ(stop.detail, "B: too many open files");
+  }
+  EXPECT_TRUE(fs().OpenHandles().empty());
 }
 
 // A stranger's link is never followed: the file is left out with the refusal.
 TEST_F(CopySearchTest, AStrangersLinkIsNotFollowed) {
   Add({{"A", Bytes(50, 1)}, {"B", Bytes(50, 1)}});
   fs().AddLink("C:\\UPLOADS\\THEIRS", 2000, "C:\\UPLOADS\\A");
-  candidates.push_back({std::nullopt, "THEIRS", "THEIRS", 50, &opener, std::nullopt});
+  candidates.push_back(MakeCopyCandidate(nullptr, "THEIRS", "THEIRS", 50, &opener, std::nullopt));
   const CopyGroups found = Find();
   EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "B"}}));
   ASSERT_EQ(found.left_out.size(), 1u);
@@ -169,7 +221,7 @@ TEST_F(CopySearchTest, AFileThatChangesOrVanishesWhileReadIsLeftOut) {
     const CopyGroups found = Find();
     EXPECT_EQ(Named(found), (std::vector<std::vector<std::string>>{{"A", "C"}}));
     ASSERT_EQ(found.left_out.size(), 1u);
-    EXPECT_EQ(candidates[found.left_out[0].file].shown, "B");
+    EXPECT_EQ(candidates[found.left_out[0].file].Shown(), "B");
     EXPECT_EQ(found.left_out[0].why,
               c.removed ? "gone while it was read" : "changed while it was read");
   }
@@ -239,8 +291,9 @@ TEST_F(CopySearchTest, LanesFindTheSameGroupsAndStopTogether) {
       const std::string bytes =
           Bytes(100 + 10 * static_cast<std::size_t>(n % 5), static_cast<unsigned>(n % 15));
       fs().AddFile("C:\\UPLOADS\\" + name, bytes);
-      candidates.push_back({std::nullopt, name, name, bytes.size(),
-                            directories[static_cast<std::size_t>(n % 4)].get(), std::nullopt});
+      candidates.push_back(MakeCopyCandidate(nullptr, name, name, bytes.size(),
+                                             directories[static_cast<std::size_t>(n % 4)].get(),
+                                             std::nullopt));
     }
   };
   board();

@@ -22,7 +22,7 @@ std::vector<std::string> Section(const std::string& title, std::vector<std::stri
 
 }  // namespace
 
-std::string SectionLine(const std::optional<std::string>& tag, std::string_view body) {
+std::string SectionLine(const std::string* tag, std::string_view body) {
   std::string line;
   if (tag) {
     line = *tag;
@@ -38,10 +38,10 @@ std::vector<std::string> CopiesSectionLines(const std::vector<CopyCandidate>& fi
   for (const std::vector<std::size_t>& group : found.groups) {
     const CopyCandidate& first = files[group.front()];
     const std::string same_as =
-        "  same as " + (first.tag ? *first.tag + " " + first.shown : first.shown);
+        "  same as " + (first.tag ? *first.tag + " " : std::string()) + std::string(first.Shown());
     for (const std::size_t i : group) {
       const CopyCandidate& file = files[i];
-      std::string fields = NameAndSizeFields(file.shown, file.size);
+      std::string fields = NameAndSizeFields(file.Shown(), file.size);
       if (i != group.front()) fields += same_as;
       body.push_back(SectionLine(file.tag, fields));
     }

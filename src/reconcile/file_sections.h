@@ -15,7 +15,7 @@ namespace velto {
 
 // The one form of both sections' lines: in a board run the area's tag first, padded to 16
 // columns (a longer one whole, as names are); in a single run (no tag) the body alone.
-std::string SectionLine(const std::optional<std::string>& tag, std::string_view body);
+std::string SectionLine(const std::string* tag, std::string_view body);
 
 // The copies section: its title, a rule, for every group each file's line (its name's and
 // size's fields as an entry line has them; on every line but the group's first, two blanks,
@@ -33,8 +33,8 @@ constexpr bool IsDatedInTheFuture(std::int64_t modified, std::int64_t start) {
 
 // A file dated later than the run's start, as the report shows it.
 struct FutureFile {
-  std::optional<std::string> tag;  // the area's tag in a board run
-  std::string shown;               // the name as the report shows it
+  const std::string* tag = nullptr;  // the area's tag in a board run (the board's own)
+  std::string shown;                 // the name as the report shows it
   std::uint64_t size = 0;
   EntryDate date;
   EntryTime time;

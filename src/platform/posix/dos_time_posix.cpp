@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::posix {
 namespace {
@@ -97,7 +98,20 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) const {
+ZoneTable::ZoneTable()
+    : days_(std::make_unique<std::atomic<std::uint8_t>[]>(kUtcDays)),
+      dates_(std::make_unique<std::atomic<std::uint16_t>[]>(kLocalDays)) {}
+
+ZoneTable::~ZoneTable() = default;
+
+bool ZoneTable::KnownDay(std::int64_t seconds, std::int64_t& offset) const {
+  const std::uint8_t known = days_[UtcDay(seconds)].load(std::memory_order_acquire);
+  if (known == kUnknownDay) return false;
+  offset = offsets_[known - 1];
+  return true;
+}
+
+bool ZoneTable::SpanAround(std::int64_t seconds, Span& span) const {
   std::int64_t offset = 0;
   if (!LocalOffset(seconds, offset)) return false;
   const auto same = [this, offset](std::int64_t t) {
@@ -129,21 +143,15 @@ bool LocalTimeCache::SpanAround(std::int64_t seconds, Span& span) const {
   return true;
 }
 
-const LocalTimeCache::Span* LocalTimeCache::SpanHolding(std::int64_t seconds) const {
+const ZoneTable::Span* ZoneTable::SpanHolding(std::int64_t seconds) const {
   const auto by_start = [](std::int64_t t, const Span& span) { return t < span.start; };
   const auto after = std::upper_bound(spans_.begin(), spans_.end(), seconds, by_start);
   if (after == spans_.begin() || seconds >= std::prev(after)->end) return nullptr;
   return &*std::prev(after);
 }
 
-bool LocalTimeCache::OffsetAt(std::int64_t seconds, std::int64_t& offset) const {
-  if (!days_.empty() && seconds >= kEarliest && seconds <= kLatest) {
-    const std::uint8_t known = days_[UtcDay(seconds)];
-    if (known != kUnknownDay) {
-      offset = offsets_[known - 1];
-      return true;
-    }
-  }
+bool ZoneTable::OffsetAt(std::int64_t seconds, std::int64_t& offset) const {
+  if (seconds >= kEarliest && seconds <= kLatest && KnownDay(seconds, offset)) return true;
   if (const Span* span = SpanHolding(seconds)) {
     offset = span->offset;
     return true;
@@ -151,33 +159,8 @@ bool LocalTimeCache::OffsetAt(std::int64_t seconds, std::int64_t& offset) const 
   return LocalOffset(seconds, offset);
 }
 
-DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
-  if (seconds < kEarliest) return kFirstDosStamp;
-  if (seconds > kLatest) return kLastDosStamp;
-  if (!days_.empty()) {
-    const std::uint8_t known = days_[UtcDay(seconds)];
-    if (known != kUnknownDay) return StampOf(seconds + offsets_[known - 1]);
-  }
-  return ConvertOnUnknownDay(seconds);
-}
-
-DosStamp LocalTimeCache::ConvertOnUnknownDay(std::int64_t seconds) {
-  if (direct_ < kDirectConversions) {
-    ++direct_;
-    std::int64_t offset = 0;
-    if (!LocalOffset(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
-    return StampOfLocal(seconds + offset);
-  }
-  if (days_.empty()) {
-    days_.assign(kUtcDays, kUnknownDay);
-    dates_.assign(kLocalDays, 0);
-  }
-  std::int64_t offset = 0;
-  if (!OffsetBySpans(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
-  return StampOf(seconds + offset);
-}
-
-bool LocalTimeCache::OffsetBySpans(std::int64_t seconds, std::int64_t& offset) {
+bool ZoneTable::OffsetBySpans(std::int64_t seconds, std::int64_t& offset) {
+  const std::lock_guard hold(mutex_);
   if (const Span* span = SpanHolding(seconds)) {
     offset = span->offset;
     return true;
@@ -191,37 +174,61 @@ bool LocalTimeCache::OffsetBySpans(std::int64_t seconds, std::int64_t& offset) {
   return true;
 }
 
-void LocalTimeCache::Remember(const Span& span) {
+void ZoneTable::Remember(const Span& span) {
   // The days wholly within the span.
   const std::int64_t from = std::max(span.start, kEarliest);
   const std::int64_t to = std::min(span.end, kPastUtcDays);
   const std::uint64_t first = UtcDay(from + kSecondsPerDay - 1);
   const std::uint64_t end = UtcDay(to);
   if (first >= end) return;
-  auto known = std::find(offsets_.begin(), offsets_.end(), span.offset);
-  if (known == offsets_.end()) {
-    if (offsets_.size() == kMostOffsets) return;
-    known = offsets_.insert(known, span.offset);
+  const auto known = std::find(offsets_.begin(), offsets_.begin() + offset_count_, span.offset);
+  if (known == offsets_.begin() + offset_count_) {
+    if (offset_count_ == offsets_.size()) return;
+    offsets_[offset_count_++] = span.offset;
   }
+  // The offset is in place before any day names it.
   const auto entry = static_cast<std::uint8_t>(known - offsets_.begin() + 1);
-  std::fill(days_.begin() + first, days_.begin() + end, entry);
+  for (std::uint64_t day = first; day < end; ++day) {
+    days_[day].store(entry, std::memory_order_release);
+  }
 }
 
-DosStamp LocalTimeCache::StampOf(std::int64_t local_seconds) {
+DosStamp ZoneTable::StampOf(std::int64_t local_seconds) {
   if (local_seconds < kFirstLocal) return kFirstDosStamp;
   if (local_seconds >= kEndLocal) return kLastDosStamp;
   const auto since = static_cast<std::uint64_t>(local_seconds - kFirstLocal);
   const std::uint64_t day = since / kSecondsPerDay;
-  const std::uint16_t date = dates_[day];
-  if (date == 0) return StampOfNewDay(local_seconds);
+  const std::uint16_t date = dates_[day].load(std::memory_order_relaxed);
+  if (date == 0) {
+    const DosStamp stamp = StampOfLocal(local_seconds);
+    dates_[day].store(stamp.date, std::memory_order_relaxed);
+    return stamp;
+  }
   const auto in_day = static_cast<unsigned>(since - day * kSecondsPerDay);
   return {date, PackDosTime(in_day / 60 / 60, in_day / 60 % 60, in_day % 60)};
 }
 
-DosStamp LocalTimeCache::StampOfNewDay(std::int64_t local_seconds) {
-  const DosStamp stamp = StampOfLocal(local_seconds);
-  dates_[static_cast<std::uint64_t>(local_seconds - kFirstLocal) / kSecondsPerDay] = stamp.date;
-  return stamp;
+LocalTimeCache::LocalTimeCache(std::shared_ptr<ZoneTable> zone) : zone_(std::move(zone)) {}
+
+DosStamp LocalTimeCache::Convert(std::int64_t seconds) {
+  if (seconds < kEarliest) return kFirstDosStamp;
+  if (seconds > kLatest) return kLastDosStamp;
+  std::int64_t offset = 0;
+  if (zone_ && zone_->KnownDay(seconds, offset)) return zone_->StampOf(seconds + offset);
+  return ConvertOnUnknownDay(seconds);
+}
+
+DosStamp LocalTimeCache::ConvertOnUnknownDay(std::int64_t seconds) {
+  if (direct_ < kDirectConversions) {
+    ++direct_;
+    std::int64_t offset = 0;
+    if (!LocalOffset(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
+    return StampOfLocal(seconds + offset);
+  }
+  if (!zone_) zone_ = std::make_shared<ZoneTable>();
+  std::int64_t offset = 0;
+  if (!zone_->OffsetBySpans(seconds, offset)) return seconds < 0 ? kFirstDosStamp : kLastDosStamp;
+  return zone_->StampOf(seconds + offset);
 }
 
 }  // namespace velto::posix

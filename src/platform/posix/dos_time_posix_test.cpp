@@ -4,11 +4,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velto::posix {
@@ -257,6 +260,33 @@ TEST(LocalTimeCacheTest, MatchesTheCLibraryAroundEveryChangeAndAtRandom) {
     }
   }
   if (zones_tried == 0) GTEST_SKIP() << "no zone of the test is installed";
+}
+
+// Caches on several threads that share one table (a board run's places) agree with the C
+// library around every change, each thread's times scattered apart from the others'.
+TEST(LocalTimeCacheTest, CachesSharingATableOnThreadsMatchTheCLibrary) {
+  ZoneSetting setting;
+  const std::string zone = "America/New_York";
+  if (!ZoneInstalled(zone)) GTEST_SKIP() << "the zone of the test is not installed";
+  setting.Use(zone);
+  const std::vector<std::int64_t> times = TimesToConvert(OffsetChanges());
+  std::vector<DosStamp> want;
+  for (const std::int64_t t : times) want.push_back(DirectStamp(t));
+  const auto table = std::make_shared<ZoneTable>();
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < 4; ++k) {
+    threads.emplace_back([&, k] {
+      LocalTimeCache cache(table);
+      for (std::size_t i = k; i < times.size() + k; ++i) {
+        const std::size_t at = (i * 7919) % times.size();
+        const DosStamp got = cache.Convert(times[at]);
+        if (got.date != want[at].date || got.time != want[at].time) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 // A cache made after the zone changes converts by the new zone, though the old one's cache

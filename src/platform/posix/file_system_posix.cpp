@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/call_failure.h"
@@ -198,9 +199,9 @@ class PosixFile final : public File {
 // The file services of one run: the listing, the report, the walk and the current directory.
 class PosixFileSystem final : public FileSystem {
  public:
-  // In `place`, or in a place of its own when none is given.
-  explicit PosixFileSystem(posix::RunPlace* place)
-      : place_(place != nullptr ? *place : own_place_) {}
+  // In `place`, or in a place of its own when none is given; stamps by `zone`'s table.
+  PosixFileSystem(posix::RunPlace* place, std::shared_ptr<posix::ZoneTable> zone)
+      : place_(place != nullptr ? *place : own_place_), reader_(std::move(zone)) {}
 
   DosResult<OpenFile> OpenListing(std::string_view path) override {
     return OpenGuardedPath(path, O_RDONLY, posix::OpenedAs::Listing, ErrnoContext::Open);
@@ -436,8 +437,9 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place) {
-  return std::make_unique<PosixFileSystem>(place);
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place,
+                                                std::shared_ptr<posix::ZoneTable> zone) {
+  return std::make_unique<PosixFileSystem>(place, std::move(zone));
 }
 
 }  // namespace velto

@@ -10,12 +10,15 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/posix/dos_time_posix.h"
 #include "platform/posix/place_posix.h"
 
 namespace velto {
 
 // The file system of a run on this system in the run's `place`, which the platform's lines file
 // and archive reader share; without one, in a place of its own (starting where the process is).
-std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place = nullptr);
+// Its stamps by `zone`'s table, shared by places, or by one of its own.
+std::unique_ptr<FileSystem> MakePosixFileSystem(posix::RunPlace* place = nullptr,
+                                                std::shared_ptr<posix::ZoneTable> zone = nullptr);
 
 }  // namespace velto

@@ -66,7 +66,9 @@ DosStatus DirectoryReader::Read(int directory_fd, DirectoryListing& listing) {
   Close();
   directory_fd_ = directory_fd;
   running_user_ = geteuid();
-  times_ = LocalTimeCache{};  // the zone may have changed since the last read
+  // The zone may have changed since the last read: a table of its own for each read, but for
+  // the places of a board run, which share theirs for the run.
+  times_ = LocalTimeCache{zone_};
   listing.Release();
   ReserveFor(listing);
   // Left unfilled: the kernel writes only as much of it as a small directory needs, so a run

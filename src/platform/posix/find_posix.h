@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "platform/directory_listing.h"
 #include "platform/dos_types.h"
@@ -21,7 +23,9 @@ namespace velto::posix {
 // its owner noted (EntryStatus::unfollowed_link_owner).
 class DirectoryReader : NonCopyable {
  public:
-  DirectoryReader() = default;
+  // Its stamps converted by the zone's table `zone` when given (shared by places), else by one
+  // of its own.
+  explicit DirectoryReader(std::shared_ptr<ZoneTable> zone = nullptr) : zone_(std::move(zone)) {}
   ~DirectoryReader();
 
   // Takes over `directory_fd` and reads the whole directory into `listing`. A directory that
@@ -44,7 +48,8 @@ class DirectoryReader : NonCopyable {
   void Close();
 
   int directory_fd_ = -1;
-  std::uint32_t running_user_ = 0;  // whose links, besides root's, are followed
+  std::uint32_t running_user_ = 0;   // whose links, besides root's, are followed
+  std::shared_ptr<ZoneTable> zone_;  // shared by places; none: one of each read's own
   LocalTimeCache times_;
 };
 

@@ -15,10 +15,11 @@ namespace {
 // One place: its directory, and the seams that take names in it.
 class PosixPlace final : public PlacedSeams {
  public:
-  // At the directory open as `directory_fd` (taken over), reached by `path`.
-  PosixPlace(int directory_fd, const std::string& path)
+  // At the directory open as `directory_fd` (taken over), reached by `path`; stamps by the
+  // zone's table the places share.
+  PosixPlace(int directory_fd, const std::string& path, std::shared_ptr<posix::ZoneTable> zone)
       : place_(directory_fd, path),
-        file_system_(MakePosixFileSystem(&place_)),
+        file_system_(MakePosixFileSystem(&place_, std::move(zone))),
         lines_file_(MakePosixLinesFile(place_)),
         archives_(MakeArchiveReader(place_)) {}
 
@@ -45,7 +46,7 @@ PosixPlaceMaker::~PosixPlaceMaker() {
 
 std::unique_ptr<PlacedSeams> PosixPlaceMaker::MakePlace() {
   const int copy = start_fd_ >= 0 ? fcntl(start_fd_, F_DUPFD_CLOEXEC, 0) : -1;
-  return std::make_unique<PosixPlace>(copy >= 0 ? copy : AT_FDCWD, start_path_);
+  return std::make_unique<PosixPlace>(copy >= 0 ? copy : AT_FDCWD, start_path_, zone_);
 }
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/place_maker.h"
+#include "platform/posix/dos_time_posix.h"
 
 namespace velto {
 
@@ -25,6 +26,9 @@ class PosixPlaceMaker : public PlaceMaker {
  private:
   int start_fd_ = -1;       // O_PATH, close-on-exec; -1 when the open failed
   std::string start_path_;  // its path at the start, for a system without /proc
+  // The local time's table every place's stamps share: each zone's span found once, and no
+  // place's thread takes the C library's time-zone lock per file.
+  std::shared_ptr<posix::ZoneTable> zone_ = std::make_shared<posix::ZoneTable>();
 };
 
 }  // namespace velto
