@@ -100,24 +100,50 @@ std::vector<BoardArea> LoadBoard(FileSystem& fs, const RunPath& board, HostSyste
   return std::move(std::get<std::vector<BoardArea>>(read));
 }
 
-// For each area, its listing's shared table when other areas name the same listing, else
-// null: a listing is read once however many areas name it.
-std::vector<SharedListing*> ShareListings(const std::vector<BoardArea>& areas, PlaceMaker* places,
-                                          std::vector<std::unique_ptr<SharedListing>>& owned) {
-  std::map<std::string, std::size_t> named;
-  for (const BoardArea& area : areas) ++named[area.listing];
-  std::map<std::string, SharedListing*> shared;
-  std::vector<SharedListing*> of_area;
-  for (const BoardArea& area : areas) {
-    SharedListing*& listing = shared[area.listing];
-    const std::size_t count = named[area.listing];
-    if (listing == nullptr && count > 1) {
-      owned.push_back(std::make_unique<SharedListing>(count, places));
-      listing = owned.back().get();
-    }
-    of_area.push_back(listing);
+// Which file an area's listing leads to now, made full in the starting directory; nullopt
+// when it cannot be told (the area's own check then meets why).
+std::optional<FileIdentity> ListingFile(FileSystem& fs, const std::string& listing) {
+  try {
+    const DosResult<FileIdentity> found = Checked(fs.IdentifyPath(MakeFullPath(fs, listing)));
+    if (found.ok() && !found.value.character_device) return found.value;
+  } catch (const RunStop&) {
   }
-  return of_area;
+  return std::nullopt;
+}
+
+// For each area, its listing's shared table when other areas name the same listing (the same
+// path, or by identity the same file under another), else null: a listing is read once for
+// the tables however many areas name it.
+std::vector<SharedListing*> ShareListings(FileSystem& fs, const std::vector<BoardArea>& areas,
+                                          PlaceMaker* places,
+                                          std::vector<std::unique_ptr<SharedListing>>& owned) {
+  struct Listing {
+    std::string path;
+    std::optional<FileIdentity> file;
+    std::size_t areas = 0;
+  };
+  std::vector<Listing> listings;
+  std::vector<std::size_t> of_area;  // each area's listing, in `listings`
+  for (const BoardArea& area : areas) {
+    const std::optional<FileIdentity> file = ListingFile(fs, area.listing);
+    std::size_t at = 0;
+    while (at < listings.size() && listings[at].path != area.listing &&
+           !(file && listings[at].file && file->SameFile(*listings[at].file))) {
+      ++at;
+    }
+    if (at == listings.size()) listings.push_back({area.listing, file});
+    ++listings[at].areas;
+    of_area.push_back(at);
+  }
+  std::vector<SharedListing*> shared(listings.size(), nullptr);
+  for (std::size_t at = 0; at < listings.size(); ++at) {
+    if (listings[at].areas < 2) continue;
+    owned.push_back(std::make_unique<SharedListing>(listings[at].areas, places));
+    shared[at] = owned.back().get();
+  }
+  std::vector<SharedListing*> of_each;
+  for (const std::size_t at : of_area) of_each.push_back(shared[at]);
+  return of_each;
 }
 
 // The areas at once: as the sysop asks, else the processors, at most kMostJobs.
@@ -275,7 +301,7 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   report_.Open(report, board, "board file");
   const std::optional<FileIdentity> report_file = DiskFile(report_.Identity());
   std::vector<std::unique_ptr<SharedListing>> owned;
-  const std::vector<SharedListing*> shared = ShareListings(areas, platform_.places, owned);
+  const std::vector<SharedListing*> shared = ShareListings(fs, areas, platform_.places, owned);
   const std::vector<CheckedDirectory> checked = CheckedDirectories(fs, areas);
   const std::optional<std::string> lines_dir = LinesDirectory(checked);
   BoardSections sections(platform_, check_, areas);

@@ -149,12 +149,23 @@ TEST_F(BoardRunTest, MissingSectionOfAnAreaOfTwoDirectoriesInItsLastBlock) {
   EXPECT_EQ(report.substr(games + first_block.size(), second_block.size()), second_block);
 }
 
-// A listing several areas name is opened once for the run (the board file besides).
+// A listing several areas name is opened once for the run's tables (the board file besides),
+// however each area writes its path; with --missing each area reads it once more for its
+// section, as its single run does.
 TEST_F(BoardRunTest, AListingSeveralAreasNameIsReadOnce) {
-  for (const bool places : {false, true}) {
-    Reset();
-    EXPECT_EQ(Board(places), 0);
-    EXPECT_EQ(fs().CallCount(FsCall::OpenListing), 3u) << "places " << places;
+  for (const bool missing : {false, true}) {
+    for (const bool places : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "places " << places << ", missing " << missing);
+      Reset();
+      EXPECT_EQ(Board(places, missing), 0);
+      EXPECT_EQ(fs().CallCount(FsCall::OpenListing), missing ? 6u : 3u);
+      Reset();
+      fs().AddFile("BOARD\\BOARD.TXT",
+                   "DOORS  LISTS\\DOORS.BBS  C:\\FILES\\DOORS\r\n"
+                   "UTILS  C:\\BOARD\\LISTS\\..\\LISTS\\doors.bbs  C:\\FILES\\UTILS\r\n");
+      EXPECT_EQ(Board(places, missing), 0) << console().StandardError();
+      EXPECT_EQ(fs().CallCount(FsCall::OpenListing), missing ? 4u : 2u);
+    }
   }
 }
 
