@@ -36,7 +36,7 @@ namespace {
 // The places the search keeps entered in a directory while no lane uses them: entering one
 // walks its whole path, which the byte compares, going from directory to directory, would
 // otherwise pay again and again; each holds two descriptors.
-constexpr std::size_t kKeptPlaces = 64;
+constexpr std::size_t kKeptPlaces = 256;
 
 }  // namespace
 

@@ -87,19 +87,19 @@ TEST_F(BoardSectionsTest, CopiesAcrossAreasInTheirPlacesOrInTheRunsOwn) {
 
 // The search holds a bounded number of places (each a directory open), however many
 // directories it opens files in: a board of many directories would run out of descriptors.
-TEST_F(BoardSectionsTest, TheSearchHoldsNoMorePlacesThanLanes) {
-  for (int i = 0; i < 100; ++i) {
+TEST_F(BoardSectionsTest, TheSearchHoldsABoundedNumberOfPlaces) {
+  for (int i = 0; i < 300; ++i) {
     const std::string tag = "MORE" + std::to_string(i);
     fs().AddFile("FILES\\" + tag + "\\COPY.ZIP", "12345");
     fs().AddFile("BOARD\\BOARD.TXT", *fs().Contents("C:\\BOARD\\BOARD.TXT") + tag +
                                          "  C:\\LISTS\\DOORS.BBS  C:\\FILES\\" + tag + "\r\n");
   }
   ASSERT_EQ(Board(true, 2), 0) << memory_.console.StandardError();
-  EXPECT_NE(Sections().find("MORE99          COPY.ZIP               5  same as DOORS TRIVIA.ZIP"),
+  EXPECT_NE(Sections().find("MORE299         COPY.ZIP               5  same as DOORS TRIVIA.ZIP"),
             std::string::npos);
-  // Two places for the areas' threads, one for the listing they share, 64 kept by the search
+  // Two places for the areas' threads, one for the listing they share, 256 kept by the search
   // and one for each of its two lanes.
-  EXPECT_LE(memory_.places.PlacesMade(), 2 + 1 + 64 + 2);
+  EXPECT_LE(memory_.places.PlacesMade(), 2 + 1 + 256 + 2);
   EXPECT_TRUE(fs().OpenHandles().empty());
 }
 

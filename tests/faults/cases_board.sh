@@ -91,6 +91,8 @@ case_board_signal_parallel() {
 # holds only a few directories open at once, and finds every copy.
 case_board_copies_under_a_descriptor_limit() {
   local i tag
+  # A sanitizer's run-time needs descriptors of its own.
+  grep -qaE "__(asan|ubsan)_" "$VELTO" && skip "a sanitized build"
   make_work
   mkdir "$WORK/lists" "$WORK/areas"
   : >"$WORK/board.txt"
