@@ -325,12 +325,18 @@ int BoardRun::Check(const std::string& board_typed, const std::string& report_ty
   if (lines_dir) {
     platform_.console.WriteStandardError(ListingLinesStep::UndescribedRest(writer.undescribed()));
   }
+  WriteBoardBlock(writer, sections, NameAsGiven(board_typed), areas.size(), report_file);
+  return writer.status();
+}
+
+void BoardRun::WriteBoardBlock(OrderedWriter& writer, BoardSections& sections,
+                               std::string board_path, std::size_t areas,
+                               const std::optional<FileIdentity>& report_file) {
   BoardSummary& summary = writer.summary();
-  summary.board_path = NameAsGiven(board_typed);
-  summary.areas = areas.size();
+  summary.board_path = std::move(board_path);
+  summary.areas = areas;
   report_.WriteBoardBlock(summary, sections.Lines(options_.duplicates, options_.future, report_file,
                                                   JobsFor(options_.jobs)));
-  return writer.status();
 }
 
 void BoardRun::CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job,

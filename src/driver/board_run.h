@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/area_check.h"
+#include "driver/board_sections.h"
 #include "driver/console_screen.h"
 #include "driver/run_check.h"
 #include "driver/run_options.h"
@@ -49,6 +50,10 @@ class BoardRun {
   // in order; an area `alone` marks is begun only when it is next to be written.
   void CheckAreas(const std::vector<BoardArea>& areas, const MakeJob& job, OrderedWriter& writer,
                   std::vector<bool> alone);
+  // The board block: the areas checked and failed that `writer` noted, the board file's path
+  // as shown, the copies and future sections; then the report's close.
+  void WriteBoardBlock(OrderedWriter& writer, BoardSections& sections, std::string board_path,
+                       std::size_t areas, const std::optional<FileIdentity>& report_file);
   // With --lines DIR: the directory made whole in the starting directory, refused when it is
   // missing, one of the `checked` directories or a folder inside one; nullopt without --lines.
   std::optional<std::string> LinesDirectory(const std::vector<CheckedDirectory>& checked);

@@ -15,8 +15,10 @@ namespace {
 
 // The usage text: what both systems say alike, around each system's own words.
 constexpr std::string_view kUsageHead =
-    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"
-    "       velto [--missing] [--lines DIR] [--jobs N] --areas BOARD REPORT\n"
+    "Usage: velto [--missing] [--duplicates] [--future] [--lines FILE]\n"
+    "             LISTING DIRECTORY REPORT\n"
+    "       velto [--missing] [--duplicates] [--future] [--lines DIR] [--jobs N]\n"
+    "             --areas BOARD REPORT\n"
     "       velto --help | -h | --version\n"
     "\n"
     "Appends to REPORT one line for every ordinary file of DIRECTORY that the RBBS\n"

@@ -41,12 +41,23 @@ TEST(UsageText, NamesEveryExitStatusARunEndsWith) {
   }
 }
 
+// Both forms of the command line name every option they take.
+TEST(UsageText, NamesTheSectionsOptionsOnBothForms) {
+  for (const HostSystem host : {HostSystem::Posix, HostSystem::Windows}) {
+    const std::string_view usage = UsageText(host);
+    EXPECT_NE(usage.find("velto [--missing] [--duplicates] [--future] [--lines FILE]\n"),
+              std::string_view::npos);
+    EXPECT_NE(usage.find("velto [--missing] [--duplicates] [--future] [--lines DIR] [--jobs N]\n"),
+              std::string_view::npos);
+  }
+}
+
 // The Windows text speaks of drive letters, the console's ends and the manual beside the
 // program, not of signals and man.
 TEST(UsageText, OnWindowsInTheWordsOfWindows) {
   const std::string_view usage = UsageText(HostSystem::Windows);
   EXPECT_TRUE(
-      usage.starts_with("Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n"));
+      usage.starts_with("Usage: velto [--missing] [--duplicates] [--future] [--lines FILE]\n"));
   for (const std::string_view part :
        {"0 after a normal run", "run-time error's number", "130", "129", "143", "255",
         "D:\\BBS\\UPLOADS", "Ctrl+Break", "velto.html", "Task Scheduler", "PRN"}) {
@@ -319,7 +330,7 @@ TEST(UsageText, ListsTheOptions) {
     for (const std::string_view option :
          {"--missing", "--lines FILE", "--lines=FILE", "\"--\"", "--areas BOARD", "--areas=BOARD",
           "--jobs N", "--jobs=N", "1 to 16", "--lines DIR", "TAG.LIN", "BOARD's folder",
-          "of the first such", "--jobs N] --areas BOARD REPORT\n"}) {
+          "of the first such", "--jobs N]\n             --areas BOARD REPORT\n"}) {
       EXPECT_NE(UsageText(system).find(option), std::string_view::npos) << option;
     }
   }

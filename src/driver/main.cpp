@@ -1,5 +1,5 @@
-// velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT
-// velto [--missing] [--lines DIR] [--jobs N] --areas BOARD REPORT
+// velto [--missing] [--duplicates] [--future] [--lines FILE] LISTING DIRECTORY REPORT
+// velto [--missing] [--duplicates] [--future] [--lines DIR] [--jobs N] --areas BOARD REPORT
 // velto --help | -h | --version
 
 #include <cstdio>

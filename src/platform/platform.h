@@ -23,7 +23,8 @@ struct Platform {
   // For a board run: a place of its own for each area checked at once; without it the areas
   // are checked one after another in this platform's own place.
   PlaceMaker* places = nullptr;
-  // The system the build runs on: its separator in the paths it writes, its usage text.
+  // The system the build runs on, for the separator of the paths the run writes itself: POSIX
+  // unless the system's platform says otherwise (Windows).
   HostSystem system = HostSystem::Posix;
 };
 

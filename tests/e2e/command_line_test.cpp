@@ -13,7 +13,7 @@ constexpr std::string_view kIllegalFunctionCall =
 
 // The usage text: checked by its first line and its pointer to the manual, not restated.
 constexpr std::string_view kUsageFirstLine =
-    "Usage: velto [--missing] [--lines FILE] LISTING DIRECTORY REPORT\n";
+    "Usage: velto [--missing] [--duplicates] [--future] [--lines FILE]\n";
 
 struct CommandLineCase {
   const char* name;

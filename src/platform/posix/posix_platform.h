@@ -28,8 +28,7 @@ class PosixPlatform : NonCopyable {
 
   // The seams, valid while this object lives.
   Platform platform() {
-    return {*file_system_, clock_,     console_, printer_,
-            *lines_file_,  *archives_, &places_, kHostSystem};
+    return {*file_system_, clock_, console_, printer_, *lines_file_, *archives_, &places_};
   }
 
   // For "--lines -": standard output for the lines, the screen on standard error.
