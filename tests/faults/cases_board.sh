@@ -111,3 +111,31 @@ case_board_copies_under_a_descriptor_limit() {
   [[ $(grep -c 'SAME.DAT  *14  same as A01 SAME.DAT' "$REPORT") -eq 79 ]] ||
     fail "not every copy found: $(grep -c 'same as' "$REPORT")"
 }
+
+# A file the walk noted that is gone when the board block's copy search comes to it: the run
+# holds in the fifo's area after the first area is walked, the file is removed then, and the
+# search leaves it out with its line on standard error, the other copies grouped all the same.
+case_board_copy_gone_before_its_read() {
+  make_fifo_board 2 0 1
+  printf 'same bytes' >"$WORK/areas/A01/ONE.DAT"
+  printf 'same bytes' >"$WORK/areas/A01/TWO.DAT"
+  printf 'same bytes' >"$WORK/areas/A02/THREE.DAT"
+  setsid "$WORK/velto" --duplicates --areas "$WORK/board.txt" "$REPORT" </dev/null \
+    >"$WORK/out" 2>"$WORK/err" &
+  local run=$!
+  CLEANUP_PIDS=$run
+  # The first area's block written: its files noted, the run held by the fifo's listing.
+  wait_until 60 "the first area's block" blocks_at_least "$REPORT" 1
+  rm "$WORK/areas/A01/TWO.DAT"
+  printf 'NOTHERE.ZIP 1\r\n' >"$WORK/lists/FIFO.BBS"
+  RC=0
+  wait "$run" || RC=$?
+  [[ $RC -eq 0 ]] || fail "the run ended with $RC: $(cat "$WORK/err")"
+  [[ $(grep 'left out' "$WORK/err") == \
+    "velto: A01: TWO.DAT: left out of the copies: gone while it was read" ]] ||
+    fail "standard error: $(cat "$WORK/err")"
+  grep -q '^A02             THREE.DAT             10  same as A01 ONE.DAT' "$REPORT" ||
+    fail "the copies: $(grep -A4 'Same Bytes' "$REPORT")"
+  ! sed -n '/Same Bytes/,/^Report Completed/p' "$REPORT" | grep -q 'TWO.DAT' ||
+    fail "the gone file named in the copies"
+}

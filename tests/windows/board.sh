@@ -260,7 +260,21 @@ expect_status 76 "--duplicates"
 copies=$(grep -a 'same as' "$work/single/COPIES.TXT" | tr -d '\r' | tr -s ' ')
 [[ $copies == "NET COPY.ZIP 3 same as SPLIT NEW1.ZIP" ]] ||
   fail "--duplicates across the drives: $(cat -A "$work/single/COPIES.TXT")"
-rm "$work/share/UP/COPY.ZIP"
+
+# --- --duplicates and --future at once: both sections in the board block, the copies first,
+# a file dated in the future named with its area's tag, the board block's end after them.
+file "$work/l/SPLIT/LATER.ZIP" later
+touch -d "2099-12-31 10:00:00" "$work/l/SPLIT/LATER.ZIP"
+run --duplicates --future --areas 'K:\BBS\BOARD.TXT' "$single\\SECTIONS.TXT"
+expect_status 76 "--duplicates --future"
+sections=$(tr -d '\r' <"$work/single/SECTIONS.TXT" | tr -s ' ' |
+  sed -n '/^The Following Files Hold/,/^Report Completed/p' | grep -v '^-*$' | sed '$d')
+expected_sections=$(printf '%s\n' 'The Following Files Hold The Same Bytes As Another File' \
+  'SPLIT NEW1.ZIP 3' 'NET COPY.ZIP 3 same as SPLIT NEW1.ZIP' \
+  'The Following Files Are Dated In The Future' 'SPLIT LATER.ZIP 5 12/31/99 10:00a ')
+[[ $sections == "$expected_sections" ]] ||
+  fail "--duplicates --future: $(diff <(echo "$expected_sections") <(echo "$sections"))"
+rm "$work/share/UP/COPY.ZIP" "$work/l/SPLIT/LATER.ZIP"
 
 # --- The board file typed relative, in the directory cmd.exe starts velto in: its relative
 # paths are taken in its folder all the same; and a board file on the server.
