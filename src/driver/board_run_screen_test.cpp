@@ -29,8 +29,7 @@ std::string TerminalRow(const Vt100TestTerminal& terminal, int row) {
 class SteppingClock : public Clock {
  public:
   explicit SteppingClock(FakeClock& clock) : clock_(clock) {}
-  DosDate GetDate() override { return clock_.GetDate(); }
-  DosTime GetTime() override { return clock_.GetTime(); }
+  LocalMoment LocalNow() override { return clock_.LocalNow(); }
   std::uint64_t MonotonicNanoseconds() override {
     clock_.Advance(50'000'000);
     return clock_.MonotonicNanoseconds();

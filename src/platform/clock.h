@@ -1,5 +1,6 @@
 #pragma once
-// The system clock, the monotonic clock and sleep; on the platform so a fake pause takes no time.
+// The local date and time, the system clock, the monotonic clock and sleep; on the platform so a
+// fake pause takes no time.
 
 #include <cstdint>
 
@@ -22,11 +23,18 @@ struct DosTime {
   std::uint8_t hundredths = 0;
 };
 
+// The local date and time of one moment, read together so that a stamp taken across midnight
+// never joins one day's date to the next day's time.
+struct LocalMoment {
+  DosDate date;
+  DosTime time;
+};
+
 class Clock : NonCopyable {
  public:
   virtual ~Clock() = default;
-  virtual DosDate GetDate() = 0;
-  virtual DosTime GetTime() = 0;
+  // The local date and time now, in one reading of the system clock.
+  virtual LocalMoment LocalNow() = 0;
   // Nanoseconds on a clock that never goes back; the base of the tick count and of the
   // screen's refresh rate.
   virtual std::uint64_t MonotonicNanoseconds() = 0;

@@ -117,8 +117,8 @@ void ReportFile::WriteBoardBlock(const BoardSummary& summary,
 }
 
 std::string ReportFile::StampText() {
-  const std::string date = CurrentDateText(clock_.GetDate());
-  return date + "    " + CurrentTimeText(clock_.GetTime());
+  const LocalMoment now = clock_.LocalNow();
+  return CurrentDateText(now.date) + "    " + CurrentTimeText(now.time);
 }
 
 }  // namespace velto

@@ -82,7 +82,7 @@ class ReportFile {
  private:
   // F1, the lines of `section`, F2 and F3.
   std::vector<std::string> FooterLines(const std::vector<std::string>& section);
-  // The current date text, four blanks, the current time text; the date is read first.
+  // The current date text, four blanks, the current time text, of one reading of the clock.
   std::string StampText();
 
   FileSystem& file_system_;

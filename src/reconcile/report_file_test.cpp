@@ -19,27 +19,22 @@
 namespace velto {
 namespace {
 
-// A clock that gives the same date and, in turn, the times it was handed (the last one
-// repeats); it notes the order in which date and time were asked for.
+// A clock that gives, in turn, the moments it was handed (the last one repeats): the clock
+// moves on at every reading; it counts how often it was read.
 class SequenceClock : public Clock {
  public:
-  DosDate GetDate() override {
-    reads.push_back('D');
-    return date;
-  }
-  DosTime GetTime() override {
-    reads.push_back('T');
-    const DosTime time = times.front();
-    if (times.size() > 1) times.pop_front();
-    return time;
+  LocalMoment LocalNow() override {
+    ++reads;
+    const LocalMoment moment = moments.front();
+    if (moments.size() > 1) moments.pop_front();
+    return moment;
   }
   std::uint64_t MonotonicNanoseconds() override { return 0; }
   std::int64_t SecondsNow() override { return 0; }
   void Sleep(std::uint64_t) override {}
 
-  DosDate date{1990, 3, 5};
-  std::deque<DosTime> times{{14, 7, 32, 60}};
-  std::string reads;
+  std::deque<LocalMoment> moments{{{1990, 3, 5}, {14, 7, 32, 60}}};
+  int reads = 0;
 };
 
 // Notes the statement the run stands at.
@@ -225,7 +220,7 @@ TEST_F(ReportFileTest, AllListedGivesHeaderStraightFollowedByFooter) {
 }
 
 TEST_F(ReportFileTest, CompleteBlockByteForByte) {
-  clock.times = {{23, 59, 59, 10}, {0, 0, 1, 49}};
+  clock.moments = {{{1990, 3, 5}, {23, 59, 59, 10}}, {{1990, 3, 5}, {0, 0, 1, 49}}};
   const std::string scan_path = "C:\\" + std::string(47, 'D');  // 50 characters
   WriteReportHeader(report, "NEW.TXT", scan_path, "FILES.BBS");
   report.WriteEntryLine({"FOO.ZIP", 1234, {3, 5, 1990}, {14, 7, 32}});
@@ -245,8 +240,22 @@ TEST_F(ReportFileTest, CompleteBlockByteForByte) {
       "Report Completed - 03-05-1990    00:00:01\r\n"
       " \r\n";
   EXPECT_EQ(Report(), expected);
-  // Each stamp reads the date first, then the time, when its line is written.
-  EXPECT_EQ(clock.reads, "DTDT");
+  // Each stamp reads the clock once, when its line is written.
+  EXPECT_EQ(clock.reads, 2);
+}
+
+// A block begun in the last second of a day and ended in the first of the next: each stamp
+// is the date and time of one moment, never one day's date with the next day's time.
+TEST_F(ReportFileTest, StampsAcrossMidnightEachTellOneMoment) {
+  clock.moments = {
+      {{1990, 3, 4}, {23, 59, 59, 99}}, {{1990, 3, 5}, {0, 0, 0, 0}}, {{1990, 3, 5}, {0, 0, 0, 1}}};
+  WriteReportHeader(report, "NEW.TXT", "C:\\UPLOADS", "FILES.BBS");
+  report.WriteReportFooter();
+  const std::string bytes = Report();
+  EXPECT_EQ(bytes.substr(0, bytes.find(kLineEnd)), "03-04-1990    23:59:59");
+  EXPECT_NE(bytes.find(kLineEnd + "Report Completed - 03-05-1990    00:00:00" + kLineEnd),
+            std::string::npos)
+      << bytes;
 }
 
 // Every write ends on a line end: whole lines, 512 bytes or more, so a kill never tears one.

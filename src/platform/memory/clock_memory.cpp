@@ -4,12 +4,12 @@ namespace velto {
 
 void FakeClock::SetDate(const DosDate& date) {
   const std::lock_guard lock(mutex_);
-  date_ = date;
+  moment_.date = date;
 }
 
 void FakeClock::SetTime(const DosTime& time) {
   const std::lock_guard lock(mutex_);
-  time_ = time;
+  moment_.time = time;
 }
 
 void FakeClock::SetMonotonic(std::uint64_t nanoseconds) {
@@ -47,14 +47,9 @@ std::vector<std::uint64_t> FakeClock::Sleeps() const {
   return sleeps_;
 }
 
-DosDate FakeClock::GetDate() {
+LocalMoment FakeClock::LocalNow() {
   const std::lock_guard lock(mutex_);
-  return date_;
-}
-
-DosTime FakeClock::GetTime() {
-  const std::lock_guard lock(mutex_);
-  return time_;
+  return moment_;
 }
 
 std::uint64_t FakeClock::MonotonicNanoseconds() {

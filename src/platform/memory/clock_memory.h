@@ -35,8 +35,8 @@ class FakeClock : public Clock {
   std::vector<std::uint64_t> Sleeps() const;
 
   // --- Clock. ---
-  DosDate GetDate() override;
-  DosTime GetTime() override;
+  // The date and time set, taken together under the lock.
+  LocalMoment LocalNow() override;
   std::uint64_t MonotonicNanoseconds() override;
   std::int64_t SecondsNow() override;
   // Takes no time: the monotonic clock jumps by the full length.
@@ -44,8 +44,7 @@ class FakeClock : public Clock {
 
  private:
   mutable std::mutex mutex_;  // held by every call but the sleep's hook
-  DosDate date_;
-  DosTime time_;
+  LocalMoment moment_;
   std::uint64_t now_ = 0;
   std::int64_t seconds_ = 0;
   std::uint64_t monotonic_reads_ = 0;

@@ -3,34 +3,17 @@
 #include <time.h>
 
 namespace velto {
-namespace {
-
-// The local time now, and the nanoseconds of the second.
-struct tm LocalNow(long& nanoseconds) {
+LocalMoment PosixClock::LocalNow() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm local {};
   localtime_r(&now.tv_sec, &local);
-  nanoseconds = now.tv_nsec;
-  return local;
-}
-
-}  // namespace
-
-DosDate PosixClock::GetDate() {
-  long nanoseconds = 0;
-  const struct tm local = LocalNow(nanoseconds);
-  return {static_cast<std::uint16_t>(local.tm_year + 1900),
-          static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday)};
-}
-
-DosTime PosixClock::GetTime() {
-  long nanoseconds = 0;
-  const struct tm local = LocalNow(nanoseconds);
   // A leap second (tm_sec 60) is shown as the last second of its minute.
   const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-          static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(nanoseconds / 10000000)};
+  return {{static_cast<std::uint16_t>(local.tm_year + 1900),
+           static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday)},
+          {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+           static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(now.tv_nsec / 10000000)}};
 }
 
 std::uint64_t PosixClock::MonotonicNanoseconds() {

@@ -9,8 +9,8 @@ namespace velto {
 
 class PosixClock : public Clock {
  public:
-  DosDate GetDate() override;
-  DosTime GetTime() override;
+  // One clock_gettime and one localtime_r.
+  LocalMoment LocalNow() override;
   std::uint64_t MonotonicNanoseconds() override;
   std::int64_t SecondsNow() override;
   // One nanosleep: a signal (a console-control key) ends it early.

@@ -18,18 +18,13 @@ WindowsClock::~WindowsClock() {
   if (timer_ != nullptr) CloseHandle(timer_);
 }
 
-DosDate WindowsClock::GetDate() {
+LocalMoment WindowsClock::LocalNow() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return {now.wYear, static_cast<std::uint8_t>(now.wMonth), static_cast<std::uint8_t>(now.wDay)};
-}
-
-DosTime WindowsClock::GetTime() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return {static_cast<std::uint8_t>(now.wHour), static_cast<std::uint8_t>(now.wMinute),
-          static_cast<std::uint8_t>(now.wSecond),
-          static_cast<std::uint8_t>(now.wMilliseconds / 10)};
+  return {
+      {now.wYear, static_cast<std::uint8_t>(now.wMonth), static_cast<std::uint8_t>(now.wDay)},
+      {static_cast<std::uint8_t>(now.wHour), static_cast<std::uint8_t>(now.wMinute),
+       static_cast<std::uint8_t>(now.wSecond), static_cast<std::uint8_t>(now.wMilliseconds / 10)}};
 }
 
 std::uint64_t WindowsClock::MonotonicNanoseconds() {

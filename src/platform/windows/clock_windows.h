@@ -14,8 +14,8 @@ class WindowsClock : public Clock {
   WindowsClock();
   ~WindowsClock() override;
 
-  DosDate GetDate() override;
-  DosTime GetTime() override;
+  // One GetLocalTime.
+  LocalMoment LocalNow() override;
   std::uint64_t MonotonicNanoseconds() override;
   std::int64_t SecondsNow() override;
   // Sleeps the whole time on a high-resolution timer where the system has one and no other
