@@ -45,8 +45,14 @@ PosixPlaceMaker::~PosixPlaceMaker() {
 }
 
 std::unique_ptr<PlacedSeams> PosixPlaceMaker::MakePlace() {
+  std::shared_ptr<posix::ZoneTable> zone;
+  {
+    const std::lock_guard<std::mutex> hold(zone_mutex_);
+    if (!zone_) zone_ = std::make_shared<posix::ZoneTable>();
+    zone = zone_;
+  }
   const int copy = start_fd_ >= 0 ? fcntl(start_fd_, F_DUPFD_CLOEXEC, 0) : -1;
-  return std::make_unique<PosixPlace>(copy >= 0 ? copy : AT_FDCWD, start_path_, zone_);
+  return std::make_unique<PosixPlace>(copy >= 0 ? copy : AT_FDCWD, start_path_, std::move(zone));
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 // working directory is never changed.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/place_maker.h"
@@ -27,8 +28,10 @@ class PosixPlaceMaker : public PlaceMaker {
   int start_fd_ = -1;       // O_PATH, close-on-exec; -1 when the open failed
   std::string start_path_;  // its path at the start, for a system without /proc
   // The local time's table every place's stamps share: each zone's span found once, and no
-  // place's thread takes the C library's time-zone lock per file.
-  std::shared_ptr<posix::ZoneTable> zone_ = std::make_shared<posix::ZoneTable>();
+  // place's thread takes the C library's time-zone lock per file. Made with the first place,
+  // so that a single run, which makes none, does not fill it.
+  std::shared_ptr<posix::ZoneTable> zone_;
+  std::mutex zone_mutex_;  // held while the first place makes the table
 };
 
 }  // namespace velto
