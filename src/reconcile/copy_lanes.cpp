@@ -28,19 +28,10 @@ struct Lanes {
   std::exception_ptr failure;
 };
 
-class LaneOfSearch : public LaneCheck {
- public:
-  explicit LaneOfSearch(Lanes& lanes) : lanes_(lanes) {}
-  void Poll() override {
-    if (lanes_.stopping) throw LaneStopped{};
-  }
-
- private:
-  Lanes& lanes_;
-};
-
 void RunLane(Lanes& shared, std::size_t pieces, std::size_t buffer_bytes, const LaneWork& work) {
-  LaneOfSearch check(shared);
+  const LaneCheck check = [&shared] {
+    if (shared.stopping) throw LaneStopped{};
+  };
   std::vector<char> buffer(buffer_bytes);
   try {
     for (std::size_t at; (at = shared.next++) < pieces;) work(at, check, buffer);

@@ -12,14 +12,11 @@ namespace velto {
 // The check a reader of the search makes before every open and read: on the search's own
 // thread the run's check (which may stop the run); on a lane the end of that lane once the
 // search stops.
-class LaneCheck {
- public:
-  virtual ~LaneCheck() = default;
-  virtual void Poll() = 0;
-};
+using LaneCheck = std::function<void()>;
 
 // The work of one piece: `piece` among the pieces, the lane's check and its buffer.
-using LaneWork = std::function<void(std::size_t piece, LaneCheck& check, std::span<char> buffer)>;
+using LaneWork =
+    std::function<void(std::size_t piece, const LaneCheck& check, std::span<char> buffer)>;
 
 // Does `work` for every piece 0 .. pieces - 1 on min(lanes, pieces) threads, each taking the
 // next piece left, a buffer of `buffer_bytes` each; `poll` made on this thread every 20 ms

@@ -97,16 +97,6 @@ class CopySearch {
   CopyGroups Run();
 
  private:
-  // The run's own check, made on the search's thread.
-  class RunCheck : public LaneCheck {
-   public:
-    explicit RunCheck(const std::function<void()>& poll) : poll_(poll) {}
-    void Poll() override { poll_(); }
-
-   private:
-    const std::function<void()>& poll_;
-  };
-
   // What the search keeps of one slot.
   struct Slot {
     std::size_t file = 0;
@@ -128,25 +118,26 @@ class CopySearch {
   Compared Compare(std::size_t a, std::size_t b);
   // The heads of every slot hashed, each directory's files on one lane when there are several.
   void HashHeads();
-  std::optional<std::uint64_t> HeadHash(std::size_t s, std::span<char> buffer, LaneCheck& check);
+  std::optional<std::uint64_t> HeadHash(std::size_t s, std::span<char> buffer,
+                                        const LaneCheck& check);
   std::optional<WholeHash> WholeHashOf(std::size_t s);
   // Opens slot s and checks it is the file seen before (at its first open: the walk's, of the
   // walk's size); false when it was left out.
-  bool Open(std::size_t s, OpenFile& file, LaneCheck& check);
+  bool Open(std::size_t s, OpenFile& file, const LaneCheck& check);
   bool IsOwn(const FileIdentity& identity) const;
   // After a read: still the file seen, with a name left; false when it was left out. Closed.
   bool CloseUnchanged(std::size_t s, OpenFile& file);
   // Reads buffer.size() bytes from `offset`; false when the file ended early or failed (left
   // out then).
   bool ReadWhole(std::size_t s, OpenFile& file, std::uint64_t offset, std::span<char> buffer,
-                 LaneCheck& check);
+                 const LaneCheck& check);
   void LeaveOut(std::size_t s, std::string why);
 
   const std::vector<CopyCandidate>& files_;
   const std::vector<FileIdentity>& own_;
   const std::size_t lanes_;
-  RunCheck run_check_;
-  std::mutex left_mutex_;  // the lanes leave files out at once
+  const LaneCheck& run_check_;  // the run's own, made on the search's thread
+  std::mutex left_mutex_;       // the lanes leave files out at once
   std::vector<Slot> slots_;
   std::vector<char> first_;
   std::vector<char> second_;
@@ -267,14 +258,14 @@ void CopySearch::HashHeads() {
   for (auto& [opener, slots] : by_directory) work.push_back(std::move(slots));
   RunInLanes(
       lanes_, work.size(), kLaneBytes,
-      [&](std::size_t piece, LaneCheck& check, std::span<char> buffer) {
+      [&](std::size_t piece, const LaneCheck& check, std::span<char> buffer) {
         for (const std::size_t s : work[piece]) slots_[s].head = HeadHash(s, buffer, check);
       },
-      [this] { run_check_.Poll(); });
+      run_check_);
 }
 
 std::optional<std::uint64_t> CopySearch::HeadHash(std::size_t s, std::span<char> buffer,
-                                                  LaneCheck& check) {
+                                                  const LaneCheck& check) {
   OpenFile file;
   if (!Open(s, file, check)) return std::nullopt;
   // A file that fits one buffer, of a size more than two files share, is read whole at once:
@@ -317,10 +308,10 @@ bool CopySearch::IsOwn(const FileIdentity& identity) const {
                      [&identity](const FileIdentity& own) { return own.SameFile(identity); });
 }
 
-bool CopySearch::Open(std::size_t s, OpenFile& file, LaneCheck& check) {
+bool CopySearch::Open(std::size_t s, OpenFile& file, const LaneCheck& check) {
   Slot& slot = slots_[s];
   if (slot.out) return false;
-  check.Poll();
+  check();
   const CopyCandidate& candidate = File(s);
   DosResult<OpenFile> opened = Checked(candidate.opener->OpenCopy(candidate.DiskName()));
   if (opened.error == DosError::TooManyOpenFiles) StopForHandles(candidate, opened.reason);
@@ -374,10 +365,10 @@ bool CopySearch::CloseUnchanged(std::size_t s, OpenFile& file) {
 }
 
 bool CopySearch::ReadWhole(std::size_t s, OpenFile& file, std::uint64_t offset,
-                           std::span<char> buffer, LaneCheck& check) {
+                           std::span<char> buffer, const LaneCheck& check) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    check.Poll();
+    check();
     const DosResult<std::size_t> read = Checked(file->ReadAt(offset + done, buffer.subspan(done)));
     if (!read.ok()) {
       LeaveOut(s, RefusalWhy(read.error, read.reason));
