@@ -15,11 +15,7 @@
 # board.sh WINDOWS_VELTO_EXE WINE_EMULATOR...   (no POSIX build needed)
 set -euo pipefail
 
-windows_velto=$(realpath "$1")
-shift
-wine_run=("$@")
-export TZ=UTC
-work=$(mktemp -d)
+source "$(dirname "$0")/lib.sh" - "$@"
 prefix=
 for word in "${wine_run[@]}"; do [[ $word == WINEPREFIX=* ]] && prefix=${word#WINEPREFIX=}; done
 [[ -n $prefix ]] || { echo "no WINEPREFIX= in the emulator's command: skipped"; exit 77; }
@@ -92,20 +88,7 @@ board_lines=(
 )
 printf '%s\r\n' "${board_lines[@]}" >"$work/k/BBS/BOARD.TXT"
 
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
 
-# Runs velto.exe with the arguments in $work/here, without a console; its status, standard
-# output and standard error in $work/status, $work/stdout, $work/stderr.
-run() {
-  local status=0
-  (cd "$work/here" && setsid -w "${wine_run[@]}" "$windows_velto" "$@" \
-    </dev/null >"$work/stdout" 2>"$work/stderr") || status=$?
-  echo "$status" >"$work/status"
-}
 # The same through cmd.exe, started in a Windows directory: cmd_run DIRECTORY ARGUMENTS...
 cmd_run() {
   local status=0 where=$1
@@ -113,10 +96,6 @@ cmd_run() {
   (cd "$work/here" && setsid -w "${wine_run[@]}" cmd /c "cd /d $where && $windows_velto $*" \
     </dev/null >"$work/stdout" 2>"$work/stderr") || status=$?
   echo "$status" >"$work/status"
-}
-expect_status() {
-  [[ $(cat "$work/status") == "$1" ]] ||
-    fail "$2: status $(cat "$work/status"), not $1; stderr: $(cat "$work/stderr")"
 }
 # A report with the run's dates and times masked.
 masked() {

@@ -66,3 +66,23 @@ wait_for() {
 screen() {
   tmux -S "$socket" capture-pane -p -t "$1"
 }
+
+# For the tests that run velto.exe detached from any console: `fail` notes a failure (the test
+# ends with 1 when $failed is set), `run ARGUMENTS...` runs it in $work/here with no console,
+# its status, standard output and standard error in $work/status, $work/stdout, $work/stderr,
+# and `expect_status STATUS WHAT` checks the status.
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+run() {
+  local status=0
+  (cd "$work/here" && setsid -w "${wine_run[@]}" "$windows_velto" "$@" \
+    </dev/null >"$work/stdout" 2>"$work/stderr") || status=$?
+  echo "$status" >"$work/status"
+}
+expect_status() {
+  [[ $(cat "$work/status") == "$1" ]] ||
+    fail "$2: status $(cat "$work/status"), not $1; stderr: $(cat "$work/stderr")"
+}

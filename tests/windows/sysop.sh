@@ -7,11 +7,7 @@
 # sysop.sh WINDOWS_VELTO_EXE WINE_EMULATOR...
 set -euo pipefail
 
-windows_velto=$(realpath "$1")
-shift
-wine_run=("$@")
-export TZ=UTC
-work=$(mktemp -d)
+source "$(dirname "$0")/lib.sh" - "$@"
 prefix=
 for word in "${wine_run[@]}"; do [[ $word == WINEPREFIX=* ]] && prefix=${word#WINEPREFIX=}; done
 [[ -n $prefix ]] || { echo "no WINEPREFIX= in the emulator's command: skipped"; exit 77; }
@@ -26,26 +22,8 @@ echo data >"$work/share/UP/NEW.ZIP"
 echo data >"$work/share/UP/OLD.ZIP"
 printf 'OLD.ZIP  5  01-01-90  listed\r\n' >"$work/share/FILES.BBS"
 
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
 
-# Runs velto.exe with the arguments in $work/here, without a console; its status, standard
-# output and standard error in $work/status, $work/stdout, $work/stderr.
-run() {
-  local status=0
-  (cd "$work/here" && setsid -w "${wine_run[@]}" "$windows_velto" "$@" \
-    </dev/null >"$work/stdout" 2>"$work/stderr") || status=$?
-  echo "$status" >"$work/status"
-}
 
-expect_status() {
-  local want=$1 what=$2
-  [[ $(cat "$work/status") == "$want" ]] ||
-    fail "$what: status $(cat "$work/status"), not $want; stderr: $(cat "$work/stderr")"
-}
 
 # Standard error's lines all end in CR LF.
 expect_crlf_stderr() {
